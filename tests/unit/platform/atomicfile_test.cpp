@@ -1,0 +1,226 @@
+// Atomic save: the old file survives every failure, and no temporary file is
+// left behind.  Faults are injected by swapping the system-call table.
+#include "platform/atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CTempFolder {
+public:
+    CTempFolder() {
+        std::string sTemplate = (fs::temp_directory_path() / "lv-atomic-XXXXXX").string();
+        m_path = mkdtemp(sTemplate.data());
+    }
+    ~CTempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const char* sz) const { return m_path / sz; }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& s) {
+    std::ofstream out(path, std::ios::binary);
+    out << s;
+}
+
+// A system-call table whose calls can be made to fail.
+struct SFaults {
+    int nFailWriteAt = 0;  // fail the Nth write (1-based), 0 = never
+    bool bShortWrites = false;
+    bool bWriteReturnsZero = false;
+    bool bFailFsync = false;
+    bool bFailClose = false;
+    bool bFailRename = false;
+    int nWrites = 0;
+};
+SFaults g_faults;
+
+const SFileOps& FaultyOps() {
+    static const SFileOps ops = {
+        SystemFileOps().pfnOpen,
+        [](int fd, const void* p, size_t n) -> ssize_t {
+            ++g_faults.nWrites;
+            if (g_faults.nWrites == g_faults.nFailWriteAt) {
+                if (g_faults.bWriteReturnsZero) return 0;
+                errno = ENOSPC;
+                return -1;
+            }
+            if (g_faults.bShortWrites && n > 7) n = 7;
+            return SystemFileOps().pfnWrite(fd, p, n);
+        },
+        [](int fd) {
+            if (g_faults.bFailFsync) {
+                errno = EIO;
+                return -1;
+            }
+            return SystemFileOps().pfnFsync(fd);
+        },
+        [](int fd) {
+            int n = SystemFileOps().pfnClose(fd);
+            if (g_faults.bFailClose) {
+                errno = EIO;
+                return -1;
+            }
+            return n;
+        },
+        [](const char* a, const char* b) {
+            if (g_faults.bFailRename) {
+                errno = EXDEV;
+                return -1;
+            }
+            return SystemFileOps().pfnRename(a, b);
+        },
+        SystemFileOps().pfnUnlink,
+    };
+    return ops;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_faults = SFaults{};
+        SetFileOps(&FaultyOps());
+        m_target = m_dir / "MeetData.LVM";
+        WriteAll(m_target, "old contents");
+    }
+    void TearDown() override { SetFileOps(nullptr); }
+
+    // 100 KB in many pieces: the stream issues several write calls.
+    static bool WriteBig(FILE* f) {
+        std::string sChunk(1000, 'x');
+        for (int i = 0; i < 100; ++i) {
+            sChunk[0] = static_cast<char>('a' + i % 26);
+            fwrite(sChunk.data(), 1, sChunk.size(), f);  // unchecked: Commit must notice
+        }
+        return true;
+    }
+    static std::string Big() {
+        std::string s;
+        std::string sChunk(1000, 'x');
+        for (int i = 0; i < 100; ++i) {
+            sChunk[0] = static_cast<char>('a' + i % 26);
+            s += sChunk;
+        }
+        return s;
+    }
+    void ExpectOldFileWhole() {
+        EXPECT_EQ(ReadAll(m_target), "old contents");
+        EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+    }
+
+    CTempFolder m_dir;
+    fs::path m_target;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary) {
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 1);
+    EXPECT_EQ(ReadAll(m_target), Big());
+    EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+    EXPECT_GT(g_faults.nWrites, 1);
+}
+
+TEST_F(AtomicFileTest, CreatesAFileThatDidNotExist) {
+    fs::path p = m_dir / "new.dat";
+    EXPECT_EQ(SaveFileAtomic(p.string(), [](FILE* f) { return fputs("hello\n", f) >= 0; }), 1);
+    EXPECT_EQ(ReadAll(p), "hello\n");
+}
+
+TEST_F(AtomicFileTest, PartialWritesAreCompleted) {
+    g_faults.bShortWrites = true;
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 1);
+    EXPECT_EQ(ReadAll(m_target), Big());
+}
+
+TEST_F(AtomicFileTest, EveryFailingWriteLeavesTheOldFile) {
+    // Find how many write calls a good save makes, then fail each in turn.
+    ASSERT_EQ(SaveFileAtomic((m_dir / "probe").string(), WriteBig), 1);
+    int nCalls = g_faults.nWrites;
+    ASSERT_GT(nCalls, 1);
+    for (int nAt = 1; nAt <= nCalls; ++nAt) {
+        for (bool bZero : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "write " << nAt << (bZero ? " returns 0" : " fails"));
+            g_faults = SFaults{};
+            g_faults.nFailWriteAt = nAt;
+            g_faults.bWriteReturnsZero = bZero;
+            EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 0);
+            ExpectOldFileWhole();
+        }
+    }
+}
+
+TEST_F(AtomicFileTest, FailuresAfterWritingLeaveTheOldFile) {
+    struct SCase {
+        const char* szName;
+        bool SFaults::*pFlag;
+    };
+    const SCase cases[] = {
+        {"fsync", &SFaults::bFailFsync},
+        {"close", &SFaults::bFailClose},
+        {"rename", &SFaults::bFailRename},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        g_faults = SFaults{};
+        g_faults.*(c.pFlag) = true;
+        EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 0);
+        ExpectOldFileWhole();
+    }
+}
+
+TEST_F(AtomicFileTest, WriterThatGivesUpLeavesTheOldFile) {
+    EXPECT_EQ(SaveFileAtomic(m_target.string(),
+                             [](FILE* f) {
+                                 fputs("half", f);
+                                 return false;
+                             }),
+              0);
+    ExpectOldFileWhole();
+}
+
+TEST_F(AtomicFileTest, TemporaryThatCannotBeMadeFailsTheSave) {
+    fs::create_directory(m_dir / "MeetData.LVM.tmp");
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 0);
+    EXPECT_EQ(ReadAll(m_target), "old contents");
+    EXPECT_TRUE(fs::is_directory(m_dir / "MeetData.LVM.tmp"));  // not ours to remove
+    EXPECT_EQ(SaveFileAtomic((m_dir / "no such folder" / "x").string(), WriteBig), 0);
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryIsReplaced) {
+    WriteAll(m_dir / "MeetData.LVM.tmp", std::string(200000, 'z'));
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), [](FILE* f) { return fputs("new", f) >= 0; }), 1);
+    EXPECT_EQ(ReadAll(m_target), "new");
+    EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+}
+
+TEST_F(AtomicFileTest, UncommittedFileIsDiscarded) {
+    {
+        CAtomicFile file(m_target.string());
+        ASSERT_EQ(file.Open(), 1);
+        fputs("never committed", file.GetFile());
+        EXPECT_TRUE(fs::exists(file.GetTempPath()));
+    }
+    ExpectOldFileWhole();
+}
+
+}  // namespace
