@@ -1,0 +1,122 @@
+// The event vocabulary; see vocabulary.h.
+#include "core/vocabulary.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <initializer_list>
+
+namespace {
+
+bool CodeIn(const char* szCode, std::initializer_list<const char*> codes) {
+    for (const char* szOne : codes)
+        if (strcasecmp(szCode, szOne) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int GetEventTypeFromCode(const char* szCode) {
+    if (CodeIn(szCode, {"HJ", "PV"})) return 2;
+    if (CodeIn(szCode, {"LJ", "TJ", "SP", "DT", "HT", "JT", "JAV", "WT"})) return 1;
+    if (CodeIn(szCode, {"DEC", "ODEC", "HEP", "IHEP", "TRI", "IPENT", "OPENT", "PENT", "WPENT", "BI", "TET"}))
+        return 16;
+    return 4;
+}
+
+int GetCodeNumber(const char* szCode) {
+    const char* p = szCode;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool bNegative = false;
+    if (*p == '+' || *p == '-') bNegative = *p++ == '-';
+    long long nValue = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        nValue = nValue * 10 + (*p - '0');
+        if (nValue > INT_MAX) nValue = INT_MAX;  // saturate instead of overflowing
+    }
+    return static_cast<int>(bNegative ? -nValue : nValue);
+}
+
+bool IsWindEvent(const char* szCode) {
+    if (CodeIn(szCode, {"LJ", "TJ"})) return true;
+    const int nNumber = GetCodeNumber(szCode);
+    return nNumber >= 1 && nNumber <= 200;
+}
+
+const char* GetRoundKindName(int nRound, int nRounds, int nType) {
+    const int nFromEnd = nRounds - nRound;
+    if (nType & 128) return "Cross Country";
+    if (nType & 64) return "Road Race";
+    if (nType & 32) {
+        if (nRounds == 2 && nRound == 0) return "Open Sections";
+        if (nRounds == 2 && nRound == 1) return "Seeded Sections";
+        return "(Invalid)";
+    }
+    if (nType & (1 | 2)) {
+        if (nFromEnd == 1) return "Finals";
+        if (nFromEnd == 2) return "Trials";
+        if (nFromEnd == 3) return "Qualifying";
+    }
+    if (nType & (4 | 8)) {
+        if (nRound == 0 && nRounds == 1) return "Timed Finals";
+        if (nRound == 0 && nRounds > 1) return "Heats";
+        if (nRound > 0) {
+            if (nFromEnd == 1) return "Final";
+            if (nFromEnd == 2) return "Semi-Final";
+            if (nFromEnd == 3) return "Quarter-Final";
+        }
+    }
+    return "(Invalid)";
+}
+
+int SplitIntoSections(int nMarkers, int nLimit, int* anMarkers, bool bFillFirst, bool bSectioned) {
+    const int m = nMarkers;
+    if (m > 0 && anMarkers[m - 1] != kBreakScratch) anMarkers[m - 1] = kBreakHard;
+
+    bool bSeededPending = false;
+    if (bSectioned) {
+        bool bHasScratch = false, bHasSeeded = false;
+        for (int i = 0; i < m; ++i) {
+            bHasScratch |= anMarkers[i] == kBreakScratch;
+            bHasSeeded |= anMarkers[i] == kBreakSeeded;
+        }
+        if (!bHasScratch && m > 0) anMarkers[m - 1] = kBreakScratch;
+        bSeededPending = !bHasSeeded;
+    }
+
+    int s = 0;
+    while (s < m && anMarkers[s] != kBreakScratch) {
+        int e = s + 1;
+        for (; e < m && anMarkers[e] < kBreakHard; ++e)
+            if (anMarkers[e] == kBreakSoft) anMarkers[e] = kBreakNone;
+        const int nLen = e - s;
+        if (nLimit >= 1 && nLen > nLimit) {
+            const int k = (nLen + nLimit - 1) / nLimit;
+            int nPos = s;
+            for (int g = 0; g < k - 1; ++g) {
+                const int nSize = bFillFirst ? nLimit : nLen / k + (g < nLen % k ? 1 : 0);
+                nPos += nSize;
+                anMarkers[nPos] = bSeededPending ? kBreakSeeded : kBreakSoft;
+                bSeededPending = false;
+            }
+        }
+        s = e;
+    }
+    return 0;
+}
+
+int CountSections(const int* anMarkers, int nMarkers, int nMode) {
+    int nCount = 1;
+    int i = 0;
+    if (nMode == 2) {
+        while (i < nMarkers && anMarkers[i] != kBreakSeeded) ++i;
+        if (i >= nMarkers) return 1;
+        ++i;  // start after the first seeded break
+    }
+    for (; i < nMarkers; ++i) {
+        if (nMode == 1 && anMarkers[i] == kBreakSeeded) break;
+        if (nMode == 2 && anMarkers[i] == kBreakScratch) break;
+        if (anMarkers[i] > 0) ++nCount;
+    }
+    return nCount;
+}

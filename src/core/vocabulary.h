@@ -1,0 +1,39 @@
+// The event vocabulary: event codes and their kinds, the names of rounds,
+// heats and genders, and the rule that cuts a seeded order into sections.
+// Codes are compared ignoring case.
+#pragma once
+
+// The EEventType kind of an event code: 2 for the vertical jumps, 1 for the
+// horizontal jumps and throws, 16 for the combined events, 4 for anything else.
+int GetEventTypeFromCode(const char* szCode);
+
+// The number an event code begins with, read as a decimal integer as "100" in
+// "100H" (blanks and a sign before it allowed); 0 when there is none.
+int GetCodeNumber(const char* szCode);
+
+// True for "LJ", "TJ" and every code whose leading number is 1 to 200
+// ("100H" yes, "400" no).
+bool IsWindEvent(const char* szCode);
+
+// Names a round by its place from the end ("Heats", "Semi-Final", "Finals",
+// ...); "(Invalid)" when no row fits.
+const char* GetRoundKindName(int nRound, int nRounds, int nType);
+
+// Break markers of a seeded order (marker 0 before the first competitor,
+// marker j after competitor j - 1, the last one the end marker).
+enum : int {
+    kBreakNone = 0,
+    kBreakSoft = 1,
+    kBreakHard = 2,
+    kBreakSeeded = 3,
+    kBreakScratch = 4,
+};
+
+// Rewrites the nMarkers break markers so that no group between hard breaks
+// holds more than nLimit competitors (nLimit below 1: no limit); returns 0.
+int SplitIntoSections(int nMarkers, int nLimit, int* anMarkers, bool bFillFirst, bool bSectioned);
+
+// Counts groups: mode 0 every break, mode 1 the breaks before the first
+// seeded break, mode 2 those between the first seeded break and the next
+// scratch break.
+int CountSections(const int* anMarkers, int nMarkers, int nMode);
