@@ -1,0 +1,94 @@
+// CFileStream: the open meet file as every Serialize sees it.  A thin,
+// non-owning wrapper over a FILE* that reads and writes little-endian
+// integers and raw images, remembers the first short read or write, counts
+// the bytes left to read, and carries the file version and the meet's
+// round-id counter down to the record serialisers.
+//
+// Serialize functions keep the shape (CFileStream*, bool bLoad, CLock*) and
+// return 1 on success, 0 on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class CFileStream {
+public:
+    // The format version written by this program (stored in the file: never
+    // change without a new loader gate).
+    static constexpr int kWriteVersion = 12;
+
+    // Wraps an open file; the caller keeps ownership and closes it.  For
+    // loading, the bytes left are measured from the current position to the
+    // end of the file (unknown for a stream that cannot seek).  A writing
+    // stream uses kWriteVersion; a loading stream starts with it too until
+    // the loader sets the version read from the header.
+    CFileStream(FILE* pFile, bool bLoad);
+
+    CFileStream(const CFileStream&) = delete;
+    CFileStream& operator=(const CFileStream&) = delete;
+
+    bool IsLoading() const { return m_bLoad; }
+    FILE* GetFile() const { return m_pFile; }
+
+    int GetVersion() const { return m_nVersion; }
+    void SetVersion(int nVersion) { m_nVersion = nVersion; }
+
+    // The meet's round-id counter (null when none was given).
+    int* GetRoundCounter() const { return m_pRoundCounter; }
+    void SetRoundCounter(int* pCounter) { m_pRoundCounter = pCounter; }
+
+    // False once any read or write came up short (or the file is null).
+    bool IsOk() const { return !m_bFailed; }
+    bool Failed() const { return m_bFailed; }
+
+    // Bytes between the read position and the end of the file; UINT64_MAX
+    // when that cannot be known.
+    uint64_t BytesLeft() const { return m_nLeft; }
+
+    // All-or-nothing transfers: false (and the stream failed) on a short
+    // read or write.  After a failure every later call fails at once.
+    bool Read(void* pData, size_t nBytes);
+    bool Write(const void* pData, size_t nBytes);
+    bool ReadInt32(int32_t& n);
+    bool WriteInt32(int32_t n);
+    bool ReadUInt32(uint32_t& n);
+    bool WriteUInt32(uint32_t n);
+
+    // Reads or writes a 32-bit integer as the load flag says.
+    bool TransferInt32(int32_t& n) { return m_bLoad ? ReadInt32(n) : WriteInt32(n); }
+    // Reads or writes raw bytes as the load flag says.
+    bool Transfer(void* pData, size_t nBytes) { return m_bLoad ? Read(pData, nBytes) : Write(pData, nBytes); }
+
+    // Skips bytes while loading (counts as a read).
+    bool Skip(size_t nBytes);
+
+private:
+    FILE* m_pFile;
+    bool m_bLoad;
+    bool m_bFailed = false;
+    int m_nVersion = kWriteVersion;
+    int* m_pRoundCounter = nullptr;
+    uint64_t m_nLeft = UINT64_MAX;
+};
+
+// A temporary file for tests and in-memory round trips: write through
+// Get(), then Bytes() returns everything written; or build it from bytes
+// and read them back from the start.
+class CTempFile {
+public:
+    CTempFile();
+    explicit CTempFile(std::string_view bytes);
+    ~CTempFile();
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+
+    FILE* Get() const { return m_pFile; }
+    // The whole file's contents; the position moves back to the start.
+    std::string Bytes();
+
+private:
+    FILE* m_pFile;
+};
