@@ -1,0 +1,75 @@
+// Automatic backup of the open meet into zip archives in its folder.
+#include "app/autobackup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string JoinPath(const std::string& sFolder, const std::string& sName) {
+    if (sFolder.empty() || sFolder.back() == '/') return sFolder + sName;
+    return sFolder + "/" + sName;
+}
+
+// The regular files of sFolder whose names match szPattern, any case.
+std::vector<std::string> ListMatching(const std::string& sFolder, const char* szPattern) {
+    std::vector<std::string> aNames;
+    DIR* pDir = opendir(sFolder.c_str());
+    if (pDir == nullptr) return aNames;
+    while (const dirent* pEnt = readdir(pDir)) {
+        if (pEnt->d_name[0] == '.' || fnmatch(szPattern, pEnt->d_name, FNM_CASEFOLD) != 0) continue;
+        struct stat st{};
+        if (fstatat(dirfd(pDir), pEnt->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        aNames.emplace_back(pEnt->d_name);
+    }
+    closedir(pDir);
+    return aNames;
+}
+
+// Renames without replacing an existing target.
+int RenameNoReplace(const std::string& sFrom, const std::string& sTo) {
+    if (renameat2(AT_FDCWD, sFrom.c_str(), AT_FDCWD, sTo.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a hard link refuses an existing name too.
+    if (link(sFrom.c_str(), sTo.c_str()) != 0) return -1;
+    return unlink(sFrom.c_str());
+}
+
+}  // namespace
+
+std::string MakeAutoBackupName(const std::string& sFolder, time_t t) {
+    struct tm tm{};
+    localtime_r(&t, &tm);
+    char szName[96];
+    snprintf(szName, sizeof szName, "AutoBackup %d-%d-%2.2d %d.%2.2d.%2.2d.1.zip", tm.tm_mon + 1, tm.tm_mday,
+             tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return JoinPath(sFolder, szName);
+}
+
+void RotateAutoBackups(const std::string& sFolder) {
+    for (int n = kAutoBackupGenerations; n >= 1; --n) {
+        char szPattern[32], szEnding[16], szNewEnding[16];
+        snprintf(szPattern, sizeof szPattern, "AutoBackup*.%d.zip", n);
+        snprintf(szEnding, sizeof szEnding, ".%d.zip", n);
+        snprintf(szNewEnding, sizeof szNewEnding, ".%d.zip", n + 1);
+        for (const std::string& sName : ListMatching(sFolder, szPattern)) {
+            std::string sPath = JoinPath(sFolder, sName);
+            if (n == kAutoBackupGenerations) {
+                unlink(sPath.c_str());
+                continue;
+            }
+            // The name ends in ".N.zip" (in some case): the stem is the rest,
+            // so a ".N.zip" inside the folder path or the stem stays put.
+            std::string sStem = sPath.substr(0, sPath.size() - strlen(szEnding));
+            RenameNoReplace(sPath, sStem + szNewEnding);
+        }
+    }
+}
