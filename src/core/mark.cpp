@@ -1,0 +1,195 @@
+// Marks: construction, conversion between units and comparison.
+#include "core/mark.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "core/markformat.h"
+
+CMark::CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0), m_aReserved{} {}
+
+CMark::CMark(int nValue, int nType, int nDigits)
+    : m_nValue(nValue), m_nType(nType), m_nSpare(0), m_nDigits(nDigits), m_nSource(0), m_aReserved{} {}
+
+CMark::CMark(const CMark& other)
+    : m_nValue(other.m_nValue),
+      m_nType(other.m_nType),
+      m_nSpare(other.m_nSpare),
+      m_nDigits(other.m_nDigits),
+      m_nSource(other.m_nSource),
+      m_aReserved{} {}
+
+CMark& CMark::operator=(const CMark& other) {
+    m_nValue = other.m_nValue;
+    m_nType = other.m_nType;
+    m_nDigits = other.m_nDigits;
+    return *this;
+}
+
+int CMark::Serialize(CFileStream* pFile, bool bLoad, CLock* /*pLock*/) {
+    if (!pFile) return 0;
+    void* pImage = static_cast<void*>(this);
+    return (bLoad ? pFile->Read(pImage, sizeof(CMark)) : pFile->Write(pImage, sizeof(CMark))) ? 1 : 0;
+}
+
+char CMark::GetTypeChar() const {
+    static const char s_szTypes[] = "iemthw";
+    return m_nType >= 0 && m_nType <= 5 ? s_szTypes[m_nType] : 'i';
+}
+
+bool CMark::IsValid() const {
+    return ((m_nType >= 1 && m_nType <= 5) || m_nValue < 0) && m_nValue != 0 && m_nValue != kMarkInvalid;
+}
+
+bool CMark::IsInvalid() const {
+    return m_nValue == kMarkInvalid || (m_nValue > 0 && (m_nType < 1 || m_nType > 5));
+}
+
+int QuarterInchesToCm(int nQuarterInches) {
+    return static_cast<int>(nQuarterInches / 400.0 * 254.0 + 0.31999);
+}
+
+int CmToQuarterInches(int nCm) {
+    double d = nCm * 400.0 / 254.0 + 0.5;
+    // Centimetres near the top of the range have no quarter-inch twin in
+    // 32 bits; keep the largest instead of overflowing.
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(d);
+}
+
+CMark CMark::ConvertTo(int nTargetType) const {
+    CMark result(m_nValue, m_nType);
+    if (nTargetType == kMarkEnglish && m_nType == kMarkMetric) {
+        result.m_nType = kMarkEnglish;
+        if (m_nValue >= 0) result.m_nValue = CmToQuarterInches(m_nValue);
+    } else if (nTargetType == kMarkMetric && m_nType == kMarkEnglish) {
+        result.m_nType = kMarkMetric;
+        if (m_nValue >= 0) result.m_nValue = QuarterInchesToCm(m_nValue);
+    }
+    return result;
+}
+
+bool CMark::operator==(const CMark& other) const {
+    CMark r = other.ConvertTo(m_nType);
+    return r.m_nType == m_nType && r.m_nValue == m_nValue;
+}
+
+bool CMark::operator<(const CMark& other) const {
+    CMark r = other.ConvertTo(m_nType);
+    if (r.m_nType != m_nType) return m_nType > r.m_nType;
+    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return m_nValue < r.m_nValue;
+    return m_nValue > r.m_nValue;
+}
+
+bool CMark::operator>(const CMark& other) const {
+    CMark r = other.ConvertTo(m_nType);
+    if (r.m_nType != m_nType) return m_nType < r.m_nType;
+    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return m_nValue > r.m_nValue;
+    return m_nValue < r.m_nValue;
+}
+
+namespace {
+
+const char* StatusWord(int nValue) {
+    static const char* const s_aWords[] = {"FOUL", "NH", "DNF", "FS", "DQ", "PASS", "DNS", "nwi", "NM"};
+    return nValue <= -2 && nValue >= -10 ? s_aWords[-nValue - 2] : nullptr;
+}
+
+void Copy(char* pBuffer, const char* sz) { snprintf(pBuffer, kMarkTextSize, "%s", sz); }
+
+}  // namespace
+
+char* CMark::Format(char* pBuffer, int nOutputType, int nDigits) const {
+    int nOut = nOutputType ? nOutputType : m_nType;
+    pBuffer[0] = 0;
+    if (m_nValue == 0 && nOut != kMarkWind) return pBuffer;
+    if (m_nValue < -1) {
+        const char* szWord = StatusWord(m_nValue);
+        Copy(pBuffer, szWord ? szWord : "Invalid Request.");
+        return pBuffer;
+    }
+    if (nOut == kMarkMetric && m_nType == kMarkEnglish)
+        FormatMetric(m_nValue < 0 ? m_nValue : QuarterInchesToCm(m_nValue), pBuffer);
+    else if (nOut == kMarkEnglish && m_nType == kMarkMetric)
+        FormatEnglish(m_nValue < 0 ? m_nValue : CmToQuarterInches(m_nValue), pBuffer);
+    else if (nOut == kMarkTime && m_nType == kMarkTime) {
+        int d = nDigits ? nDigits : m_nDigits;
+        if (d > m_nDigits) d = m_nDigits;
+        FormatTime(m_nValue, d, pBuffer);
+    } else if (nOut == kMarkEnglish && m_nType == kMarkEnglish)
+        FormatEnglish(m_nValue, pBuffer);
+    else if (nOut == kMarkMetric && m_nType == kMarkMetric)
+        FormatMetric(m_nValue, pBuffer);
+    else if (nOut == kMarkHeight && m_nType == kMarkHeight)
+        FormatHeightAttempts(m_nValue, pBuffer);
+    else if (nOut == kMarkWind && (m_nType == kMarkWind || m_nType == kMarkNone))
+        FormatWind(m_nValue, pBuffer);
+    else
+        Copy(pBuffer, "Invalid Request.");
+    return pBuffer;
+}
+
+char* CMark::FormatHtml(char* pBuffer, int nOutputType) const {
+    int nOut = nOutputType ? nOutputType : m_nType;
+    bool bDistances = (m_nType == kMarkEnglish || m_nType == kMarkMetric) &&
+                      (nOut == kMarkEnglish || nOut == kMarkMetric);
+    if (!bDistances || m_nValue <= 0) return Format(pBuffer, nOutputType, 0);
+    if (nOut == kMarkEnglish)
+        FormatEnglishHtml(m_nType == kMarkMetric ? CmToQuarterInches(m_nValue) : m_nValue, pBuffer);
+    else
+        FormatMetric(m_nType == kMarkEnglish ? QuarterInchesToCm(m_nValue) : m_nValue, pBuffer);
+    return pBuffer;
+}
+
+namespace {
+
+bool StartsWith(const char* szText, const char* szWord) {
+    return strncasecmp(szText, szWord, strlen(szWord)) == 0;
+}
+
+// The status a typed text names for a mark of the given type, or 0.
+int ParseStatusWord(const char* sz, int nType) {
+    if (StartsWith(sz, "DNS") || StartsWith(sz, "S") || StartsWith(sz, "DS")) return kMarkDidNotStart;
+    if (StartsWith(sz, "DNF") || StartsWith(sz, "DF")) return kMarkDidNotFinish;
+    if (StartsWith(sz, "FS")) return kMarkFalseStart;
+    if (StartsWith(sz, "F")) return kMarkFoul;
+    if (StartsWith(sz, "DQ") || StartsWith(sz, "Q")) return kMarkDisqualified;
+    if (StartsWith(sz, "N") && nType != kMarkHeight && nType != kMarkWind) return kMarkNoMark;
+    if (StartsWith(sz, "H") && nType != kMarkTime && nType != kMarkHeight && nType != kMarkWind)
+        return kMarkNoHeight;
+    if (StartsWith(sz, "P") && nType != kMarkTime && nType != kMarkHeight && !strchr(sz, 'h') && !strchr(sz, 'H'))
+        return kMarkPass;
+    if (nType == kMarkWind && (strcasecmp(sz, "nwi") == 0 || strcasecmp(sz, "-0.0") == 0)) return kMarkNoWindInfo;
+    return 0;
+}
+
+}  // namespace
+
+bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
+    if (!szText) szText = "";
+    int nStatus = ParseStatusWord(szText, nType);
+    if (nStatus) {
+        m_nValue = nStatus;
+        m_nType = nType;
+        return true;
+    }
+    m_nValue = kMarkInvalid;
+    m_nType = ClassifyMarkText(szText, nType);
+    switch (m_nType) {
+        case kMarkNone: m_nValue = 0; break;
+        case kMarkEnglish: m_nValue = ParseEnglish(szText); break;
+        case kMarkMetric: m_nValue = ParseMetric(szText); break;
+        case kMarkTime: {
+            int nDigits = 0;
+            m_nValue = ParseTime(szText, &nDigits, nMode, nMinSeconds);
+            m_nDigits = nDigits;
+            break;
+        }
+        case kMarkHeight: m_nValue = ParseHeightAttempts(szText); break;
+        case kMarkWind: m_nValue = ParseWind(szText); break;
+        default: break;
+    }
+    return m_nValue != kMarkInvalid;
+}

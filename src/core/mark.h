@@ -1,0 +1,95 @@
+// CMark: the value of every performance (seed mark, result, attempt, height
+// attempts, wind) with its unit type, the precision a time was given with
+// and who set it.  Negative values are status codes.  32 bytes, stored raw
+// in the meet file.  "Less" means "better".
+#pragma once
+
+#include <cstdint>
+
+#include "core/lock.h"
+#include "platform/filestream.h"
+
+// Unit types (stored in the file: never change).
+constexpr int kMarkNone = 0;     // unset; value 0
+constexpr int kMarkEnglish = 1;  // quarter inches
+constexpr int kMarkMetric = 2;   // centimetres
+constexpr int kMarkTime = 3;     // ten-thousandths of a second
+constexpr int kMarkHeight = 4;   // height attempts: x=1, o=2, p=3 per digit
+constexpr int kMarkWind = 5;     // tenths of m/s, plus 1000 when not negative
+
+// Status values (stored in the file: never change).
+constexpr int kMarkInvalid = -1;
+constexpr int kMarkFoul = -2;            // "FOUL"
+constexpr int kMarkNoHeight = -3;        // "NH"
+constexpr int kMarkDidNotFinish = -4;    // "DNF"
+constexpr int kMarkFalseStart = -5;      // "FS"
+constexpr int kMarkDisqualified = -6;    // "DQ"
+constexpr int kMarkPass = -7;            // "PASS"
+constexpr int kMarkDidNotStart = -8;     // "DNS"
+constexpr int kMarkNoWindInfo = -9;      // "nwi"
+constexpr int kMarkNoMark = -10;         // "NM"
+
+// Who set a mark (the source word).
+constexpr int kMarkSourceNone = 0;
+constexpr int kMarkSourceTiming = 1;  // the timing system
+constexpr int kMarkSourceTyped = 2;   // an official typed it
+
+// Output buffers for mark texts hold this many bytes.
+constexpr int kMarkTextSize = 64;
+
+class CMark {
+public:
+    int32_t m_nValue;   // in the unit of the type; negative: a status
+    int32_t m_nType;    // kMarkNone .. kMarkWind
+    int32_t m_nSpare;   // kept in the image, not interpreted
+    int32_t m_nDigits;  // fraction digits a time was given with (0-4)
+    int32_t m_nSource;  // kMarkSource...
+    uint8_t m_aReserved[12];
+
+    CMark();
+    CMark(int nValue, int nType, int nDigits = 0);
+    // Copies value, type, digits and the source word.
+    CMark(const CMark& other);
+    // Copies value, type and digits; the target keeps its source word.
+    CMark& operator=(const CMark& other);
+
+    static int GetRecordSize() { return 32; }
+    // Reads or writes the 32-byte image; 1 on success, 0 on failure.
+    int Serialize(CFileStream* pFile, bool bLoad, CLock* pLock);
+
+    // 'i', 'e', 'm', 't', 'h' or 'w'.
+    char GetTypeChar() const;
+    // A typed value or a status (neither 0 nor -1).
+    bool IsValid() const;
+    // -1, or a positive value without a unit type.
+    bool IsInvalid() const;
+
+    // This mark in the target unit (English and metric convert into each
+    // other; every other pairing keeps value and type).  Digits 0.
+    CMark ConvertTo(int nTargetType) const;
+
+    // The right-hand mark is converted to the left-hand unit first.
+    bool operator==(const CMark& other) const;
+    bool operator!=(const CMark& other) const { return !(*this == other); }
+    // Better than.
+    bool operator<(const CMark& other) const;
+    // Worse than.
+    bool operator>(const CMark& other) const;
+
+    // Writes the mark as text into pBuffer (kMarkTextSize bytes).  Output
+    // type 0 is the mark's own; digits 0 are the mark's own, and more than
+    // its own are never printed.
+    char* Format(char* pBuffer, int nOutputType = 0, int nDigits = 0) const;
+    // As Format, but English distances with inch and fraction entities.
+    char* FormatHtml(char* pBuffer, int nOutputType = 0) const;
+    // Reads a typed mark: status words first, then the unit parser chosen
+    // from the type and the text.  nMode is the packing of digits-only
+    // times (0 whole seconds, 1 tenths, 2 hundredths); nMinSeconds re-reads
+    // a short time with points as separators.  False when unreadable.
+    bool Parse(const char* szText, int nType, int nMode, int nMinSeconds);
+};
+
+static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");
+
+int QuarterInchesToCm(int nQuarterInches);
+int CmToQuarterInches(int nCm);

@@ -1,0 +1,404 @@
+// Mark writers and parsers.
+//
+// The parsers read with sscanf in fixed shapes; a shape counts only when
+// every one of its conversions is filled.  Numbers are read as long long and
+// combined in 64 bits, so an absurd entry becomes -1 instead of wrapping
+// into another value (or into a status code).
+#include "core/markformat.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/mark.h"
+#include "core/textutil.h"
+
+namespace {
+
+constexpr size_t kParseCopy = 128;
+
+// A parser's working copy: the first 128 characters of the input.
+struct SCopy {
+    char sz[kParseCopy + 1];
+    explicit SCopy(const char* szText) {
+        snprintf(sz, sizeof(sz), "%s", szText ? szText : "");
+    }
+};
+
+// Cuts the text at the first cFirst or, if none, the first cSecond.
+void CutAt(char* sz, char cFirst, char cSecond) {
+    char* p = strchr(sz, cFirst);
+    if (!p) p = strchr(sz, cSecond);
+    if (p) *p = 0;
+}
+
+// A unit parser's result: -1 when out of the range a mark can hold.
+int Clamp(long long n) { return n < -1 || n > INT32_MAX ? -1 : static_cast<int>(n); }
+
+char* Put(char* pBuffer, const char* sz) {
+    snprintf(pBuffer, kMarkTextSize, "%s", sz);
+    return pBuffer;
+}
+
+}  // namespace
+
+// ---- writers ----
+
+char* FormatMetric(int nCm, char* pBuffer) {
+    if (nCm < 0) return Put(pBuffer, "Invalid.");
+    snprintf(pBuffer, kMarkTextSize, "%d.%2.2d", nCm / 100, nCm % 100);
+    return pBuffer;
+}
+
+char* FormatEnglish(int nQuarterInches, char* pBuffer) {
+    if (nQuarterInches < 0) return Put(pBuffer, "Invalid.");
+    int nFeet, nInches, nQuarters;
+    SplitQuarterInches(nQuarterInches, &nFeet, &nInches, &nQuarters);
+    if (nFeet >= 51 && nQuarters == 0)
+        snprintf(pBuffer, kMarkTextSize, "%d-%2.2d", nFeet, nInches);
+    else
+        snprintf(pBuffer, kMarkTextSize, "%d-%2.2d.%2.2d", nFeet, nInches, nQuarters * 25);
+    return pBuffer;
+}
+
+char* FormatEnglishHtml(int nQuarterInches, char* pBuffer) {
+    if (nQuarterInches < 0) return Put(pBuffer, "Invalid.");
+    static const char* const s_aFractions[] = {"", "&frac14;", "&frac12;", "&frac34;"};
+    int nFeet, nInches, nQuarters;
+    SplitQuarterInches(nQuarterInches, &nFeet, &nInches, &nQuarters);
+    snprintf(pBuffer, kMarkTextSize, "%d'%d%s\"", nFeet, nInches, s_aFractions[nQuarters]);
+    return pBuffer;
+}
+
+char* FormatTime(int nValue, int nDigits, char* pBuffer) {
+    if (nValue < 0) return Put(pBuffer, "Invalid.");
+    if (nDigits < 0) nDigits = 0;
+    if (nDigits > 4) nDigits = 4;
+    int nHours = nValue / 36000000;
+    int nRest = nValue % 36000000;
+    int nMinutes = nRest / 600000;
+    nRest %= 600000;
+    int nSeconds = nRest / 10000;
+    int nFraction = nRest % 10000;
+    int nPrecision = 4;
+    if (nValue % 10 == 0) {
+        if (nValue % 100 != 0) {
+            nPrecision = 3;
+            nFraction /= 10;
+        } else {
+            nPrecision = 2;
+            nFraction /= 100;
+        }
+    }
+    static const int s_aPowers[] = {1, 10, 100, 1000, 10000};
+    while (nPrecision > nDigits && nDigits != 0) {
+        // Dropping a digit always rounds up.
+        nFraction = (nFraction + 9) / 10;
+        --nPrecision;
+        if (nFraction >= s_aPowers[nPrecision]) {
+            nFraction = 0;
+            if (++nSeconds == 60) {
+                nSeconds = 0;
+                if (++nMinutes == 60) {
+                    nMinutes = 0;
+                    ++nHours;
+                }
+            }
+        }
+    }
+    while (nPrecision < nDigits) {
+        nFraction *= 10;
+        ++nPrecision;
+    }
+    if (nHours == 0 && nMinutes == 0)
+        snprintf(pBuffer, kMarkTextSize, "%d.%*.*d", nSeconds, nPrecision, nPrecision, nFraction);
+    else if (nHours == 0)
+        snprintf(pBuffer, kMarkTextSize, "%d:%2.2d.%*.*d", nMinutes, nSeconds, nPrecision, nPrecision, nFraction);
+    else
+        snprintf(pBuffer, kMarkTextSize, "%d:%2.2d:%2.2d.%*.*d", nHours, nMinutes, nSeconds, nPrecision,
+                 nPrecision, nFraction);
+    return pBuffer;
+}
+
+void FormatHeightAttempts(int nCode, char* pBuffer) {
+    pBuffer[0] = 0;
+    if (nCode < 0 || nCode > 999) {
+        Put(pBuffer, "(invalid)");
+        return;
+    }
+    int aDigits[3] = {nCode / 100, nCode / 10 % 10, nCode % 10};
+    for (int d : aDigits) {
+        if (d >= 4) {
+            Put(pBuffer, "(invalid)");
+            return;
+        }
+    }
+    int n = 0;
+    for (int d : aDigits) {
+        if (d == 0) break;
+        pBuffer[n++] = " xop"[d];
+    }
+    pBuffer[n] = 0;
+}
+
+char* FormatWind(int nWind, char* pBuffer) {
+    if (nWind == kMarkNoWindInfo) return Put(pBuffer, "nwi");
+    if (nWind == 0) return Put(pBuffer, "");
+    if (nWind < 0) return Put(pBuffer, "Invalid.");
+    int n = nWind % 1000;
+    snprintf(pBuffer, kMarkTextSize, "%c%d.%d", nWind < 1000 ? '-' : '+', n / 10, n % 10);
+    return pBuffer;
+}
+
+// ---- parsers ----
+
+int ParseMetric(const char* szText) {
+    SCopy copy(szText);
+    char* sz = copy.sz;
+    CutAt(sz, 'm', 'M');
+    // Trailing blanks are not part of the mark.
+    size_t nLen = strlen(sz);
+    while (nLen > 0 && (sz[nLen - 1] == ' ' || sz[nLen - 1] == '\t')) sz[--nLen] = 0;
+    if (!*sz) return 0;
+    if (!IsDigitChar(*sz) && *sz != '.') return 0;
+    const char* pPoint = strchr(sz, '.');
+    long long nMetres = 0;
+    if (pPoint) {
+        // Centimetres are the first two digits after the point (one digit
+        // counts tens); further digits are dropped, cutting to the
+        // centimetre below as distances are recorded.
+        const char* pFraction = pPoint + 1;
+        if (*pFraction) {
+            if (!IsDigitChar(pFraction[0])) return -1;
+            int nEnd = -1;
+            if (*sz != '.' && (sscanf(sz, "%lld%n", &nMetres, &nEnd) != 1 || sz + nEnd != pPoint)) return -1;
+            int nCm = (pFraction[0] - '0') * 10;
+            if (IsDigitChar(pFraction[1])) nCm += pFraction[1] - '0';
+            return Clamp(nMetres * 100 + nCm);
+        }
+    }
+    if (sscanf(sz, "%lld", &nMetres) != 1) return -1;
+    return Clamp(nMetres * 100);
+}
+
+namespace {
+
+// A fraction of an inch typed as 5 means one half.
+long long QuartersOfFraction(long long nFraction) { return (nFraction == 5 ? 50 : nFraction) / 25; }
+
+}  // namespace
+
+int ParseEnglish(const char* szText) {
+    SCopy copy(szText);
+    char* sz = copy.sz;
+    CutAt(sz, 'e', 'E');
+    if (!*sz) return 0;
+    if (!IsDigitChar(*sz) && *sz != '-' && *sz != '.') return 0;
+    long long a = 0, b = 0, c = 0;
+    char ch = 0;
+    if (sscanf(sz, "%lld.%lld", &a, &b) == 2) return Clamp(a * 4 + QuartersOfFraction(b));
+    if (sscanf(sz, "%lld%c%lld.%lld", &a, &ch, &b, &c) == 4) return Clamp(a * 48 + b * 4 + QuartersOfFraction(c));
+    if (sscanf(sz, "%lld%c%lld", &a, &ch, &b) == 3) return Clamp(a * 48 + b * 4);
+    if (sscanf(sz, "%lld%c", &a, &ch) == 2) return Clamp(ch == '"' ? a * 4 : a * 48);
+    size_t nLen = strlen(sz);
+    if (nLen <= 3) return sscanf(sz, "%lld", &a) == 1 ? Clamp(a * 48) : -1;
+    // Packed digits: feet, inches and hundredths of an inch.
+    long long nFeet = 0, nInches = 0, nFraction = 0;
+    int nRead = 0;
+    switch (nLen) {
+        case 4: nRead = sscanf(sz, "%2lld%2lld", &nInches, &nFraction) + 1; break;
+        case 5: nRead = sscanf(sz, "%1lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
+        case 6: nRead = sscanf(sz, "%2lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
+        case 7: nRead = sscanf(sz, "%3lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
+        default: return -1;
+    }
+    if (nRead != 3) return -1;
+    return Clamp(nFeet * 48 + nInches * 4 + nFraction / 25);
+}
+
+int ParseHeightAttempts(const char* szText) {
+    SCopy copy(szText);
+    const char* sz = copy.sz;
+    const char* pH = strchr(sz, 'h');
+    if (!pH) pH = strchr(sz, 'H');
+    if (pH ? pH - sz > 3 : strlen(sz) >= 4) return -1;
+    static const int s_aWeights[] = {100, 10, 1};
+    int nResult = 0;
+    for (int i = 0; i < 3 && sz[i]; ++i) {
+        char c = sz[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == 'O' || c == '0') {
+            nResult += 2 * s_aWeights[i];
+            break;
+        }
+        if (c == 'P') {
+            nResult += 3 * s_aWeights[i];
+            break;
+        }
+        if (c == 'X') nResult += s_aWeights[i];
+    }
+    return nResult;
+}
+
+int ParseWind(const char* szText) {
+    SCopy copy(szText);
+    const char* sz = copy.sz;
+    while (*sz == ' ' || *sz == '\t') ++sz;
+    if (!IsDigitChar(*sz) && *sz != '+' && *sz != '-' && *sz != '.') return 0;
+    long long nBase = 1000;
+    if (*sz == '+') {
+        ++sz;
+    } else if (*sz == '-') {
+        nBase = 0;
+        ++sz;
+    }
+    long long nWhole = 0, nTenths = 0;
+    if (*sz == '.')
+        sscanf(sz, ".%1lld", &nTenths);
+    else
+        sscanf(sz, "%lld.%1lld", &nWhole, &nTenths);
+    return Clamp(nBase + nWhole * 10 + nTenths);
+}
+
+namespace {
+
+// The fraction of a second from the digits at pDigits: up to four, weights
+// 1000, 100, 10 and 1, stopping at the first non-digit.
+long long FractionDigits(const char* pDigits) {
+    static const int s_aWeights[] = {1000, 100, 10, 1};
+    long long n = 0;
+    for (int i = 0; i < 4 && IsDigitChar(pDigits[i]); ++i) n += (pDigits[i] - '0') * s_aWeights[i];
+    return n;
+}
+
+// Digits-only times by the packing mode: fills h, m, s and the fraction in
+// ten-thousandths; false when the mode has no shape for the length.
+bool ParsePackedTime(const char* sz, int nMode, long long& h, long long& m, long long& s, long long& f,
+                     int* pDigits) {
+    size_t nLen = strlen(sz);
+    long long hh = 0, t = 0;
+    int nRead = 0, nWant = 0;
+    if (nLen == 0 || nMode < 0 || nMode > 2) return false;
+    if (nLen <= 2) {
+        nWant = 1;
+        nRead = sscanf(sz, "%lld", &s);
+    } else if (nMode == 2) {
+        switch (nLen) {
+            case 3: nWant = 2; nRead = sscanf(sz, "%1lld%2lld", &s, &hh); break;
+            case 4: nWant = 2; nRead = sscanf(sz, "%2lld%2lld", &s, &hh); break;
+            case 5: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%2lld", &m, &s, &hh); break;
+            case 6: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%2lld", &m, &s, &hh); break;
+            case 7: nWant = 4; nRead = sscanf(sz, "%1lld%2lld%2lld%2lld", &h, &m, &s, &hh); break;
+            case 8: nWant = 4; nRead = sscanf(sz, "%2lld%2lld%2lld%2lld", &h, &m, &s, &hh); break;
+            default: return false;
+        }
+    } else if (nMode == 1) {
+        switch (nLen) {
+            case 3: nWant = 2; nRead = sscanf(sz, "%2lld%1lld", &s, &t); break;
+            case 4: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%1lld", &m, &s, &t); break;
+            case 5: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%1lld", &m, &s, &t); break;
+            case 6: nWant = 4; nRead = sscanf(sz, "%1lld%2lld%2lld%1lld", &h, &m, &s, &t); break;
+            case 7: nWant = 4; nRead = sscanf(sz, "%2lld%2lld%2lld%1lld", &h, &m, &s, &t); break;
+            default: return false;
+        }
+    } else {
+        switch (nLen) {
+            case 3: nWant = 2; nRead = sscanf(sz, "%1lld%2lld", &m, &s); break;
+            case 4: nWant = 2; nRead = sscanf(sz, "%2lld%2lld", &m, &s); break;
+            case 5: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%2lld", &h, &m, &s); break;
+            case 6: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%2lld", &h, &m, &s); break;
+            default: return false;
+        }
+    }
+    if (nRead != nWant) return false;
+    f = hh * 100 + t * 1000;
+    *pDigits = nMode;
+    return true;
+}
+
+}  // namespace
+
+int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
+    int nDummy = 0;
+    if (!pDigits) pDigits = &nDummy;
+    *pDigits = 0;
+    SCopy copy(szText);
+    char* sz = copy.sz;
+    CutAt(sz, 'T', 't');
+    size_t nLen = strlen(sz);
+    if (nLen > 0 && sz[nLen - 1] == '.' && strchr(sz, '.') == sz + nLen - 1) sz[--nLen] = 0;
+
+    long long h = 0, m = 0, s = 0, f = 0;
+    char c1 = 0, c2 = 0;
+    char szFraction[kParseCopy + 1];
+    int nPoint = -1;  // where the fraction's digits begin
+    if (sscanf(sz, "%lld%c%lld%c%lld.%n%128s", &h, &c1, &m, &c2, &s, &nPoint, szFraction) == 6) {
+    } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld%c%lld.%n%128s", &m, &c1, &s, &nPoint, szFraction) == 4) {
+    } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld.%n%128s", &s, &nPoint, szFraction) == 2) {
+    } else if (h = m = s = 0, nPoint = -1, sscanf(sz, ".%n%128s", &nPoint, szFraction) == 1) {
+    } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld%c%lld%c%lld", &h, &c1, &m, &c2, &s) == 5) {
+    } else if (h = m = s = 0, sscanf(sz, "%lld%c%lld", &m, &c1, &s) == 3) {
+    } else if (h = m = s = 0, IsAllDigits(sz)) {
+        if (!ParsePackedTime(sz, nMode, h, m, s, f, pDigits)) return 0;
+    } else {
+        return 0;
+    }
+    if (nPoint >= 0) {
+        // The fraction is read from the point that the shape matched, so
+        // 4.05.3 (a keypad without a colon) is 4:05.3.
+        size_t nAfter = strlen(sz + nPoint);
+        *pDigits = nAfter > 4 ? 4 : static_cast<int>(nAfter);
+        f = FractionDigits(sz + nPoint);
+    }
+    if (h == 0 && m * 60 + s < nMinSeconds && szText && strchr(szText, '.')) {
+        SCopy colons(szText);
+        for (char* p = colons.sz; *p; ++p)
+            if (*p == '.') *p = ':';
+        return ParseTime(colons.sz, pDigits, nMode, nMinSeconds);
+    }
+    return Clamp(h * 36000000 + m * 600000 + s * 10000 + f);
+}
+
+int ClassifyMarkText(const char* szText, int nType) {
+    if (nType == kMarkTime || nType == kMarkHeight || nType == kMarkWind) return nType;
+    if (!szText) return nType;
+    if (strchr(szText, ':')) return kMarkTime;
+    if (*szText && strchr("xopXOP", *szText)) return kMarkHeight;
+    for (const char* p = szText; *p; ++p) {
+        switch (*p) {
+            case 'M': case 'm': return kMarkMetric;
+            case 'E': case 'e': case '-': case '\'': case '"': return kMarkEnglish;
+            case 'T': case 't': return kMarkTime;
+            case 'H': case 'h': return kMarkHeight;
+            case 'W': case 'w': return kMarkWind;
+            default: break;
+        }
+    }
+    return nType;
+}
+
+int FeetInchesToQuarterInches(int nFeet, int nInches, int nQuarters) { return nFeet * 48 + nInches * 4 + nQuarters; }
+
+void SplitQuarterInches(int nQuarterInches, int* pFeet, int* pInches, int* pQuarters) {
+    *pFeet = nQuarterInches / 48;
+    *pInches = nQuarterInches % 48 / 4;
+    *pQuarters = nQuarterInches % 4;
+}
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+namespace {
+
+bool FirstThreeHave(const char* szText, const char* szSet) {
+    if (!szText) return false;
+    for (int i = 0; i < 3 && szText[i]; ++i)
+        if (strchr(szSet, szText[i])) return true;
+    return false;
+}
+
+}  // namespace
+
+bool HasClearOrMiss(const char* szText) { return FirstThreeHave(szText, "xoXO"); }
+
+bool HasClearance(const char* szText) { return FirstThreeHave(szText, "oO"); }

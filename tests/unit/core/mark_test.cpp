@@ -1,0 +1,123 @@
+// Marks: unit conversion, the better-than order, copies and the file image.
+#include "core/mark.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/array.h"
+
+TEST(Mark, UnitConversions) {
+    struct SCase {
+        int nIn;
+        int nCm;
+    } toCm[] = {{1, 0}, {2, 1}, {4, 2}, {984, 625}, {0, 0}};
+    for (const SCase& c : toCm) EXPECT_EQ(QuarterInchesToCm(c.nIn), c.nCm) << c.nIn;
+    SCase toQuarters[] = {{625, 984}, {100, 157}, {2, 3}, {0, 0}, {2147483647, 2147483647}};
+    for (const SCase& c : toQuarters) EXPECT_EQ(CmToQuarterInches(c.nIn), c.nCm) << c.nIn;
+
+    CMark foul(kMarkFoul, kMarkMetric);
+    CMark english = foul.ConvertTo(kMarkEnglish);
+    EXPECT_EQ(english.m_nValue, kMarkFoul);
+    EXPECT_EQ(english.m_nType, kMarkEnglish);
+    CMark time(105200, kMarkTime, 2);
+    CMark same = time.ConvertTo(kMarkMetric);
+    EXPECT_EQ(same.m_nType, kMarkTime);
+    EXPECT_EQ(same.m_nValue, 105200);
+    EXPECT_EQ(same.m_nDigits, 0);
+}
+
+TEST(Mark, ComparisonsMeanBetterThan) {
+    struct SCase {
+        CMark a;
+        CMark b;
+        bool bEqual, bLess, bGreater;
+    } cases[] = {
+        {CMark(625, kMarkMetric), CMark(984, kMarkEnglish), true, false, false},
+        {CMark(984, kMarkEnglish), CMark(625, kMarkMetric), true, false, false},
+        {CMark(105200, kMarkTime), CMark(106000, kMarkTime), false, true, false},   // faster is better
+        {CMark(105200, kMarkTime), CMark(0, kMarkTime), false, true, false},        // a time beats none
+        {CMark(0, kMarkTime), CMark(105200, kMarkTime), false, false, true},
+        {CMark(105200, kMarkTime), CMark(kMarkDidNotFinish, kMarkTime), false, true, false},
+        {CMark(700, kMarkMetric), CMark(650, kMarkMetric), false, true, false},     // farther is better
+        {CMark(600, kMarkMetric), CMark(kMarkFoul, kMarkMetric), false, true, false},
+        {CMark(kMarkFoul, kMarkMetric), CMark(kMarkNoMark, kMarkMetric), false, true, false},
+        {CMark(1015, kMarkWind), CMark(1020, kMarkWind), false, false, true},
+        {CMark(100, kMarkTime), CMark(600, kMarkMetric), false, true, false},  // higher code counts as less
+        {CMark(600, kMarkMetric), CMark(100, kMarkTime), false, false, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const SCase& c = cases[i];
+        EXPECT_EQ(c.a == c.b, c.bEqual) << i;
+        EXPECT_EQ(c.a != c.b, !c.bEqual) << i;
+        EXPECT_EQ(c.a < c.b, c.bLess) << i;
+        EXPECT_EQ(c.a > c.b, c.bGreater) << i;
+    }
+}
+
+TEST(Mark, ValidityTests) {
+    struct SCase {
+        CMark m;
+        bool bValid, bInvalid;
+        char cType;
+    } cases[] = {
+        {CMark(0, kMarkMetric), false, false, 'm'},
+        {CMark(kMarkDidNotStart, kMarkNone), true, false, 'i'},
+        {CMark(kMarkInvalid, kMarkTime), false, true, 't'},
+        {CMark(5, kMarkNone), false, true, 'i'},
+        {CMark(kMarkNoMark, kMarkEnglish), true, false, 'e'},
+        {CMark(112, kMarkHeight), true, false, 'h'},
+        {CMark(1015, kMarkWind), true, false, 'w'},
+        {CMark(5, 9), false, true, 'i'},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].m.IsValid(), cases[i].bValid) << i;
+        EXPECT_EQ(cases[i].m.IsInvalid(), cases[i].bInvalid) << i;
+        EXPECT_EQ(cases[i].m.GetTypeChar(), cases[i].cType) << i;
+    }
+}
+
+TEST(Mark, CopyKeepsTheSourceWordAssignmentDoesNot) {
+    CMark typed(105200, kMarkTime, 2);
+    typed.m_nSource = kMarkSourceTyped;
+    CMark copy(typed);
+    EXPECT_EQ(copy.m_nSource, kMarkSourceTyped);
+    CMark timing(99, kMarkTime, 4);
+    timing.m_nSource = kMarkSourceTiming;
+    timing = typed;
+    EXPECT_EQ(timing.m_nValue, 105200);
+    EXPECT_EQ(timing.m_nDigits, 2);
+    EXPECT_EQ(timing.m_nSource, kMarkSourceTiming);
+}
+
+TEST(Mark, ThreeMarksLoadFromTheirImages) {
+    CDataArray<CMark> marks;
+    marks.Add(CMark(625, kMarkMetric), nullptr);
+    marks.Add(CMark(105200, kMarkTime, 2), nullptr)->m_nSource = kMarkSourceTyped;
+    marks.Add(CMark(kMarkFoul, kMarkEnglish), nullptr)->m_nSpare = 0x12345678;
+    CTempFile file;
+    CFileStream out(file.Get(), false);
+    ASSERT_EQ(marks.Serialize(&out, false, nullptr), 1);
+    std::string bytes = file.Bytes();
+    ASSERT_EQ(bytes.size(), 8u + 3 * 32);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x20\0\0\0\3\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(8 + 32, 20), std::string("\xf0\x9a\x01\0\3\0\0\0\0\0\0\0\2\0\0\0\2\0\0\0", 20));
+
+    CTempFile in(bytes);
+    CFileStream sin(in.Get(), true);
+    CDataArray<CMark> back;
+    ASSERT_EQ(back.Serialize(&sin, true, nullptr), 1);
+    EXPECT_EQ(sin.BytesLeft(), 0u);
+    ASSERT_EQ(back.GetSize(), 3);
+    EXPECT_EQ(back.GetAt(1)->m_nSource, kMarkSourceTyped);
+    EXPECT_EQ(back.GetAt(2)->m_nSpare, 0x12345678);
+
+    CTempFile again;
+    CFileStream sagain(again.Get(), false);
+    back.Serialize(&sagain, false, nullptr);
+    EXPECT_EQ(again.Bytes(), bytes);  // every byte round-trips
+
+    CTempFile shortFile(bytes.substr(0, 8 + 2 * 32 + 31));
+    CFileStream sshort(shortFile.Get(), true);
+    EXPECT_EQ(back.Serialize(&sshort, true, nullptr), 0);
+}
