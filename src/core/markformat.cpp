@@ -34,7 +34,10 @@ void CutAt(char* sz, char cFirst, char cSecond) {
 }
 
 // A unit parser's result: -1 when out of the range a mark can hold.
-int Clamp(long long n) { return n < -1 || n > INT32_MAX ? -1 : static_cast<int>(n); }
+// sscanf saturates a huge number at LLONG_MAX; sums of such numbers are
+// formed in 128 bits so nothing overflows before the range check.
+using Wide = __int128;
+int Clamp(Wide n) { return n < -1 || n > INT32_MAX ? -1 : static_cast<int>(n); }
 
 char* Put(char* pBuffer, const char* sz) {
     snprintf(pBuffer, kMarkTextSize, "%s", sz);
@@ -175,17 +178,17 @@ int ParseMetric(const char* szText) {
             if (*sz != '.' && (sscanf(sz, "%lld%n", &nMetres, &nEnd) != 1 || sz + nEnd != pPoint)) return -1;
             int nCm = (pFraction[0] - '0') * 10;
             if (IsDigitChar(pFraction[1])) nCm += pFraction[1] - '0';
-            return Clamp(nMetres * 100 + nCm);
+            return Clamp(Wide(nMetres) * 100 + nCm);
         }
     }
     if (sscanf(sz, "%lld", &nMetres) != 1) return -1;
-    return Clamp(nMetres * 100);
+    return Clamp(Wide(nMetres) * 100);
 }
 
 namespace {
 
 // A fraction of an inch typed as 5 means one half.
-long long QuartersOfFraction(long long nFraction) { return (nFraction == 5 ? 50 : nFraction) / 25; }
+Wide QuartersOfFraction(long long nFraction) { return Wide(nFraction == 5 ? 50 : nFraction) / 25; }
 
 }  // namespace
 
@@ -197,12 +200,12 @@ int ParseEnglish(const char* szText) {
     if (!IsDigitChar(*sz) && *sz != '-' && *sz != '.') return 0;
     long long a = 0, b = 0, c = 0;
     char ch = 0;
-    if (sscanf(sz, "%lld.%lld", &a, &b) == 2) return Clamp(a * 4 + QuartersOfFraction(b));
-    if (sscanf(sz, "%lld%c%lld.%lld", &a, &ch, &b, &c) == 4) return Clamp(a * 48 + b * 4 + QuartersOfFraction(c));
-    if (sscanf(sz, "%lld%c%lld", &a, &ch, &b) == 3) return Clamp(a * 48 + b * 4);
-    if (sscanf(sz, "%lld%c", &a, &ch) == 2) return Clamp(ch == '"' ? a * 4 : a * 48);
+    if (sscanf(sz, "%lld.%lld", &a, &b) == 2) return Clamp(Wide(a) * 4 + QuartersOfFraction(b));
+    if (sscanf(sz, "%lld%c%lld.%lld", &a, &ch, &b, &c) == 4) return Clamp(Wide(a) * 48 + Wide(b) * 4 + QuartersOfFraction(c));
+    if (sscanf(sz, "%lld%c%lld", &a, &ch, &b) == 3) return Clamp(Wide(a) * 48 + Wide(b) * 4);
+    if (sscanf(sz, "%lld%c", &a, &ch) == 2) return Clamp(Wide(a) * (ch == '"' ? 4 : 48));
     size_t nLen = strlen(sz);
-    if (nLen <= 3) return sscanf(sz, "%lld", &a) == 1 ? Clamp(a * 48) : -1;
+    if (nLen <= 3) return sscanf(sz, "%lld", &a) == 1 ? Clamp(Wide(a) * 48) : -1;
     // Packed digits: feet, inches and hundredths of an inch.
     long long nFeet = 0, nInches = 0, nFraction = 0;
     int nRead = 0;
@@ -214,7 +217,7 @@ int ParseEnglish(const char* szText) {
         default: return -1;
     }
     if (nRead != 3) return -1;
-    return Clamp(nFeet * 48 + nInches * 4 + nFraction / 25);
+    return Clamp(Wide(nFeet) * 48 + nInches * 4 + nFraction / 25);
 }
 
 int ParseHeightAttempts(const char* szText) {
@@ -258,7 +261,7 @@ int ParseWind(const char* szText) {
         sscanf(sz, ".%1lld", &nTenths);
     else
         sscanf(sz, "%lld.%1lld", &nWhole, &nTenths);
-    return Clamp(nBase + nWhole * 10 + nTenths);
+    return Clamp(nBase + Wide(nWhole) * 10 + nTenths);
 }
 
 namespace {
@@ -351,13 +354,13 @@ int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
         *pDigits = nAfter > 4 ? 4 : static_cast<int>(nAfter);
         f = FractionDigits(sz + nPoint);
     }
-    if (h == 0 && m * 60 + s < nMinSeconds && szText && strchr(szText, '.')) {
+    if (h == 0 && Wide(m) * 60 + s < nMinSeconds && szText && strchr(szText, '.')) {
         SCopy colons(szText);
         for (char* p = colons.sz; *p; ++p)
             if (*p == '.') *p = ':';
         return ParseTime(colons.sz, pDigits, nMode, nMinSeconds);
     }
-    return Clamp(h * 36000000 + m * 600000 + s * 10000 + f);
+    return Clamp(Wide(h) * 36000000 + Wide(m) * 600000 + Wide(s) * 10000 + f);
 }
 
 int ClassifyMarkText(const char* szText, int nType) {

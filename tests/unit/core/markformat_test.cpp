@@ -283,6 +283,13 @@ TEST(MarkFormat, LongInputIsReadFromItsFirst128Characters) {
     std::string sDigits(400, '9');
     EXPECT_EQ(ParseMetric(sDigits.c_str()), -1);
     EXPECT_EQ(ParseEnglish(sDigits.c_str()), -1);
+    EXPECT_EQ(ParseWind(sDigits.c_str()), -1);
+    EXPECT_EQ(ParseTime(sDigits.c_str(), &nDigits, 2, 0), 0);  // too long for packed digits
+    for (const char* sz : {"99999999999999999999:1", "1:99999999999999999999", "99999999999999999999.5",
+                           "-99999999999999999999:1:1.5", "99999999999999999999-1"}) {
+        EXPECT_EQ(ParseTime(sz, &nDigits, 2, 60), -1) << sz;
+        EXPECT_EQ(ParseEnglish(sz), -1) << sz;
+    }
     CMark m;
     EXPECT_FALSE(m.Parse(sDigits.c_str(), kMarkHeight, 2, 0));
 }
