@@ -195,7 +195,8 @@ public:
         if (!pFile->ReadInt32(nFileTag) || nFileTag != nTag) return 0;
         if (!pFile->ReadInt32(nCount) || nCount < 0) return 0;
         const int nLeast = ElementLeastFileSize<T>(nVersion);
-        if (static_cast<uint64_t>(nCount) * static_cast<uint64_t>(nLeast > 0 ? nLeast : 0) > pFile->BytesLeft())
+        if (static_cast<uint64_t>(nCount) * static_cast<uint64_t>(nLeast > 0 ? nLeast : 0) >
+            pFile->BytesLeft())
             return 0;
         if (nCount > 0) GrowTo(nCount - 1, &lock);
         for (auto& p : m_aData)

@@ -1,11 +1,12 @@
 // Dates and times: normalisation, ages, weekdays, text.
 #include "core/datetime.h"
 
+#include <strings.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "platform/clock.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 const char* const g_aMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
-const char* const g_aWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const g_aWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                   "Thursday", "Friday", "Saturday"};
 
 // Days in 400 Gregorian years: the calendar repeats after them.
 constexpr long long kDaysIn400Years = 146097;
@@ -171,7 +173,9 @@ bool CDateTime::IsValid(int nFlags) const {
         else
             bDate = true;
     }
-    if (bDate) bOk = bOk && m_nMonth >= 1 && m_nMonth <= 12 && m_nDay >= 1 && m_nDay <= DaysInMonth(m_nMonth, m_nYear);
+    if (bDate)
+        bOk =
+            bOk && m_nMonth >= 1 && m_nMonth <= 12 && m_nDay >= 1 && m_nDay <= DaysInMonth(m_nMonth, m_nYear);
     if (nFlags & kDateClock)
         bOk = bOk && m_nHour >= 0 && m_nHour <= 23 && m_nMinute >= 0 && m_nMinute <= 59 && m_nSecond >= 0 &&
               m_nSecond <= 59;

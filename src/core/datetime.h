@@ -7,14 +7,14 @@
 #include <cstdint>
 
 // Format and validity flags (combined by OR).
-constexpr int kDateClock = 1;         // 3:05p (12-hour clock)
-constexpr int kDateNumeric = 2;       // 03/05/2009
-constexpr int kDateShort = 4;         // 5 Mar 09
-constexpr int kDateLong = 8;          // March 5, 2009
-constexpr int kDateWeekdayShort = 16; // Thu
-constexpr int kDateWeekdayLong = 32;  // Thursday
-constexpr int kDateSeconds = 64;      // with kDateClock: 3:05:09p
-constexpr int kDateDuration = 128;    // 2 Days 1:05:09 (when kDateClock is absent)
+constexpr int kDateClock = 1;          // 3:05p (12-hour clock)
+constexpr int kDateNumeric = 2;        // 03/05/2009
+constexpr int kDateShort = 4;          // 5 Mar 09
+constexpr int kDateLong = 8;           // March 5, 2009
+constexpr int kDateWeekdayShort = 16;  // Thu
+constexpr int kDateWeekdayLong = 32;   // Thursday
+constexpr int kDateSeconds = 64;       // with kDateClock: 3:05:09p
+constexpr int kDateDuration = 128;     // 2 Days 1:05:09 (when kDateClock is absent)
 
 // Output buffers for date texts hold this many bytes.
 constexpr int kDateTextSize = 64;

@@ -1,10 +1,11 @@
 // Marks: construction, conversion between units and comparison.
 #include "core/mark.h"
 
+#include <strings.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "core/markformat.h"
 
@@ -133,8 +134,8 @@ char* CMark::Format(char* pBuffer, int nOutputType, int nDigits) const {
 
 char* CMark::FormatHtml(char* pBuffer, int nOutputType) const {
     int nOut = nOutputType ? nOutputType : m_nType;
-    bool bDistances = (m_nType == kMarkEnglish || m_nType == kMarkMetric) &&
-                      (nOut == kMarkEnglish || nOut == kMarkMetric);
+    bool bDistances =
+        (m_nType == kMarkEnglish || m_nType == kMarkMetric) && (nOut == kMarkEnglish || nOut == kMarkMetric);
     if (!bDistances || m_nValue <= 0) return Format(pBuffer, nOutputType, 0);
     if (nOut == kMarkEnglish)
         FormatEnglishHtml(m_nType == kMarkMetric ? CmToQuarterInches(m_nValue) : m_nValue, pBuffer);
@@ -159,9 +160,11 @@ int ParseStatusWord(const char* sz, int nType) {
     if (StartsWith(sz, "N") && nType != kMarkHeight && nType != kMarkWind) return kMarkNoMark;
     if (StartsWith(sz, "H") && nType != kMarkTime && nType != kMarkHeight && nType != kMarkWind)
         return kMarkNoHeight;
-    if (StartsWith(sz, "P") && nType != kMarkTime && nType != kMarkHeight && !strchr(sz, 'h') && !strchr(sz, 'H'))
+    if (StartsWith(sz, "P") && nType != kMarkTime && nType != kMarkHeight && !strchr(sz, 'h') &&
+        !strchr(sz, 'H'))
         return kMarkPass;
-    if (nType == kMarkWind && (strcasecmp(sz, "nwi") == 0 || strcasecmp(sz, "-0.0") == 0)) return kMarkNoWindInfo;
+    if (nType == kMarkWind && (strcasecmp(sz, "nwi") == 0 || strcasecmp(sz, "-0.0") == 0))
+        return kMarkNoWindInfo;
     return 0;
 }
 
@@ -178,18 +181,29 @@ bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
     m_nValue = kMarkInvalid;
     m_nType = ClassifyMarkText(szText, nType);
     switch (m_nType) {
-        case kMarkNone: m_nValue = 0; break;
-        case kMarkEnglish: m_nValue = ParseEnglish(szText); break;
-        case kMarkMetric: m_nValue = ParseMetric(szText); break;
+        case kMarkNone:
+            m_nValue = 0;
+            break;
+        case kMarkEnglish:
+            m_nValue = ParseEnglish(szText);
+            break;
+        case kMarkMetric:
+            m_nValue = ParseMetric(szText);
+            break;
         case kMarkTime: {
             int nDigits = 0;
             m_nValue = ParseTime(szText, &nDigits, nMode, nMinSeconds);
             m_nDigits = nDigits;
             break;
         }
-        case kMarkHeight: m_nValue = ParseHeightAttempts(szText); break;
-        case kMarkWind: m_nValue = ParseWind(szText); break;
-        default: break;
+        case kMarkHeight:
+            m_nValue = ParseHeightAttempts(szText);
+            break;
+        case kMarkWind:
+            m_nValue = ParseWind(szText);
+            break;
+        default:
+            break;
     }
     return m_nValue != kMarkInvalid;
 }

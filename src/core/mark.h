@@ -19,15 +19,15 @@ constexpr int kMarkWind = 5;     // tenths of m/s, plus 1000 when not negative
 
 // Status values (stored in the file: never change).
 constexpr int kMarkInvalid = -1;
-constexpr int kMarkFoul = -2;            // "FOUL"
-constexpr int kMarkNoHeight = -3;        // "NH"
-constexpr int kMarkDidNotFinish = -4;    // "DNF"
-constexpr int kMarkFalseStart = -5;      // "FS"
-constexpr int kMarkDisqualified = -6;    // "DQ"
-constexpr int kMarkPass = -7;            // "PASS"
-constexpr int kMarkDidNotStart = -8;     // "DNS"
-constexpr int kMarkNoWindInfo = -9;      // "nwi"
-constexpr int kMarkNoMark = -10;         // "NM"
+constexpr int kMarkFoul = -2;          // "FOUL"
+constexpr int kMarkNoHeight = -3;      // "NH"
+constexpr int kMarkDidNotFinish = -4;  // "DNF"
+constexpr int kMarkFalseStart = -5;    // "FS"
+constexpr int kMarkDisqualified = -6;  // "DQ"
+constexpr int kMarkPass = -7;          // "PASS"
+constexpr int kMarkDidNotStart = -8;   // "DNS"
+constexpr int kMarkNoWindInfo = -9;    // "nwi"
+constexpr int kMarkNoMark = -10;       // "NM"
 
 // Who set a mark (the source word).
 constexpr int kMarkSourceNone = 0;

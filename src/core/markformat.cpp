@@ -21,9 +21,7 @@ constexpr size_t kParseCopy = 128;
 // A parser's working copy: the first 128 characters of the input.
 struct SCopy {
     char sz[kParseCopy + 1];
-    explicit SCopy(const char* szText) {
-        snprintf(sz, sizeof(sz), "%s", szText ? szText : "");
-    }
+    explicit SCopy(const char* szText) { snprintf(sz, sizeof(sz), "%s", szText ? szText : ""); }
 };
 
 // Cuts the text at the first cFirst or, if none, the first cSecond.
@@ -117,7 +115,8 @@ char* FormatTime(int nValue, int nDigits, char* pBuffer) {
     if (nHours == 0 && nMinutes == 0)
         snprintf(pBuffer, kMarkTextSize, "%d.%*.*d", nSeconds, nPrecision, nPrecision, nFraction);
     else if (nHours == 0)
-        snprintf(pBuffer, kMarkTextSize, "%d:%2.2d.%*.*d", nMinutes, nSeconds, nPrecision, nPrecision, nFraction);
+        snprintf(pBuffer, kMarkTextSize, "%d:%2.2d.%*.*d", nMinutes, nSeconds, nPrecision, nPrecision,
+                 nFraction);
     else
         snprintf(pBuffer, kMarkTextSize, "%d:%2.2d:%2.2d.%*.*d", nHours, nMinutes, nSeconds, nPrecision,
                  nPrecision, nFraction);
@@ -201,7 +200,8 @@ int ParseEnglish(const char* szText) {
     long long a = 0, b = 0, c = 0;
     char ch = 0;
     if (sscanf(sz, "%lld.%lld", &a, &b) == 2) return Clamp(Wide(a) * 4 + QuartersOfFraction(b));
-    if (sscanf(sz, "%lld%c%lld.%lld", &a, &ch, &b, &c) == 4) return Clamp(Wide(a) * 48 + Wide(b) * 4 + QuartersOfFraction(c));
+    if (sscanf(sz, "%lld%c%lld.%lld", &a, &ch, &b, &c) == 4)
+        return Clamp(Wide(a) * 48 + Wide(b) * 4 + QuartersOfFraction(c));
     if (sscanf(sz, "%lld%c%lld", &a, &ch, &b) == 3) return Clamp(Wide(a) * 48 + Wide(b) * 4);
     if (sscanf(sz, "%lld%c", &a, &ch) == 2) return Clamp(Wide(a) * (ch == '"' ? 4 : 48));
     size_t nLen = strlen(sz);
@@ -210,11 +210,20 @@ int ParseEnglish(const char* szText) {
     long long nFeet = 0, nInches = 0, nFraction = 0;
     int nRead = 0;
     switch (nLen) {
-        case 4: nRead = sscanf(sz, "%2lld%2lld", &nInches, &nFraction) + 1; break;
-        case 5: nRead = sscanf(sz, "%1lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
-        case 6: nRead = sscanf(sz, "%2lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
-        case 7: nRead = sscanf(sz, "%3lld%2lld%2lld", &nFeet, &nInches, &nFraction); break;
-        default: return -1;
+        case 4:
+            nRead = sscanf(sz, "%2lld%2lld", &nInches, &nFraction) + 1;
+            break;
+        case 5:
+            nRead = sscanf(sz, "%1lld%2lld%2lld", &nFeet, &nInches, &nFraction);
+            break;
+        case 6:
+            nRead = sscanf(sz, "%2lld%2lld%2lld", &nFeet, &nInches, &nFraction);
+            break;
+        case 7:
+            nRead = sscanf(sz, "%3lld%2lld%2lld", &nFeet, &nInches, &nFraction);
+            break;
+        default:
+            return -1;
     }
     if (nRead != 3) return -1;
     return Clamp(Wide(nFeet) * 48 + nInches * 4 + nFraction / 25);
@@ -275,47 +284,72 @@ long long FractionDigits(const char* pDigits) {
     return n;
 }
 
-// Digits-only times by the packing mode: fills h, m, s and the fraction in
-// ten-thousandths; false when the mode has no shape for the length.
+// Digits-only times: the shape for each packing mode and length, and what
+// each number is (h hours, m minutes, s seconds, c hundredths, t tenths).
+struct SPackedTime {
+    int nMode;
+    size_t nLen;
+    const char* szFormat;
+    const char* szFields;
+};
+const SPackedTime g_aPackedTimes[] = {
+    {2, 3, "%1lld%2lld", "sc"},
+    {2, 4, "%2lld%2lld", "sc"},
+    {2, 5, "%1lld%2lld%2lld", "msc"},
+    {2, 6, "%2lld%2lld%2lld", "msc"},
+    {2, 7, "%1lld%2lld%2lld%2lld", "hmsc"},
+    {2, 8, "%2lld%2lld%2lld%2lld", "hmsc"},
+    {1, 3, "%2lld%1lld", "st"},
+    {1, 4, "%1lld%2lld%1lld", "mst"},
+    {1, 5, "%2lld%2lld%1lld", "mst"},
+    {1, 6, "%1lld%2lld%2lld%1lld", "hmst"},
+    {1, 7, "%2lld%2lld%2lld%1lld", "hmst"},
+    {0, 3, "%1lld%2lld", "ms"},
+    {0, 4, "%2lld%2lld", "ms"},
+    {0, 5, "%1lld%2lld%2lld", "hms"},
+    {0, 6, "%2lld%2lld%2lld", "hms"},
+};
+
+// Reads a digits-only time by the packing mode into h, m, s and the
+// fraction in ten-thousandths; false when the mode has no shape for the
+// length.
 bool ParsePackedTime(const char* sz, int nMode, long long& h, long long& m, long long& s, long long& f,
                      int* pDigits) {
     size_t nLen = strlen(sz);
-    long long hh = 0, t = 0;
-    int nRead = 0, nWant = 0;
     if (nLen == 0 || nMode < 0 || nMode > 2) return false;
-    if (nLen <= 2) {
-        nWant = 1;
-        nRead = sscanf(sz, "%lld", &s);
-    } else if (nMode == 2) {
-        switch (nLen) {
-            case 3: nWant = 2; nRead = sscanf(sz, "%1lld%2lld", &s, &hh); break;
-            case 4: nWant = 2; nRead = sscanf(sz, "%2lld%2lld", &s, &hh); break;
-            case 5: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%2lld", &m, &s, &hh); break;
-            case 6: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%2lld", &m, &s, &hh); break;
-            case 7: nWant = 4; nRead = sscanf(sz, "%1lld%2lld%2lld%2lld", &h, &m, &s, &hh); break;
-            case 8: nWant = 4; nRead = sscanf(sz, "%2lld%2lld%2lld%2lld", &h, &m, &s, &hh); break;
-            default: return false;
-        }
-    } else if (nMode == 1) {
-        switch (nLen) {
-            case 3: nWant = 2; nRead = sscanf(sz, "%2lld%1lld", &s, &t); break;
-            case 4: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%1lld", &m, &s, &t); break;
-            case 5: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%1lld", &m, &s, &t); break;
-            case 6: nWant = 4; nRead = sscanf(sz, "%1lld%2lld%2lld%1lld", &h, &m, &s, &t); break;
-            case 7: nWant = 4; nRead = sscanf(sz, "%2lld%2lld%2lld%1lld", &h, &m, &s, &t); break;
-            default: return false;
-        }
-    } else {
-        switch (nLen) {
-            case 3: nWant = 2; nRead = sscanf(sz, "%1lld%2lld", &m, &s); break;
-            case 4: nWant = 2; nRead = sscanf(sz, "%2lld%2lld", &m, &s); break;
-            case 5: nWant = 3; nRead = sscanf(sz, "%1lld%2lld%2lld", &h, &m, &s); break;
-            case 6: nWant = 3; nRead = sscanf(sz, "%2lld%2lld%2lld", &h, &m, &s); break;
-            default: return false;
+    const char* szFormat = "%lld";
+    const char* szFields = "s";
+    if (nLen > 2) {
+        szFormat = nullptr;
+        for (const SPackedTime& p : g_aPackedTimes)
+            if (p.nMode == nMode && p.nLen == nLen) {
+                szFormat = p.szFormat;
+                szFields = p.szFields;
+            }
+        if (!szFormat) return false;
+    }
+    long long v[4] = {0, 0, 0, 0};
+    int nFields = static_cast<int>(strlen(szFields));
+    if (sscanf(sz, szFormat, &v[0], &v[1], &v[2], &v[3]) != nFields) return false;
+    for (int i = 0; i < nFields; ++i) {
+        switch (szFields[i]) {
+            case 'h':
+                h = v[i];
+                break;
+            case 'm':
+                m = v[i];
+                break;
+            case 's':
+                s = v[i];
+                break;
+            case 'c':
+                f = v[i] * 100;
+                break;
+            case 't':
+                f = v[i] * 1000;
+                break;
         }
     }
-    if (nRead != nWant) return false;
-    f = hh * 100 + t * 1000;
     *pDigits = nMode;
     return true;
 }
@@ -337,7 +371,8 @@ int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
     char szFraction[kParseCopy + 1];
     int nPoint = -1;  // where the fraction's digits begin
     if (sscanf(sz, "%lld%c%lld%c%lld.%n%128s", &h, &c1, &m, &c2, &s, &nPoint, szFraction) == 6) {
-    } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld%c%lld.%n%128s", &m, &c1, &s, &nPoint, szFraction) == 4) {
+    } else if (h = m = s = 0, nPoint = -1,
+               sscanf(sz, "%lld%c%lld.%n%128s", &m, &c1, &s, &nPoint, szFraction) == 4) {
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld.%n%128s", &s, &nPoint, szFraction) == 2) {
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, ".%n%128s", &nPoint, szFraction) == 1) {
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld%c%lld%c%lld", &h, &c1, &m, &c2, &s) == 5) {
@@ -370,18 +405,34 @@ int ClassifyMarkText(const char* szText, int nType) {
     if (*szText && strchr("xopXOP", *szText)) return kMarkHeight;
     for (const char* p = szText; *p; ++p) {
         switch (*p) {
-            case 'M': case 'm': return kMarkMetric;
-            case 'E': case 'e': case '-': case '\'': case '"': return kMarkEnglish;
-            case 'T': case 't': return kMarkTime;
-            case 'H': case 'h': return kMarkHeight;
-            case 'W': case 'w': return kMarkWind;
-            default: break;
+            case 'M':
+            case 'm':
+                return kMarkMetric;
+            case 'E':
+            case 'e':
+            case '-':
+            case '\'':
+            case '"':
+                return kMarkEnglish;
+            case 'T':
+            case 't':
+                return kMarkTime;
+            case 'H':
+            case 'h':
+                return kMarkHeight;
+            case 'W':
+            case 'w':
+                return kMarkWind;
+            default:
+                break;
         }
     }
     return nType;
 }
 
-int FeetInchesToQuarterInches(int nFeet, int nInches, int nQuarters) { return nFeet * 48 + nInches * 4 + nQuarters; }
+int FeetInchesToQuarterInches(int nFeet, int nInches, int nQuarters) {
+    return nFeet * 48 + nInches * 4 + nQuarters;
+}
 
 void SplitQuarterInches(int nQuarterInches, int* pFeet, int* pInches, int* pQuarters) {
     *pFeet = nQuarterInches / 48;

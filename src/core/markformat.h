@@ -5,12 +5,12 @@
 #pragma once
 
 // Writers.  Distances and times print "Invalid." for a negative value.
-char* FormatMetric(int nCm, char* pBuffer);                  // 6.25
-char* FormatEnglish(int nQuarterInches, char* pBuffer);      // 20-06.00, 51-00
-char* FormatEnglishHtml(int nQuarterInches, char* pBuffer);  // 20'6&frac14;"
+char* FormatMetric(int nCm, char* pBuffer);                         // 6.25
+char* FormatEnglish(int nQuarterInches, char* pBuffer);             // 20-06.00, 51-00
+char* FormatEnglishHtml(int nQuarterInches, char* pBuffer);         // 20'6&frac14;"
 char* FormatTime(int nTenThousandths, int nDigits, char* pBuffer);  // 1:05.20
-void FormatHeightAttempts(int nCode, char* pBuffer);         // xxo
-char* FormatWind(int nWind, char* pBuffer);                  // +1.5, -0.3, nwi
+void FormatHeightAttempts(int nCode, char* pBuffer);                // xxo
+char* FormatWind(int nWind, char* pBuffer);                         // +1.5, -0.3, nwi
 
 // Parsers.  Distances and heights: 0 for nothing, -1 for unreadable.  A
 // result outside -1 .. INT32_MAX is -1.

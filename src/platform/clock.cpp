@@ -1,9 +1,10 @@
 // Local wall clock with a settable override for tests.
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <mutex>
 #include <optional>
-#include <time.h>
 
 namespace {
 

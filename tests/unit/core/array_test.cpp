@@ -188,9 +188,8 @@ TEST(DataArray, QuickSortMatchesTheRecursiveOrderOnAnyInput) {
         int nKeys;
         bool bScrambled;
     } cases[] = {
-        {"many ties", 300, 4, false},   {"distinct", 500, 1000000, false},
-        {"ascending", 400, 0, false},   {"descending", 400, -1, false},
-        {"inconsistent", 300, 0, true},
+        {"many ties", 300, 4, false},   {"distinct", 500, 1000000, false}, {"ascending", 400, 0, false},
+        {"descending", 400, -1, false}, {"inconsistent", 300, 0, true},
     };
     for (const SCase& c : cases) {
         CDataArray<SItem> a;
@@ -204,7 +203,8 @@ TEST(DataArray, QuickSortMatchesTheRecursiveOrderOnAnyInput) {
         ReferenceQuickSort(ref, 0, static_cast<int>(ref.size()) - 1,
                            [&](const SItem* x, const SItem* y) { return cmp(x, y, nullptr, nullptr); });
         a.Sort(cmp, nullptr, nullptr);
-        for (int i = 0; i < a.GetSize(); ++i) ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]) << c.szName << " " << i;
+        for (int i = 0; i < a.GetSize(); ++i)
+            ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]) << c.szName << " " << i;
     }
 }
 

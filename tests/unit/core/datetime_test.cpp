@@ -51,7 +51,7 @@ TEST(DateTime, Normalisation) {
         {CDateTime(2009, -12, 1), "2007-12-1 0:0:0"},
         {CDateTime(2009, 1, -30), "2008-12-1 0:0:0"},
         {CDateTime(2009, 1, 1, 48), "2009-1-3 0:0:0"},
-        {CDateTime(0, 3, 40), "0-3-40 0:0:0"},    // no year: the day stays
+        {CDateTime(0, 3, 40), "0-3-40 0:0:0"},  // no year: the day stays
         {CDateTime(2009, 0, 0), "2008-11-30 0:0:0"},
         {CDateTime(0, 0, 3, 25), "0-0-4 1:0:0"},  // weekday-only: hours carry, day stays otherwise
         {CDateTime(1, -13, 1), "0--1-1 0:0:0"},   // stops when the year reaches 0
@@ -78,8 +78,8 @@ TEST(DateTime, AgesComparisonsAndMonths) {
 
     struct SCase {
         int nMonth, nYear, nDays;
-    } months[] = {{1, 2000, 31}, {2, 2000, 29}, {2, 1900, 28}, {2, 2008, 29}, {2, 2009, 28},
-                  {4, 2009, 30}, {12, 2009, 31}, {0, 2009, 0}, {13, 2009, 0}};
+    } months[] = {{1, 2000, 31}, {2, 2000, 29},  {2, 1900, 28}, {2, 2008, 29}, {2, 2009, 28},
+                  {4, 2009, 30}, {12, 2009, 31}, {0, 2009, 0},  {13, 2009, 0}};
     for (const SCase& c : months) EXPECT_EQ(CDateTime::DaysInMonth(c.nMonth, c.nYear), c.nDays);
 }
 
@@ -88,8 +88,9 @@ TEST(DateTime, Weekdays) {
         CDateTime d;
         int nWeekday;
     } cases[] = {
-        {CDateTime(2009, 3, 5), 5},   {CDateTime(1970, 1, 1), 5},  {CDateTime(2000, 2, 29), 3},
-        {CDateTime(1900, 1, 1), 2},   {CDateTime(2026, 12, 12), 7}, {CDateTime(1600, 3, 1), 4},
+        {CDateTime(2009, 3, 5), 5},   {CDateTime(1970, 1, 1), 5},
+        {CDateTime(2000, 2, 29), 3},  {CDateTime(1900, 1, 1), 2},
+        {CDateTime(2026, 12, 12), 7}, {CDateTime(1600, 3, 1), 4},
         {CDateTime(0, 0, 3), 3},      {CDateTime(), 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].d.DayOfWeek(), cases[i].nWeekday) << i;
@@ -134,7 +135,8 @@ TEST(DateTime, FormatsByFlags) {
         {CDateTime(0, 0, 0, 3, 5, 9), kDateDuration, "3:05:09"},
         {CDateTime(0, 0, 0, 3, 5, 9), kDateDuration | kDateClock, "3:05a"},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(cases[i].d, cases[i].nFlags), cases[i].szText) << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Text(cases[i].d, cases[i].nFlags), cases[i].szText) << i;
 }
 
 TEST(DateTime, ValidityByFlags) {

@@ -13,12 +13,13 @@ namespace {
 
 // Whether another thread could take the meet mutex right now.
 bool FreeForOtherThreads() {
-    return std::async(std::launch::async, [] {
-               CMeetMutex& m = GetMeetMutex();
-               if (!m.try_lock()) return false;
-               m.unlock();
-               return true;
-           })
+    return std::async(std::launch::async,
+                      [] {
+                          CMeetMutex& m = GetMeetMutex();
+                          if (!m.try_lock()) return false;
+                          m.unlock();
+                          return true;
+                      })
         .get();
 }
 

@@ -35,11 +35,11 @@ TEST(Mark, ComparisonsMeanBetterThan) {
     } cases[] = {
         {CMark(625, kMarkMetric), CMark(984, kMarkEnglish), true, false, false},
         {CMark(984, kMarkEnglish), CMark(625, kMarkMetric), true, false, false},
-        {CMark(105200, kMarkTime), CMark(106000, kMarkTime), false, true, false},   // faster is better
-        {CMark(105200, kMarkTime), CMark(0, kMarkTime), false, true, false},        // a time beats none
+        {CMark(105200, kMarkTime), CMark(106000, kMarkTime), false, true, false},  // faster is better
+        {CMark(105200, kMarkTime), CMark(0, kMarkTime), false, true, false},       // a time beats none
         {CMark(0, kMarkTime), CMark(105200, kMarkTime), false, false, true},
         {CMark(105200, kMarkTime), CMark(kMarkDidNotFinish, kMarkTime), false, true, false},
-        {CMark(700, kMarkMetric), CMark(650, kMarkMetric), false, true, false},     // farther is better
+        {CMark(700, kMarkMetric), CMark(650, kMarkMetric), false, true, false},  // farther is better
         {CMark(600, kMarkMetric), CMark(kMarkFoul, kMarkMetric), false, true, false},
         {CMark(kMarkFoul, kMarkMetric), CMark(kMarkNoMark, kMarkMetric), false, true, false},
         {CMark(1015, kMarkWind), CMark(1020, kMarkWind), false, false, true},

@@ -45,10 +45,10 @@ TEST(MarkFormat, FormatByTypeAndOutput) {
         {-11, kMarkMetric, 0, 0, 0, "Invalid Request."},
         {kMarkInvalid, kMarkMetric, 0, 0, 0, "Invalid."},
         {kMarkInvalid, kMarkTime, 2, 0, 0, "Invalid."},
-        {105249, kMarkTime, 4, 0, 2, "10.53"},      // a dropped digit rounds up
-        {599960, kMarkTime, 3, 0, 2, "1:00.00"},    // and carries
+        {105249, kMarkTime, 4, 0, 2, "10.53"},    // a dropped digit rounds up
+        {599960, kMarkTime, 3, 0, 2, "1:00.00"},  // and carries
         {35999999, kMarkTime, 4, 0, 1, "1:00:00.0"},
-        {105200, kMarkTime, 2, 0, 3, "10.52"},      // never more than its own digits
+        {105200, kMarkTime, 2, 0, 3, "10.52"},  // never more than its own digits
         {105200, kMarkTime, 2, 0, 0, "10.52"},
         {105210, kMarkTime, 3, 0, 0, "10.521"},
         {105000, kMarkTime, 1, 0, 0, "10.5"},
@@ -71,7 +71,8 @@ TEST(MarkFormat, FormatByTypeAndOutput) {
     };
     for (const SCase& c : cases) {
         CMark m(c.nValue, c.nType, c.nOwnDigits);
-        EXPECT_EQ(Text(m, c.nOut, c.nDigits), c.szText) << c.nValue << " type " << c.nType << " out " << c.nOut;
+        EXPECT_EQ(Text(m, c.nOut, c.nDigits), c.szText)
+            << c.nValue << " type " << c.nType << " out " << c.nOut;
     }
 }
 
@@ -151,7 +152,8 @@ TEST(MarkFormat, ParseStatusWordsAndUnits) {
     for (const SCase& c : cases) {
         CMark m;
         m.m_nDigits = -1;
-        EXPECT_EQ(m.Parse(c.szText, c.nType, c.nMode, c.nMinSeconds), c.bOk) << (c.szText ? c.szText : "null");
+        EXPECT_EQ(m.Parse(c.szText, c.nType, c.nMode, c.nMinSeconds), c.bOk)
+            << (c.szText ? c.szText : "null");
         EXPECT_EQ(m.m_nValue, c.nValue) << (c.szText ? c.szText : "null") << " type " << c.nType;
         EXPECT_EQ(m.m_nType, c.nResultType) << (c.szText ? c.szText : "null");
         EXPECT_EQ(m.m_nDigits, c.nDigits) << (c.szText ? c.szText : "null");
@@ -163,10 +165,13 @@ TEST(MarkFormat, ParseMetricKeepsCentimetresAfterThePoint) {
         const char* szText;
         int nCm;
     } cases[] = {
-        {"6.255", 625}, {"6.050", 605}, {"6.5 ", 650}, {"6.25", 625}, {".5", 50},  {".25", 25},
-        {"6.5", 650},   {"6", 600},     {"6.", 600},   {"6m", 600},   {"6.25M", 625}, {"", 0},
-        {"abc", 0},     {"-6", 0},      {"6.x", -1},   {"6 .25", -1}, {"99999999999", -1},
-        {"21474836.47", 2147483647},    {"21474836.48", -1},
+        {"6.255", 625},      {"6.050", 605},      {"6.5 ", 650},
+        {"6.25", 625},       {".5", 50},          {".25", 25},
+        {"6.5", 650},        {"6", 600},          {"6.", 600},
+        {"6m", 600},         {"6.25M", 625},      {"", 0},
+        {"abc", 0},          {"-6", 0},           {"6.x", -1},
+        {"6 .25", -1},       {"99999999999", -1}, {"21474836.47", 2147483647},
+        {"21474836.48", -1},
     };
     for (const SCase& c : cases) EXPECT_EQ(ParseMetric(c.szText), c.nCm) << c.szText;
 }
@@ -176,11 +181,11 @@ TEST(MarkFormat, ParseEnglishShapes) {
         const char* szText;
         int nQuarters;
     } cases[] = {
-        {"6.25", 25},        {"6.5", 26},        {"6.75", 27},      {"20-06.25", 985}, {"20-06.5", 986},
-        {"20-06", 984},      {"20 6", 984},      {"20'6", 984},     {"20", 960},       {"20\"", 80},
-        {"20'", 960},        {"200625", 985},    {"2006", 80},      {"20625", 121},    {"1200625", 5785},
-        {"12345678", -1},    {"20-06e", 984},    {"", 0},           {"x", 0},          {"-2\"", -1},
-        {"2006x", 96288},       {"99999999999-0", -1},
+        {"6.25", 25},     {"6.5", 26},           {"6.75", 27},  {"20-06.25", 985}, {"20-06.5", 986},
+        {"20-06", 984},   {"20 6", 984},         {"20'6", 984}, {"20", 960},       {"20\"", 80},
+        {"20'", 960},     {"200625", 985},       {"2006", 80},  {"20625", 121},    {"1200625", 5785},
+        {"12345678", -1}, {"20-06e", 984},       {"", 0},       {"x", 0},          {"-2\"", -1},
+        {"2006x", 96288}, {"99999999999-0", -1},
     };
     for (const SCase& c : cases) EXPECT_EQ(ParseEnglish(c.szText), c.nQuarters) << c.szText;
 }
@@ -190,13 +195,13 @@ TEST(MarkFormat, ParseHeightAttemptsAndWind) {
         const char* szText;
         int nValue;
     } heights[] = {
-        {"xxo", 112}, {"xp", 130}, {"xxx", 111}, {"o", 200}, {"0", 200}, {"XXO", 112}, {"p", 300},
+        {"xxo", 112}, {"xp", 130},  {"xxx", 111},  {"o", 200},    {"0", 200},  {"XXO", 112}, {"p", 300},
         {"", 0},      {"xxxx", -1}, {"xxoh", 112}, {"xxoxh", -1}, {"-xo", 12}, {"N", 0},
     };
     for (const SCase& c : heights) EXPECT_EQ(ParseHeightAttempts(c.szText), c.nValue) << c.szText;
     SCase winds[] = {
-        {"-1.5", 15}, {"2", 1020}, {"+0.0", 1000}, {"0", 1000}, {".5", 1005}, {"+1.25", 1012},
-        {"  -0.3", 3}, {"x", 0},   {"", 0},        {"--5", -1}, {"99999999999", -1},
+        {"-1.5", 15},  {"2", 1020}, {"+0.0", 1000}, {"0", 1000}, {".5", 1005},        {"+1.25", 1012},
+        {"  -0.3", 3}, {"x", 0},    {"", 0},        {"--5", -1}, {"99999999999", -1},
     };
     for (const SCase& c : winds) EXPECT_EQ(ParseWind(c.szText), c.nValue) << c.szText;
     char buf[kMarkTextSize];
@@ -215,14 +220,14 @@ TEST(MarkFormat, ParseTimeShapes) {
         {"10.5234", 2, 0, 105234, 4},
         {"10.52345", 2, 0, 105234, 4},  // digits clamp to four
         {".5", 2, 0, 5000, 1},
-        {"10.", 2, 0, 100000, 2},       // a lone final point goes; packed digits
+        {"10.", 2, 0, 100000, 2},  // a lone final point goes; packed digits
         {"10.52t", 2, 0, 105200, 2},
         {"1:02:03.45", 2, 0, 37234500, 2},
         {"1-02-03", 2, 0, 37230000, 0},
         {"4 05", 2, 0, 2450000, 0},
-        {"4.05.3", 2, 0, 2453000, 1},   // keypad entry without a colon
-        {"10.5", 2, 60, 6050000, 0},    // below the minimum: points become colons
-        {"59.99", 2, 60, 36390000, 0}  /* 59:99 */,
+        {"4.05.3", 2, 0, 2453000, 1},  // keypad entry without a colon
+        {"10.5", 2, 60, 6050000, 0},   // below the minimum: points become colons
+        {"59.99", 2, 60, 36390000, 0} /* 59:99 */,
         {"1:05.2", 2, 60, 652000, 1},
         {"5", 2, 0, 50000, 2},
         {"105", 2, 0, 10500, 2},
@@ -255,10 +260,11 @@ TEST(MarkFormat, ClassifyAndSmallHelpers) {
         const char* szText;
         int nType, nResult;
     } cases[] = {
-        {"1:02", kMarkMetric, kMarkTime}, {"xo", kMarkMetric, kMarkHeight}, {"6.25m", kMarkEnglish, kMarkMetric},
-        {"20'6", kMarkMetric, kMarkEnglish}, {"20-6", kMarkMetric, kMarkEnglish}, {"12.5t", kMarkMetric, kMarkTime},
-        {"1.5w", kMarkMetric, kMarkWind}, {"6.25", kMarkEnglish, kMarkEnglish}, {"6m", kMarkTime, kMarkTime},
-        {"xo", kMarkWind, kMarkWind},
+        {"1:02", kMarkMetric, kMarkTime},     {"xo", kMarkMetric, kMarkHeight},
+        {"6.25m", kMarkEnglish, kMarkMetric}, {"20'6", kMarkMetric, kMarkEnglish},
+        {"20-6", kMarkMetric, kMarkEnglish},  {"12.5t", kMarkMetric, kMarkTime},
+        {"1.5w", kMarkMetric, kMarkWind},     {"6.25", kMarkEnglish, kMarkEnglish},
+        {"6m", kMarkTime, kMarkTime},         {"xo", kMarkWind, kMarkWind},
     };
     for (const SCase& c : cases) EXPECT_EQ(ClassifyMarkText(c.szText, c.nType), c.nResult) << c.szText;
 

@@ -78,12 +78,13 @@ TEST(NoteArray, OrderIsSignedBytesWithEmptyLast) {
         const char* a;
         const char* b;
         bool bLess;
-    } cases[] = {
-        {"a", "b", true},      {"b", "a", false},  {"a", "", true},      {"", "a", false},
-        {"", "", false},       {"ab", "abc", true}, {"abc", "ab", false}, {"a", "a", false},
-        {"\xe9", "a", true},  // a byte above 127 counts as negative
-        {"B", "a", true},
-    };
+    } cases[] =
+        {
+            {"a", "b", true},    {"b", "a", false},   {"a", "", true},      {"", "a", false},
+            {"", "", false},     {"ab", "abc", true}, {"abc", "ab", false}, {"a", "a", false},
+            {"\xe9", "a", true},  // a byte above 127 counts as negative
+            {"B", "a", true},
+        };
     for (const SCase& c : cases) {
         EXPECT_EQ(CNoteArray(c.a) < CNoteArray(c.b), c.bLess) << c.a << " < " << c.b;
     }
@@ -91,9 +92,9 @@ TEST(NoteArray, OrderIsSignedBytesWithEmptyLast) {
     list.Add(CNoteArray("b"), nullptr);
     list.Add(CNoteArray(""), nullptr);
     list.Add(CNoteArray("a"), nullptr);
-    list.Sort(
-        [](const CNoteArray* x, const CNoteArray* y, void*, CLock*) { return *x < *y ? -1 : (*y < *x ? 1 : 0); },
-        nullptr, nullptr);
+    list.Sort([](const CNoteArray* x, const CNoteArray* y, void*,
+                 CLock*) { return *x < *y ? -1 : (*y < *x ? 1 : 0); },
+              nullptr, nullptr);
     EXPECT_EQ(list.GetAt(0)->GetText(nullptr), "a");
     EXPECT_EQ(list.GetAt(1)->GetText(nullptr), "b");
     EXPECT_TRUE(list.GetAt(2)->IsEmpty());

@@ -16,7 +16,9 @@ TEST(FileStream, WritesLittleEndianAndReadsBack) {
         EXPECT_TRUE(out.IsOk());
     }
     std::string bytes = file.Bytes();
-    ASSERT_EQ(bytes, std::string("\x04\x03\x02\x01\xfe\xff\xff\xff" "ab", 10));
+    ASSERT_EQ(bytes, std::string("\x04\x03\x02\x01\xfe\xff\xff\xff"
+                                 "ab",
+                                 10));
 
     CFileStream in(file.Get(), true);
     EXPECT_EQ(in.BytesLeft(), 10u);
