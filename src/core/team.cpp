@@ -1,0 +1,43 @@
+// CTeam and CTeamScore: defaults, copies and file forms.
+#include "core/team.h"
+
+CTeamScore::CTeamScore() {
+    ZeroImage(static_cast<STeamScoreImage&>(*this));
+    m_nRound = -1;
+    m_fPoints = 0.0f;
+}
+
+CTeamScore::CTeamScore(const CTeamScore& other) : STeamScoreImage(other) {}
+
+CTeamScore& CTeamScore::operator=(const CTeamScore& other) {
+    CopyImage(static_cast<STeamScoreImage&>(*this), static_cast<const STeamScoreImage&>(other));
+    return *this;
+}
+
+int CTeamScore::GetRecordSize(int /*nVersion*/) { return kRecordSize; }
+
+int CTeamScore::Serialize(CFileStream* pFile, bool bLoad, CLock* /*pLock*/) {
+    STeamScoreImage& image = *this;
+    return TransferImage(pFile, bLoad, image) ? 1 : 0;
+}
+
+CTeam::CTeam() { ZeroImage(static_cast<STeamImage&>(*this)); }
+
+CTeam::CTeam(const CTeam& other) : STeamImage(other), m_aScores(other.m_aScores) {}
+
+CTeam& CTeam::operator=(const CTeam& other) {
+    if (this == &other) return *this;
+    CopyImage(static_cast<STeamImage&>(*this), static_cast<const STeamImage&>(other));
+    m_aScores = other.m_aScores;
+    return *this;
+}
+
+int CTeam::GetRecordSize(int /*nVersion*/) { return kRecordSize; }
+
+int CTeam::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
+    CLock lock(pLock, -1);
+    STeamImage& image = *this;
+    if (!TransferImage(pFile, bLoad, image)) return 0;
+    if (bLoad) ClearSlot(m_slotScores);
+    return m_aScores.Serialize(pFile, bLoad, &lock);
+}
