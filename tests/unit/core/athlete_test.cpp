@@ -11,11 +11,7 @@ using namespace recordfixtures;
 namespace {
 
 TEST(AthleteFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CAthlete>(Athlete(v, 51, EForm::File), v),
-                              Athlete(v, 51, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CAthlete>([](int v, EForm form) { return Athlete(v, 51, form); });
 }
 
 TEST(AthleteFile, NotesComeInFileOrderNotOffsetOrder) {
@@ -45,16 +41,12 @@ TEST(AthleteFile, ShortFilesFail) {
 TEST(AthleteCopy, CopiesEveryFieldEntriesAndNotes) {
     CAthlete source;
     ASSERT_EQ(recordbytes::Load(source, Athlete(12, 55, EForm::File), 12), 1);
-    const std::string sourceBytes = recordbytes::Save(source);
-    CAthlete copy(source);
-    CAthlete assigned;
-    assigned = source;
-    source.m_aEntries.RemoveAll(nullptr);
-    source.m_aNoteSpecial[4] = "changed";
-    source.m_note = nullptr;
-    source.m_abReserved[0] = 0;
-    EXPECT_TRUE(SameBytes(recordbytes::Save(copy), sourceBytes));
-    EXPECT_TRUE(SameBytes(recordbytes::Save(assigned), sourceBytes));
+    ExpectCopiesSaveAsSource(source, [](CAthlete& changed) {
+        changed.m_aEntries.RemoveAll(nullptr);
+        changed.m_aNoteSpecial[4] = "changed";
+        changed.m_note = nullptr;
+        changed.m_abReserved[0] = 0;
+    });
 }
 
 CMark SeedMark(int32_t nValue) {

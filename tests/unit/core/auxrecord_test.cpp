@@ -10,10 +10,7 @@ using namespace recordfixtures;
 namespace {
 
 TEST(AuxRecordFile, EveryVersionKeepsEveryByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CAuxRecord>(AuxRecord(91), v), AuxRecord(91)));
-    }
+    ExpectEveryVersionResaves<CAuxRecord>([](int, EForm) { return AuxRecord(91); });
 }
 
 TEST(AuxRecordFile, ShortFilesFail) {
@@ -26,12 +23,8 @@ TEST(AuxRecordFile, ShortFilesFail) {
 TEST(AuxRecordCopy, CopiesItemsAndEveryByte) {
     CAuxRecord source;
     ASSERT_EQ(recordbytes::Load(source, AuxRecord(93), 12), 1);
-    CAuxRecord copy(source);
-    CAuxRecord assigned;
-    assigned = source;
-    source.m_aItems.RemoveAll(nullptr);
-    EXPECT_TRUE(SameBytes(recordbytes::Save(copy), AuxRecord(93)));
-    EXPECT_TRUE(SameBytes(recordbytes::Save(assigned), AuxRecord(93)));
+    EXPECT_TRUE(SameBytes(recordbytes::Save(source), AuxRecord(93)));
+    ExpectCopiesSaveAsSource(source, [](CAuxRecord& changed) { changed.m_aItems.RemoveAll(nullptr); });
 }
 
 }  // namespace

@@ -10,11 +10,7 @@ using namespace recordfixtures;
 namespace {
 
 TEST(DivisionFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CDivision>(Division(v, 81, EForm::File), v),
-                              Division(v, 81, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CDivision>([](int v, EForm form) { return Division(v, 81, form); });
 }
 
 TEST(DivisionFile, ShortFilesFail) {
@@ -28,13 +24,7 @@ TEST(DivisionFile, ShortFilesFail) {
 TEST(DivisionCopy, CopiesEverything) {
     CDivision source;
     ASSERT_EQ(recordbytes::Load(source, Division(12, 83, EForm::File), 12), 1);
-    const std::string sourceBytes = recordbytes::Save(source);
-    CDivision copy(source);
-    CDivision assigned;
-    assigned = source;
-    source.m_noteName = "changed";
-    EXPECT_TRUE(SameBytes(recordbytes::Save(copy), sourceBytes));
-    EXPECT_TRUE(SameBytes(recordbytes::Save(assigned), sourceBytes));
+    ExpectCopiesSaveAsSource(source, [](CDivision& changed) { changed.m_noteName = "changed"; });
 }
 
 }  // namespace

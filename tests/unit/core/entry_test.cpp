@@ -60,11 +60,7 @@ TEST(EntryCopy, AssignmentKeepsTheTargetsSeedingKeyAndLaterBytes) {
 }
 
 TEST(EntryFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(
-            SameBytes(recordbytes::Resave<CEntry>(Entry(v, 3, EForm::File), v), Entry(v, 3, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CEntry>([](int v, EForm form) { return Entry(v, 3, form); });
 }
 
 TEST(EntryFile, Version9EntryGetsAnEmptySeedNote) {

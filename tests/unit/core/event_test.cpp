@@ -28,11 +28,7 @@ TEST(EventDefaults, OneRoundCountedNoneMade) {
 }
 
 TEST(EventFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CEvent>(Event(v, 41, EForm::File), v),
-                              Event(v, 41, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CEvent>([](int v, EForm form) { return Event(v, 41, form); });
 }
 
 TEST(EventFile, ShortFilesFail) {

@@ -229,11 +229,7 @@ TEST(MeetCopy, CopyConstructionCopiesEverything) {
 }
 
 TEST(MeetFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 1; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CMeet>(Meet(v, 101, EForm::File), v),
-                              Meet(v, 101, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CMeet>([](int v, EForm form) { return Meet(v, 101, form); }, 1);
 }
 
 TEST(MeetFile, ReadRepairs) {

@@ -173,4 +173,27 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
     return ::testing::AssertionSuccess();
 }
 
+// Reading each version's file form and writing it back at version 12 gives
+// the resaved form.  build(version, form) makes the bytes.
+template <class T, class FBuild>
+void ExpectEveryVersionResaves(FBuild build, int nFirstVersion = 0) {
+    for (int v = nFirstVersion; v <= 12; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(SameBytes(Resave<T>(build(v, EForm::File), v), build(v, EForm::Resaved)));
+    }
+}
+
+// A copy-constructed and an assigned copy of the source both save as the
+// source did, and stay so when change(source) alters the source afterwards.
+template <class T, class FChange>
+void ExpectCopiesSaveAsSource(T& source, FChange change) {
+    const std::string expected = Save(source);
+    T copy(source);
+    T assigned;
+    assigned = source;
+    change(source);
+    EXPECT_TRUE(SameBytes(Save(copy), expected));
+    EXPECT_TRUE(SameBytes(Save(assigned), expected));
+}
+
 }  // namespace recordfixtures

@@ -19,11 +19,7 @@ TEST(RelayTeamDefaults, RoundMinusOne) {
 }
 
 TEST(RelayTeamFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CRelayTeam>(RelayTeam(v, 71, EForm::File), v),
-                              RelayTeam(v, 71, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CRelayTeam>([](int v, EForm form) { return RelayTeam(v, 71, form); });
 }
 
 TEST(RelayTeamFile, Version11TeamGetsAnEntryWithAnEmptySeedNote) {

@@ -66,11 +66,7 @@ TEST(ResultCopy, ListsAreDeep) {
 }
 
 TEST(ResultFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CResult>(Result(v, 23, EForm::File), v),
-                              Result(v, 23, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CResult>([](int v, EForm form) { return Result(v, 23, form); });
 }
 
 TEST(ResultFile, OlderFilesTakeTheEntryFromTheImageWithAnEmptyNote) {

@@ -11,11 +11,7 @@ using namespace recordfixtures;
 namespace {
 
 TEST(HeatFile, EveryVersion) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(
-            SameBytes(recordbytes::Resave<CHeat>(Heat(v, 31, EForm::File), v), Heat(v, 31, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CHeat>([](int v, EForm form) { return Heat(v, 31, form); });
 }
 
 TEST(HeatFile, Version8HeatReadsAs520ZeroBytes) {
@@ -48,11 +44,7 @@ TEST(RoundDefaults, EverythingZeroAndEmpty) {
 }
 
 TEST(RoundFile, EveryVersionKeepsEveryImageByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CRound>(Round(v, 33, EForm::File), v),
-                              Round(v, 33, EForm::Resaved)));
-    }
+    ExpectEveryVersionResaves<CRound>([](int v, EForm form) { return Round(v, 33, form); });
 }
 
 TEST(RoundFile, ShortFilesFail) {

@@ -18,10 +18,7 @@ TEST(TeamScoreDefaults, RoundMinusOnePointsZero) {
 }
 
 TEST(TeamFile, EveryVersionKeepsEveryByte) {
-    for (int v = 0; v <= 12; ++v) {
-        SCOPED_TRACE(v);
-        EXPECT_TRUE(SameBytes(recordbytes::Resave<CTeam>(Team(61), v), Team(61)));
-    }
+    ExpectEveryVersionResaves<CTeam>([](int, EForm) { return Team(61); });
 }
 
 TEST(TeamFile, ShortFilesFail) {
@@ -34,14 +31,10 @@ TEST(TeamFile, ShortFilesFail) {
 TEST(TeamCopy, CopiesEveryFieldAndTheScoreLines) {
     CTeam source;
     ASSERT_EQ(recordbytes::Load(source, Team(63), 12), 1);
-    const std::string sourceBytes = recordbytes::Save(source);
-    CTeam copy(source);
-    CTeam assigned;
-    assigned = source;
-    source.m_aScores.RemoveAll(nullptr);
-    source.m_szLongText[1023] = 0;
-    EXPECT_TRUE(SameBytes(recordbytes::Save(copy), sourceBytes));
-    EXPECT_TRUE(SameBytes(recordbytes::Save(assigned), sourceBytes));
+    ExpectCopiesSaveAsSource(source, [](CTeam& changed) {
+        changed.m_aScores.RemoveAll(nullptr);
+        changed.m_szLongText[1023] = 0;
+    });
 }
 
 }  // namespace

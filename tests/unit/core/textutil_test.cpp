@@ -110,13 +110,9 @@ TEST(TextUtil, SizedEncodersNeverOverrun) {
         const char* szExpected;
     } cases[] = {
         {false, "ab/c", 4, "ab"},  // "%2f" would need 3 more and the terminator
-        {false, "ab/c", 6, "ab%2f"},
-        {false, "ab/c", 7, "ab%2fc"},
-        {false, "abc", 1, ""},
+        {false, "ab/c", 6, "ab%2f"}, {false, "ab/c", 7, "ab%2fc"},   {false, "abc", 1, ""},
         {true, "a5b", 5, "a"},  // "&#53;" is five bytes
-        {true, "a5b", 7, "a&#53;"},
-        {true, "a\xffz", 8, "a&#255;"},
-        {true, "a\xffz", 9, "a&#255;z"},
+        {true, "a5b", 7, "a&#53;"},  {true, "a\xffz", 8, "a&#255;"}, {true, "a\xffz", 9, "a&#255;z"},
     };
     for (const auto& c : cases) {
         std::vector<char> buf(c.nSize + 1, '#');
@@ -156,9 +152,9 @@ TEST(TextUtil, SplitFields) {
         {"a,\"b,c\",d", ',', 10, V{"a", "b,c", "d"}},
         {"a,\"x\"\"y\"\"z\",d", ',', 10, V{"a", "x\"y\"z", "d"}},
         {"a,  b  ,c  ", ',', 10, V{"a", "b  ", "c"}},  // the line's end loses its blanks
-        {" a ,b", ',', 10, V{" a ", "b"}},              // field 0 is left as it is
-        {"a,'b',c", ',', 10, V{"a", "b'", "c"}},        // an apostrophe is only dropped
-        {"a|b|c|d", '|', 2, V{"a", "b|c|d"}},           // the last field keeps the rest
+        {" a ,b", ',', 10, V{" a ", "b"}},             // field 0 is left as it is
+        {"a,'b',c", ',', 10, V{"a", "b'", "c"}},       // an apostrophe is only dropped
+        {"a|b|c|d", '|', 2, V{"a", "b|c|d"}},          // the last field keeps the rest
         {"abc", ',', 10, V{"abc"}},
         {"a,,b", ',', 10, V{"a", "", "b"}},
         {"a,\"open,b", ',', 10, V{"a", "open", "b"}},  // no closing quote
@@ -173,8 +169,8 @@ TEST(TextUtil, SplitFields) {
 }
 
 TEST(TextUtil, WeightedChecksumSumsExactlyTheGivenLength) {
-    EXPECT_EQ(WeightedChecksum("A", 1), 108);  // 'A' = 65
-    EXPECT_EQ(WeightedChecksum("", 1), 2);    // the terminator weighs table[0]
+    EXPECT_EQ(WeightedChecksum("A", 1), 108);     // 'A' = 65
+    EXPECT_EQ(WeightedChecksum("", 1), 2);        // the terminator weighs table[0]
     EXPECT_EQ(WeightedChecksum("\xc1", 1), 108);  // only the low seven bits count
 
     // A 128-byte title: 127 bytes are summed, bytes after the terminator too.
@@ -194,7 +190,8 @@ TEST(TextUtil, JoinNames) {
         std::vector<const char*> names;
         const char* szExpected;
     } cases[] = {
-        {{"Boys 100 Meter Dash", "Boys 200 Meter Dash", "Boys 400 Meter Dash"}, "Boys 100, 200 and 400 Meter Dash"},
+        {{"Boys 100 Meter Dash", "Boys 200 Meter Dash", "Boys 400 Meter Dash"},
+         "Boys 100, 200 and 400 Meter Dash"},
         {{"Girls Long Jump", "Boys Long Jump"}, "Girls and Boys Long Jump"},
         {{"Girls 4x100", "Girls 4x400"}, "Girls 4x100 and 4x400"},
         {{"Mile Run"}, "Mile Run"},

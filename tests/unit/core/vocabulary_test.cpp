@@ -14,10 +14,10 @@ TEST(Vocabulary, EventTypeAndWind) {
         int nType;
         bool bWind;
     } cases[] = {
-        {"HJ", 2, false},   {"pv", 2, false},   {"LJ", 1, true},     {"tj", 1, true},   {"jav", 1, false},
-        {"WT", 1, false},   {"DEC", 16, false}, {"iPent", 16, false}, {"800", 4, false}, {"100H", 4, true},
-        {"200", 4, true},   {"400", 4, false},  {"1", 4, true},       {"0", 4, false},   {"4x100", 4, true},
-        {"", 4, false},     {"Mile", 4, false}, {"201", 4, false},
+        {"HJ", 2, false}, {"pv", 2, false},   {"LJ", 1, true},      {"tj", 1, true},   {"jav", 1, false},
+        {"WT", 1, false}, {"DEC", 16, false}, {"iPent", 16, false}, {"800", 4, false}, {"100H", 4, true},
+        {"200", 4, true}, {"400", 4, false},  {"1", 4, true},       {"0", 4, false},   {"4x100", 4, true},
+        {"", 4, false},   {"Mile", 4, false}, {"201", 4, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetEventTypeFromCode(c.szCode), c.nType) << c.szCode;
@@ -77,11 +77,12 @@ TEST(Vocabulary, SplitIntoSections) {
          V{0, 0, 3, 0, 1, 0, 1, 0, 4}},
         {"competitors after a scratch break are not cut", V{0, 0, 0, 4, 0, 0, 0, 0, 0}, 2, false, false,
          V{0, 0, 1, 4, 0, 0, 0, 0, 2}},
-        {"run cut inside the second run", V{0, 0, 2, 0, 0, 0, 0, 0}, 2, true, false, V{0, 0, 2, 0, 1, 0, 1, 2}},
+        {"run cut inside the second run", V{0, 0, 2, 0, 0, 0, 0, 0}, 2, true, false,
+         V{0, 0, 2, 0, 1, 0, 1, 2}},
     };
     for (auto c : cases) {
-        EXPECT_EQ(SplitIntoSections(static_cast<int>(c.markers.size()), c.nLimit, c.markers.data(), c.bFillFirst,
-                                    c.bSectioned),
+        EXPECT_EQ(SplitIntoSections(static_cast<int>(c.markers.size()), c.nLimit, c.markers.data(),
+                                    c.bFillFirst, c.bSectioned),
                   0);
         EXPECT_EQ(c.markers, c.expected) << c.szName;
     }
