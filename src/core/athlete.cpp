@@ -35,6 +35,9 @@ int CAthlete::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     if (!TransferImage(pFile, bLoad, image)) return 0;
     if (bLoad) {
         ClearSlot(m_slotEntries);
+        TerminateTexts(m_szFirstName, m_szSecondName, m_szLastName, m_szYear, m_szBib, m_szText208,
+                       m_szText240, m_szCity, m_szState, m_szText312, m_szText328, m_szEmail, m_szText424,
+                       m_aszTexts472[0], m_aszTexts472[1], m_aszTexts472[2], m_aszTexts472[3], m_szText672);
         ClearSlot(m_slotNote);
         for (SHandleSlot& slot : m_aSlotSpecial) ClearSlot(slot);
         ClearSlot(m_slotNote660);

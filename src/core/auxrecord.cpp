@@ -41,6 +41,9 @@ int CAuxRecord::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     CLock lock(pLock, -1);
     SAuxRecordImage& image = *this;
     if (!TransferImage(pFile, bLoad, image)) return 0;
-    if (bLoad) ClearSlot(m_slotItems);
+    if (bLoad) {
+        ClearSlot(m_slotItems);
+        TerminateTexts(m_szTitle);
+    }
     return m_aItems.Serialize(pFile, bLoad, &lock);
 }

@@ -28,7 +28,10 @@ int CEvent::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     CLock lock(pLock, -1);
     SEventImage& image = *this;
     if (!TransferImage(pFile, bLoad, image)) return 0;
-    if (bLoad) ClearSlot(m_slotRounds);
+    if (bLoad) {
+        ClearSlot(m_slotRounds);
+        TerminateTexts(m_szName, m_szCode, m_szTfrrsCode, m_szShortName);
+    }
     if (!m_aRounds.Serialize(pFile, bLoad, &lock)) return 0;
     if (bLoad) RepairAttempts(&lock);
     return 1;

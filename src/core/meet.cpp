@@ -95,6 +95,8 @@ int CMeet::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     if (!TransferImage(pFile, bLoad, image)) return 0;
     if (bLoad) {
         ClearSlot(m_slotTexts);
+        TerminateTexts(m_szName, m_szTitle2, m_szSiteId, m_szMeetNumber, m_szCity, m_szState, m_szFolder,
+                       m_szMeetCode, m_szRunningFolder, m_szFieldFolder);
         for (SHandleSlot& slot : m_aSlotSpecialLabels) ClearSlot(slot);
         ClearSlot(m_slotPrinter);
     }

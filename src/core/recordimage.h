@@ -56,6 +56,20 @@ inline void CopyFixedText(char* pTarget, const char* pSource, size_t nWidth) {
     std::memset(pTarget + nLength, 0, nWidth - nLength);
 }
 
+// A text field read from a damaged file may lack its terminator; its last
+// byte then becomes one, so no later use runs past the field.  Every text
+// of a sound file is left exactly as read.
+template <size_t N>
+inline void TerminateText(char (&szText)[N]) {
+    if (std::memchr(szText, 0, N) == nullptr) szText[N - 1] = 0;
+}
+
+template <size_t N, class... TRest>
+inline void TerminateTexts(char (&szText)[N], TRest&... rest) {
+    TerminateText(szText);
+    if constexpr (sizeof...(rest) > 0) TerminateTexts(rest...);
+}
+
 // True when the file being read or written carries a part that file
 // version nSince introduced.
 inline bool HasSince(const CFileStream* pFile, int nSince) { return pFile->GetVersion() >= nSince; }

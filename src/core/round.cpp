@@ -74,6 +74,7 @@ int CRound::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     if (!TransferImage(pFile, bLoad, image, nBytes)) return 0;
     if (bLoad) {
         ClearSlot(m_slotResults);
+        TerminateTexts(m_szPartCode, m_szAdvanceNote);
         ClearSlot(m_slotMarkLists);
         ClearSlot(m_slotHeats);
         ClearSlot(m_slotHeatWinds);

@@ -38,6 +38,10 @@ int CTeam::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     CLock lock(pLock, -1);
     STeamImage& image = *this;
     if (!TransferImage(pFile, bLoad, image)) return 0;
-    if (bLoad) ClearSlot(m_slotScores);
+    if (bLoad) {
+        ClearSlot(m_slotScores);
+        TerminateTexts(m_szName, m_szShortName, m_szAbbrev, m_szCoach, m_szText124, m_szCity, m_szState,
+                       m_szLongText, m_szText1264, m_szText1280, m_szText1344, m_szText1376);
+    }
     return m_aScores.Serialize(pFile, bLoad, &lock);
 }

@@ -113,4 +113,8 @@ TEST(AthleteEntries, HasEntry) {
         EXPECT_EQ(c.pAthlete->HasEntry(c.nEventId, nullptr, c.bIncludeScratched), c.bExpected) << c.szCase;
 }
 
+TEST(AthleteFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CAthlete>(Athlete(12, 56, EForm::File), kAthleteTexts);
+}
+
 }  // namespace

@@ -27,4 +27,8 @@ TEST(AuxRecordCopy, CopiesItemsAndEveryByte) {
     ExpectCopiesSaveAsSource(source, [](CAuxRecord& changed) { changed.m_aItems.RemoveAll(nullptr); });
 }
 
+TEST(AuxRecordFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CAuxRecord>(AuxRecord(94), kAuxTexts);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ TEST(EventCopy, CopyIsDeep) {
 std::string OldEventImage(int32_t nType, int32_t nRounds) {
     std::string image = recordbytes::Pattern(2196, 44);
     recordbytes::ZeroSlots(image, {132});
+    EndTexts(image, kEventTexts);
     recordbytes::Put32(image, 100, nType);
     recordbytes::Put32(image, 116, nRounds);
     return image;
@@ -71,6 +72,7 @@ std::string OldEventImage(int32_t nType, int32_t nRounds) {
 std::string OldRound(int32_t nPartType, const std::string& markLists, int32_t nRoundId) {
     std::string image = recordbytes::Pattern(240, 45);
     recordbytes::ZeroSlots(image, {0, 12, 96, 112, 224});
+    EndTexts(image, kRoundTexts);
     recordbytes::Put32(image, 76, nRoundId);
     recordbytes::Put32(image, 220, nPartType);
     return image + recordbytes::ArrayHead(424, 0) + markLists + recordbytes::ArrayHead(520, 0) + kEmptyMarks +
@@ -191,6 +193,10 @@ TEST(EventRounds, IsScoringRound) {
     noScoring.m_nScoringType = 0;
     CEvent event;
     EXPECT_EQ(event.IsScoringRound(0, noScoring), 0);
+}
+
+TEST(EventFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CEvent>(Event(12, 47, EForm::File), kEventTexts);
 }
 
 }  // namespace

@@ -266,4 +266,8 @@ TEST(MeetFile, ShortFilesFail) {
     recordbytes::ExpectShortWritesFail(meet);
 }
 
+TEST(MeetFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CMeet>(Meet(12, 103, EForm::File), kMeetTexts);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "recordbytes.h"
 
@@ -14,6 +15,29 @@ using namespace recordbytes;
 // What the fixtures build: the bytes a file of that version holds, or the
 // bytes written at version 12 after reading them.
 enum class EForm { File, Resaved };
+
+// The fixed text fields of the images (offset, width).
+struct STextField {
+    size_t nOffset;
+    size_t nWidth;
+};
+using CTextFields = std::vector<STextField>;
+inline const CTextFields kEventTexts = {{12, 64}, {76, 16}, {152, 16}, {188, 32}};
+inline const CTextFields kRoundTexts = {{52, 8}, {124, 64}};
+inline const CTextFields kAthleteTexts = {{16, 32},  {48, 32},  {80, 32},  {112, 16}, {188, 16}, {208, 32},
+                                          {240, 32}, {272, 32}, {304, 8},  {312, 16}, {328, 32}, {360, 64},
+                                          {424, 32}, {472, 32}, {504, 32}, {536, 32}, {568, 32}, {672, 32}};
+inline const CTextFields kTeamTexts = {{4, 64},  {68, 16},    {84, 8},    {92, 32},   {124, 32},  {156, 32},
+                                       {188, 8}, {228, 1024}, {1264, 16}, {1280, 64}, {1344, 32}, {1376, 32}};
+inline const CTextFields kAuxTexts = {{16, 32}};
+inline const CTextFields kMeetTexts = {{0, 128}, {128, 128}, {256, 16},  {272, 16},   {288, 32},
+                                       {320, 8}, {448, 256}, {3572, 16}, {3632, 512}, {4144, 512}};
+
+// Ends every text in the middle of its field, so the pattern bytes after
+// the terminator stay to be kept.
+inline void EndTexts(std::string& image, const CTextFields& fields) {
+    for (const STextField& field : fields) image[field.nOffset + field.nWidth / 2] = '\0';
+}
 
 // An entry image: seed note slot at 52 zero.
 inline std::string EntryImage(unsigned nSeed) {
@@ -74,6 +98,7 @@ inline int32_t RoundTag(int nVersion, EForm form) {
 inline std::string Round(int nVersion, unsigned nSeed, EForm form, int32_t nRoundId = 77) {
     std::string image = Pattern(2288, nSeed);
     ZeroSlots(image, {0, 12, 96, 112, 224});
+    EndTexts(image, kRoundTexts);
     Put32(image, 76, nRoundId);
     if (nVersion < 11) image = image.substr(0, 240) + (form == EForm::Resaved ? std::string(2048, '\0') : "");
     std::string s = image;
@@ -96,6 +121,7 @@ inline std::string Round(int nVersion, unsigned nSeed, EForm form, int32_t nRoun
 inline std::string Event(int nVersion, unsigned nSeed, EForm form) {
     std::string image = Pattern(2196, nSeed);
     ZeroSlots(image, {132});
+    EndTexts(image, kEventTexts);
     Put32(image, 100, 4);  // running
     Put32(image, 116, 2);  // two rounds
     return image + ArrayHead(RoundTag(nVersion, form), 2) + Round(nVersion, nSeed + 1, form, 77) +
@@ -107,6 +133,7 @@ inline std::string Event(int nVersion, unsigned nSeed, EForm form) {
 inline std::string Athlete(int nVersion, unsigned nSeed, EForm form) {
     std::string image = Pattern(2720, nSeed);
     ZeroSlots(image, {160, 176, 600, 612, 624, 636, 648, 660});
+    EndTexts(image, kAthleteTexts);
     std::string s =
         image + ArrayHead(176, 2) + Entry(nVersion, nSeed + 1, form) + Entry(nVersion, nSeed + 2, form);
     for (int i = 1; i <= 5; ++i) s += Note("special " + std::to_string(i));
@@ -117,6 +144,7 @@ inline std::string Athlete(int nVersion, unsigned nSeed, EForm form) {
 inline std::string Team(unsigned nSeed) {
     std::string image = Pattern(1764, nSeed);
     ZeroSlots(image, {208});
+    EndTexts(image, kTeamTexts);
     return image + ArrayHead(272, 2) + Pattern(272, nSeed + 1) + Pattern(272, nSeed + 2);
 }
 
@@ -140,6 +168,7 @@ inline std::string Division(int nVersion, unsigned nSeed, EForm form) {
 inline std::string AuxRecord(unsigned nSeed) {
     std::string image = Pattern(560, nSeed);
     ZeroSlots(image, {0});
+    EndTexts(image, kAuxTexts);
     std::string s = image + ArrayHead(168, 2);
     for (unsigned i = 1; i <= 2; ++i) {
         std::string item = Pattern(168, nSeed + i);
@@ -154,6 +183,7 @@ inline std::string AuxRecord(unsigned nSeed) {
 inline std::string Meet(int nVersion, unsigned nSeed, EForm form) {
     std::string image = Pattern(7016, nSeed);
     ZeroSlots(image, {376, 388, 400, 412, 424, 436, 2308});
+    EndTexts(image, kMeetTexts);
     if (nVersion < 2 && form == EForm::Resaved) Put32(image, 2920, 1);
     std::string s = image + ArrayHead(12, 2) + Note("first text") + Note("second text");
     for (int i = 1; i <= 5; ++i) s += Note("label " + std::to_string(i));
@@ -194,6 +224,20 @@ void ExpectCopiesSaveAsSource(T& source, FChange change) {
     change(source);
     EXPECT_TRUE(SameBytes(Save(copy), expected));
     EXPECT_TRUE(SameBytes(Save(assigned), expected));
+}
+
+// A text field that fills its width without a terminator (a damaged file)
+// reads with its last byte made the terminator; nothing else changes.
+template <class T>
+void ExpectTextsTerminatedOnRead(const std::string& bytes, const CTextFields& fields) {
+    for (const STextField& field : fields) {
+        SCOPED_TRACE(field.nOffset);
+        std::string damaged = bytes;
+        damaged.replace(field.nOffset, field.nWidth, std::string(field.nWidth, 'A'));
+        std::string expected = damaged;
+        expected[field.nOffset + field.nWidth - 1] = '\0';
+        EXPECT_TRUE(SameBytes(Resave<T>(damaged, 12), expected));
+    }
 }
 
 }  // namespace recordfixtures

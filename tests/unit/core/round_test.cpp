@@ -120,4 +120,8 @@ TEST(RoundStatus, ClearStatusZeroesTheWord) {
     EXPECT_EQ(round.m_nStatus, 0);
 }
 
+TEST(RoundFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CRound>(Round(12, 37, EForm::File), kRoundTexts);
+}
+
 }  // namespace

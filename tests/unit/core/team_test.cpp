@@ -37,4 +37,8 @@ TEST(TeamCopy, CopiesEveryFieldAndTheScoreLines) {
     });
 }
 
+TEST(TeamFile, UnterminatedTextsAreCutAtTheirWidth) {
+    ExpectTextsTerminatedOnRead<CTeam>(Team(64), kTeamTexts);
+}
+
 }  // namespace
