@@ -33,7 +33,7 @@ int CEvent::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
         TerminateTexts(m_szName, m_szCode, m_szTfrrsCode, m_szShortName);
     }
     if (!m_aRounds.Serialize(pFile, bLoad, &lock)) return 0;
-    if (bLoad) RepairAttempts(&lock);
+    if (bLoad) RepairAttempts();
     return 1;
 }
 
@@ -52,7 +52,7 @@ int32_t HeaderAttempts(CRound& round) {
 // first round's number; a combined event's horizontal field parts take
 // their own header list's length.  Only rounds the file holds are repaired:
 // a damaged round count must not make rounds.
-void CEvent::RepairAttempts(CLock* /*pLock*/) {
+void CEvent::RepairAttempts() {
     const int nRounds = std::min(m_nRounds, m_aRounds.GetSize());
     CRound* pFirst = m_aRounds.GetAt(0);
     for (int r = 0; r < nRounds; ++r) {

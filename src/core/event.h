@@ -113,5 +113,5 @@ public:
     CDataArray<CRound> m_aRounds;
 
 private:
-    void RepairAttempts(CLock* pLock);
+    void RepairAttempts();
 };

@@ -79,8 +79,8 @@ CMeet& CMeet::operator=(const CMeet& other) {
     return *this;
 }
 
-void CMeet::Reset() {
-    CLock lock(nullptr, -1);
+void CMeet::Reset(CLock* pLock) {
+    CLock lock(pLock, -1);
     SetDefaultImage();
     m_aTexts.RemoveAll(&lock);
     for (CNoteArray& note : m_aNoteSpecialLabels) note = static_cast<const char*>(nullptr);

@@ -119,7 +119,7 @@ public:
     CMeet& operator=(const CMeet& other);
 
     // Every field, list and note back to the defaults (closing a meet).
-    void Reset();
+    void Reset(CLock* pLock = nullptr);
 
     static int GetRecordSize(int nVersion = CFileStream::kWriteVersion);
 
