@@ -8,4 +8,10 @@
 inline constexpr std::string_view kMessageCaption = "Lorvane Track & Field";
 
 // Writes "Lorvane Track & Field: <text>" and a line feed to standard error.
+// Line feeds inside the text are shown as blanks, so it stays one line.
 void ReportMessage(std::string_view sText);
+
+// A yes/no question, shown like a message.  With nobody to answer it, it
+// counts as No; tests can set the answer with SetYesNoAnswerForTests.
+bool AskYesNo(std::string_view sText);
+void SetYesNoAnswerForTests(bool bYes);
