@@ -1,5 +1,5 @@
 // Reading and writing the program settings file.
-#include "app/settings.h"
+#include "web/settings.h"
 
 #include <pwd.h>
 #include <strings.h>

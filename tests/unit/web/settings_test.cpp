@@ -1,6 +1,6 @@
 // The program settings file: defaults, hand-edited lines, rewriting and the
 // meets folder.
-#include "app/settings.h"
+#include "web/settings.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

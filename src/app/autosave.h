@@ -1,0 +1,60 @@
+// CAutoSave: pages never write the meet file themselves; they mark the meet
+// modified and a worker writes it within about fifteen seconds.  Closing a
+// meet, meet downloads and shut-down save at once through SaveNow, so all
+// saving goes through the one saver mutex.
+//
+// Lock order: the meet lock, then the saver mutex, on every path.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CAutoSave {
+public:
+    // What the worker saves: whether a meet is open, and the save itself
+    // (the folder as for CServerApp::SaveMeet; non-zero when written).  Both
+    // are called with the meet lock and the saver mutex held.
+    struct STarget {
+        std::function<bool()> fnIsMeetOpen;
+        std::function<int(const char* szFolder)> fnSaveMeet;
+    };
+
+    static constexpr int kPassMs = 15000;
+
+    // Starts the worker, which looks at the dirty flag every nPassMs.
+    explicit CAutoSave(STarget target, int nPassMs = kPassMs);
+    // Stops the worker.
+    ~CAutoSave();
+    CAutoSave(const CAutoSave&) = delete;
+    CAutoSave& operator=(const CAutoSave&) = delete;
+
+    void SetDirty() { m_bDirty = true; }
+    bool IsDirty() const { return m_bDirty.load(); }
+
+    // Takes the meet lock, then the saver mutex; clears the dirty flag
+    // before writing (a change made meanwhile is saved by the next pass);
+    // saves when a meet is open.  A failed save of an open meet sets the
+    // flag again, so the worker tries again.  Non-zero when saved; 0 when no
+    // meet is open or the save failed.
+    int SaveNow(const char* szFolder);
+
+    // Stops the worker and waits until it has ended.  Must not be called
+    // while holding the meet lock.  The worker makes no final save.
+    void Stop();
+
+private:
+    void Worker();
+
+    STarget m_target;
+    const int m_nPassMs;
+    std::atomic<bool> m_bRunning{true};
+    std::atomic<bool> m_bExited{false};
+    std::atomic<bool> m_bDirty{false};
+    std::mutex m_saverMutex;
+    std::mutex m_waitMutex;  // for the worker's wait between passes
+    std::condition_variable m_wake;
+    std::thread m_thread;
+};

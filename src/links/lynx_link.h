@@ -1,0 +1,53 @@
+// CLynxInterface: the FinishLynx timing link of the open meet.  The
+// application object makes one when a meet is opened or first saved and
+// deletes it when the meet closes.  Its watcher thread looks at the heats'
+// result files once a second; it only ever tries the meet lock for 10 ms,
+// so the link can be stopped by a thread that holds the meet lock.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+class CDatabase;
+
+class CLynxInterface {
+public:
+    // Stores the meet and the address of the program's "Eagle Eye" switch,
+    // writes the event files and starts the watcher.
+    CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye);
+    // Stops the watcher.
+    ~CLynxInterface();
+    CLynxInterface(const CLynxInterface&) = delete;
+    CLynxInterface& operator=(const CLynxInterface&) = delete;
+
+    // Starts the watcher when it is not running.
+    void Start();
+    // Clears the run flag and waits until the watcher has left its pass and
+    // ended (at most about a second plus one lock try).  Nothing when it is
+    // not running.
+    void Stop();
+
+    // Rewrites the timing system's event, schedule and people files from
+    // the seeded rounds of the meet.  The caller holds the meet lock.
+    void WriteEventFiles();
+
+    bool IsRunning() const { return m_bThreadRunning.load(); }
+    // Watcher passes that got the meet lock, and those that skipped because
+    // it was busy.
+    int GetPassCount() const { return m_nPasses.load(); }
+    int GetSkippedCount() const { return m_nSkipped.load(); }
+
+    static constexpr int kLockTryMs = 10;
+    static constexpr int kPassIntervalMs = 1000;
+
+private:
+    void ThreadProc();
+
+    CDatabase* m_pMeet;
+    std::atomic<bool> m_bRun{false};
+    std::atomic<bool> m_bThreadRunning{false};
+    std::thread m_thread;
+    const bool* m_pbEagleEye;
+    std::atomic<int> m_nPasses{0};
+    std::atomic<int> m_nSkipped{0};
+};

@@ -1,0 +1,151 @@
+// Auto-save: a change is written by the next pass, the dirty flag is
+// cleared before writing, a failed save of an open meet is retried and
+// reported every pass, and the lock order (meet lock, then saver mutex)
+// holds against a thread that owns the meet lock.
+#include "app/autosave.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/lock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A meet that can be open or not and whose saves succeed or fail.
+struct SFakeMeet {
+    std::atomic<bool> bOpen{true};
+    std::atomic<bool> bFail{false};
+    std::atomic<int> nSaves{0};
+    std::atomic<int> nWritten{0};
+
+    CAutoSave::STarget Target() {
+        return {[this] { return bOpen.load(); },
+                [this](const char*) {
+                    ++nSaves;
+                    if (bFail) return 0;
+                    ++nWritten;
+                    return 1;
+                }};
+    }
+};
+
+bool WaitFor(const std::function<bool()>& fnDone, std::chrono::milliseconds limit) {
+    auto tEnd = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < tEnd) {
+        if (fnDone()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return fnDone();
+}
+
+int CountOf(const std::string& s, const std::string& sWhat) {
+    int n = 0;
+    for (size_t i = s.find(sWhat); i != std::string::npos; i = s.find(sWhat, i + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(AutoSaveTest, QuietMeetIsNotWrittenAndAChangeIsWrittenByTheNextPass) {
+    SFakeMeet meet;
+    CAutoSave autoSave(meet.Target(), 100);
+    std::this_thread::sleep_for(350ms);
+    EXPECT_EQ(meet.nSaves, 0);
+    autoSave.SetDirty();
+    EXPECT_TRUE(WaitFor([&] { return meet.nWritten == 1; }, 1000ms));
+    EXPECT_FALSE(autoSave.IsDirty());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(meet.nSaves, 1);
+}
+
+TEST(AutoSaveTest, SaveNowAnswersByMeetAndResult) {
+    struct SCase {
+        bool bOpen;
+        bool bFail;
+        int nResult;
+        bool bDirtyAfter;
+    };
+    const SCase aCases[] = {
+        {true, false, 1, false},   // written
+        {false, false, 0, false},  // no meet: nothing written, flag cleared
+        {true, true, 0, true},     // failed: stays dirty for the next try
+    };
+    for (const SCase& c : aCases) {
+        SFakeMeet meet;
+        meet.bOpen = c.bOpen;
+        meet.bFail = c.bFail;
+        CAutoSave autoSave(meet.Target(), 60000);
+        autoSave.SetDirty();
+        EXPECT_EQ(autoSave.SaveNow(nullptr), c.nResult) << c.bOpen << c.bFail;
+        EXPECT_EQ(autoSave.IsDirty(), c.bDirtyAfter) << c.bOpen << c.bFail;
+        EXPECT_EQ(meet.nSaves, c.bOpen ? 1 : 0);
+    }
+}
+
+TEST(AutoSaveTest, FailedSaveIsReportedAndRetriedEachPassUntilItSucceeds) {
+    SFakeMeet meet;
+    meet.bFail = true;
+    testing::internal::CaptureStderr();
+    {
+        CAutoSave autoSave(meet.Target(), 100);
+        autoSave.SetDirty();
+        EXPECT_TRUE(WaitFor([&] { return meet.nSaves >= 3; }, 2000ms));
+        meet.bFail = false;
+        EXPECT_TRUE(WaitFor([&] { return meet.nWritten == 1; }, 2000ms));
+        std::this_thread::sleep_for(300ms);
+        autoSave.Stop();
+    }
+    std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_GE(CountOf(sErr, "Lorvane Track & Field: Unable to save the meet!\n"), 3);
+    EXPECT_EQ(CountOf(sErr, "Unable to save the meet!"), meet.nSaves - 1);
+    EXPECT_EQ(meet.nWritten, 1);
+}
+
+TEST(AutoSaveTest, DirtyWithNoMeetIsClearedAndReportedOnce) {
+    SFakeMeet meet;
+    meet.bOpen = false;
+    testing::internal::CaptureStderr();
+    {
+        CAutoSave autoSave(meet.Target(), 100);
+        autoSave.SetDirty();
+        EXPECT_TRUE(WaitFor([&] { return !autoSave.IsDirty(); }, 1000ms));
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(), "Unable to save the meet!"), 1);
+    EXPECT_EQ(meet.nSaves, 0);
+}
+
+TEST(AutoSaveTest, SaveNowWaitsForTheMeetLockAndAHolderSavesDirectly) {
+    SFakeMeet meet;
+    CAutoSave autoSave(meet.Target(), 60000);
+    std::optional<CLock> lock;
+    lock.emplace();
+    // A holder of the meet lock passes straight through (the lock is
+    // re-entrant), as CloseMeet does on shut-down.
+    EXPECT_EQ(autoSave.SaveNow(nullptr), 1);
+    // Another thread waits until the lock is free.
+    auto saved = std::async(std::launch::async, [&] { return autoSave.SaveNow(nullptr); });
+    EXPECT_EQ(saved.wait_for(200ms), std::future_status::timeout);
+    lock.reset();
+    EXPECT_EQ(saved.get(), 1);
+    EXPECT_EQ(meet.nWritten, 2);
+}
+
+TEST(AutoSaveTest, StopEndsTheWorkerAtOnceWithoutAFinalSave) {
+    SFakeMeet meet;
+    CAutoSave autoSave(meet.Target(), 15000);
+    std::this_thread::sleep_for(50ms);
+    autoSave.SetDirty();
+    auto tStart = std::chrono::steady_clock::now();
+    autoSave.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, 500ms);
+    EXPECT_EQ(meet.nSaves, 0);
+}

@@ -1,0 +1,43 @@
+// The single-launch lock: one holder at a time, released with its holder,
+// and a lock file under the runtime folder (or /tmp with the user's id).
+#include "platform/singlelaunch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "tempfolder.h"
+
+TEST(SingleLaunchTest, OneHolderAtATimeAndReleasedWithIt) {
+    CTempFolder run;
+    CScopedEnv env("XDG_RUNTIME_DIR", run.Str().c_str());
+    EXPECT_EQ(CSingleLaunch::GetLockPath(), run.Str() + "/Lorvane Track & Field Single Launch.lock");
+    {
+        CSingleLaunch first;
+        ASSERT_TRUE(first.Acquire());
+        EXPECT_TRUE(first.IsHeld());
+
+        // flock works per open file, so a second open in this process
+        // competes exactly like a second copy of the program; it gives up
+        // after its 100 ms.
+        CSingleLaunch second;
+        auto tStart = std::chrono::steady_clock::now();
+        EXPECT_FALSE(second.Acquire(100));
+        auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart)
+                       .count();
+        EXPECT_GE(nMs, 90);
+        EXPECT_LT(nMs, 1000);
+        EXPECT_FALSE(second.IsHeld());
+    }
+    CSingleLaunch again;
+    EXPECT_TRUE(again.Acquire(0));
+}
+
+TEST(SingleLaunchTest, WithoutRuntimeFolderTheLockIsInTmpWithTheUserId) {
+    for (const char* szValue : {static_cast<const char*>(nullptr), ""}) {
+        CScopedEnv env("XDG_RUNTIME_DIR", szValue);
+        EXPECT_EQ(CSingleLaunch::GetLockPath(),
+                  "/tmp/Lorvane Track & Field Single Launch " + std::to_string(getuid()) + ".lock");
+    }
+}

@@ -1,0 +1,69 @@
+// CTempFolder: a fresh folder under the system's temporary folder, removed
+// with everything in it when the object goes.  CScopedEnv: an environment
+// variable set (or unset) for one scope.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+class CTempFolder {
+public:
+    explicit CTempFolder(const char* szPrefix = "lv-test") {
+        std::string sTemplate = (std::filesystem::temp_directory_path() / (std::string(szPrefix) + "-XXXXXX")).string();
+        if (mkdtemp(sTemplate.data())) m_path = sTemplate;
+    }
+    ~CTempFolder() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string Str() const { return m_path.string(); }
+    std::filesystem::path operator/(const std::string& s) const { return m_path / s; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class CScopedEnv {
+public:
+    CScopedEnv(const char* szName, const char* szValue) : m_sName(szName) {
+        if (const char* szOld = getenv(szName)) m_sOld = szOld;
+        if (szValue)
+            setenv(szName, szValue, 1);
+        else
+            unsetenv(szName);
+    }
+    ~CScopedEnv() {
+        if (m_sOld)
+            setenv(m_sName.c_str(), m_sOld->c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_sOld;
+};
+
+inline std::string ReadFileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFileText(const std::filesystem::path& path, const std::string& sText) {
+    std::ofstream out(path, std::ios::binary);
+    out << sText;
+}
