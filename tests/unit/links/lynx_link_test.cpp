@@ -14,19 +14,19 @@ using namespace std::chrono_literals;
 TEST(LynxLinkTest, WatcherSkipsPassesWhileTheMeetIsBusy) {
     bool bEagleEye = false;
     CLynxInterface link(nullptr, &bEagleEye);
-    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 300 && link.GetPassCount() < 1; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(link.IsRunning());
     EXPECT_EQ(link.GetPassCount(), 1);
-    {
-        std::thread holder([] {
-            CLock lock;
-            std::this_thread::sleep_for(1500ms);
-        });
-        holder.join();
-    }
-    EXPECT_GE(link.GetSkippedCount(), 1);
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_GE(link.GetPassCount(), 2);
+    EXPECT_EQ(link.GetSkippedCount(), 0);
+    std::thread holder([&link] {
+        CLock lock;
+        for (int i = 0; i < 300 && link.GetSkippedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
+    });
+    holder.join();
+    EXPECT_EQ(link.GetSkippedCount(), 1);
+    EXPECT_EQ(link.GetPassCount(), 1);
+    for (int i = 0; i < 300 && link.GetPassCount() < 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(link.GetPassCount(), 2);
 }
 
 TEST(LynxLinkTest, StopWhileHoldingTheMeetLockReturnsPromptly) {
@@ -34,7 +34,8 @@ TEST(LynxLinkTest, StopWhileHoldingTheMeetLockReturnsPromptly) {
     auto link = std::make_unique<CLynxInterface>(nullptr, &bEagleEye);
     std::this_thread::sleep_for(50ms);
     CLock lock;
-    std::this_thread::sleep_for(1000ms);  // a pass falls into the held lock
+    // Wait until a pass has fallen into the held lock.
+    for (int i = 0; i < 300 && link->GetSkippedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
     auto tStart = std::chrono::steady_clock::now();
     link->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, 1100ms);
