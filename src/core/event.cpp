@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/database.h"
 #include "core/meet.h"
 
 CEvent::CEvent() {
@@ -69,6 +70,12 @@ CRound* CEvent::GetRound(int nIndex, CLock* pLock) {
     if (nIndex < 0 || nIndex >= m_nRounds) return nullptr;
     CLock lock(pLock, -1);
     return m_aRounds.ElementAt(nIndex, &lock);
+}
+
+int CEvent::IsScoringRound(int nIndex) const {
+    if (const CDatabase* pMeet = GetOpenMeet()) return IsScoringRound(nIndex, *pMeet);
+    static const CMeet kNewMeet;
+    return IsScoringRound(nIndex, kNewMeet);
 }
 
 int CEvent::IsScoringRound(int nIndex, const CMeet& meet) const {

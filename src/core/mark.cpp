@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/database.h"
 #include "core/markformat.h"
 
 CMark::CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0), m_aReserved{} {}
@@ -206,4 +207,9 @@ bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
             break;
     }
     return m_nValue != kMarkInvalid;
+}
+
+bool CMark::Parse(const char* szText, int nType) {
+    const CDatabase* pMeet = GetOpenMeet();
+    return Parse(szText, nType, pMeet ? pMeet->m_nTimeEntryMode : CMeet::kDefaultTimeEntryMode, 0);
 }

@@ -87,6 +87,9 @@ public:
     // times (0 whole seconds, 1 tenths, 2 hundredths); nMinSeconds re-reads
     // a short time with points as separators.  False when unreadable.
     bool Parse(const char* szText, int nType, int nMode, int nMinSeconds);
+    // The same with the open meet's time-entry mode (a new meet's, 2, when
+    // none is open) and no minimum.
+    bool Parse(const char* szText, int nType);
 };
 
 static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");

@@ -36,7 +36,7 @@ void CMeet::DefaultLaneOrder(int nLanes, int32_t anRow[kMaxLanes]) {
 void CMeet::SetDefaultImage() {
     ZeroImage(static_cast<SMeetImage&>(*this));
     for (int n = 1; n <= kMaxLanes; ++n) DefaultLaneOrder(n, m_aanLaneOrder[n - 1]);
-    m_nTimeEntryMode = 2;
+    m_nTimeEntryMode = kDefaultTimeEntryMode;
     for (size_t i = 0; i < std::size(kDefaultPoints); ++i) {
         m_afPlacePoints[i] = kDefaultPoints[i];
         m_afRelayPlacePoints[i] = kDefaultPoints[i];

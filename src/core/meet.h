@@ -102,6 +102,7 @@ public:
     static constexpr int kMaxLanes = 20;
     static constexpr int kPointPlaces = 150;
     static constexpr int kSpecialLabels = 5;
+    static constexpr int kDefaultTimeEntryMode = 2;
 
     // The defaults: empty texts and dates, the default lane orders, points
     // 10, 8, 6, 5, 4, 3, 2, 1 in both tables, time-entry mode 2, scoring

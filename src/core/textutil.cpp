@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "version.h"
 
@@ -25,12 +26,12 @@ int64_t NowMilliseconds(time_t* pSeconds) {
 // Weights of the name and title checks, indexed by the low seven bits of a
 // byte. Stored in meet files: never change.
 constexpr int kChecksumWeights[128] = {
-    2,   68, 101, 94,  112, 91,  78, 124, 16,  106, 77,  58,  100, 7,   104, 86,  8,   116, 34,  28,  14,  52,
-    123, 31, 63,  103, 65,  27,  35, 64,  62,  67,  36,  98,  109, 93,  110, 11,  3,   96,  127, 13,  85,  22,
-    51,  47, 118, 90,  50,  43,  19, 122, 21,  55,  126, 37,  70,  18,  87,  81,  111, 6,   48,  33,  66,  108,
-    119, 49, 61,  53,  84,  46,  107, 59, 89,  9,   40,  117, 38,  5,   114, 60,  105, 0,   56,  82,  95,  54,
-    83,  99, 20,  45,  74,  125, 75, 113, 57,  80,  25,  69,  97,  17,  10,  92,  23,  71,  76,  88,  121, 24,
-    15,  73, 72,  79,  120, 12,  1,  41,  102, 26,  4,   115, 42,  29,  39,  30,  44,  32};
+    2,   68, 101, 94,  112, 91,  78,  124, 16,  106, 77,  58,  100, 7,  104, 86, 8,   116, 34,  28, 14,  52,
+    123, 31, 63,  103, 65,  27,  35,  64,  62,  67,  36,  98,  109, 93, 110, 11, 3,   96,  127, 13, 85,  22,
+    51,  47, 118, 90,  50,  43,  19,  122, 21,  55,  126, 37,  70,  18, 87,  81, 111, 6,   48,  33, 66,  108,
+    119, 49, 61,  53,  84,  46,  107, 59,  89,  9,   40,  117, 38,  5,  114, 60, 105, 0,   56,  82, 95,  54,
+    83,  99, 20,  45,  74,  125, 75,  113, 57,  80,  25,  69,  97,  17, 10,  92, 23,  71,  76,  88, 121, 24,
+    15,  73, 72,  79,  120, 12,  1,   41,  102, 26,  4,   115, 42,  29, 39,  30, 44,  32};
 
 // Writes the encoded form of one byte for the URL and HTML encoders.
 using ByteEncoder = int (*)(unsigned char c, char* szOut);  // returns the length written
@@ -305,6 +306,15 @@ char* JoinNames(const char* const* apszNames, int nCount, char* szOut, size_t nO
     sTitle += sSuffix;
     std::snprintf(szOut, nOutSize, "%s", sTitle.c_str());
     return szOut;
+}
+
+char* JoinNames(const CDataArray<char*>& aNames, char* szOut, size_t nOutSize, char* szPrefix, char* szSuffix,
+                CLock* pLock) {
+    CLock lock(pLock, -1);
+    std::vector<const char*> apszNames;
+    for (int i = 0; i < aNames.GetSize(); ++i) apszNames.push_back(*aNames.GetAt(i));
+    return JoinNames(apszNames.data(), static_cast<int>(apszNames.size()), szOut, nOutSize, szPrefix,
+                     szSuffix);
 }
 
 char* FormatMoney(float fAmount, char* szOut) {

@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/array.h"
+#include "core/lock.h"
+
 // Tenths of a second since local midnight of the day of the first call. The
 // base is fixed on the first call, so after midnight the count runs on.
 int64_t GetTimeTenths();
@@ -82,6 +85,8 @@ char* StripPrefixSuffix(const char* szName, const char* szPrefix, const char* sz
 // The title is cut to fit nOutSize.
 char* JoinNames(const char* const* apszNames, int nCount, char* szOut, size_t nOutSize, char* szPrefix,
                 char* szSuffix);
+char* JoinNames(const CDataArray<char*>& aNames, char* szOut, size_t nOutSize, char* szPrefix, char* szSuffix,
+                CLock* pLock);
 
 // "$%d.%2.2d"; any fraction of a cent rounds up (12.341 gives "$12.35").
 // A negative amount is written "-$5.00".

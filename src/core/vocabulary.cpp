@@ -6,6 +6,8 @@
 #include <climits>
 #include <initializer_list>
 
+#include "core/database.h"
+
 namespace {
 
 bool CodeIn(const char* szCode, std::initializer_list<const char*> codes) {
@@ -17,11 +19,11 @@ bool CodeIn(const char* szCode, std::initializer_list<const char*> codes) {
 }  // namespace
 
 int GetEventTypeFromCode(const char* szCode) {
-    if (CodeIn(szCode, {"HJ", "PV"})) return 2;
-    if (CodeIn(szCode, {"LJ", "TJ", "SP", "DT", "HT", "JT", "JAV", "WT"})) return 1;
+    if (CodeIn(szCode, {"HJ", "PV"})) return ET_VERTICAL;
+    if (CodeIn(szCode, {"LJ", "TJ", "SP", "DT", "HT", "JT", "JAV", "WT"})) return ET_HORIZONTAL;
     if (CodeIn(szCode, {"DEC", "ODEC", "HEP", "IHEP", "TRI", "IPENT", "OPENT", "PENT", "WPENT", "BI", "TET"}))
-        return 16;
-    return 4;
+        return ET_COMBINED;
+    return ET_RUNNING;
 }
 
 int GetCodeNumber(const char* szCode) {
@@ -43,21 +45,52 @@ bool IsWindEvent(const char* szCode) {
     return nNumber >= 1 && nNumber <= 200;
 }
 
+bool IsWindEvent(const CEvent& event) { return IsWindEvent(event.m_szCode); }
+
+const char* GetHeatUnitName(CDatabase* pDatabase, int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = pDatabase ? pDatabase->GetEvent(nEventId, &lock) : nullptr;
+    if (pEvent == nullptr) return "";
+    CRound* pRound = pEvent->GetRound(nRound, &lock);
+    if (pRound == nullptr) return "Heat";
+    const int nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
+    if (nKind & (ET_RUNNING | ET_RELAY)) return nRound == pEvent->m_nRounds - 1 ? "Section" : "Heat";
+    return "Flight";
+}
+
+const char* GetGenderName(int nGender, int nAgeClass, bool bPossessive) {
+    if (nGender == 3) return "Coed";
+    if (nGender != 1 && nGender != 2) return "(error)";
+    const bool bFemale = nGender == 1;
+    if (nAgeClass != 1) {
+        if (bFemale) return bPossessive ? "Female's" : "Female";
+        return bPossessive ? "Male's" : "Male";
+    }
+    const CDatabase* pMeet = GetOpenMeet();
+    const int nWording = pMeet ? pMeet->m_nGenderWording : 1;  // 1 in a new meet
+    if (nWording == 1) {
+        if (bFemale) return bPossessive ? "Girl's" : "Girl";
+        return bPossessive ? "Boy's" : "Boy";
+    }
+    if (bFemale) return bPossessive ? "Women's" : "Women";
+    return bPossessive ? "Men's" : "Men";
+}
+
 const char* GetRoundKindName(int nRound, int nRounds, int nType) {
     const int nFromEnd = nRounds - nRound;
-    if (nType & 128) return "Cross Country";
-    if (nType & 64) return "Road Race";
-    if (nType & 32) {
+    if (nType & ET_CROSS_COUNTRY) return "Cross Country";
+    if (nType & ET_ROAD) return "Road Race";
+    if (nType & ET_SECTIONED) {
         if (nRounds == 2 && nRound == 0) return "Open Sections";
         if (nRounds == 2 && nRound == 1) return "Seeded Sections";
         return "(Invalid)";
     }
-    if (nType & (1 | 2)) {
+    if (nType & (ET_HORIZONTAL | ET_VERTICAL)) {
         if (nFromEnd == 1) return "Finals";
         if (nFromEnd == 2) return "Trials";
         if (nFromEnd == 3) return "Qualifying";
     }
-    if (nType & (4 | 8)) {
+    if (nType & (ET_RUNNING | ET_RELAY)) {
         if (nRound == 0 && nRounds == 1) return "Timed Finals";
         if (nRound == 0 && nRounds > 1) return "Heats";
         if (nRound > 0) {

@@ -3,6 +3,10 @@
 // Codes are compared ignoring case.
 #pragma once
 
+class CDatabase;
+class CEvent;
+class CLock;
+
 // The EEventType kind of an event code: 2 for the vertical jumps, 1 for the
 // horizontal jumps and throws, 16 for the combined events, 4 for anything else.
 int GetEventTypeFromCode(const char* szCode);
@@ -14,6 +18,20 @@ int GetCodeNumber(const char* szCode);
 // True for "LJ", "TJ" and every code whose leading number is 1 to 200
 // ("100H" yes, "400" no).
 bool IsWindEvent(const char* szCode);
+
+// True when the event takes a wind reading, by its code.
+bool IsWindEvent(const CEvent& event);
+
+// What the groups of a round are called: "Section" for the last round of a
+// running or relay event, "Heat" for its earlier rounds, "Flight" for other
+// events (a combined event goes by the round's part type). The empty text
+// for a missing event; "Heat" for a round index outside the event.
+const char* GetHeatUnitName(CDatabase* pDatabase, int nEventId, int nRound, CLock* pLock);
+
+// The gender word: "Female"/"Male" (age class not 1), "Girl"/"Boy" or
+// "Women"/"Men" (age class 1, by the open meet's gender wording), with "'s"
+// when bPossessive is set; "Coed" for 3, "(error)" for anything else.
+const char* GetGenderName(int nGender, int nAgeClass, bool bPossessive);
 
 // Names a round by its place from the end ("Heats", "Semi-Final", "Finals",
 // ...); "(Invalid)" when no row fits.

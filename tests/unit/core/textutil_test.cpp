@@ -212,6 +212,15 @@ TEST(TextUtil, JoinNames) {
     EXPECT_STREQ(szSuffix, " C");
     EXPECT_STREQ(szOut, "A B,  and X C");
 
+    // The list form of the combined seeding.
+    char szBoys100[] = "Boys 100 Meter Dash", szBoys200[] = "Boys 200 Meter Dash";
+    CDataArray<char*> aNames;
+    aNames.Add(szBoys100, nullptr);
+    aNames.Add(szBoys200, nullptr);
+    char szTitle[64];
+    EXPECT_STREQ(JoinNames(aNames, szTitle, sizeof szTitle, szPrefix, szSuffix, nullptr),
+                 "Boys 100 and 200 Meter Dash");
+
     // The title is cut to the buffer.
     const char* names[] = {"Boys 100 Meter Dash", "Boys 200 Meter Dash"};
     char szShort[8];

@@ -1,0 +1,434 @@
+// The meet database: id index, adding and deleting records, external keys,
+// iterators; see database.h.
+#include "core/database.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<CDatabase*> g_pOpenMeet{nullptr};
+
+// Registers a record's external key when its key state says so.
+template <class T>
+void RegisterKey(std::unordered_map<int, int>& mapKeys, const T& record) {
+    if (record.m_nExtKeyState == 1) mapKeys[record.m_nExtKey] = record.m_nId;
+}
+
+}  // namespace
+
+CDatabase* GetOpenMeet() { return g_pOpenMeet.load(); }
+void SetOpenMeet(CDatabase* pDatabase) { g_pOpenMeet.store(pDatabase); }
+
+CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
+    ZeroImage(Tail());
+    m_nFileVersion = kNewFileVersion;
+    m_aIndex.resize(1);
+}
+
+CDatabase::~CDatabase() {
+    CDatabase* pThis = this;
+    g_pOpenMeet.compare_exchange_strong(pThis, nullptr);
+}
+
+void CDatabase::Reset(CLock* pLock) {
+    CLock lock(pLock, -1);
+    CMeet::Reset(&lock);
+    m_aEvents.RemoveAll(&lock);
+    m_aTeams.RemoveAll(&lock);
+    m_aAthletes.RemoveAll(&lock);
+    m_aAuxRecords.RemoveAll(&lock);
+    m_aDivisions.RemoveAll(&lock);
+    m_aRelayTeams.RemoveAll(&lock);
+    m_aIndex.assign(1, SIndexSlot{});
+    m_mapAthleteKeys.clear();
+    m_mapDivisionKeys.clear();
+    m_mapTeamKeys.clear();
+    m_mapEventKeys.clear();
+    ZeroImage(Tail());
+    m_nFileVersion = kNewFileVersion;
+    m_aBibTable.clear();
+    m_noteBibRanges = "";
+}
+
+// ---- Index ---------------------------------------------------------------
+
+void* CDatabase::Lookup(int nId, int nKind) const {
+    if (nId < 0 || nId > m_nMaxId || static_cast<size_t>(nId) >= m_aIndex.size()) return nullptr;
+    const SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
+    return slot.m_nKind == nKind ? slot.m_pRecord : nullptr;
+}
+
+int CDatabase::TakeId(int nRequested) {
+    const bool bUsable = nRequested > 0 && nRequested <= kMaxExplicitId &&
+                         (nRequested > m_nMaxId || static_cast<size_t>(nRequested) >= m_aIndex.size() ||
+                          m_aIndex[static_cast<size_t>(nRequested)].m_nKind == RK_FREE);
+    const int nId = bUsable ? nRequested : m_nMaxId + 1;
+    if (nId > m_nMaxId) m_nMaxId = nId;
+    if (m_aIndex.size() < static_cast<size_t>(m_nMaxId) + 1)
+        m_aIndex.resize(static_cast<size_t>(m_nMaxId) + 1);
+    return nId;
+}
+
+void CDatabase::SetSlot(int nId, int nKind, void* pRecord) {
+    if (nId < 0) return;
+    if (m_aIndex.size() <= static_cast<size_t>(nId)) m_aIndex.resize(static_cast<size_t>(nId) + 1);
+    m_aIndex[static_cast<size_t>(nId)] = SIndexSlot{nKind, pRecord};
+}
+
+void CDatabase::FreeSlot(int nId) {
+    if (nId >= 0 && static_cast<size_t>(nId) < m_aIndex.size())
+        m_aIndex[static_cast<size_t>(nId)] = SIndexSlot{};
+}
+
+void* CDatabase::NextOfKind(int nKind, int* pCursor) const {
+    if (*pCursor == -2) return nullptr;
+    const int nLast = std::min(m_nMaxId, static_cast<int>(m_aIndex.size()) - 1);
+    for (int nId = *pCursor < 0 ? 0 : *pCursor + 1; nId <= nLast; ++nId) {
+        const SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
+        if (slot.m_nKind == nKind) {
+            *pCursor = nId;
+            return slot.m_pRecord;
+        }
+    }
+    *pCursor = -2;
+    return nullptr;
+}
+
+int CDatabase::RebuildIndex(CLock* pLock) {
+    CLock lock(pLock, -1);
+    m_aIndex.clear();
+    m_mapEventKeys.clear();
+    m_mapTeamKeys.clear();
+    m_mapAthleteKeys.clear();
+    m_mapDivisionKeys.clear();
+    if (m_nMaxId < 0 || m_nMaxId > kMaxExplicitId) return 0;
+    m_aIndex.assign(static_cast<size_t>(m_nMaxId) + 1, SIndexSlot{});
+
+    // Enters one array; bKeys registers external keys, nLowest is the lowest
+    // id accepted.
+    auto enter = [&](auto& aRecords, int nKind, int nLowest, std::unordered_map<int, int>* pKeys) {
+        for (int i = 0; i < aRecords.GetSize(); ++i) {
+            auto* pRecord = aRecords.GetAt(i);
+            const int nId = pRecord->m_nId;
+            if (nId < nLowest || nId > m_nMaxId) continue;
+            SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
+            if (slot.m_nKind != RK_FREE) continue;
+            slot = SIndexSlot{nKind, pRecord};
+            if constexpr (requires { pRecord->m_nExtKeyState; })
+                if (pKeys) RegisterKey(*pKeys, *pRecord);
+        }
+    };
+    enter(m_aEvents, RK_EVENT, 1, &m_mapEventKeys);
+    enter(m_aTeams, RK_TEAM, 0, &m_mapTeamKeys);
+    enter(m_aAthletes, RK_ATHLETE, 1, &m_mapAthleteKeys);
+    enter(m_aAuxRecords, RK_AUX, 1, nullptr);
+    enter(m_aDivisions, RK_DIVISION, 1, &m_mapDivisionKeys);
+    enter(m_aRelayTeams, RK_RELAY_TEAM, 1, nullptr);
+    return 1;
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+CEvent* CDatabase::GetEvent(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CEvent*>(Lookup(nId, RK_EVENT));
+}
+
+CTeam* CDatabase::GetTeam(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CTeam*>(Lookup(nId, RK_TEAM));
+}
+
+CAthlete* CDatabase::GetAthlete(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CAthlete*>(Lookup(nId, RK_ATHLETE));
+}
+
+CDivision* CDatabase::GetDivision(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CDivision*>(Lookup(nId, RK_DIVISION));
+}
+
+CRelayTeam* CDatabase::GetRelayTeam(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CRelayTeam*>(Lookup(nId, RK_RELAY_TEAM));
+}
+
+int CDatabase::GetRecordKind(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (nId < 0 || nId > m_nMaxId || static_cast<size_t>(nId) >= m_aIndex.size()) return RK_FREE;
+    return m_aIndex[static_cast<size_t>(nId)].m_nKind;
+}
+
+template <class T>
+T* CDatabase::FindByKey(const std::unordered_map<int, int>& mapKeys, int nKey, int nKind) const {
+    const auto it = mapKeys.find(nKey);
+    return it == mapKeys.end() ? nullptr : static_cast<T*>(Lookup(it->second, nKind));
+}
+
+CEvent* CDatabase::FindEventByKey(int nKey, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return FindByKey<CEvent>(m_mapEventKeys, nKey, RK_EVENT);
+}
+
+CTeam* CDatabase::FindTeamByKey(int nKey, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return FindByKey<CTeam>(m_mapTeamKeys, nKey, RK_TEAM);
+}
+
+CAthlete* CDatabase::FindAthleteByKey(int nKey, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return FindByKey<CAthlete>(m_mapAthleteKeys, nKey, RK_ATHLETE);
+}
+
+CDivision* CDatabase::FindDivisionByKey(int nKey, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return FindByKey<CDivision>(m_mapDivisionKeys, nKey, RK_DIVISION);
+}
+
+// ---- Adding ----------------------------------------------------------------
+
+CEvent* CDatabase::AddEvent(CEvent& event, CLock* pLock) {
+    CLock lock(pLock, -1);
+    event.m_nId = TakeId(event.m_nId);
+    CEvent* pStored = m_aEvents.Add(event, &lock);
+    SetSlot(pStored->m_nId, RK_EVENT, pStored);
+    RegisterKey(m_mapEventKeys, *pStored);
+    return pStored;
+}
+
+CTeam* CDatabase::AddTeam(CTeam& team, CLock* pLock) {
+    CLock lock(pLock, -1);
+    team.m_nId = TakeId(team.m_nId);
+    CTeam* pStored = m_aTeams.Add(team, &lock);
+    SetSlot(pStored->m_nId, RK_TEAM, pStored);
+    RegisterKey(m_mapTeamKeys, *pStored);
+    return pStored;
+}
+
+CAthlete* CDatabase::AddAthlete(CAthlete& athlete, CLock* pLock) {
+    CLock lock(pLock, -1);
+    athlete.m_nId = TakeId(athlete.m_nId);
+    CAthlete* pStored = m_aAthletes.Add(athlete, &lock);
+    for (int i = 0; i < pStored->m_aEntries.GetSize(); ++i)
+        pStored->m_aEntries.GetAt(i)->m_nOwnerId = pStored->m_nId;
+    SetSlot(pStored->m_nId, RK_ATHLETE, pStored);
+    RegisterKey(m_mapAthleteKeys, *pStored);
+    return pStored;
+}
+
+CRelayTeam* CDatabase::AddRelayTeam(CRelayTeam& relayTeam, CLock* pLock) {
+    CLock lock(pLock, -1);
+    relayTeam.m_nId = TakeId(relayTeam.m_nId);
+    const char cLetter = relayTeam.m_cLetter != 0
+                             ? relayTeam.m_cLetter
+                             : GetNextRelayLetter(relayTeam.m_nEventId, relayTeam.m_nTeamId, &lock);
+    CRelayTeam* pStored = m_aRelayTeams.Add(relayTeam, &lock);
+    pStored->m_cLetter = cLetter;
+    SetSlot(pStored->m_nId, RK_RELAY_TEAM, pStored);
+    return pStored;
+}
+
+CDivision* CDatabase::AddDivision(CDivision& division, CLock* pLock) {
+    CLock lock(pLock, -1);
+    const std::string sName = division.m_noteName.GetText(&lock);
+    if (sName.empty() || sName[0] == '-') {
+        m_divisionRefused = CDivision();
+        return &m_divisionRefused;
+    }
+    division.m_nId = TakeId(0);
+    CDivision* pStored = m_aDivisions.Add(division, &lock);
+    SetSlot(pStored->m_nId, RK_DIVISION, pStored);
+    RegisterKey(m_mapDivisionKeys, *pStored);
+    return pStored;
+}
+
+CTeam* CDatabase::AddTeamByName(const char* szName, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CTeam team;
+    CopyFixedText(team.m_szName, szName, sizeof team.m_szName);
+    return AddTeam(team, &lock);
+}
+
+CDivision* CDatabase::AddDivisionByName(const char* szName, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDivision division;
+    division.m_noteName = szName;
+    return AddDivision(division, &lock);
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+template <class T>
+bool CDatabase::RemoveRecord(CDataArray<T>& aRecords, const T* pRecord, CLock* pLock) {
+    for (int i = 0; i < aRecords.GetSize(); ++i) {
+        if (aRecords.GetAt(i) == pRecord) {
+            aRecords.RemoveAt(i, pLock);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CDatabase::DeleteRelayTeam(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CRelayTeam* pRelayTeam = GetRelayTeam(nId, &lock);
+    if (pRelayTeam == nullptr) return 0;
+    FreeSlot(nId);
+    for (int e = 0; e < m_aEvents.GetSize(); ++e) {
+        CEvent* pEvent = m_aEvents.GetAt(e);
+        if (!pEvent->IsType(ET_RELAY)) continue;
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CDataArray<CResult>& aRows = pEvent->m_aRounds.GetAt(r)->m_aResults;
+            for (int i = aRows.GetSize() - 1; i >= 0; --i)
+                if (aRows.GetAt(i)->m_nRelayTeamId == nId) aRows.RemoveAt(i, &lock);
+        }
+    }
+    return RemoveRecord(m_aRelayTeams, pRelayTeam, &lock) ? 1 : 0;
+}
+
+int CDatabase::DeleteTeam(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CTeam* pTeam = GetTeam(nId, &lock);
+    if (pTeam == nullptr) return 0;
+    FreeSlot(nId);
+    return RemoveRecord(m_aTeams, pTeam, &lock) ? 1 : 0;
+}
+
+int CDatabase::DeleteDivision(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDivision* pDivision = GetDivision(nId, &lock);
+    if (pDivision == nullptr) return 0;
+    FreeSlot(nId);
+    return RemoveRecord(m_aDivisions, pDivision, &lock) ? 1 : 0;
+}
+
+int CDatabase::DeleteEvent(int nId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = GetEvent(nId, &lock);
+    if (pEvent == nullptr) return 0;
+
+    // 1. The athletes' entries, athletes in id order. An athlete may hold
+    // more than one entry for the event; none is left.
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        while (p->FindEntry(nId, &lock) != nullptr) p->RemoveEntry(nId, &lock);
+
+    // 2. The event's relay teams with their rows in every relay event.
+    std::vector<int> anRelayTeams;
+    nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
+        if (p->m_nEventId == nId) anRelayTeams.push_back(p->m_nId);
+    for (int nRelayTeam : anRelayTeams) DeleteRelayTeam(nRelayTeam, &lock);
+
+    // 3. The rounds it hosted no longer name it.
+    if (pEvent->m_bCombinedHost) {
+        const int nHosted = pEvent->m_nHostedRound;
+        nCursor = -1;
+        for (CEvent* p = GetFirstEvent(0, &nCursor, &lock); p; p = GetNextEvent(0, &nCursor, &lock)) {
+            if (p->m_nRounds <= nHosted) continue;
+            CRound* pRound = p->GetRound(nHosted, &lock);
+            if (pRound != nullptr && pRound->m_nHostEventId == nId) pRound->m_nHostEventId = 0;
+        }
+    }
+
+    // 4. The event itself.
+    FreeSlot(nId);
+    return RemoveRecord(m_aEvents, pEvent, &lock) ? 1 : 0;
+}
+
+// ---- Iterators -------------------------------------------------------------
+
+CEvent* CDatabase::GetFirstEvent(int nTypeMask, int* pCursor, CLock* pLock) {
+    *pCursor = -1;
+    return GetNextEvent(nTypeMask, pCursor, pLock);
+}
+
+CEvent* CDatabase::GetNextEvent(int nTypeMask, int* pCursor, CLock* pLock) {
+    CLock lock(pLock, -1);
+    while (CEvent* pEvent = static_cast<CEvent*>(NextOfKind(RK_EVENT, pCursor)))
+        if (nTypeMask == 0 || pEvent->IsType(nTypeMask)) return pEvent;
+    return nullptr;
+}
+
+CTeam* CDatabase::GetFirstTeam(int* pCursor, CLock* pLock) {
+    *pCursor = -1;
+    return GetNextTeam(pCursor, pLock);
+}
+
+CTeam* CDatabase::GetNextTeam(int* pCursor, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CTeam*>(NextOfKind(RK_TEAM, pCursor));
+}
+
+CAthlete* CDatabase::GetFirstAthlete(int* pCursor, CLock* pLock) {
+    *pCursor = -1;
+    return GetNextAthlete(pCursor, pLock);
+}
+
+CAthlete* CDatabase::GetNextAthlete(int* pCursor, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CAthlete*>(NextOfKind(RK_ATHLETE, pCursor));
+}
+
+CDivision* CDatabase::GetFirstDivision(int* pCursor, CLock* pLock) {
+    *pCursor = -1;
+    return GetNextDivision(pCursor, pLock);
+}
+
+CDivision* CDatabase::GetNextDivision(int* pCursor, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CDivision*>(NextOfKind(RK_DIVISION, pCursor));
+}
+
+CRelayTeam* CDatabase::GetFirstRelayTeam(int* pCursor, CLock* pLock) {
+    *pCursor = -1;
+    return GetNextRelayTeam(pCursor, pLock);
+}
+
+CRelayTeam* CDatabase::GetNextRelayTeam(int* pCursor, CLock* pLock) {
+    CLock lock(pLock, -1);
+    return static_cast<CRelayTeam*>(NextOfKind(RK_RELAY_TEAM, pCursor));
+}
+
+char CDatabase::GetNextRelayLetter(int nEventId, int nTeamId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    signed char cHighest = 'A' - 1;
+    int nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock)) {
+        const signed char cLetter = static_cast<signed char>(p->m_cLetter);
+        if (p->m_nEventId == nEventId && p->m_nTeamId == nTeamId && cLetter > cHighest) cHighest = cLetter;
+    }
+    return static_cast<char>(cHighest + 1);
+}
+
+// ---- Round ids -------------------------------------------------------------
+
+int CDatabase::NextRoundId(CLock* pLock) {
+    CLock lock(pLock, -1);
+    return ++m_nRoundCounter;
+}
+
+void CDatabase::RaiseRoundCounter(int nRoundId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (nRoundId > m_nRoundCounter) m_nRoundCounter = nRoundId;
+}
+
+// ---- Counting --------------------------------------------------------------
+
+void CountTeamEntries(CDatabase* pDatabase, int nTeamId, int* pnAthletes, int* pnWithEntries, int* pnEntries,
+                      int* pnScratched, CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CAthlete* p = pDatabase->GetFirstAthlete(&nCursor, &lock); p;
+         p = pDatabase->GetNextAthlete(&nCursor, &lock)) {
+        if (p->m_nTeamId != nTeamId) continue;
+        const int nEntries = p->m_aEntries.GetSize();
+        ++*pnAthletes;
+        if (nEntries > 0) ++*pnWithEntries;
+        *pnEntries += nEntries;
+        for (int i = 0; i < nEntries; ++i)
+            if (p->m_aEntries.GetAt(i)->m_nScratched != 0) ++*pnScratched;
+    }
+}
