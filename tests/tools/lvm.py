@@ -736,6 +736,48 @@ def repairs_meet():
     }
 
 
+def hub_meet(missing_bibs):
+    """The events page's meet: a timed final, a two-round race whose heats are
+    seeded, a field event with a name that needs escaping, a cross-country
+    race; one athlete with a bib and missing_bibs (1 or 3) without."""
+    def entry(event, owner, seed):
+        return {'event': event, 'seed': seed, 'owner': owner}
+
+    ran_400 = entry(2, 11, (550000, 3, 2))
+    athletes = [
+        {'id': 10, 'gender': 1, 'first': 'Ann', 'last': 'Lee', 'team': 5, 'bib': '1',
+         'entries': [entry(1, 10, (128000, 3, 2))]},
+        {'id': 11, 'gender': 2, 'first': 'Bo', 'last': "O'Brien", 'team': 5, 'entries': [ran_400]},
+        {'id': 12, 'gender': 1, 'first': 'Cy', 'last': 'Ray', 'team': 0,
+         'entries': [entry(3, 12, (510, 2)), entry(4, 12, (0, 0))]},
+        {'id': 13, 'gender': 2, 'first': 'Di', 'last': 'Ox', 'team': 0, 'entries': [entry(3, 13, (480, 2))]},
+    ]
+    if missing_bibs == 1:
+        for a in athletes[2:]:
+            a['bib'] = str(a['id'])
+    return {
+        'name': 'Hub Meet', 'title': 'A&M Stadium', 'first_day': MEET_DAY, 'last_day': MEET_DAY,
+        'age_date': MEET_DAY, 'maxid': 13, 'round_counter': 5,
+        'events': [
+            {'id': 1, 'name': 'Girls 100 Meter Dash', 'code': '100', 'gender': 1, 'type': 4, 'nrounds': 1,
+             'rounds': [{'id': 1}]},
+            {'id': 2, 'name': 'Boys 400 Meter Dash', 'code': '400', 'gender': 2, 'type': 4, 'nrounds': 2,
+             'rounds': [{'id': 2, 'status': 1, 'qual': 1,
+                         'rows': [{'athlete': 11, 'heat': 0, 'lane': 3, 'seed': (550000, 3, 2),
+                                   'entry': ran_400}]},
+                        {'id': 3}]},
+            {'id': 3, 'name': 'O\'Brien & "A<B"', 'code': 'LJ', 'gender': 3, 'type': 1, 'nrounds': 1,
+             'rounds': [{'id': 4}]},
+            {'id': 4, 'name': 'Girls 5000 Meter Run', 'code': '5000', 'gender': 1, 'type': 128, 'nrounds': 1,
+             'rounds': [{'id': 5}]},
+        ],
+        'teams': [{'id': 0, 'name': 'Unattached'}, {'id': 5, 'name': 'A&M Prep', 'abbr': 'AMP'}],
+        'athletes': athletes,
+        'divisions': [],
+        'relays': [],
+    }
+
+
 def fixtures():
     """File name -> bytes of every committed fixture."""
     files = {}
@@ -758,6 +800,8 @@ def fixtures():
     files['damaged-note-count.lvm'] = patched(where['note2308'] + 4, 0x7FFFFFF0)
     files['grades-v02.lvm'] = write_meet(grades_meet(), 2)[0]
     files['repairs-v12.lvm'] = write_meet(repairs_meet(), 12)[0]
+    files['hub-v12.lvm'] = write_meet(hub_meet(1), 12)[0]
+    files['hub-bibs3-v12.lvm'] = write_meet(hub_meet(3), 12)[0]
     high = dict(tiny)
     high['name'] = 'And\xe9 Relays'  # fourth byte above 127: the first word is negative
     files['highname-v00.lvm'] = write_meet(high, 0)[0]
@@ -766,7 +810,7 @@ def fixtures():
 
 # The fixtures that are whole files of a supported version.
 READABLE = set(['tiny-v%02d.lvm' % v for v in range(WRITTEN_VERSION + 1)] +
-               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm'])
+               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm'])
 
 
 def main(argv):
