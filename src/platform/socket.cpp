@@ -1,0 +1,183 @@
+// Socket operations over POSIX calls.
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+EWaitResult WaitFor(Socket s, short nEvents, int nMs) {
+    if (s < 0) return EWaitResult::kError;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs < 0 ? 0 : nMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        int nLeft = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        struct pollfd pfd = {s, nEvents, 0};
+        int n = poll(&pfd, 1, nLeft);
+        if (n > 0) {
+            if (pfd.revents & POLLNVAL) return EWaitResult::kError;
+            return EWaitResult::kReady;  // POLLERR/POLLHUP: the next call reports it
+        }
+        if (n == 0) return EWaitResult::kTimeout;
+        if (errno != EINTR) return EWaitResult::kError;
+    }
+}
+
+// How long a closed connection's unread input is drained, at most.
+constexpr int kDrainMs = 250;
+constexpr int kDrainBytes = 256 * 1024;
+
+}  // namespace
+
+int InitWinsock() {
+    signal(SIGPIPE, SIG_IGN);
+    return 0;
+}
+
+EWaitResult WaitReadable(Socket s, int nMs) { return WaitFor(s, POLLIN, nMs); }
+
+EWaitResult WaitWritable(Socket s, int nMs) { return WaitFor(s, POLLOUT, nMs); }
+
+int ReceiveSome(Socket s, void* pData, int nMax) {
+    for (;;) {
+        ssize_t n = recv(s, pData, static_cast<size_t>(nMax), 0);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno != EINTR) return -1;
+    }
+}
+
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs) {
+    const char* p = static_cast<const char*>(pData);
+    while (nCount > 0) {
+        EWaitResult w = WaitWritable(s, nWaitMs);
+        if (w == EWaitResult::kTimeout) return 2;
+        if (w == EWaitResult::kError) return 1;
+        ssize_t n = send(s, p, static_cast<size_t>(nCount), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return 1;
+        }
+        p += n;
+        nCount -= n;
+    }
+    return 0;
+}
+
+Socket CreateListener(int nPort, int nDeferSeconds) {
+    Socket s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return kInvalidSocket;
+    int nOn = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
+    if (nDeferSeconds > 0) setsockopt(s, IPPROTO_TCP, TCP_DEFER_ACCEPT, &nDeferSeconds, sizeof nDeferSeconds);
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(nPort));
+    if (bind(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+        int nError = errno;
+        close(s);
+        errno = nError;
+        return kInvalidSocket;
+    }
+    return s;
+}
+
+bool ListenOn(Socket s, int nBacklog) { return listen(s, nBacklog) == 0; }
+
+int GetBoundPort(Socket s) {
+    struct sockaddr_in address = {};
+    socklen_t n = sizeof address;
+    if (getsockname(s, reinterpret_cast<struct sockaddr*>(&address), &n) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+Socket AcceptConnection(Socket listener) {
+    for (;;) {
+        Socket s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s >= 0 || errno != EINTR) return s;
+    }
+}
+
+void ShutdownSocket(Socket s) {
+    if (s >= 0) shutdown(s, SHUT_RDWR);
+}
+
+void CloseConnection(Socket s) {
+    if (s < 0) return;
+    // Unread input at close makes the system send a reset, which can
+    // destroy an answer the peer has not read yet.
+    if (shutdown(s, SHUT_WR) == 0) {
+        char aScratch[4096];
+        int nDrained = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
+        while (nDrained < kDrainBytes) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            if (WaitReadable(s, static_cast<int>(left.count())) != EWaitResult::kReady) break;
+            ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
+            if (n <= 0) break;
+            nDrained += static_cast<int>(n);
+        }
+    }
+    close(s);
+}
+
+void CloseSocket(Socket s) {
+    if (s >= 0) close(s);
+}
+
+Socket CreateTcpSocket() {
+    Socket s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    return s < 0 ? kInvalidSocket : s;
+}
+
+int ConnectWithTimeout(Socket s, const struct sockaddr* pAddress, socklen_t nAddressLength, int nTimeoutMs) {
+    int nFlags = fcntl(s, F_GETFL, 0);
+    if (nFlags < 0 || fcntl(s, F_SETFL, nFlags | O_NONBLOCK) != 0) return errno ? errno : EBADF;
+    if (connect(s, pAddress, nAddressLength) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) return errno;
+        EWaitResult w = WaitWritable(s, nTimeoutMs);
+        if (w == EWaitResult::kTimeout) return -1;
+        if (w == EWaitResult::kError) return -2;
+        // A refused connect also reports the socket writable.
+        int nError = 0;
+        socklen_t n = sizeof nError;
+        if (getsockopt(s, SOL_SOCKET, SO_ERROR, &nError, &n) != 0) return -2;
+        if (nError != 0) return nError;
+    }
+    fcntl(s, F_SETFL, nFlags);
+    return 0;
+}
+
+Socket ConnectToHost(const char* szHost, int nPort, int nTimeoutMs) {
+    if (szHost == nullptr || nPort <= 0 || nPort > 65535) return kInvalidSocket;
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(nPort));
+    if (inet_pton(AF_INET, szHost, &address.sin_addr) != 1) {
+        struct addrinfo hints = {};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        struct addrinfo* pFound = nullptr;
+        if (getaddrinfo(szHost, nullptr, &hints, &pFound) != 0 || pFound == nullptr) return kInvalidSocket;
+        address.sin_addr = reinterpret_cast<struct sockaddr_in*>(pFound->ai_addr)->sin_addr;
+        freeaddrinfo(pFound);
+    }
+    Socket s = CreateTcpSocket();
+    if (s == kInvalidSocket) return kInvalidSocket;
+    if (ConnectWithTimeout(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address, nTimeoutMs) != 0) {
+        close(s);
+        return kInvalidSocket;
+    }
+    return s;
+}

@@ -1,0 +1,56 @@
+// Socket: the program's thin layer over POSIX TCP sockets.  Every socket is
+// close-on-exec (a browser started later must not inherit the listener),
+// sends never raise SIGPIPE, and every wait is a bounded poll.
+#pragma once
+
+#include <sys/socket.h>
+
+// A socket is its descriptor; -1 is no socket.
+using Socket = int;
+constexpr Socket kInvalidSocket = -1;
+
+// Prepares the process for socket use: SIGPIPE is ignored.  Always 0.
+int InitWinsock();
+
+// Outcome of a bounded wait.
+enum class EWaitResult { kReady, kTimeout, kError };
+
+// Waits up to nMs milliseconds (0: only looks) for the socket to become
+// readable (data or the peer's close) or writable.
+EWaitResult WaitReadable(Socket s, int nMs);
+EWaitResult WaitWritable(Socket s, int nMs);
+
+// One receive of up to nMax bytes: the count, 0 when the peer closed, -1 on
+// an error.
+int ReceiveSome(Socket s, void* pData, int nMax);
+
+// Sends nCount bytes, waiting at most nWaitMs for the socket to become
+// writable before each piece.  0 all sent; 1 a send failed; 2 not writable in time.
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs);
+
+// A listening TCP socket bound to every local address on nPort, with
+// SO_REUSEADDR and a deferred accept of nDeferSeconds (connections reach
+// accept once their first bytes arrived).  kInvalidSocket on failure, with
+// errno kept.  It is put into listening state by ListenOn.
+Socket CreateListener(int nPort, int nDeferSeconds);
+bool ListenOn(Socket s, int nBacklog);
+// The port a bound socket has (to learn the port bound for port 0).
+int GetBoundPort(Socket s);
+// Accepts one connection (close-on-exec); kInvalidSocket on failure, errno kept.
+Socket AcceptConnection(Socket listener);
+// Shuts both directions, which wakes every thread blocked in accept.
+void ShutdownSocket(Socket s);
+// Closes a served connection without destroying the answer: shuts down the
+// sending side, reads and drops what the peer still sends for a short,
+// bounded time, then closes.
+void CloseConnection(Socket s);
+void CloseSocket(Socket s);
+
+// A new TCP client socket (close-on-exec), or kInvalidSocket.
+Socket CreateTcpSocket();
+// Connects with a time-out: 0 connected; -1 time-out; -2 the wait failed;
+// otherwise the (positive) error code of the failed connect.
+int ConnectWithTimeout(Socket s, const struct sockaddr* pAddress, socklen_t nAddressLength, int nTimeoutMs);
+// A socket connected to host (dotted address or name, first IPv4 address)
+// and port within nTimeoutMs, or -1.
+Socket ConnectToHost(const char* szHost, int nPort, int nTimeoutMs);

@@ -1,0 +1,195 @@
+// The dispatcher.
+#include "web/dispatcher.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "web/httpclient.h"
+#include "web/responses.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+#include "web/webserver.h"
+
+namespace {
+
+constexpr const char* kLynxResultPath = "/SubmitLynxResult.html";
+constexpr const char* kLynxScoreboardPath = "/FourceLynxScoreboard.html";
+
+bool EndsWithNoCase(const std::string& sText, const char* szEnd) {
+    size_t n = strlen(szEnd);
+    return sText.size() >= 4 && sText.size() >= n && strcasecmp(sText.c_str() + sText.size() - n, szEnd) == 0;
+}
+
+// What the path asks of the answer, decided before its query is cut off.
+struct SRequestFlags {
+    bool bExport = false;
+    bool bTfrrs = false;
+    bool bPdf = false;
+    bool bCss = false;
+    bool bTiming = false;
+    bool bGzip = false;
+};
+
+void SetPathFlags(const std::string& sPath, SRequestFlags& flags) {
+    flags.bExport = strcasecmp(sPath.c_str(), "/Export.txt") == 0;
+    flags.bTfrrs = strcasecmp(sPath.c_str(), "/TFRRS.csv") == 0;
+    flags.bPdf = EndsWithNoCase(sPath, ".pdf") || strcasestr(sPath.c_str(), ".pdf?") != nullptr;
+    flags.bCss = EndsWithNoCase(sPath, ".css") || strcasestr(sPath.c_str(), ".css?") != nullptr;
+    flags.bTiming = strncasecmp(sPath.c_str(), kLynxResultPath, 21) == 0 ||
+                    strncasecmp(sPath.c_str(), kLynxScoreboardPath, 25) == 0;
+}
+
+// The timing system sends result fields with unencoded blanks: every blank
+// before the one that separates the target from "HTTP/1.1" becomes '+'.
+void JoinLynxTarget(char* szLine) {
+    char* pStart = strcasestr(szLine, kLynxResultPath);
+    if (pStart == nullptr) return;
+    char* pVersion = strstr(pStart, " HTTP/1.1");
+    if (pVersion == nullptr) return;
+    for (char* p = pStart; p < pVersion; p++)
+        if (*p == ' ') *p = '+';
+}
+
+// Cuts the path at '?' (else '#') and parses what follows into the arguments.
+void CutQuery(std::string& sPath, CWebParams& args) {
+    size_t nCut = sPath.find('?');
+    if (nCut == std::string::npos) nCut = sPath.find('#');
+    if (nCut == std::string::npos) return;
+    std::string sQuery = sPath.substr(nCut + 1);
+    sPath.resize(nCut);
+    args.ParseQuery(sQuery.data());
+}
+
+// Calls a handler; an exception out of it answers the critical-error page.
+bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, Socket s,
+                 std::string& sResult, bool& bHasResult) {
+    try {
+        const char* szResult = pHandler(pPage, pArgs, pMeet);
+        bHasResult = szResult != nullptr;
+        if (bHasResult) sResult = szResult;
+        return true;
+    } catch (...) {
+        SendCriticalErrorPage(s);
+        return false;
+    }
+}
+
+}  // namespace
+
+PageHandler FindRoute(const SRoute* pRoutes, int nRoutes, const char* szPath) {
+    if (pRoutes == nullptr || szPath == nullptr) return nullptr;
+    for (int i = 0; i < nRoutes; i++)
+        if (strcasecmp(pRoutes[i].szPath, szPath) == 0) return pRoutes[i].pHandler;
+    return nullptr;
+}
+
+char* ReadLine(char*& pCursor) {
+    if (pCursor == nullptr || *pCursor == '\0' || *pCursor == '\r' || *pCursor == '\n') return nullptr;
+    char* pLine = pCursor;
+    char* pEnd = pCursor + strcspn(pCursor, "\r\n");
+    if (*pEnd == '\0') {
+        pCursor = pEnd;
+        return pLine;
+    }
+    *pEnd++ = '\0';
+    if (*pEnd == '\r' || *pEnd == '\n') pEnd++;
+    pCursor = pEnd;
+    return pLine;
+}
+
+void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage) {
+    CWebParams args;
+    char* pBody = nullptr;
+    int nBody = 0;
+    if (ReadHttpMessage(s, pRequest, &pBody, &nBody) != 0) return;
+
+    SRequestFlags flags;
+    const char* szHead = pRequest->GetData();
+    flags.bGzip = strstr(szHead, "Accept-Encoding: gzip, deflate") != nullptr ||
+                  strstr(szHead, "Accept-Encoding: gzip,deflate") != nullptr;
+
+    char* pCursor = pRequest->GetData();
+    char* szLine = ReadLine(pCursor);
+    if (szLine == nullptr) return;
+    JoinLynxTarget(szLine);
+    char* pSave = nullptr;
+    const char* szMethod = strtok_r(szLine, " \t", &pSave);
+    const char* szTarget = szMethod != nullptr ? strtok_r(nullptr, " \t", &pSave) : nullptr;
+    if (szMethod == nullptr || szTarget == nullptr) return;
+
+    bool bGet = strcasecmp(szMethod, "GET") == 0;
+    bool bPost = strcasecmp(szMethod, "POST") == 0;
+    if (!bGet && !bPost) {
+        pPage->Clear(false);
+        pPage->Printf("HTTP/1.1 405 Method Not Allowed\r\n");
+        pPage->Printf("Connection: close\r\n");
+        pPage->Printf("\r\n");
+        SendBuffer(s, pPage, -1);
+        return;
+    }
+
+    std::string sPath = szTarget;
+    if (sPath == "/") sPath = "/main.html";
+    SetPathFlags(sPath, flags);
+
+    const SRouteTables* pRoutes = pServer->m_pRoutes;
+    std::string sResult;
+    bool bHasResult = false;
+    bool bNoRoute = false;
+    if (bGet) {
+        args.RemoveAll();
+        CutQuery(sPath, args);
+        PageHandler pHandler = pRoutes != nullptr ? FindRoute(pRoutes->pGet, pRoutes->nGet, sPath.c_str()) : nullptr;
+        if (pHandler == nullptr) {
+            SendStaticFile(pServer, s, sPath.c_str() + (sPath[0] == '/' ? 1 : 0), nullptr, kCacheDay,
+                           "application/plain");
+            return;
+        }
+        if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, s, sResult, bHasResult)) return;
+    } else {
+        if (pBody != nullptr && nBody > 0)
+            args.ParseQuery(pBody);
+        else
+            CutQuery(sPath, args);
+        PageHandler pHandler =
+            pRoutes != nullptr ? FindRoute(pRoutes->pPost, pRoutes->nPost, sPath.c_str()) : nullptr;
+        if (pHandler != nullptr) {
+            if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, s, sResult, bHasResult)) return;
+        } else {
+            bNoRoute = true;
+            bHasResult = true;
+            sResult = sPath;
+        }
+    }
+
+    if (flags.bTiming) return;
+    if (bHasResult && strcasecmp(sResult.c_str(), "GZip") == 0) {
+        if (flags.bGzip) {
+            SendGzipResponse(pServer, pPage, s, "text/html");
+            return;
+        }
+        bHasResult = false;
+    }
+    if (bHasResult) {
+        if (bNoRoute) {
+            pPage->Clear(false);
+            WriteNotFoundPage(pPage, &args, pServer->m_pContext, sResult.c_str());
+            SendPageResponse(pPage, s, "text/html", nullptr);
+        } else {
+            SendRedirect(s, sResult.c_str());
+        }
+        return;
+    }
+    if (flags.bExport)
+        SendPageResponse(pPage, s, "text/csv", "attachment; filename=Export.csv");
+    else if (flags.bTfrrs)
+        SendPageResponse(pPage, s, "text/csv", "attachment; filename=TFRRS.csv");
+    else if (flags.bPdf)
+        SendPageResponse(pPage, s, "application/pdf", nullptr);
+    else if (flags.bCss)
+        SendPageResponse(pPage, s, "text/css", nullptr);
+    else
+        SendPageResponse(pPage, s, "text/html", nullptr);
+}

@@ -1,0 +1,104 @@
+// Sends over page buffers, HttpGet and the progress hook.
+#include "web/httpclient.h"
+
+#include <cassert>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "web/webbuffer.h"
+#include "web/webserver.h"
+
+namespace {
+
+std::mutex g_progressMutex;
+ProgressReceiver g_pProgress = nullptr;
+void* g_pProgressContext = nullptr;
+
+constexpr int kConnectTimeoutMs = 5000;
+
+}  // namespace
+
+int SendBuffer(Socket s, const CWebBuffer* pBuffer, int nLength) {
+    long nCount = nLength;
+    if (nLength < 0) {
+        nCount = pBuffer->GetLength();
+        while (nCount > 0 && pBuffer->GetData()[nCount - 1] == '\0') nCount--;
+    }
+    if (nCount <= 0) return 0;
+    if (nCount > pBuffer->GetLength()) return 1;
+    return SendRaw(s, pBuffer->GetData(), nCount);
+}
+
+int SendRaw(Socket s, const void* pData, long nCount) {
+    if (nCount <= 0) return 0;
+    return SendAll(s, pData, nCount, kSendWaitMs) == 0 ? 0 : 1;
+}
+
+int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat, ...) {
+    if (szFormat != nullptr) {
+        va_list args;
+        va_start(args, szFormat);
+        vsnprintf(szScratch, static_cast<size_t>(nScratch), szFormat, args);
+        va_end(args);
+    }
+    return SendAll(s, szScratch, static_cast<long>(strnlen(szScratch, static_cast<size_t>(nScratch))), kSendWaitMs);
+}
+
+char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, int* pnBody) {
+    if (pnBody != nullptr) *pnBody = 0;
+    CWebBuffer request;
+    request.Printf("GET %s HTTP/1.1\r\n", szPath);
+    request.Printf("Accept: */*\r\n");
+    request.Printf("Accept-Language: en-us\r\n");
+    request.Printf("Host: %s\r\n", szHost);
+    request.Printf("Connection: close\r\n");
+    request.Printf("\r\n");
+    Socket s = ConnectToHost(szHost, nPort, kConnectTimeoutMs);
+    if (s == kInvalidSocket) return nullptr;
+    char* pBody = nullptr;
+    int nBody = 0;
+    int nContentLength = 0;
+    if (SendBuffer(s, &request, -1) != 0 ||
+        ReadHttpMessage(s, pAnswer, &pBody, &nBody, &kClientLimits, &nContentLength) != 0 || pBody == nullptr) {
+        CloseSocket(s);
+        return nullptr;
+    }
+    CloseSocket(s);
+    // Bytes past an announced length are not part of the body.
+    if (nContentLength > 0 && nBody > nContentLength) nBody = nContentLength;
+    if (pnBody != nullptr) *pnBody = nBody;
+    return pBody;
+}
+
+int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile) {
+    CWebBuffer answer;
+    int nBody = 0;
+    char* pBody = HttpGet(szHost, szPath, nPort, &answer, &nBody);
+    if (pBody == nullptr || pFile == nullptr) return -1;
+    return fwrite(pBody, 1, static_cast<size_t>(nBody), pFile) == static_cast<size_t>(nBody) ? 0 : -1;
+}
+
+void SetProgressReceiver(ProgressReceiver pReceiver, void* pContext) {
+    std::lock_guard<std::mutex> guard(g_progressMutex);
+    assert(g_pProgress == nullptr);
+    g_pProgress = pReceiver;
+    g_pProgressContext = pContext;
+}
+
+void ClearProgressReceiver(ProgressReceiver pReceiver) {
+    std::lock_guard<std::mutex> guard(g_progressMutex);
+    assert(g_pProgress == pReceiver);
+    if (g_pProgress == pReceiver) {
+        g_pProgress = nullptr;
+        g_pProgressContext = nullptr;
+    }
+    (void)pReceiver;
+}
+
+void ReportProgress(int nKind, int nPercent, const char* szPath) {
+    std::lock_guard<std::mutex> guard(g_progressMutex);
+    if (g_pProgress != nullptr) g_pProgress(nKind, nPercent, szPath, g_pProgressContext);
+}

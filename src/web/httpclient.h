@@ -1,0 +1,37 @@
+// Socket operations on page buffers and the program's own HTTP client:
+// the sends behind every answer, simple GET requests, and the process-wide
+// progress hook that uploads report to.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/socket.h"
+
+class CWebBuffer;
+
+// Every send first waits at most this long for the socket to take data.
+constexpr int kSendWaitMs = 8000;
+
+// Sends the buffer: with nLength -1 its text without every trailing NUL,
+// else exactly nLength bytes.  0 sent; 1 failed.
+int SendBuffer(Socket s, const CWebBuffer* pBuffer, int nLength);
+// 0 sent; 1 failed.
+int SendRaw(Socket s, const void* pData, long nCount);
+// Formats into the caller's scratch buffer (or, with a null format, sends
+// its text as it is).  0 sent; 1 a send failed; 2 not writable in time.
+int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// GETs path from host:port.  The answer is read into pAnswer; the result
+// points at its body inside it, or is null (no connection, a failed read,
+// or an answer without a body).  *pnBody, when given, gets the body's size.
+char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, int* pnBody = nullptr);
+// Writes the body of a GET to an open stream.  0 written; -1 failed.
+int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile);
+
+// Upload progress: kind 3, percent 0 to 100, the file's path, the context.
+using ProgressReceiver = void (*)(int nKind, int nPercent, const char* szPath, void* pContext);
+void SetProgressReceiver(ProgressReceiver pReceiver, void* pContext);
+void ClearProgressReceiver(ProgressReceiver pReceiver);
+// Calls the registered receiver, if any.
+void ReportProgress(int nKind, int nPercent, const char* szPath);

@@ -1,0 +1,303 @@
+// Answers: page, redirect, static file, gzip, not-found and critical-error pages.
+#include "web/responses.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/gzip.h"
+#include "web/escape.h"
+#include "web/httpclient.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+#include "web/webserver.h"
+
+namespace {
+
+constexpr const char* kServerLine = "Server: Lorvane WebServer\r\n";
+constexpr int kFilePiece = 8192;
+
+// Bytes of a page's text: its length less every trailing NUL.
+int PageBytes(const CWebBuffer* pPage) {
+    int n = pPage->GetLength();
+    while (n > 0 && pPage->GetData()[n - 1] == '\0') n--;
+    return n;
+}
+
+// The header of the answers that carry no date and no cache line
+// (redirect, "Configuration" and critical-error pages), then the body.
+void SendPlainPage(Socket s, const CWebBuffer& body) {
+    CWebBuffer header;
+    header.Printf("HTTP/1.1 200 OK\r\n");
+    header.Printf("Content-Type: text/html; charset=ISO-8859-1\r\n");
+    header.Printf("Content-Length: %d\r\n", PageBytes(&body));
+    header.Printf("%s", kServerLine);
+    header.Printf("Connection: close\r\n");
+    header.Printf("\r\n");
+    if (SendBuffer(s, &header, -1) == 0) SendBuffer(s, &body, -1);
+}
+
+void SendConfigurationPage(Socket s, const char* szName, const char* szBody) {
+    CWebBuffer body;
+    body.Printf("<html><head><title>Configuration</title></head>");
+    body.Printf("<body>");
+    body.Printf("<h2>The requested URL was not found</h2><br>");
+    body.Printf("<b>%s</b><br>", HtmlEscape(szName != nullptr ? szName : "").c_str());
+    body.Printf("<pre>%s</pre>", HtmlEscape(szBody != nullptr ? szBody : "").c_str());
+    body.Printf("</body>");
+    body.Printf("</html>");
+    SendPlainPage(s, body);
+}
+
+bool Contains(const char* szText, const char* szWord) { return strcasestr(szText, szWord) != nullptr; }
+
+// Resolves a name under the document root.  '\' counts as '/'.  Each
+// component is the exact name when it exists, else the first (in name
+// order) that matches without regard to case.  False for a name that is
+// absolute or climbs out with "..".
+bool ResolveDocumentPath(const std::string& sRoot, const char* szName, std::string& sPath) {
+    std::string sName = szName;
+    std::replace(sName.begin(), sName.end(), '\\', '/');
+    if (sName.empty() || sName[0] == '/') return false;
+    sPath = sRoot;
+    if (!sPath.empty() && sPath.back() == '/') sPath.pop_back();
+    size_t nStart = 0;
+    while (nStart <= sName.size()) {
+        size_t nEnd = sName.find('/', nStart);
+        if (nEnd == std::string::npos) nEnd = sName.size();
+        std::string sPart = sName.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (sPart.empty() || sPart == ".") continue;
+        if (sPart == "..") return false;
+        std::string sExact = sPath + "/" + sPart;
+        struct stat st;
+        if (lstat(sExact.c_str(), &st) != 0) {
+            std::vector<std::string> aMatches;
+            if (DIR* pDir = opendir(sPath.c_str())) {
+                while (struct dirent* pEntry = readdir(pDir))
+                    if (strcasecmp(pEntry->d_name, sPart.c_str()) == 0) aMatches.emplace_back(pEntry->d_name);
+                closedir(pDir);
+            }
+            if (!aMatches.empty()) {
+                std::sort(aMatches.begin(), aMatches.end());
+                sPart = aMatches.front();
+            }
+        }
+        sPath += "/" + sPart;
+    }
+    return true;
+}
+
+void AppendCacheLines(CWebBuffer& header, int nCache) {
+    if (nCache >= 1) {
+        header.Printf("Refresh: %d\r\n", nCache);
+        header.Printf("Cache-control: no-cache\r\n");
+    } else if (nCache == kCacheShort) {
+        header.Printf("Cache-control: max-age=5\r\n");
+    } else if (nCache == kCacheDay) {
+        header.Printf("Cache-control: max-age=86400\r\n");
+    } else {
+        header.Printf("Cache-control: no-cache\r\n");
+    }
+}
+
+// The header block of a file answer; the type and cache lines follow the name.
+void WriteFileHeader(CWebBuffer& header, const char* szName, long nSize, int nCache, const char* szDefaultType) {
+    header.Printf("HTTP/1.1 200 OK\r\n");
+    AppendDateLine(&header);
+    if (Contains(szName, "Button") && Contains(szName, ".bmp")) nCache = kCacheDay;
+    struct SType {
+        const char* szExtension;
+        const char* szLine;
+    };
+    static const SType aTypes[] = {
+        {".gif", "Content-Type: image/gif\r\n"},
+        {".bmp", "Content-Type: image/bmp\r\n"},
+        {".js", "Content-Type: text/plain\r\n"},
+        {".css", "Content-Type: text/css\r\n"},
+        {".htm", "Content-Type: text/html; charset=ISO-8859-1\r\n"},
+        {".jpg", "Content-Type: image/jpeg\r\n"},
+        {".ico", "Content-Type: image/ico\r\n"},
+        {".LVM", "Content-Type: image/ico\r\n"},
+        {".xml", "Content-Type: text/xml; charset=ISO-8859-1\r\n"},
+    };
+    const SType* pType = nullptr;
+    for (const SType& type : aTypes) {
+        if (Contains(szName, type.szExtension)) {
+            pType = &type;
+            break;
+        }
+    }
+    if (pType != nullptr) {
+        header.Printf("%s", pType->szLine);
+        if (strcmp(pType->szExtension, ".htm") == 0) nCache = kCacheNone;
+    } else {
+        header.Printf("Content-Type: %s\r\n", szDefaultType);
+    }
+    if (Contains(szName, ".gz")) {
+        header.Printf("Content-Encoding: gzip\r\n");
+        nCache = kCacheNone;
+    }
+    AppendCacheLines(header, nCache);
+    header.Printf("Content-Length: %ld\r\n", nSize);
+    header.Printf("%s", kServerLine);
+    header.Printf("Connection: close\r\n");
+    header.Printf("\r\n");
+}
+
+// Sends an existing file.  A folder or a file that cannot be opened gets no answer.
+void SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCache, const char* szDefaultType) {
+    int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    CWebBuffer header;
+    WriteFileHeader(header, szName, static_cast<long>(st.st_size), nCache, szDefaultType);
+    if (SendBuffer(s, &header, -1) == 0) {
+        char aPiece[kFilePiece];
+        long nLeft = static_cast<long>(st.st_size);
+        while (nLeft > 0) {
+            ssize_t n = read(fd, aPiece, sizeof aPiece);
+            if (n <= 0) break;
+            if (n > nLeft) n = nLeft;
+            if (SendRaw(s, aPiece, n) != 0) break;
+            nLeft -= n;
+        }
+    }
+    close(fd);
+}
+
+// A redirect target goes into an attribute and a script string: a quote,
+// '<' or a line end in it is percent-encoded.
+std::string SafeTarget(const char* szTarget) {
+    std::string out;
+    for (const char* p = szTarget; *p != '\0'; p++) {
+        switch (*p) {
+            case '"': out += "%22"; break;
+            case '<': out += "%3C"; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            default: out += *p; break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void AppendDateLine(CWebBuffer* pHeader) {
+    static const char* const aDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const aMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    time_t now = time(nullptr);
+    struct tm t;
+    gmtime_r(&now, &t);
+    pHeader->Printf("Date: %s, %02d %s %d %02d:%02d:%02d GMT\r\n", aDays[t.tm_wday % 7], t.tm_mday,
+                    aMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition) {
+    CWebBuffer header;
+    header.Printf("HTTP/1.1 200 OK\r\n");
+    AppendDateLine(&header);
+    header.Printf("Content-Type: %s\r\n", szType);
+    if (szDisposition != nullptr) header.Printf("content-disposition: %s\r\n", szDisposition);
+    header.Printf("Cache-control: no-cache\r\n");
+    header.Printf("Content-Length: %d\r\n", PageBytes(pPage));
+    header.Printf("%s", kServerLine);
+    header.Printf("Connection: close\r\n");
+    header.Printf("\r\n");
+    if (SendBuffer(s, &header, -1) == 0) SendBuffer(s, pPage, -1);
+}
+
+void SendRedirect(Socket s, const char* szTarget) {
+    std::string sTarget = SafeTarget(szTarget != nullptr ? szTarget : "");
+    const char* t = sTarget.c_str();
+    CWebBuffer body;
+    body.Printf("<html>\n");
+    body.Printf("<head>\n");
+    body.Printf("<title>Lorvane Track & Field - Redirect</title>\n");
+    body.Printf("<meta http-equiv=\"REFRESH\" content=\"0;url=%s\">", t);
+    body.Printf("</head>\n");
+    body.Printf("<body>\n");
+    body.Printf("<script type=\"text/javascript\">\n");
+    body.Printf("<!--\n");
+    body.Printf("window.location = \"%s\"\n", t);
+    body.Printf("window.location.href = \"%s\"\n", t);
+    body.Printf("//-->\n");
+    body.Printf("</script>\n");
+    body.Printf("<p>You are being redirected</p>\n");
+    body.Printf("</body>\n");
+    body.Printf("</html>\n");
+    SendPlainPage(s, body);
+}
+
+void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const char* szBody, int nCache,
+                    const char* szDefaultType) {
+    if (szName == nullptr) szName = "";
+    std::string sPath;
+    struct stat st;
+    if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) || stat(sPath.c_str(), &st) != 0) {
+        SendConfigurationPage(s, szName, szBody);
+        return;
+    }
+    SendFileAt(s, sPath, szName, nCache, szDefaultType);
+}
+
+void SendGzipResponse(SWebServer* pServer, CWebBuffer* pPage, Socket s, const char* szType) {
+    std::string sFolder = pServer->m_sRoot + "Tmp";
+    mkdir(sFolder.c_str(), 0755);
+    std::string sName = "Tmp/" + std::to_string(s) + ".gz";
+    std::string sPath = pServer->m_sRoot + sName;
+    bool bWritten = false;
+    {
+        zlib::CGZip gzip;
+        if (gzip.Open(sPath.c_str(), zlib::CZipper::kWrite)) {
+            bool bOk = gzip.WriteBuffer(pPage->GetData(), PageBytes(pPage));
+            bWritten = gzip.Close() && bOk;
+        }
+    }
+    if (bWritten) SendFileAt(s, sPath, sName.c_str(), kCacheNone, szType);
+    unlink(sPath.c_str());
+    if (!bWritten) SendPageResponse(pPage, s, szType, nullptr);
+}
+
+const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*/, const char* szPath) {
+    pPage->Printf("<html>\n<head>\n<title>Page Not Found - Lorvane Track & Field</title>\n</head>\n");
+    pPage->Printf("<body>\n");
+    pPage->Printf("<h1>\n");
+    pPage->Printf("This Page was not found.<br><br>\n");
+    pPage->Printf("</h1>\n");
+    pPage->Printf("<h2>\n");
+    pPage->Printf("%s<br><br>\n", HtmlEscape(szPath != nullptr ? szPath : "").c_str());
+    pPage->Printf("</h2>\n");
+    pPage->Printf("<p>\n");
+    for (int i = 0; pArgs != nullptr && i < pArgs->GetCount(); i++)
+        pPage->Printf("%s=%s<br>\n", HtmlEscape(pArgs->GetName(i)).c_str(), HtmlEscape(pArgs->GetValue(i)).c_str());
+    pPage->Printf("</p>\n");
+    pPage->Printf("</body>\n");
+    pPage->Printf("</html>\n");
+    return nullptr;
+}
+
+void SendCriticalErrorPage(Socket s) {
+    CWebBuffer body;
+    body.Printf("<html><head><title>Lorvane Track & Field</title></head>");
+    body.Printf("<body>");
+    body.Printf("<h2>The system has hit a critical error</h2>");
+    body.Printf("<h4>Please hit the refresh button to retry.</h4>");
+    body.Printf("</body>");
+    body.Printf("</html>");
+    SendPlainPage(s, body);
+}

@@ -1,0 +1,37 @@
+// The ways the server answers a request: a generated page, a redirect page,
+// a static file from the document root, a gzip-compressed page, the page
+// for a POST path without a route and the critical-error page.  Every answer
+// is "HTTP/1.1 200 OK" and ends with "Connection: close".
+#pragma once
+
+#include "platform/socket.h"
+
+class CDatabase;
+class CWebBuffer;
+class CWebParams;
+struct SWebServer;
+
+// Cache settings for SendStaticFile: 1 or more refreshes after that many
+// seconds; kCacheDay and kCacheShort allow caching; any other negative value
+// forbids it.
+constexpr int kCacheDay = 0;
+constexpr int kCacheShort = -2;
+constexpr int kCacheNone = -1;
+
+// Sends the page's text with its content type and, when given, disposition.
+void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition);
+// Sends a page that moves the browser on to szTarget.
+void SendRedirect(Socket s, const char* szTarget);
+// Sends the file szName (relative to the document root, looked up without
+// regard to case) or, when there is none, the "Configuration" page naming
+// it, with the request body (may be null).
+void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const char* szBody, int nCache,
+                    const char* szDefaultType);
+// Sends the page gzip-compressed (uncompressed when no temporary file can be made).
+void SendGzipResponse(SWebServer* pServer, CWebBuffer* pPage, Socket s, const char* szType);
+// Writes the page for a POST path without a route.  Returns null.
+const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPath);
+void SendCriticalErrorPage(Socket s);
+
+// Appends "Date: ..." for the current time in UTC.
+void AppendDateLine(CWebBuffer* pHeader);

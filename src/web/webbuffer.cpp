@@ -1,0 +1,128 @@
+// CWebBuffer: power-of-two growth, printf-style appends and in-place replace.
+#include "web/webbuffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The largest capacity a buffer may reach; int lengths stay well inside it.
+constexpr int kMaxCapacity = 1 << 30;
+
+}  // namespace
+
+CWebBuffer::CWebBuffer(const char* szText) {
+    if (szText == nullptr) return;
+    int n = static_cast<int>(strlen(szText));
+    Reserve(n);
+    memcpy(m_pData, szText, n + 1);
+    m_nLength = n + 1;
+}
+
+CWebBuffer::CWebBuffer(const CWebBuffer& other) {
+    if (other.m_pData == nullptr) return;
+    Reserve(other.m_nLength);
+    if (other.m_nLength > 0) memcpy(m_pData, other.m_pData, other.m_nLength);
+    m_nLength = other.m_nLength;
+}
+
+CWebBuffer& CWebBuffer::operator=(const CWebBuffer& other) {
+    if (this == &other) return *this;
+    Clear(true);
+    if (other.m_pData == nullptr) return *this;
+    m_pData = static_cast<char*>(malloc(other.m_nCapacity));
+    if (m_pData == nullptr) throw std::bad_alloc();
+    memcpy(m_pData, other.m_pData, other.m_nCapacity);
+    m_nCapacity = other.m_nCapacity;
+    m_nLength = other.m_nLength;
+    return *this;
+}
+
+CWebBuffer::~CWebBuffer() { Clear(true); }
+
+void CWebBuffer::Clear(bool bFree) {
+    m_nLength = 0;
+    if (bFree) {
+        free(m_pData);
+        m_pData = nullptr;
+        m_nCapacity = 0;
+    }
+}
+
+void CWebBuffer::Reserve(int n) {
+    if (n < 0) n = 0;
+    if (n >= kMaxCapacity) throw std::bad_alloc();
+    int nCapacity = m_nCapacity > 0 ? m_nCapacity : 2;
+    while (n >= nCapacity) nCapacity *= 2;
+    if (nCapacity == m_nCapacity) return;
+    char* pData = static_cast<char*>(malloc(nCapacity));
+    if (pData == nullptr) throw std::bad_alloc();
+    if (m_pData != nullptr) memcpy(pData, m_pData, m_nCapacity);
+    memset(pData + m_nCapacity, 0, nCapacity - m_nCapacity);
+    free(m_pData);
+    m_pData = pData;
+    m_nCapacity = nCapacity;
+}
+
+char& CWebBuffer::GetAt(int i) {
+    if (i < 0) {
+        fprintf(stderr, "CWebBuffer::GetAt: negative index %d\n", i);
+        abort();
+    }
+    Reserve(i);
+    if (i >= m_nLength) m_nLength = i + 1;
+    return m_pData[i];
+}
+
+void CWebBuffer::RemoveAt(int i) {
+    if (i < 0 || i >= m_nLength) return;
+    memmove(m_pData + i, m_pData + i + 1, m_nLength - i - 1);
+    m_nLength--;
+}
+
+void CWebBuffer::AppendChar(char c) { GetAt(m_nLength) = c; }
+
+int CWebBuffer::Printf(const char* szFormat, ...) {
+    va_list args;
+    va_start(args, szFormat);
+    int n = VPrintf(szFormat, args);
+    va_end(args);
+    return n;
+}
+
+int CWebBuffer::VPrintf(const char* szFormat, va_list args) {
+    if (m_nLength == 0) GetAt(0) = '\0';
+    va_list measure;
+    va_copy(measure, args);
+    int n = vsnprintf(nullptr, 0, szFormat, measure);
+    va_end(measure);
+    if (n <= 0) return 0;
+    Reserve(m_nLength + n - 1);
+    vsnprintf(m_pData + m_nLength - 1, n + 1, szFormat, args);
+    m_nLength += n;
+    return n;
+}
+
+void CWebBuffer::Replace(const char* szFind, const char* szReplace) {
+    if (m_nLength == 0 || szFind == nullptr || *szFind == '\0' || szReplace == nullptr) return;
+    // A find text inside its replacement would be found again for ever.
+    if (strstr(szReplace, szFind) != nullptr) return;
+    int nFind = static_cast<int>(strlen(szFind));
+    int nReplace = static_cast<int>(strlen(szReplace));
+    int d = nReplace - nFind;
+    // The text runs up to its terminator, at most to the length.
+    for (;;) {
+        if (memchr(m_pData, '\0', m_nLength) == nullptr) return;
+        char* pMatch = strstr(m_pData, szFind);
+        if (pMatch == nullptr) return;
+        int nAt = static_cast<int>(pMatch - m_pData);
+        int nTail = static_cast<int>(strlen(pMatch + nFind)) + 1;  // terminator included
+        Reserve(m_nLength + d);
+        pMatch = m_pData + nAt;
+        memmove(pMatch + nReplace, pMatch + nFind, nTail);
+        memcpy(pMatch, szReplace, nReplace);
+        m_nLength += d;
+    }
+}

@@ -1,0 +1,120 @@
+// CWebParams and the bracketed lists.
+#include "web/webparams.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/textutil.h"
+
+namespace {
+
+const char* TextOf(const CWebBuffer& buffer) { return buffer.GetData() != nullptr ? buffer.GetData() : ""; }
+
+}  // namespace
+
+CWebParams::~CWebParams() { RemoveAll(); }
+
+int CWebParams::Find(const char* szName) const {
+    if (szName == nullptr) return -1;
+    for (int i = 0; i < m_aParams.GetSize(); i++)
+        if (strcasecmp(TextOf(m_aParams.GetAt(i)->m_name), szName) == 0) return i;
+    return -1;
+}
+
+const char* CWebParams::Get(const char* szName) const {
+    int i = Find(szName);
+    return i < 0 ? nullptr : TextOf(m_aParams.GetAt(i)->m_value);
+}
+
+void CWebParams::Set(const char* szName, const char* szValue) {
+    if (szName == nullptr) return;
+    if (szValue == nullptr) szValue = "";
+    int i = Find(szName);
+    if (i >= 0) {
+        m_aParams.GetAt(i)->m_value = CWebBuffer(szValue);
+        return;
+    }
+    CWebParam param;
+    param.m_name = CWebBuffer(szName);
+    param.m_value = CWebBuffer(szValue);
+    m_aParams.Add(param, nullptr);
+}
+
+void CWebParams::Remove(const char* szName) {
+    int i = Find(szName);
+    if (i < 0) return;
+    m_aParams.RemoveAt(i, nullptr);  // takes the meet lock
+}
+
+void CWebParams::RemoveAll() {
+    m_aParams.RemoveAll(nullptr);  // takes the meet lock
+}
+
+const char* CWebParams::GetName(int i) const {
+    if (i < 0 || i >= m_aParams.GetSize()) return nullptr;
+    return TextOf(m_aParams.GetAt(i)->m_name);
+}
+
+const char* CWebParams::GetValue(int i) const {
+    if (i < 0 || i >= m_aParams.GetSize()) return nullptr;
+    return TextOf(m_aParams.GetAt(i)->m_value);
+}
+
+void CWebParams::ParseQuery(char* szText) {
+    if (szText == nullptr || *szText == '\0') return;
+    size_t n = strlen(szText);
+    while (n > 0 && (szText[n - 1] == '\r' || szText[n - 1] == '\n')) szText[--n] = '\0';
+    char* p = strchr(szText, '?');
+    p = p != nullptr ? p + 1 : szText;
+    // Decoding never lengthens a text.
+    std::vector<char> name(n + 1);
+    std::vector<char> value(n + 1);
+    while (*p != '\0') {
+        char* pEquals = strchr(p, '=');
+        if (pEquals == nullptr) break;
+        *pEquals = '\0';
+        char* pValue = pEquals + 1;
+        char* pAmp = strchr(pValue, '&');
+        char* pNext = pAmp != nullptr ? pAmp + 1 : pValue + strlen(pValue);
+        if (pAmp != nullptr) *pAmp = '\0';
+        UrlDecode(p, name.data());
+        UrlDecode(pValue, value.data());
+        Set(name.data(), value.data());
+        p = pNext;
+    }
+}
+
+int CountListItems(const char* szValue) {
+    if (szValue == nullptr) return 0;
+    if (strcmp(szValue, "[]") == 0) return 0;
+    const char* pOpen = strchr(szValue, '[');
+    const char* pClose = strchr(szValue, ']');
+    if (pOpen == nullptr || pClose == nullptr) return 1;
+    int n = 1;
+    for (const char* p = pOpen + 1; p < pClose; p++)
+        if (*p == ',') n++;
+    return n;
+}
+
+void SplitListItems(char* szValue, char** aItems, int nMax) {
+    if (szValue == nullptr || aItems == nullptr || nMax <= 0) return;
+    char* pOpen = strchr(szValue, '[');
+    char* pClose = strchr(szValue, ']');
+    if (pOpen == nullptr || pClose == nullptr) {
+        aItems[0] = szValue;
+        return;
+    }
+    *pClose = '\0';
+    int n = 0;
+    aItems[n++] = pOpen + 1;
+    for (char* p = pOpen + 1; *p != '\0' && n < nMax; p++) {
+        if (*p != ',') continue;
+        *p = '\0';
+        p++;
+        while (*p == ' ' || *p == '\t') p++;
+        aItems[n++] = p;
+        p--;  // the loop steps onto the item again
+    }
+}

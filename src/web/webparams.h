@@ -1,0 +1,47 @@
+// CWebParams: a request's arguments, name/value pairs found by
+// case-insensitive name, and the bracketed lists that page scripts post.
+#pragma once
+
+#include "core/array.h"
+#include "web/webbuffer.h"
+
+class CLock;
+
+// One argument.  Both texts are always NUL-terminated.
+class CWebParam {
+public:
+    CWebBuffer m_name;
+    CWebBuffer m_value;
+};
+
+class CWebParams {
+public:
+    CWebParams() = default;
+    CWebParams(const CWebParams&) = delete;
+    CWebParams& operator=(const CWebParams&) = delete;
+    ~CWebParams();
+
+    // The value of the first argument named szName (any case), or null.
+    const char* Get(const char* szName) const;
+    // Replaces the value of the argument of that name (its name stays as
+    // first written) or appends a new argument.
+    void Set(const char* szName, const char* szValue);
+    void Remove(const char* szName);
+    // Empties the list; takes the meet lock, as the record array does.
+    void RemoveAll();
+    int GetCount() const { return m_aParams.GetSize(); }
+    const char* GetName(int i) const;
+    const char* GetValue(int i) const;
+    // Parses form-encoded text (after its first '?', if any) into the list,
+    // URL-decoding names and values.  The text is cut up in place.
+    void ParseQuery(char* szText);
+
+private:
+    int Find(const char* szName) const;
+    CDataArray<CWebParam> m_aParams;
+};
+
+// Number of items of a bracketed list "[a,b,c]"; 0 for "[]", 1 for a plain value.
+int CountListItems(const char* szValue);
+// Splits a bracketed list in place into at most nMax item pointers.
+void SplitListItems(char* szValue, char** aItems, int nMax);

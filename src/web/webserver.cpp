@@ -1,0 +1,352 @@
+// The HTTP listener: starting and stopping, the workers, and the message reader.
+#include "web/webserver.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "web/dispatcher.h"
+#include "web/webbuffer.h"
+
+const SHttpLimits kServerLimits = {16 * 1024, 8 * 1024, 100, 4 * 1024 * 1024, 10000, 30000};
+const SHttpLimits kClientLimits = {64 * 1024, 0, 0, 64 * 1024 * 1024, 0, 0};
+
+namespace {
+
+// A connection reaches accept once its first bytes arrived, or after this
+// many seconds without any (the system then hands it over anyway).
+constexpr int kDeferAcceptSeconds = 1;
+constexpr int kListenBacklog = 16;
+constexpr int kReceivePiece = 8192;
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The received text, without the terminator the length counts.
+int TextBytes(const CWebBuffer& buffer) { return buffer.GetLength() > 0 ? buffer.GetLength() - 1 : 0; }
+
+// Sets the length of a buffer whose block already holds index nLength - 1.
+void SetLength(CWebBuffer& buffer, int nLength) {
+    buffer.Clear(false);
+    if (nLength > 0) buffer.GetAt(nLength - 1);
+}
+
+// Checks the head (or the part of it received so far) against the line bounds.
+// A complete head of the request line and n header lines holds n line ends
+// (the last one belongs to the blank line); one still arriving may hold n + 1.
+bool HeadLinesFit(const char* pHead, int nHead, bool bComplete, const SHttpLimits& limits) {
+    int nLines = 0;
+    int nLineStart = 0;
+    for (int i = 0; i <= nHead; i++) {
+        if (i == nHead || pHead[i] == '\n') {
+            int nLine = i - nLineStart;
+            if (limits.nMaxLine > 0 && nLine > limits.nMaxLine + 1) return false;  // its CR aside
+            if (i < nHead) nLines++;
+            nLineStart = i + 1;
+        }
+    }
+    return limits.nMaxHeaderLines <= 0 || nLines <= limits.nMaxHeaderLines + (bComplete ? 0 : 1);
+}
+
+// Reads a hexadecimal chunk size at p: -1 when there is no digit or the size
+// passes nMax.
+long ParseChunkSize(const char* p, long nMax) {
+    long n = 0;
+    int nDigits = 0;
+    for (;; p++, nDigits++) {
+        int d;
+        if (*p >= '0' && *p <= '9') d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+        else break;
+        n = n * 16 + d;
+        if (n > nMax) return -1;
+    }
+    return nDigits == 0 ? -1 : n;
+}
+
+}  // namespace
+
+int RecvIntoBuffer(SHttpReadState& state, Socket s) {
+    const SHttpLimits& limits = *state.pLimits;
+    long long nDeadline = state.nBodyOffset == 0 ? state.nHeadDeadline : state.nBodyDeadline;
+    int nWait = kReceiveWaitMs;
+    if (nDeadline != 0) {
+        long long nLeft = nDeadline - NowMs();
+        if (nLeft <= 0) return kReadTimeout;
+        if (nLeft < nWait) nWait = static_cast<int>(nLeft);
+    }
+    EWaitResult w = WaitReadable(s, nWait);
+    if (w == EWaitResult::kTimeout) return kReadTimeout;
+    if (w == EWaitResult::kError) return kReadError;
+    char aPiece[kReceivePiece];
+    int n = ReceiveSome(s, aPiece, sizeof aPiece);
+    if (n < 0) return kReadError;
+    if (n == 0) return kReadClosed;
+    if (state.nHeadDeadline == 0 && limits.nHeadDeadlineMs > 0) state.nHeadDeadline = NowMs() + limits.nHeadDeadlineMs;
+
+    CWebBuffer& buffer = *state.pBuffer;
+    int nAt = TextBytes(buffer);
+    if (state.nBodyOffset > 0 && limits.nMaxBody > 0) {
+        // Room for a chunked body's size lines besides the body itself.
+        long nBody = static_cast<long>(nAt) + n - state.nBodyOffset;
+        if (nBody > static_cast<long>(limits.nMaxBody) + limits.nMaxBody / 4 + 4096) return kReadTooLarge;
+    }
+    buffer.GetAt(nAt + n) = '\0';
+    memcpy(buffer.GetData() + nAt, aPiece, n);
+    return 0;
+}
+
+int ReadHeaders(SHttpReadState& state, Socket s) {
+    const SHttpLimits& limits = *state.pLimits;
+    for (;;) {
+        int r = RecvIntoBuffer(state, s);
+        if (r != 0) return r;
+        char* pData = state.pBuffer->GetData();
+        int nText = TextBytes(*state.pBuffer);
+        int nSkip = 4;
+        char* pEnd = static_cast<char*>(memmem(pData, nText, "\r\n\r\n", 4));
+        if (pEnd == nullptr) {
+            pEnd = static_cast<char*>(memmem(pData, nText, "\n\n", 2));
+            nSkip = 2;
+        }
+        int nHead = pEnd != nullptr ? static_cast<int>(pEnd - pData) : nText;
+        if (limits.nMaxHead > 0 && nHead > limits.nMaxHead) return kReadTooLarge;
+        if (!HeadLinesFit(pData, nHead, pEnd != nullptr, limits)) return kReadTooLarge;
+        if (pEnd != nullptr) {
+            state.nBodyOffset = nHead + nSkip;
+            *pEnd = '\0';
+            return 0;
+        }
+    }
+}
+
+int ReadBodyByLength(SHttpReadState& state, Socket s) {
+    while (TextBytes(*state.pBuffer) - state.nBodyOffset < state.nContentLength) {
+        int r = RecvIntoBuffer(state, s);
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+int DecodeChunked(SHttpReadState& state, Socket s) {
+    CWebBuffer& buffer = *state.pBuffer;
+    long nMax = state.pLimits->nMaxBody > 0 ? state.pLimits->nMaxBody : INT_MAX / 2;
+    int nRead = state.nBodyOffset;
+    int nWrite = state.nBodyOffset;
+    long nTotal = 0;
+    for (;;) {
+        char* pData = buffer.GetData();
+        char* pLineEnd = static_cast<char*>(memmem(pData + nRead, TextBytes(buffer) - nRead, "\r\n", 2));
+        if (pLineEnd == nullptr) {
+            int r = RecvIntoBuffer(state, s);
+            if (r != 0) return r;
+            continue;
+        }
+        long nSize = ParseChunkSize(pData + nRead, nMax - nTotal);
+        if (nSize < 0) return kReadBadChunk;
+        if (nSize == 0) {
+            SetLength(buffer, nWrite + 1);
+            buffer.GetData()[nWrite] = '\0';
+            return 0;
+        }
+        int nStart = static_cast<int>(pLineEnd - pData) + 2;
+        while (TextBytes(buffer) < nStart + nSize + 2) {
+            int r = RecvIntoBuffer(state, s);
+            if (r != 0) return r;
+        }
+        pData = buffer.GetData();
+        memmove(pData + nWrite, pData + nStart, nSize);
+        nWrite += static_cast<int>(nSize);
+        pData[nWrite] = '\0';
+        nTotal += nSize;
+        nRead = nStart + static_cast<int>(nSize) + 2;
+    }
+}
+
+int ReadUntilClose(SHttpReadState& state, Socket s) {
+    for (;;) {
+        int r = RecvIntoBuffer(state, s);
+        if (r == kReadTooLarge) return r;
+        if (r != 0) return 0;
+    }
+}
+
+int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody, const SHttpLimits* pLimits,
+                    int* pnContentLength) {
+    if (ppBody != nullptr) *ppBody = nullptr;
+    if (pnBody != nullptr) *pnBody = 0;
+    if (pnContentLength != nullptr) *pnContentLength = 0;
+    if (s < 0) return kReadInvalidSocket;
+    SHttpReadState state;
+    state.pBuffer = pBuffer;
+    state.pLimits = pLimits != nullptr ? pLimits : &kServerLimits;
+    pBuffer->Clear(false);
+    pBuffer->GetAt(0) = '\0';
+
+    int r = ReadHeaders(state, s);
+    if (r != 0) return r;
+    if (state.pLimits->nBodyDeadlineMs > 0) state.nBodyDeadline = NowMs() + state.pLimits->nBodyDeadlineMs;
+
+    const char* pHead = pBuffer->GetData();
+    if (strncmp(pHead, "RATING", 6) != 0 && strncmp(pHead, "GET", 3) != 0) {
+        if (const char* p = strcasestr(pHead, "Content-Length:")) {
+            p += 15;
+            while (*p == ' ' || *p == '\t') p++;
+            if (*p < '0' || *p > '9') return kReadBadLength;
+            errno = 0;
+            char* pEnd = nullptr;
+            long n = strtol(p, &pEnd, 10);
+            if (errno == ERANGE || n > INT_MAX) return kReadTooLarge;
+            if (state.pLimits->nMaxBody > 0 && n > state.pLimits->nMaxBody) return kReadTooLarge;
+            state.nContentLength = static_cast<int>(n);
+            r = ReadBodyByLength(state, s);
+        } else if (const char* q = strcasestr(pHead, "Transfer-Encoding:")) {
+            // The value is read after the colon and one blank.
+            if (strlen(q) < 26 || strncasecmp(q + 19, "chunked", 7) != 0) return kReadBadEncoding;
+            r = DecodeChunked(state, s);
+        } else {
+            r = ReadUntilClose(state, s);
+        }
+        if (r != 0) return r;
+    }
+    if (pnContentLength != nullptr) *pnContentLength = state.nContentLength;
+    int nBody = TextBytes(*pBuffer) - state.nBodyOffset;
+    if (state.nBodyOffset != 0 && nBody > 0) {
+        if (ppBody != nullptr) *ppBody = pBuffer->GetData() + state.nBodyOffset;
+        if (pnBody != nullptr) *pnBody = nBody;
+    }
+    return 0;
+}
+
+namespace {
+
+void StartExtraWorker(SWebServer* pServer) {
+    std::lock_guard<std::mutex> guard(pServer->m_extraMutex);
+    if (!pServer->m_bRunning || pServer->m_nLiveThreads >= kMaxWorkers) return;
+    SWebServer::SExtraWorker* pSlot = nullptr;
+    for (auto& pExtra : pServer->m_aExtra) {
+        if (pExtra->bDone) {
+            if (pExtra->thread.joinable()) pExtra->thread.join();
+            pSlot = pExtra.get();
+            break;
+        }
+    }
+    if (pSlot == nullptr) {
+        pServer->m_aExtra.push_back(std::make_unique<SWebServer::SExtraWorker>());
+        pSlot = pServer->m_aExtra.back().get();
+    }
+    pSlot->bDone = false;
+    pServer->m_nLiveThreads++;
+    try {
+        pSlot->thread = std::thread([pServer, pSlot] {
+            WebServerThread(pServer, true);
+            pSlot->bDone = true;
+        });
+    } catch (...) {
+        pServer->m_nLiveThreads--;
+        pSlot->bDone = true;
+    }
+}
+
+void ServeConnection(SWebServer* pServer, Socket s, CWebBuffer& request, CWebBuffer& page) {
+    // A connection that reached accept without data has been silent for the
+    // deferral already; it gets the rest of the receive wait for its first byte.
+    if (WaitReadable(s, 0) != EWaitResult::kReady &&
+        WaitReadable(s, kReceiveWaitMs - kDeferAcceptSeconds * 1000) != EWaitResult::kReady)
+        return;
+    request.Clear(false);
+    page.Clear(false);
+    try {
+        HandleRequest(pServer, s, &request, &page);
+    } catch (...) {
+        // Out of memory while reading or answering: the connection is dropped.
+    }
+}
+
+}  // namespace
+
+void WebServerThread(SWebServer* pServer, bool bExtra) {
+    {
+        CWebBuffer page;
+        CWebBuffer request;
+        page.Reserve(16384);
+        request.Reserve(1024);
+        ListenOn(pServer->m_nListener, kListenBacklog);
+        while (pServer->m_bRunning) {
+            pServer->m_nAccepting++;
+            Socket s = AcceptConnection(pServer->m_nListener);
+            int nLeft = --pServer->m_nAccepting;
+            if (s == kInvalidSocket) {
+                // Out of descriptors, or the listener was shut down.
+                if (pServer->m_bRunning) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            if (nLeft == 0) StartExtraWorker(pServer);
+            pServer->m_nBusyConnections++;
+            ServeConnection(pServer, s, request, page);
+            pServer->m_nBusyConnections--;
+            CloseConnection(s);
+            if (bExtra && pServer->m_nAccepting > 0) break;
+        }
+    }
+    pServer->m_nLiveThreads--;
+}
+
+void StartServerThreads(SWebServer* pServer, int nThreads) {
+    for (int i = 0; i < nThreads && i < kServerThreads; i++) {
+        pServer->m_nLiveThreads++;
+        try {
+            pServer->m_aThreads[i] = std::thread(WebServerThread, pServer, false);
+        } catch (...) {
+            pServer->m_nLiveThreads--;
+        }
+    }
+}
+
+SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, const SRouteTables* pRoutes) {
+    if (szRoot == nullptr || InitWinsock() != 0) return nullptr;
+    auto* pServer = new SWebServer;
+    pServer->m_pContext = pContext;
+    pServer->m_pRoutes = pRoutes;
+    pServer->m_sRoot = szRoot;
+    for (char& c : pServer->m_sRoot)
+        if (c == '\\') c = '/';
+    if (pServer->m_sRoot.empty() || pServer->m_sRoot.back() != '/') pServer->m_sRoot += '/';
+    pServer->m_nListener = CreateListener(nPort, kDeferAcceptSeconds);
+    if (pServer->m_nListener == kInvalidSocket || !ListenOn(pServer->m_nListener, kListenBacklog)) {
+        int nError = errno;
+        CloseSocket(pServer->m_nListener);
+        delete pServer;
+        errno = nError;
+        return nullptr;
+    }
+    pServer->m_nPort = nPort != 0 ? nPort : GetBoundPort(pServer->m_nListener);
+    pServer->m_bRunning = true;
+    StartServerThreads(pServer, kServerThreads);
+    return pServer;
+}
+
+void WebServerStop(SWebServer* pServer) {
+    if (pServer == nullptr) return;
+    pServer->m_bRunning = false;
+    // Closing alone does not wake a blocked accept; shutting down does.
+    ShutdownSocket(pServer->m_nListener);
+    while (pServer->m_nLiveThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (auto& thread : pServer->m_aThreads)
+        if (thread.joinable()) thread.join();
+    {
+        std::lock_guard<std::mutex> guard(pServer->m_extraMutex);
+        for (auto& pExtra : pServer->m_aExtra)
+            if (pExtra->thread.joinable()) pExtra->thread.join();
+    }
+    CloseSocket(pServer->m_nListener);
+    delete pServer;
+}

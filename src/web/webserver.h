@@ -1,0 +1,109 @@
+// The HTTP listener: the server state, its worker threads and the reader
+// that turns bytes from a socket into a header block and a body (for the
+// server's requests and for the answers the HTTP client receives).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/socket.h"
+
+class CDatabase;
+class CWebBuffer;
+struct SRouteTables;
+
+// Bounds on one message read.  A zero field means "no bound".
+struct SHttpLimits {
+    int nMaxHead;         // bytes before the blank line
+    int nMaxLine;         // bytes of one line of the head
+    int nMaxHeaderLines;  // header lines after the first line
+    int nMaxBody;         // body bytes as received
+    int nHeadDeadlineMs;  // the whole head, from the first byte received
+    int nBodyDeadlineMs;  // the whole body, from the end of the head
+};
+
+// Requests: 16 KiB head, 8 KiB lines, 100 header lines, 4 MiB body; the
+// head within 10 s of its first byte, the body within 30 s.
+extern const SHttpLimits kServerLimits;
+// Answers read by the HTTP client: 64 MiB, no deadline.
+extern const SHttpLimits kClientLimits;
+
+// Every receive waits at most this long for data.
+constexpr int kReceiveWaitMs = 10000;
+
+// Read failure codes (0 is success).
+enum EHttpReadError {
+    kReadError = -1,         // a receive failed
+    kReadTimeout = -2,       // no data within the wait, or a deadline passed
+    kReadClosed = -3,        // the peer closed before the message was complete
+    kReadBadChunk = -4,      // a chunk size line without a usable size
+    kReadBadEncoding = -5,   // a Transfer-Encoding other than chunked
+    kReadBadLength = -6,     // a Content-Length without a number
+    kReadInvalidSocket = -7,
+    kReadTooLarge = -8,      // past one of the size bounds
+};
+
+// One message being read.
+struct SHttpReadState {
+    CWebBuffer* pBuffer = nullptr;
+    int nContentLength = 0;
+    int nBodyOffset = 0;
+    const SHttpLimits* pLimits = nullptr;
+    long long nHeadDeadline = 0;  // steady-clock ms; 0 until the first byte
+    long long nBodyDeadline = 0;
+};
+
+// Reads one HTTP message into pBuffer.  On success *ppBody points at the
+// body inside the buffer and *pnBody is its byte count (null/0 without a
+// body); *pnContentLength, when given, receives the announced length.
+// Never closes the socket.
+int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody,
+                    const SHttpLimits* pLimits = &kServerLimits, int* pnContentLength = nullptr);
+int ReadHeaders(SHttpReadState& state, Socket s);
+int ReadBodyByLength(SHttpReadState& state, Socket s);
+int DecodeChunked(SHttpReadState& state, Socket s);
+int ReadUntilClose(SHttpReadState& state, Socket s);
+int RecvIntoBuffer(SHttpReadState& state, Socket s);
+
+constexpr int kServerThreads = 16;
+
+// The server state.  Made by WebServerStart, freed by WebServerStop.
+struct SWebServer {
+    int m_nPort = 0;
+    Socket m_nListener = kInvalidSocket;
+    std::thread m_aThreads[kServerThreads];
+    std::atomic<int> m_nLiveThreads{0};
+    std::atomic<int> m_nBusyConnections{0};
+    std::atomic<bool> m_bRunning{false};
+    std::string m_sRoot;  // the document root, ending in '/'
+    CDatabase* m_pContext = nullptr;
+    const SRouteTables* m_pRoutes = nullptr;
+
+    // Workers waiting in accept.  When the last of them takes a connection
+    // one more worker is started (up to kMaxWorkers in all), so that slow
+    // or silent peers holding every worker cannot stop the server; the
+    // extra workers end again once others are free.
+    std::atomic<int> m_nAccepting{0};
+    std::mutex m_extraMutex;
+    struct SExtraWorker {
+        std::thread thread;
+        std::atomic<bool> bDone{false};
+    };
+    std::vector<std::unique_ptr<SExtraWorker>> m_aExtra;
+};
+
+constexpr int kMaxWorkers = 128;
+
+// Starts the server on port (0: any free port, then m_nPort holds it) with
+// the document root and the meet passed to every page handler.  Null on
+// failure (errno kept for the caller's message).
+SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort,
+                           const SRouteTables* pRoutes = nullptr);
+void StartServerThreads(SWebServer* pServer, int nThreads);
+void WebServerThread(SWebServer* pServer, bool bExtra);
+// Stops the workers (each finishes the request it serves) and frees the server.
+void WebServerStop(SWebServer* pServer);

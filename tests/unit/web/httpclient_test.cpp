@@ -1,0 +1,139 @@
+// The HTTP client and the sends, against real loopback sockets.
+#include "web/httpclient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "web/netfixture.h"
+#include "web/webbuffer.h"
+
+namespace {
+
+std::string ReadAll(Socket s) {
+    std::string out;
+    char buf[4096];
+    while (WaitReadable(s, 2000) == EWaitResult::kReady) {
+        ssize_t n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.append(buf, n);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HttpClient, GetJoinsAChunkedBody) {
+    CCannedServer server(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n");
+    CWebBuffer answer;
+    const char* pBody = HttpGet("127.0.0.1", "/x.txt", server.Port(), &answer);
+    ASSERT_NE(pBody, nullptr);
+    EXPECT_STREQ(pBody, "abcdefg");
+    // The head stays in the buffer, cut at the blank line.
+    EXPECT_STREQ(answer.GetData(), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked");
+}
+
+TEST(HttpClient, SendsTheRequestHead) {
+    CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    CWebBuffer answer;
+    ASSERT_NE(HttpGet("127.0.0.1", "/lorvanecurver.txt", server.Port(), &answer), nullptr);
+    EXPECT_EQ(server.Request(),
+              "GET /lorvanecurver.txt HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
+              "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+TEST(HttpClient, AnswerWithoutBodyGivesNull) {
+    CCannedServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    CWebBuffer answer;
+    EXPECT_EQ(HttpGet("127.0.0.1", "/", server.Port(), &answer), nullptr);
+}
+
+TEST(HttpClient, GetToFileWritesTheAnnouncedLength) {
+    // More bytes than announced arrive; only the 10 announced are the body.
+    CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789EXTRA");
+    FILE* pFile = tmpfile();
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/f", server.Port(), pFile), 0);
+    EXPECT_EQ(ftell(pFile), 10);
+    fclose(pFile);
+}
+
+TEST(HttpClient, GetToFileKeepsBinaryBytes) {
+    std::string sBody("PK\0\0\x01\x02\0z", 8);
+    CCannedServer server("HTTP/1.1 200 OK\r\n\r\n" + sBody);
+    FILE* pFile = tmpfile();
+    ASSERT_EQ(HttpGetToFile("127.0.0.1", "/mwexport.exp", server.Port(), pFile), 0);
+    rewind(pFile);
+    char a[16] = {};
+    EXPECT_EQ(fread(a, 1, sizeof a, pFile), 8u);
+    EXPECT_EQ(std::string(a, 8), sBody);
+    fclose(pFile);
+}
+
+TEST(HttpClient, ClosedPortFailsAtOnce) {
+    // A port that was just free: bind, learn the port, close.
+    Socket probe = CreateListener(0, 0);
+    ASSERT_NE(probe, kInvalidSocket);
+    int nPort = GetBoundPort(probe);
+    CloseSocket(probe);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConnectToHost("127.0.0.1", nPort, 5000), kInvalidSocket);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    CWebBuffer answer;
+    EXPECT_EQ(HttpGet("127.0.0.1", "/", nPort, &answer), nullptr);
+    FILE* pFile = tmpfile();
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", nPort, pFile), -1);
+    fclose(pFile);
+}
+
+TEST(HttpClient, SendBufferCounts) {
+    int a[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+    CWebBuffer text;
+    text.Printf("hello");
+    EXPECT_EQ(SendBuffer(a[0], &text, -1), 0);
+    CWebBuffer zeros;
+    zeros.GetAt(1023) = '\0';  // 1024 zero bytes
+    zeros.GetAt(0) = 'z';
+    EXPECT_EQ(SendBuffer(a[0], &zeros, 1024), 0);
+    EXPECT_EQ(SendBuffer(a[0], &zeros, -1), 0);  // "z" alone: trailing zeros dropped
+    CWebBuffer empty;
+    EXPECT_EQ(SendBuffer(a[0], &empty, -1), 0);
+    char szScratch[64];
+    EXPECT_EQ(SendFormatted(a[0], szScratch, sizeof szScratch, "[%d]", 7), 0);
+    close(a[0]);
+    std::string got = ReadAll(a[1]);
+    close(a[1]);
+    ASSERT_EQ(got.size(), 5u + 1024u + 1u + 3u);
+    EXPECT_EQ(got.substr(0, 5), "hello");
+    EXPECT_EQ(got[5], 'z');
+    EXPECT_EQ(got.substr(6, 1023), std::string(1023, '\0'));
+    EXPECT_EQ(got.substr(1029), "z[7]");
+}
+
+TEST(HttpClient, SendToAClosedPeerFailsWithoutSignal) {
+    int a[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+    close(a[1]);
+    CWebBuffer text("x");
+    EXPECT_EQ(SendBuffer(a[0], &text, -1), 1);  // no SIGPIPE: the test goes on
+    close(a[0]);
+}
+
+namespace {
+int g_nCalls = 0;
+void CountProgress(int nKind, int nPercent, const char*, void* pContext) {
+    g_nCalls += nKind == 3 && nPercent == 100 && pContext == &g_nCalls;
+}
+}  // namespace
+
+TEST(HttpClient, ProgressReceiverSlot) {
+    ReportProgress(3, 100, "none registered");
+    SetProgressReceiver(CountProgress, &g_nCalls);
+    ReportProgress(3, 100, "/tmp/a");
+    ClearProgressReceiver(CountProgress);
+    ReportProgress(3, 100, "/tmp/a");
+    EXPECT_EQ(g_nCalls, 1);
+}

@@ -1,0 +1,138 @@
+// CWebBuffer: the length counts the terminator, growth doubles, Replace
+// searches again from the start.
+#include "web/webbuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(WebBuffer, PrintfCountsTheTerminatorOnce) {
+    CWebBuffer b;
+    EXPECT_EQ(b.GetLength(), 0);
+    EXPECT_EQ(b.Printf("%s", ""), 0);
+    EXPECT_EQ(b.GetLength(), 1);
+    EXPECT_STREQ(b.GetData(), "");
+
+    CWebBuffer c;
+    EXPECT_EQ(c.Printf("ab"), 2);
+    EXPECT_EQ(c.Printf("%s", "cd"), 2);
+    EXPECT_STREQ(c.GetData(), "abcd");
+    EXPECT_EQ(c.GetLength(), 5);
+    EXPECT_EQ(c.GetCapacity(), 8);
+}
+
+TEST(WebBuffer, GrowthIsByPowersOfTwo) {
+    CWebBuffer b;
+    b.GetAt(10) = 'x';
+    EXPECT_EQ(b.GetLength(), 11);
+    EXPECT_EQ(b.GetCapacity(), 16);
+
+    CWebBuffer page;
+    page.Reserve(16384);
+    EXPECT_EQ(page.GetCapacity(), 32768);
+    EXPECT_EQ(page.GetLength(), 0);
+
+    // A long formatted text lands whole, past several doublings.
+    CWebBuffer big;
+    std::string text(5000, 'q');
+    big.Printf("<%s>", text.c_str());
+    EXPECT_EQ(big.GetLength(), 5003);
+    EXPECT_EQ(std::string(big.GetData()), "<" + text + ">");
+    EXPECT_EQ(big.GetCapacity(), 8192);
+}
+
+TEST(WebBuffer, ClearKeepsOrFreesTheBlock) {
+    CWebBuffer b;
+    b.Printf("hello");
+    int nCapacity = b.GetCapacity();
+    b.Clear(false);
+    EXPECT_EQ(b.GetLength(), 0);
+    EXPECT_EQ(b.GetCapacity(), nCapacity);
+    b.Printf("x");
+    EXPECT_STREQ(b.GetData(), "x");
+    b.Clear(true);
+    EXPECT_EQ(b.GetCapacity(), 0);
+    EXPECT_EQ(b.GetData(), nullptr);
+}
+
+TEST(WebBuffer, AppendCharDoesNotStepOverTheTerminator) {
+    CWebBuffer b;
+    b.Printf("ab");
+    b.AppendChar('c');
+    EXPECT_EQ(b.GetLength(), 4);
+    EXPECT_EQ(std::string(b.GetData(), 4), std::string("ab\0c", 4));
+    // The usual way: remove the NUL, append, terminate again.
+    CWebBuffer t;
+    t.Printf("ab");
+    t.RemoveAt(t.GetLength() - 1);
+    t.AppendChar('c');
+    t.AppendChar('\0');
+    EXPECT_STREQ(t.GetData(), "abc");
+    EXPECT_EQ(t.GetLength(), 4);
+}
+
+TEST(WebBuffer, RemoveAt) {
+    CWebBuffer b("abc");
+    b.RemoveAt(1);
+    EXPECT_STREQ(b.GetData(), "ac");
+    EXPECT_EQ(b.GetLength(), 3);
+    b.RemoveAt(b.GetLength());  // at the length: nothing
+    b.RemoveAt(-1);
+    EXPECT_STREQ(b.GetData(), "ac");
+    EXPECT_EQ(b.GetLength(), 3);
+}
+
+TEST(WebBuffer, Replace) {
+    struct SCase {
+        const char* szText;
+        const char* szFind;
+        const char* szReplace;
+        const char* szExpected;
+    };
+    const SCase aCases[] = {
+        {"a\nb\n", "\n", "<br />", "a<br />b<br />"},
+        {"a<br />b", "<br />", "\n", "a\nb"},
+        {"x\r\ny\rz", "\r\n", "<br />", "x<br />y\rz"},
+        {"no match", "zz", "y", "no match"},
+        {"aaaa", "aa", "b", "bb"},
+        {"", "a", "b", ""},
+    };
+    for (const SCase& c : aCases) {
+        CWebBuffer b(c.szText);
+        b.Replace(c.szFind, c.szReplace);
+        EXPECT_STREQ(b.GetData(), c.szExpected) << c.szText;
+        EXPECT_EQ(b.GetLength(), static_cast<int>(strlen(c.szExpected)) + 1) << c.szText;
+    }
+    CWebBuffer b("a\nb\n");
+    b.Replace("\n", "<br />");
+    EXPECT_EQ(b.GetLength(), 15);
+    // A find text inside its replacement would never end: left alone.
+    CWebBuffer loop("a-b");
+    loop.Replace("-", "--");
+    EXPECT_STREQ(loop.GetData(), "a-b");
+}
+
+TEST(WebBuffer, CopiesAreIndependent) {
+    CWebBuffer empty;
+    CWebBuffer copy(empty);
+    EXPECT_EQ(copy.GetLength(), 0);
+    EXPECT_EQ(copy.GetData(), nullptr);
+
+    CWebBuffer a("text");
+    CWebBuffer b(a);
+    CWebBuffer c;
+    c = a;
+    a.GetAt(0) = 'T';
+    EXPECT_STREQ(b.GetData(), "text");
+    EXPECT_STREQ(c.GetData(), "text");
+    EXPECT_EQ(c.GetLength(), 5);
+    c = empty;
+    EXPECT_EQ(c.GetLength(), 0);
+    EXPECT_EQ(c.GetData(), nullptr);
+}
+
+TEST(WebBufferDeathTest, NegativeIndexStopsTheProgram) {
+    CWebBuffer b;
+    EXPECT_DEATH(b.GetAt(-1), "negative index");
+}
