@@ -109,9 +109,10 @@ void SplitListItems(char* szValue, char** aItems, int nMax) {
     *pClose = '\0';
     int n = 0;
     aItems[n++] = pOpen + 1;
-    for (char* p = pOpen + 1; *p != '\0' && n < nMax; p++) {
+    for (char* p = pOpen + 1; *p != '\0'; p++) {
         if (*p != ',') continue;
-        *p = '\0';
+        *p = '\0';  // ends the item before it, also the last one stored
+        if (n >= nMax) break;
         p++;
         while (*p == ' ' || *p == '\t') p++;
         aItems[n++] = p;

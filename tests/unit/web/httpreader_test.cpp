@@ -34,7 +34,9 @@ void CheckRead(const SReadCase& c) {
         ASSERT_NE(pBody, nullptr) << c.szName;
         EXPECT_EQ(std::string(pBody, nBody), c.szBody) << c.szName;
     }
-    if (c.szHead != nullptr) EXPECT_STREQ(buffer.GetData(), c.szHead) << c.szName;
+    if (c.szHead != nullptr) {
+        EXPECT_STREQ(buffer.GetData(), c.szHead) << c.szName;
+    }
 }
 
 }  // namespace

@@ -88,10 +88,13 @@ private:
 };
 
 // Sends raw bytes to 127.0.0.1:nPort and returns all it reads until close.
-inline std::string RawExchange(int nPort, const std::string& sRequest) {
+// With bHalfClose the client then stops sending, which ends a request
+// whose body runs until the close.
+inline std::string RawExchange(int nPort, const std::string& sRequest, bool bHalfClose = false) {
     Socket s = ConnectToHost("127.0.0.1", nPort, 2000);
     if (s == kInvalidSocket) return "<no connection>";
     (void)!send(s, sRequest.data(), sRequest.size(), MSG_NOSIGNAL);
+    if (bHalfClose) shutdown(s, SHUT_WR);
     std::string out;
     char buf[8192];
     for (;;) {
