@@ -1,0 +1,209 @@
+"""Starting a server for black-box tests, and speaking HTTP to it.
+
+Two kinds of server, both on a free loopback port and both stopped by SIGTERM:
+
+    with WebHarness(files={'Sub/Ajax.js': b'...'}) as srv:
+        ...   # tests/tools/webharness over a temporary document root
+              # (LORVANE_WEBHARNESS names the program)
+
+    with LorvaneServer() as srv:
+        ...   # the real program (LORVANE_BIN) in a temporary program
+              # directory: Settings.dat with its port, a data folder, the
+              # document root copied from LORVANE_WEBROOT as WebServer/,
+              # and its own HOME and XDG_RUNTIME_DIR
+
+Both offer srv.port, srv.root (the document root), srv.dir (the temporary
+folder), srv.get(), srv.post() (returning a Response), srv.raw() for exact
+bytes, srv.stop() and srv.process.
+"""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+HOST = '127.0.0.1'
+
+
+class Response:
+    """One answer: status line, headers (lower-case names), body, raw bytes."""
+
+    def __init__(self, raw):
+        self.raw = raw
+        head, sep, body = raw.partition(b'\r\n\r\n')
+        self.complete = bool(sep)
+        lines = head.decode('latin-1').split('\r\n')
+        self.status_line = lines[0] if lines else ''
+        parts = self.status_line.split(' ', 2)
+        self.status = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 0
+        self.header_lines = lines[1:]
+        self.headers = {}
+        for line in lines[1:]:
+            name, _, value = line.partition(':')
+            self.headers.setdefault(name.strip().lower(), value.strip())
+        self.body = body
+
+    @property
+    def text(self):
+        return self.body.decode('latin-1')
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((HOST, 0))
+        return s.getsockname()[1]
+
+
+def exchange(port, data, half_close=False, timeout=15.0):
+    """Sends bytes, reads until the server closes; returns what came back.
+    A reset after the answer counts as the close."""
+    with socket.create_connection((HOST, port), timeout=timeout) as s:
+        s.sendall(data)
+        if half_close:
+            s.shutdown(socket.SHUT_WR)
+        chunks = []
+        try:
+            while True:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                chunks.append(piece)
+        except ConnectionResetError:
+            pass
+        return b''.join(chunks)
+
+
+class _Server:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix='lv-http-')
+        self.process = None
+        self.port = None
+        self.root = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def _wait_until_answering(self, timeout=15.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.process.poll() is not None:
+                raise RuntimeError('server ended at start with %s' % self.process.returncode)
+            try:
+                with socket.create_connection((HOST, self.port), timeout=1.0):
+                    return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError('server did not answer on port %d' % self.port)
+
+    def stop(self, timeout=15.0):
+        """SIGTERM, then wait; returns the exit code (killed after timeout)."""
+        if self.process is None:
+            return None
+        try:
+            if self.process.poll() is None:
+                self.process.send_signal(signal.SIGTERM)
+                try:
+                    self.process.wait(timeout)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+                    raise
+            return self.process.returncode
+        finally:
+            if self.process.stdout is not None:
+                self.process.stdout.close()
+
+    def raw(self, data, half_close=False, timeout=15.0):
+        return exchange(self.port, data, half_close, timeout)
+
+    def request(self, method, path, body=None, headers=None, timeout=15.0):
+        lines = ['%s %s HTTP/1.1' % (method, path), 'Host: %s:%d' % (HOST, self.port)]
+        for name, value in (headers or {}).items():
+            lines.append('%s: %s' % (name, value))
+        data = body if isinstance(body, bytes) else (body or '').encode('latin-1')
+        if body is not None:
+            lines.append('Content-Length: %d' % len(data))
+        raw = ('\r\n'.join(lines) + '\r\n\r\n').encode('latin-1') + data
+        return Response(self.raw(raw, timeout=timeout))
+
+    def get(self, path, headers=None, timeout=15.0):
+        return self.request('GET', path, None, headers, timeout)
+
+    def post(self, path, body, headers=None, timeout=15.0):
+        hdrs = {'Content-Type': 'application/x-www-form-urlencoded'}
+        hdrs.update(headers or {})
+        return self.request('POST', path, body, hdrs, timeout)
+
+
+class WebHarness(_Server):
+    """tests/tools/webharness over a temporary document root.  files maps
+    names under the root to contents; outside maps names in the folder
+    above the root (to check that nothing climbs out)."""
+
+    def __init__(self, files=None, outside=None):
+        super().__init__()
+        self.program = os.environ['LORVANE_WEBHARNESS']
+        self.root = os.path.join(self.dir, 'WebServer')
+        os.makedirs(self.root)
+        for name, content in (files or {}).items():
+            self._write(os.path.join(self.root, name), content)
+        for name, content in (outside or {}).items():
+            self._write(os.path.join(self.dir, name), content)
+
+    @staticmethod
+    def _write(path, content):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(content if isinstance(content, bytes) else content.encode())
+
+    def start(self):
+        self.process = subprocess.Popen([self.program, self.root, '0'], stdout=subprocess.PIPE,
+                                        stdin=subprocess.DEVNULL)
+        line = self.process.stdout.readline().decode()
+        if not line.startswith('port '):
+            self.process.wait(5)
+            raise RuntimeError('webharness did not start: %r' % line)
+        self.port = int(line.split()[1])
+        self._wait_until_answering()
+
+
+class LorvaneServer(_Server):
+    """The real program in a temporary program directory."""
+
+    def __init__(self, settings=None):
+        super().__init__()
+        self.program = os.environ['LORVANE_BIN']
+        self.app_dir = os.path.join(self.dir, 'app')
+        self.data_dir = os.path.join(self.dir, 'data')
+        self.home = os.path.join(self.dir, 'home')
+        self.runtime_dir = os.path.join(self.dir, 'run')
+        self.root = os.path.join(self.app_dir, 'WebServer')
+        for folder in (self.app_dir, self.data_dir, self.home, self.runtime_dir):
+            os.makedirs(folder, exist_ok=True)
+        os.chmod(self.runtime_dir, 0o700)
+        webroot = os.environ.get('LORVANE_WEBROOT')
+        if webroot and os.path.isdir(webroot):
+            shutil.copytree(webroot, self.root)
+        else:
+            os.makedirs(self.root)
+        self.port = free_port()
+        self.settings = {'Local Host': HOST, 'Data Path': self.data_dir, 'Port': str(self.port)}
+        self.settings.update(settings or {})
+
+    def start(self):
+        with open(os.path.join(self.app_dir, 'Settings.dat'), 'w') as f:
+            f.write('#\n#\n#\n\n')
+            for key, value in self.settings.items():
+                f.write('%s = %s\n' % (key, value))
+        env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir)
+        env.pop('DISPLAY', None)
+        self.process = subprocess.Popen([self.program], cwd=self.app_dir, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL)
+        self._wait_until_answering()
