@@ -279,7 +279,9 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
         CWebBuffer request;
         page.Reserve(16384);
         request.Reserve(1024);
-        ListenOn(pServer->m_nListener, kListenBacklog);
+        // The listener listens already (WebServerStart).  A worker must not
+        // call listen again: one that starts late, after WebServerStop shut
+        // the listener down, would open it anew and block in accept for ever.
         while (pServer->m_bRunning) {
             pServer->m_nAccepting++;
             Socket s = AcceptConnection(pServer->m_nListener);

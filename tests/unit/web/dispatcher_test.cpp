@@ -355,3 +355,14 @@ TEST(WebServer, StartAndStop) {
     WebServerStop(pServer);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
+
+TEST(WebServer, StopRightAfterStart) {
+    // Workers that have not run yet when the server stops must end too.
+    for (int i = 0; i < 30; i++) {
+        SWebServer* pServer = WebServerStart("/tmp", nullptr, 0);
+        ASSERT_NE(pServer, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        WebServerStop(pServer);
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "round " << i;
+    }
+}
