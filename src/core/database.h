@@ -16,6 +16,7 @@
 #include "core/array.h"
 #include "core/athlete.h"
 #include "core/auxrecord.h"
+#include "core/comparators.h"
 #include "core/division.h"
 #include "core/event.h"
 #include "core/lock.h"
@@ -212,6 +213,151 @@ public:
     std::vector<SBibSlot> m_aBibTable;
     CNoteArray m_noteBibRanges;  // offset 7128
 
+    // ---- Queries and operations (dbqueries.cpp, dboperations.cpp) ----------
+    // Lists come in two forms: filled into the caller's list, or returned as
+    // a new one.  The lists hold pointers into the meet.
+
+    // The first event with that code (ignoring case) and gender whose relay
+    // bit matches bRelay, in id order; null when none.
+    CEvent* FindEvent(const char* szCode, int nGender, bool bRelay, CLock* pLock);
+    // The first team with that name, ignoring case.
+    CTeam* FindTeamByName(const char* szName, CLock* pLock);
+    // The first athlete with those names (ignoring case) on that team (0 =
+    // any team) and of that gender (0 or 3 = any).
+    CAthlete* FindAthlete(const char* szFirst, const char* szLast, int nGender, int nTeamId, CLock* pLock);
+    // The division with exactly that name; "Fr", "So", "Jr" and "Sr" (any
+    // case) are looked up again as "9", "10", "11" and "12".
+    CDivision* FindDivisionByName(const char* szName, CLock* pLock);
+    // The relay team of that event, team and letter for that round index;
+    // failing that, for each earlier index down to -1 (every round).
+    CRelayTeam* FindRelayTeam(int nEventId, int nRound, int nTeamId, char cLetter, CLock* pLock);
+    // The athlete holding that number in the bib table; null when there is
+    // no table or the number is outside 1 .. the table's highest number or
+    // not held.
+    CAthlete* GetAthleteByBib(int nBib, CLock* pLock);
+    // Round 0: the athlete's entry for the event, or the relay team's own
+    // entry.  A later round: the entry embedded in the competitor's row, its
+    // owner and event id set to the given ones.  Null when anything is
+    // missing.
+    CEntry* GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock);
+
+    // One pair per round of every event sharing a bit with nTypeMask (0 =
+    // all), a combined-seeding host only with its hosted round, in schedule
+    // order.
+    void GetEventRoundList(CDataArray<SEventRound>& aOut, int nTypeMask, CLock* pLock);
+    CDataArray<SEventRound> GetEventRoundList(int nTypeMask, CLock* pLock);
+    // The events seeded together in that round: a host's guests (or the
+    // host alone when it has none), else the event itself; empty when the
+    // event does not exist.
+    void GetCombinedEvents(CDataArray<CEvent*>& aOut, int nEventId, int nRound, CLock* pLock);
+    CDataArray<CEvent*> GetCombinedEvents(int nEventId, int nRound, CLock* pLock);
+    // The rows of that round over the combined list, event then row order;
+    // with nHeat >= 0 only the rows of that heat.
+    void GetRoundResults(CDataArray<CResult*>& aOut, int nEventId, int nRound, int nHeat, CLock* pLock);
+    CDataArray<CResult*> GetRoundResults(int nEventId, int nRound, int nHeat, CLock* pLock);
+    // The stored entries to seed into that round, in seeding order.  A first
+    // round (or any round of a combined event) gets new random keys; a
+    // later round takes the rows that advance out of the scored round
+    // before it.
+    void GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
+                         bool bIncludeScratched = false);
+    CDataArray<CEntry*> GetEventEntries(int nEventId, int nRound, CLock* pLock,
+                                        bool bIncludeScratched = false);
+    // Every record of the kind, sorted with the comparator and its context.
+    void GetSortedTeams(CDataArray<CTeam*>& aOut, CDataArray<CTeam*>::Comparator pCompare, void* pContext,
+                        CLock* pLock);
+    CDataArray<CTeam*> GetSortedTeams(CDataArray<CTeam*>::Comparator pCompare, void* pContext, CLock* pLock);
+    void GetSortedAthletes(CDataArray<CAthlete*>& aOut, CDataArray<CAthlete*>::Comparator pCompare,
+                           void* pContext, CLock* pLock);
+    CDataArray<CAthlete*> GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,
+                                            CLock* pLock);
+    void GetSortedDivisions(CDataArray<CDivision*>& aOut, CDataArray<CDivision*>::Comparator pCompare,
+                            void* pContext, CLock* pLock);
+    CDataArray<CDivision*> GetSortedDivisions(CDataArray<CDivision*>::Comparator pCompare, void* pContext,
+                                              CLock* pLock);
+    // The relay teams of that event, round index and team, sorted.
+    void GetRelayTeamList(CDataArray<CRelayTeam*>& aOut, int nEventId, int nRound, int nTeamId,
+                          CDataArray<CRelayTeam*>::Comparator pCompare, void* pContext, CLock* pLock);
+    CDataArray<CRelayTeam*> GetRelayTeamList(int nEventId, int nRound, int nTeamId,
+                                             CDataArray<CRelayTeam*>::Comparator pCompare, void* pContext,
+                                             CLock* pLock);
+
+    // "Girl's 100 Meter Dash Heats": the possessive gender word, the event
+    // name and the round's name; without the round's name when the index is
+    // not one of the event's rounds.  Cut to fit and always terminated; an
+    // event that does not exist gives the empty text.  Returns szOut.
+    static constexpr size_t kEventNameSize = 128;
+    char* GetEventName(int nEventId, int nRound, char* szOut, size_t nOutSize, CLock* pLock);
+    char* GetEventName(int nEventId, int nRound, char* szOut, CLock* pLock) {
+        return GetEventName(nEventId, nRound, szOut, kEventNameSize, pLock);
+    }
+
+    // Bib numbers.  The range text ("1-100,200": a single number, or a to
+    // b - 1) and the athletes' numeric bibs make the bib table.
+    static constexpr int kMaxBibNumber = 100000;
+    // Rebuilds the bib table; 0, or -1 when the range text is malformed or
+    // names a number above kMaxBibNumber (then there is no table).
+    int ParseBibRanges(CLock* pLock);
+    // Gives the free numbers in rising order to athletes without a bib, in
+    // team-name order; without bAllAthletes only to athletes with an entry
+    // or on a relay team.  0, or -2 when there is no table.
+    int AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthletes, CLock* pLock);
+    // Empties every athlete's bib and rebuilds the table; 0, or -2 when there
+    // was no table.
+    int ClearBibs(CLock* pLock);
+    // The competitors who need a bib and lack one; -1 when nobody has one
+    // yet, -2 when nobody has one and the meet has a cross-country or road
+    // race.
+    int CountAthletesWithoutBibs(CLock* pLock);
+    // The athlete's entries that are not scratched.
+    int CountActiveEntries(int nAthleteId, CLock* pLock);
+
+    // Relay membership: the first relay-legs member slots of a team count.
+    bool IsOnRelayTeam(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched);
+    int FindRelayTeamOfAthlete(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched);
+    int GetRelayTeamSlotOfAthlete(int nRelayTeamId, int nAthleteId, CLock* pLock);
+
+    // The 0-based lane of a 0-based seed position; outside the lane tables
+    // the position itself.
+    int GetLaneForSeed(int nPosition, int nEventId, CLock* pLock);
+
+    // Round bookkeeping over the combined list of (event, round).
+    int GetNextHeatNumber(int nEventId, int nRound, CLock* pLock);
+    int RecountEntries(CLock* pLock);
+    CResult* FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
+    CResult* FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
+    CResult* FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock);
+    int RoundHasResults(int nEventId, int nRound, CLock* pLock);
+    // Sets or clears the complete bit (8); 1 when every part is complete.
+    int UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock);
+    // Applies status requests (SRoundStatus) to the round of every event of
+    // the combined list and to a host; returns the event's new status word.
+    int SetRoundStatus(int nEventId, int nRound, int nRequest, CLock* pLock);
+
+    // Ages and divisions.
+    int FindDivisionForAge(int nAge, CLock* pLock);
+    void ComputeAthleteAges(CLock* pLock);
+    void AssignDivisionsByAge(CLock* pLock);
+    int ReplaceDivision(int nOldId, int nNewId, CLock* pLock);
+    // Moves the merged team's athletes and relay teams to the kept team and
+    // deletes the merged team; 0, or -1 (nothing changed) when the two are
+    // the same or the kept team does not exist.
+    int MergeTeam(int nKeptId, int nMergedId, CLock* pLock);
+    // Makes the host event of a combined seeding of the chosen events'
+    // round nRound, first in the schedule; null when no chosen event has
+    // that round.
+    CEvent* CombineSeeding(const CDataArray<CEvent*>& aChosen, int nRound, CLock* pLock);
+
+    // The table's slot of a number, or null when there is no table or the
+    // number is outside 1 .. m_nBibHigh.
+    const SBibSlot* BibSlot(int nBib) const;
+
+private:
+    int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
+    bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
+    void ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock);
+
+public:
 private:
     // The record of that kind at id nId, or null.
     void* Lookup(int nId, int nKind) const;
@@ -246,3 +392,6 @@ void SetOpenMeet(CDatabase* pDatabase);
 // entries.
 void CountTeamEntries(CDatabase* pDatabase, int nTeamId, int* pnAthletes, int* pnWithEntries, int* pnEntries,
                       int* pnScratched, CLock* pLock);
+
+// Points preset for an athlete of the open meet.  No meet has any: 0.
+int GetPresetPoints(int nAthleteId);

@@ -1,0 +1,675 @@
+// The write side of the meet database beyond adding and deleting: bib
+// numbers and their ranges, relay membership, the lane of a seed position,
+// round bookkeeping and status bits, ages and divisions, merging teams and
+// joining events into one combined seeding.
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/comparators.h"
+#include "core/database.h"
+#include "core/textutil.h"
+
+// ---- Bib numbers -------------------------------------------------------------
+
+namespace {
+
+// Reads the whole number at *pp (blanks before it allowed) and leaves *pp on
+// the first character after its digits.  Returns -1 when there is no digit
+// or the number is above nCap.
+int ReadBibNumber(const char** pp, int nCap) {
+    const char* p = *pp;
+    while (*p == ' ') ++p;
+    if (*p < '0' || *p > '9') {
+        *pp = p;
+        return -1;
+    }
+    long nValue = 0;
+    bool bTooBig = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        nValue = nValue * 10 + (*p - '0');
+        if (nValue > nCap) {
+            bTooBig = true;
+            nValue = nCap;
+        }
+    }
+    *pp = p;
+    return bTooBig ? -1 : static_cast<int>(nValue);
+}
+
+// After a number: blanks and digits are passed over up to the next ",", "-"
+// or the end; anything else makes the text invalid.
+bool SkipToSeparator(const char** pp) {
+    const char* p = *pp;
+    while (*p && *p != ',' && *p != '-') {
+        if (*p != ' ' && (*p < '0' || *p > '9')) return false;
+        ++p;
+    }
+    *pp = p;
+    return true;
+}
+
+// The athlete's bib as a number for the table: all digits, above 0 and not
+// above the cap; else 0 (the bib then stays a text only).
+int NumericBib(const char* szBib, int nCap) {
+    if (!szBib[0] || !IsAllDigits(szBib)) return 0;
+    const char* p = szBib;
+    int n = ReadBibNumber(&p, nCap);
+    return n > 0 ? n : 0;
+}
+
+struct SBibItem {
+    int nFirst;
+    int nEnd;  // one past the last number of a range; nFirst + 1 for a single number
+};
+
+// Parses the range text into its items; false when it is malformed.
+bool ParseBibItems(const std::string& sText, std::vector<SBibItem>& aItems, int& nHigh) {
+    const char* p = sText.c_str();
+    if (!*p) return true;
+    for (;;) {
+        int nFirst = ReadBibNumber(&p, CDatabase::kMaxBibNumber);
+        if (nFirst < 1) return false;
+        nHigh = std::max(nHigh, nFirst);
+        if (!SkipToSeparator(&p)) return false;
+        SBibItem item{nFirst, nFirst + 1};
+        if (*p == '-') {
+            ++p;
+            int nEnd = ReadBibNumber(&p, CDatabase::kMaxBibNumber);
+            if (nEnd < 1) return false;
+            nHigh = std::max(nHigh, nEnd);
+            if (!SkipToSeparator(&p) || *p == '-') return false;
+            item.nEnd = nEnd;
+        }
+        aItems.push_back(item);
+        if (!*p) return true;
+        ++p;  // the ","
+    }
+}
+
+}  // namespace
+
+const SBibSlot* CDatabase::BibSlot(int nBib) const {
+    if (m_aBibTable.empty() || nBib < 1 || nBib > m_nBibHigh) return nullptr;
+    return &m_aBibTable[static_cast<size_t>(nBib)];
+}
+
+int CDatabase::ParseBibRanges(CLock* pLock) {
+    CLock lock(pLock, -1);
+    m_aBibTable.clear();
+    m_nBibHigh = 0;
+
+    std::vector<SBibItem> aItems;
+    int nHigh = 0;
+    if (!ParseBibItems(m_noteBibRanges.GetText(&lock), aItems, nHigh)) return -1;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        nHigh = std::max(nHigh, NumericBib(p->m_szBib, kMaxBibNumber));
+
+    m_aBibTable.assign(static_cast<size_t>(nHigh) + 1, SBibSlot{});
+    for (const SBibItem& item : aItems)
+        for (int n = item.nFirst; n < item.nEnd; ++n)
+            m_aBibTable[static_cast<size_t>(n)].nState = SBibSlot::kFree;
+    nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (int n = NumericBib(p->m_szBib, kMaxBibNumber))
+            m_aBibTable[static_cast<size_t>(n)] = SBibSlot{SBibSlot::kHeld, p->m_nId};
+    m_nBibHigh = nHigh;
+    return 0;
+}
+
+int CDatabase::AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthletes, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (m_aBibTable.empty()) return -2;
+    int nAssigned = 0;
+    int nNotAssigned = 0;
+    CDataArray<CAthlete*> aAthletes;
+    GetSortedAthletes(aAthletes, CompareAthleteByTeamName, this, &lock);
+    int n = 0;
+    for (int i = 0; i < aAthletes.GetSize(); ++i) {
+        CAthlete* p = *aAthletes.GetAt(i);
+        if (p->m_szBib[0]) continue;
+        if (!bAllAthletes && !p->HasEntry(0, &lock, true) && !IsOnRelayTeam(0, p->m_nId, &lock, true))
+            continue;
+        ++n;
+        while (n <= m_nBibHigh && m_aBibTable[static_cast<size_t>(n)].nState != SBibSlot::kFree) ++n;
+        if (n > m_nBibHigh) {
+            ++nNotAssigned;
+            continue;
+        }
+        m_aBibTable[static_cast<size_t>(n)] = SBibSlot{SBibSlot::kHeld, p->m_nId};
+        snprintf(p->m_szBib, sizeof(p->m_szBib), "%d", n);
+        ++nAssigned;
+    }
+    if (pnAssigned) *pnAssigned = nAssigned;
+    if (pnNotAssigned) *pnNotAssigned = nNotAssigned;
+    return 0;
+}
+
+int CDatabase::ClearBibs(CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (m_aBibTable.empty()) return -2;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        memset(p->m_szBib, 0, sizeof(p->m_szBib));
+    ParseBibRanges(&lock);
+    return 0;
+}
+
+int CDatabase::CountAthletesWithoutBibs(CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nConsidered = 0;
+    int nMissing = 0;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
+        if (p->m_szBib[0]) {
+            ++nConsidered;
+        } else if (CountActiveEntries(p->m_nId, &lock) > 0) {
+            ++nConsidered;
+            ++nMissing;
+        }
+    }
+    nCursor = -1;
+    for (CRelayTeam* pTeam = GetFirstRelayTeam(&nCursor, &lock); pTeam;
+         pTeam = GetNextRelayTeam(&nCursor, &lock)) {
+        if (pTeam->m_entry.m_nScratched) continue;
+        CEvent* pEvent = GetEvent(pTeam->m_nEventId, &lock);
+        if (!pEvent) continue;
+        const int nLegs = std::clamp(static_cast<int>(pEvent->m_nRelayLegs), 0, CRelayTeam::kMaxMembers);
+        for (int i = 0; i < nLegs; ++i) {
+            CAthlete* p = GetAthlete(pTeam->m_anMembers[i], &lock);
+            if (p && !p->m_szBib[0] && CountActiveEntries(p->m_nId, &lock) == 0) {
+                ++nConsidered;
+                ++nMissing;
+            }
+        }
+    }
+    if (nConsidered == nMissing && nMissing > 0) {
+        int nEventCursor = -1;
+        return GetFirstEvent(ET_CROSS_COUNTRY | ET_ROAD, &nEventCursor, &lock) ? -2 : -1;
+    }
+    return nMissing;
+}
+
+int CDatabase::CountActiveEntries(int nAthleteId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CAthlete* p = GetAthlete(nAthleteId, &lock);
+    if (!p) return 0;
+    int nCount = 0;
+    for (int i = 0; i < p->m_aEntries.GetSize(); ++i)
+        if (!p->m_aEntries.GetAt(i)->m_nScratched) ++nCount;
+    return nCount;
+}
+
+// ---- Relay membership ------------------------------------------------------
+
+int CDatabase::RelayLegsOf(const CRelayTeam& team, CLock* pLock) {
+    CEvent* pEvent = GetEvent(team.m_nEventId, pLock);
+    if (!pEvent) return CRelayTeam::kMaxMembers;
+    return std::clamp(static_cast<int>(pEvent->m_nRelayLegs), 0, CRelayTeam::kMaxMembers);
+}
+
+bool CDatabase::RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock) {
+    if (nAthleteId <= 0) return false;  // 0 marks an empty leg, not an athlete
+    const int nLegs = RelayLegsOf(team, pLock);
+    for (int i = 0; i < nLegs; ++i)
+        if (team.m_anMembers[i] == nAthleteId) return true;
+    return false;
+}
+
+bool CDatabase::IsOnRelayTeam(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock)) {
+        if (nEventId != 0 && p->m_nEventId != nEventId) continue;
+        if (p->m_entry.m_nScratched && !bIncludeScratched) continue;
+        if (RelayTeamHolds(*p, nAthleteId, &lock)) return true;
+    }
+    return false;
+}
+
+int CDatabase::FindRelayTeamOfAthlete(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched) {
+    CLock lock(pLock, -1);
+    CRelayTeam* pBest = nullptr;
+    for (int i = 0; i < m_aRelayTeams.GetSize(); ++i) {
+        CRelayTeam* p = m_aRelayTeams.GetAt(i);
+        if (GetRelayTeam(p->m_nId, &lock) != p || p->m_nEventId != nEventId) continue;
+        if (p->m_entry.m_nScratched && !bIncludeScratched) continue;
+        if (!RelayTeamHolds(*p, nAthleteId, &lock)) continue;
+        if (p->m_nRound == -1) return p->m_nId;
+        if (!pBest || p->m_nRound < pBest->m_nRound) pBest = p;
+    }
+    return pBest ? pBest->m_nId : 0;
+}
+
+int CDatabase::GetRelayTeamSlotOfAthlete(int nRelayTeamId, int nAthleteId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CRelayTeam* p = GetRelayTeam(nRelayTeamId, &lock);
+    if (!p || nAthleteId <= 0) return 0;
+    for (int i = 0; i < CRelayTeam::kMaxMembers; ++i)
+        if (p->m_anMembers[i] == nAthleteId) return i + 1;
+    return 0;
+}
+
+// ---- Lanes -----------------------------------------------------------------
+
+namespace {
+
+// The fixed lane orders of the special meet number, 1-based, by event code.
+constexpr const char* kSpecialLaneMeet = "3498";
+constexpr int kFixedPositions = 9;
+
+struct SFixedLaneOrder {
+    const char* aszCodes[3];
+    int anLanes[kFixedPositions];
+};
+
+constexpr SFixedLaneOrder kFixedLaneOrders[] = {
+    {{"200", "300h", "400"}, {4, 5, 6, 3, 7, 2, 8, 1, 9}},
+    {{"100h", "110h", "100"}, {5, 4, 6, 3, 7, 2, 8, 1, 9}},
+    {{"1600S", "1600", nullptr}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+};
+
+const SFixedLaneOrder* FindFixedLaneOrder(const char* szCode) {
+    for (const SFixedLaneOrder& order : kFixedLaneOrders)
+        for (const char* szOrderCode : order.aszCodes)
+            if (szOrderCode && strcasecmp(szOrderCode, szCode) == 0) return &order;
+    return nullptr;
+}
+
+}  // namespace
+
+int CDatabase::GetLaneForSeed(int nPosition, int nEventId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return 0;
+    const CMeet& meet = *this;
+    if (strcasecmp(meet.m_szMeetNumber, kSpecialLaneMeet) == 0 && pEvent->IsType(ET_RUNNING | ET_RELAY)) {
+        if (const SFixedLaneOrder* pOrder = FindFixedLaneOrder(pEvent->m_szCode)) {
+            if (nPosition < 0 || nPosition >= kFixedPositions) return nPosition;
+            return pOrder->anLanes[nPosition] - 1;
+        }
+    }
+    const int nRow = pEvent->m_nLanes - 1;
+    if (nRow < 0 || nRow >= 20 || nPosition < 0 || nPosition >= 20) return nPosition;
+    return meet.m_aanLaneOrder[nRow][nPosition];
+}
+
+// ---- Round bookkeeping -----------------------------------------------------
+
+int CDatabase::GetNextHeatNumber(int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nHighest = 0;
+    CDataArray<CResult*> aRows;
+    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
+    for (int i = 0; i < aRows.GetSize(); ++i)
+        nHighest = std::max(nHighest, static_cast<int>((*aRows.GetAt(i))->m_nHeat));
+    return nHighest + 1;
+}
+
+int CDatabase::RecountEntries(CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CTeam* p = GetFirstTeam(&nCursor, &lock); p; p = GetNextTeam(&nCursor, &lock)) p->m_nAthletes = 0;
+
+    nCursor = -1;
+    for (CEvent* pEvent = GetFirstEvent(0, &nCursor, &lock); pEvent;
+         pEvent = GetNextEvent(0, &nCursor, &lock)) {
+        const bool bField = pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
+        for (int r = 0; r < pEvent->m_nRounds; ++r) {
+            CRound* pRound = pEvent->GetRound(r, &lock);
+            if (pRound->m_nStatus & SRoundStatus::kSeeded)
+                pRound->m_nCompetitors = pRound->m_aResults.GetSize();
+            else if (r == 0)
+                pRound->m_nCompetitors = 0;
+            else if (!bField)
+                pRound->m_nCompetitors = pRound->m_nQualify * pEvent->m_nLanes;
+            else
+                pRound->m_nCompetitors = pRound->m_nQualify;
+        }
+    }
+
+    nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
+        if (CTeam* pTeam = GetTeam(p->m_nTeamId, &lock)) ++pTeam->m_nAthletes;
+        for (int i = 0; i < p->m_aEntries.GetSize(); ++i) {
+            CEntry* pEntry = p->m_aEntries.GetAt(i);
+            if (pEntry->m_nScratched) continue;
+            CEvent* pEvent = GetEvent(pEntry->m_nEventId, &lock);
+            if (!pEvent) continue;
+            const int nLast = pEvent->IsType(ET_COMBINED) ? pEvent->m_nRounds : 1;
+            for (int r = 0; r < nLast; ++r) {
+                CRound* pRound = pEvent->GetRound(r, &lock);
+                if (pRound && !(pRound->m_nStatus & SRoundStatus::kSeeded)) ++pRound->m_nCompetitors;
+            }
+        }
+    }
+
+    nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock)) {
+        if (p->m_entry.m_nScratched || p->m_nRound != -1) continue;
+        CEvent* pEvent = GetEvent(p->m_nEventId, &lock);
+        CRound* pRound = pEvent ? pEvent->GetRound(0, &lock) : nullptr;
+        if (pRound && !(pRound->m_nStatus & SRoundStatus::kSeeded)) ++pRound->m_nCompetitors;
+    }
+    return 0;
+}
+
+CResult* CDatabase::FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (nCompetitorId <= 0) return nullptr;  // 0 is the athlete id of every relay row
+    CDataArray<CResult*> aRows;
+    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        CResult* pRow = *aRows.GetAt(i);
+        if (pRow->m_nAthleteId == nCompetitorId || pRow->m_nRelayTeamId == nCompetitorId) return pRow;
+    }
+    return nullptr;
+}
+
+CResult* CDatabase::FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    for (int e = 0; e < aEvents.GetSize(); ++e)
+        if (CResult* pRow = FindRoundEntry((*aEvents.GetAt(e))->m_nId, nRound - 1, nCompetitorId, &lock))
+            return pRow;
+    return nullptr;
+}
+
+CResult* CDatabase::FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDataArray<CResult*> aRows;
+    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        CResult* pRow = *aRows.GetAt(i);
+        if (pRow->m_nHeat == nHeat && pRow->m_nLane == nLane) return pRow;
+    }
+    return nullptr;
+}
+
+int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDataArray<CResult*> aRows;
+    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        const CResult* pRow = *aRows.GetAt(i);
+        if (pRow->m_markResult.IsValid() || pRow->m_nDisqualified) return 1;
+    }
+    return 0;
+}
+
+// ---- Round status ----------------------------------------------------------
+
+int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return 0;
+    bool bComplete = true;
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
+        if (!pRound) continue;
+        if (pRound->m_aResults.GetSize() == 0) {
+            pRound->m_nStatus &= ~SRoundStatus::kComplete;
+            bComplete = false;
+            continue;
+        }
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+            const CResult* pRow = pRound->m_aResults.GetAt(i);
+            if (!pRow->m_markResult.IsValid() && !pRow->m_nDisqualified) {
+                pRound->m_nStatus &= ~SRoundStatus::kComplete;
+                bComplete = false;
+                break;
+            }
+        }
+        if (bComplete) {
+            ApplyRoundStatus(nEventId, nRound, pRound, SRoundStatus::kHeatSheetChanged, &lock);
+            pRound->m_nStatus |= SRoundStatus::kComplete;
+        }
+    }
+    if (bComplete && pEvent->m_bCombinedHost) {
+        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) {
+            ApplyRoundStatus(nEventId, nRound, pHostRound, SRoundStatus::kHeatSheetChanged, &lock);
+            pHostRound->m_nStatus |= SRoundStatus::kComplete;
+        }
+    }
+    return bComplete ? 1 : 0;
+}
+
+void CDatabase::ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock) {
+    using S = SRoundStatus;
+    constexpr int kAllDone = S::kScoredDone | S::kResultsPrintedDone | S::kDone4096;
+    int32_t& nStatus = pRound->m_nStatus;
+    // A step may add requests for later steps; the steps run again until the
+    // request stops growing.
+    for (;;) {
+        const int nBefore = nRequest;
+        if (nRequest & S::kSeeded) nStatus |= S::kSeeded;
+        if (nRequest & S::kRequestAllDone) {
+            nRequest |= S::kHeatSheetDone | kAllDone;
+            UpdateCombinedRoundDone(nEventId, nRound, pLock);
+        }
+        if (nRequest & S::kHeatSheetChanged) {
+            nStatus |= S::kHeatSheetChanged;
+            nStatus &= ~S::kHeatSheetDone;
+        }
+        if ((nRequest & S::kHeatSheetDone) && (nStatus & S::kHeatSheetChanged)) {
+            nStatus |= S::kHeatSheetDone;
+            nRequest |= kAllDone;
+        }
+        if (nRequest & S::kComplete) UpdateCombinedRoundDone(nEventId, nRound, pLock);
+        if (nRequest & S::kMarkEntered) {
+            nStatus |= S::kMarkEntered;
+            nRequest |= kAllDone;
+        }
+        if (nRequest & S::kTimingRead) {
+            nStatus |= S::kTimingRead;
+            nRequest |= kAllDone;
+            UpdateCombinedRoundDone(nEventId, nRound, pLock);
+        }
+        if (nRequest & S::kMarkStored) {
+            nStatus |= S::kMarkStored;
+            nRequest |= kAllDone;
+        }
+        if (nRequest & S::kScored) {
+            if (!(nStatus & S::kScored)) {
+                nStatus |= S::kScored;
+                nRequest |= S::kResultsPrintedDone | S::kDone4096;
+            }
+            nStatus &= ~S::kScoredDone;
+        }
+        if ((nRequest & S::kScoredDone) && (nStatus & S::kScored)) {
+            nStatus |= S::kScoredDone;
+            nRequest |= S::kResultsPrintedDone | S::kDone4096;
+        }
+        if (nRequest & S::kResultsPrinted) {
+            nStatus |= S::kResultsPrinted;
+            nStatus &= ~S::kResultsPrintedDone;
+            pRound->m_dtStatus = CDateTime::Now();
+        }
+        if ((nRequest & S::kResultsPrintedDone) && (nStatus & S::kResultsPrinted)) {
+            nStatus |= S::kResultsPrintedDone;
+            nRequest |= S::kDone4096;
+        }
+        if (nRequest & S::kChanged2048) {
+            nStatus |= S::kChanged2048;
+            nStatus &= ~S::kDone4096;
+        }
+        if ((nRequest & S::kDone4096) && (nStatus & S::kChanged2048)) nStatus |= S::kDone4096;
+        nStatus &= ~S::kRequestAllDone;
+        if (nRequest == nBefore) break;
+    }
+}
+
+int CDatabase::SetRoundStatus(int nEventId, int nRound, int nRequest, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return 0;
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    bool bHostDone = false;
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        CEvent* p = *aEvents.GetAt(e);
+        if (CRound* pRound = p->GetRound(nRound, &lock))
+            ApplyRoundStatus(nEventId, nRound, pRound, nRequest, &lock);
+        if (p == pEvent) bHostDone = true;
+    }
+    CRound* pOwn = pEvent->GetRound(nRound, &lock);
+    if (!pOwn) return 0;
+    if (pEvent->m_bCombinedHost && !bHostDone) ApplyRoundStatus(nEventId, nRound, pOwn, nRequest, &lock);
+    return pOwn->m_nStatus;
+}
+
+// ---- Ages and divisions ----------------------------------------------------
+
+int CDatabase::FindDivisionForAge(int nAge, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDataArray<CDivision*> aDivisions;
+    GetSortedDivisions(aDivisions, CompareDivisionByName, this, &lock);
+    for (int i = 0; i < aDivisions.GetSize(); ++i) {
+        const CDivision* p = *aDivisions.GetAt(i);
+        if (p->m_nMinAge <= nAge && nAge <= p->m_nMaxAge) return p->m_nId;
+    }
+    return 0;
+}
+
+void CDatabase::ComputeAthleteAges(CLock* pLock) {
+    CLock lock(pLock, -1);
+    const CDateTime dtAgeDate = m_dtAgeDate;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (p->m_dtBirth.IsValid(2)) p->m_nAge = p->m_dtBirth.YearsUntil(dtAgeDate);
+}
+
+void CDatabase::AssignDivisionsByAge(CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (p->m_nAge > 0) p->m_nDivisionId = FindDivisionForAge(p->m_nAge, &lock);
+}
+
+int CDatabase::ReplaceDivision(int nOldId, int nNewId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (nNewId != 0 && !GetDivision(nNewId, &lock)) return 0;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (p->m_nDivisionId == nOldId) p->m_nDivisionId = nNewId;
+    nCursor = -1;
+    for (CEvent* p = GetFirstEvent(0, &nCursor, &lock); p; p = GetNextEvent(0, &nCursor, &lock))
+        if (p->m_nDivisionId == nOldId) p->m_nDivisionId = nNewId;
+    return 1;
+}
+
+// ---- Teams -----------------------------------------------------------------
+
+int CDatabase::MergeTeam(int nKeptId, int nMergedId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    // Merging a team into itself, or into a team that does not exist, would
+    // delete the team its athletes still name.
+    if (nKeptId == nMergedId || (nKeptId != 0 && !GetTeam(nKeptId, &lock))) return -1;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (p->m_nTeamId == nMergedId) p->m_nTeamId = nKeptId;
+    nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
+        if (p->m_nTeamId == nMergedId) p->m_nTeamId = nKeptId;
+    DeleteTeam(nMergedId, &lock);
+    return 0;
+}
+
+// ---- Combined seeding ------------------------------------------------------
+
+CEvent* CDatabase::CombineSeeding(const CDataArray<CEvent*>& aChosen, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (nRound < 0) return nullptr;
+    std::vector<CEvent*> aWithRound;
+    std::vector<const char*> aNames;
+    for (int i = 0; i < aChosen.GetSize(); ++i) {
+        CEvent* p = *aChosen.GetAt(i);
+        if (!p) continue;
+        aNames.push_back(p->m_szName);
+        if (p->m_nRounds > nRound) aWithRound.push_back(p);
+    }
+    // Nothing to seed together: no host is made.
+    if (aWithRound.empty()) return nullptr;
+
+    CEvent host;
+    host.m_bCombinedHost = 1;
+    host.m_nHostedRound = nRound;
+    {
+        const size_t nLongest = sizeof(host.m_szName);
+        std::vector<char> sPrefix(nLongest), sSuffix(nLongest);
+        char szName[sizeof(host.m_szName)];
+        JoinNames(aNames.data(), static_cast<int>(aNames.size()), szName, sizeof(szName), sPrefix.data(),
+                  sSuffix.data());
+        CopyFixedText(host.m_szName, szName, sizeof(host.m_szName));
+    }
+    CEvent* pHost = AddEvent(host, &lock);
+    if (!pHost) return nullptr;
+
+    int nLowestId = INT_MAX;
+    CRound* pHostRound = nullptr;
+    for (CEvent* p : aWithRound) {
+        CRound* pRound = p->GetRound(nRound, &lock);
+        if (!pHostRound) {
+            // The first chosen event that has the round gives the host its
+            // settings.
+            pHost->m_nRounds = p->m_nRounds;
+            pHost->m_nGender = p->m_nGender;
+            pHost->m_nType = p->m_nType;
+            pHost->m_nLanes = p->m_nLanes;
+            pHost->m_nRelayLegs = p->m_nRelayLegs;
+            pHost->m_nLaneType = p->m_nLaneType;
+            pHost->m_nMeasure = p->m_nMeasure;
+            pHost->m_nWind = p->m_nWind;
+            memcpy(pHost->m_szCode, p->m_szCode, sizeof(pHost->m_szCode));
+            pHost->m_nNonScoring = 1;
+            pHostRound = pHost->GetRound(nRound, &lock);
+            memcpy(pHostRound->m_szPartCode, pRound->m_szPartCode, sizeof(pHostRound->m_szPartCode));
+            pHostRound->m_noteName = pRound->m_noteName;
+            pHostRound->m_nPartType = pRound->m_nPartType;
+            memcpy(pHostRound->m_abPageFlags, pRound->m_abPageFlags, sizeof(pHostRound->m_abPageFlags));
+            pHostRound->m_nRoundSetting = pRound->m_nRoundSetting;
+            pHostRound->m_nHeatOrder = pRound->m_nHeatOrder;
+            pHostRound->m_nInHeatOrder = pRound->m_nInHeatOrder;
+            pHostRound->m_nMaxFast = pRound->m_nMaxFast;
+        } else if (p->m_nGender != pHost->m_nGender) {
+            pHost->m_nGender = 3;
+        }
+        if (pRound->m_nRoundId < nLowestId) {
+            nLowestId = pRound->m_nRoundId;
+            pHostRound->m_nRoundSetting = pRound->m_nRoundSetting;
+        }
+        pRound->m_nHostEventId = pHost->m_nId;
+    }
+
+    // Make room for the host's round before every chosen one in the
+    // schedule.
+    int nHighestId = 0;
+    int nCursor = -1;
+    for (CEvent* p = GetFirstEvent(0, &nCursor, &lock); p; p = GetNextEvent(0, &nCursor, &lock)) {
+        for (int r = 0; r < p->m_nRounds; ++r) {
+            CRound* pRound = p->GetRound(r, &lock);
+            if (pRound->m_nRoundId >= nLowestId) ++pRound->m_nRoundId;
+            nHighestId = std::max(nHighestId, static_cast<int>(pRound->m_nRoundId));
+        }
+    }
+    pHostRound->m_nRoundId = nLowestId;
+    // Rounds made later must not take an id that the shift gave out.
+    RaiseRoundCounter(nHighestId, &lock);
+    return pHost;
+}
+
+// ---- Preset points ---------------------------------------------------------
+
+int GetPresetPoints(int /*nAthleteId*/) {
+    // No meet number has preset points.
+    return 0;
+}

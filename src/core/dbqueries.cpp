@@ -1,0 +1,353 @@
+// The read side of the meet database: finding records by name, code or bib,
+// the entries and result rows of an event round, the schedule list, sorted
+// lists and event round names.
+#include <strings.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/comparators.h"
+#include "core/database.h"
+#include "core/roundscorer.h"
+#include "core/vocabulary.h"
+
+namespace {
+
+bool SameTextNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// The grade words that stand for the school years 9 to 12 when a meet names
+// its divisions by number.
+const char* GradeNumberFor(const char* szName) {
+    static const char* const aszPairs[][2] = {{"Fr", "9"}, {"So", "10"}, {"Jr", "11"}, {"Sr", "12"}};
+    for (const auto& pair : aszPairs)
+        if (SameTextNoCase(szName, pair[0])) return pair[1];
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Finders ---------------------------------------------------------------
+
+CEvent* CDatabase::FindEvent(const char* szCode, int nGender, bool bRelay, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szCode) return nullptr;
+    int nCursor = -1;
+    for (CEvent* p = GetFirstEvent(0, &nCursor, &lock); p; p = GetNextEvent(0, &nCursor, &lock))
+        if (SameTextNoCase(p->m_szCode, szCode) && p->m_nGender == nGender && p->IsType(ET_RELAY) == bRelay)
+            return p;
+    return nullptr;
+}
+
+CTeam* CDatabase::FindTeamByName(const char* szName, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szName) return nullptr;
+    int nCursor = -1;
+    for (CTeam* p = GetFirstTeam(&nCursor, &lock); p; p = GetNextTeam(&nCursor, &lock))
+        if (SameTextNoCase(p->m_szName, szName)) return p;
+    return nullptr;
+}
+
+CAthlete* CDatabase::FindAthlete(const char* szFirst, const char* szLast, int nGender, int nTeamId,
+                                 CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szFirst || !szLast) return nullptr;
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
+        if (nTeamId != 0 && p->m_nTeamId != nTeamId) continue;
+        if (nGender != 0 && nGender != 3 && p->m_nGender != nGender) continue;
+        if (SameTextNoCase(p->m_szFirstName, szFirst) && SameTextNoCase(p->m_szLastName, szLast)) return p;
+    }
+    return nullptr;
+}
+
+CDivision* CDatabase::FindDivisionByName(const char* szName, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szName) return nullptr;
+    int nCursor = -1;
+    for (CDivision* p = GetFirstDivision(&nCursor, &lock); p; p = GetNextDivision(&nCursor, &lock))
+        if (p->m_noteName.GetText(&lock) == szName) return p;
+    if (const char* szNumber = GradeNumberFor(szName)) return FindDivisionByName(szNumber, &lock);
+    return nullptr;
+}
+
+CRelayTeam* CDatabase::FindRelayTeam(int nEventId, int nRound, int nTeamId, char cLetter, CLock* pLock) {
+    CLock lock(pLock, -1);
+    // The round asked for first, then each earlier one down to the teams
+    // that run every round (-1).
+    for (int r = nRound;; --r) {
+        for (int i = 0; i < m_aRelayTeams.GetSize(); ++i) {
+            CRelayTeam* p = m_aRelayTeams.GetAt(i);
+            if (p->m_nEventId == nEventId && p->m_nTeamId == nTeamId && p->m_nRound == r &&
+                p->m_cLetter == cLetter && GetRelayTeam(p->m_nId, &lock) == p)
+                return p;
+        }
+        if (r < 0) break;
+    }
+    return nullptr;
+}
+
+CAthlete* CDatabase::GetAthleteByBib(int nBib, CLock* pLock) {
+    CLock lock(pLock, -1);
+    const SBibSlot* pSlot = BibSlot(nBib);
+    if (!pSlot || pSlot->nState != SBibSlot::kHeld) return nullptr;
+    return GetAthlete(pSlot->nAthleteId, &lock);
+}
+
+CEntry* CDatabase::GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent || nRound < 0 || nRound >= pEvent->m_nRounds) return nullptr;
+    const bool bRelay = pEvent->IsType(ET_RELAY);
+    if (nRound == 0) {
+        if (bRelay) {
+            CRelayTeam* pTeam = GetRelayTeam(nOwnerId, &lock);
+            return pTeam ? &pTeam->m_entry : nullptr;
+        }
+        CAthlete* pAthlete = GetAthlete(nOwnerId, &lock);
+        return pAthlete ? pAthlete->FindEntry(nEventId, &lock) : nullptr;
+    }
+    CRound* pRound = pEvent->GetRound(nRound, &lock);
+    if (!pRound) return nullptr;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if ((bRelay ? pRow->m_nRelayTeamId : pRow->m_nAthleteId) != nOwnerId) continue;
+        pRow->m_entry.m_nOwnerId = nOwnerId;
+        pRow->m_entry.m_nEventId = nEventId;
+        return &pRow->m_entry;
+    }
+    return nullptr;
+}
+
+// ---- Lists -----------------------------------------------------------------
+
+void CDatabase::GetEventRoundList(CDataArray<SEventRound>& aOut, int nTypeMask, CLock* pLock) {
+    CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    for (int i = 0; i < m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = m_aEvents.GetAt(i);
+        if (GetEvent(pEvent->m_nId, &lock) != pEvent) continue;  // not reachable by its id
+        if (nTypeMask != 0 && !pEvent->IsType(nTypeMask)) continue;
+        if (pEvent->m_bCombinedHost) {
+            // A host stands in the schedule only with the round it hosts.
+            if (pEvent->GetRound(pEvent->m_nHostedRound, &lock))
+                aOut.Add(SEventRound{pEvent->m_nId, pEvent->m_nHostedRound}, &lock);
+            continue;
+        }
+        for (int r = 0; r < pEvent->m_nRounds; ++r) {
+            pEvent->GetRound(r, &lock);  // make sure the round exists for the comparator
+            aOut.Add(SEventRound{pEvent->m_nId, r}, &lock);
+        }
+    }
+    aOut.Sort(CompareEventRoundByNumber, this, &lock);
+}
+
+CDataArray<SEventRound> CDatabase::GetEventRoundList(int nTypeMask, CLock* pLock) {
+    CDataArray<SEventRound> aList;
+    GetEventRoundList(aList, nTypeMask, pLock);
+    return aList;
+}
+
+void CDatabase::GetCombinedEvents(CDataArray<CEvent*>& aOut, int nEventId, int nRound, CLock* pLock) {
+    CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return;
+    if (pEvent->m_bCombinedHost && nRound >= 0) {
+        int nCursor = -1;
+        for (CEvent* p = GetFirstEvent(0, &nCursor, &lock); p; p = GetNextEvent(0, &nCursor, &lock)) {
+            if (p == pEvent) continue;
+            CRound* pRound = p->GetRound(nRound, &lock);
+            if (pRound && pRound->m_nHostEventId == nEventId) aOut.Add(p, &lock);
+        }
+    }
+    if (aOut.GetSize() == 0) aOut.Add(pEvent, &lock);
+}
+
+CDataArray<CEvent*> CDatabase::GetCombinedEvents(int nEventId, int nRound, CLock* pLock) {
+    CDataArray<CEvent*> aList;
+    GetCombinedEvents(aList, nEventId, nRound, pLock);
+    return aList;
+}
+
+void CDatabase::GetRoundResults(CDataArray<CResult*>& aOut, int nEventId, int nRound, int nHeat,
+                                CLock* pLock) {
+    CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
+        if (!pRound) continue;
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+            CResult* pRow = pRound->m_aResults.GetAt(i);
+            if (nHeat < 0 || pRow->m_nHeat == nHeat) aOut.Add(pRow, &lock);
+        }
+    }
+}
+
+CDataArray<CResult*> CDatabase::GetRoundResults(int nEventId, int nRound, int nHeat, CLock* pLock) {
+    CDataArray<CResult*> aList;
+    GetRoundResults(aList, nEventId, nRound, nHeat, pLock);
+    return aList;
+}
+
+void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
+                                bool bIncludeScratched) {
+    CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    if (aEvents.GetSize() == 0) return;
+
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        CEvent* pEvent = *aEvents.GetAt(e);
+        if (nRound < 0 || nRound >= pEvent->m_nRounds) continue;
+        const int nId = pEvent->m_nId;
+
+        if (nRound > 0 && !pEvent->IsType(ET_COMBINED)) {
+            // A later round takes those who advance out of the round before,
+            // as scoring that round decides them.
+            CDataArray<CResult*> aRows = ScoreRoundThroughHook(this, nId, nRound - 1, &lock);
+            for (int i = 0; i < aRows.GetSize(); ++i) {
+                CResult* pRow = *aRows.GetAt(i);
+                if (pRow->m_nAdvance == 0) continue;
+                CEntry& entry = pRow->m_entry;
+                entry.m_nEventId = nId;
+                entry.m_markSeed = pRow->m_markResult;
+                entry.m_nOwnerId = pRow->m_nAthleteId;
+                entry.m_nRelayTeamId = pRow->m_nRelayTeamId;
+                entry.m_nScratched = 0;
+                entry.m_nSeedingKey = pRow->m_nAdvance == 2 ? pRow->m_nHeatPlace : 0;
+                aOut.Add(&entry, &lock);
+            }
+        } else if (pEvent->IsType(ET_RELAY)) {
+            int nCursor = -1;
+            for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p;
+                 p = GetNextRelayTeam(&nCursor, &lock)) {
+                if (p->m_nEventId != nId || p->m_nRound != nRound - 1) continue;
+                if (p->m_entry.m_nScratched && !bIncludeScratched) continue;
+                p->m_entry.m_nRelayTeamId = p->m_nId;
+                p->m_entry.m_nEventId = nId;
+                p->m_entry.m_nSeedingKey = 0;
+                aOut.Add(&p->m_entry, &lock);
+            }
+        } else {
+            int nCursor = -1;
+            for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
+                CEntry* pEntry = p->FindEntry(nId, &lock);
+                if (!pEntry || (pEntry->m_nScratched && !bIncludeScratched)) continue;
+                pEntry->m_nSeedingKey = 0;
+                aOut.Add(pEntry, &lock);
+            }
+        }
+    }
+
+    // The last event of the list decides the seeding order.
+    CEvent* pLast = *aEvents.GetAt(aEvents.GetSize() - 1);
+    if (nRound == 0 || pLast->IsType(ET_COMBINED)) ShuffleEntries(aOut, &lock);
+    aOut.Sort(CompareEntryForSeeding, pLast, &lock);
+}
+
+CDataArray<CEntry*> CDatabase::GetEventEntries(int nEventId, int nRound, CLock* pLock,
+                                               bool bIncludeScratched) {
+    CDataArray<CEntry*> aList;
+    GetEventEntries(aList, nEventId, nRound, pLock, bIncludeScratched);
+    return aList;
+}
+
+namespace {
+
+// Every reachable record of an array, in array order, then sorted.
+template <class T>
+void CollectSorted(CDatabase* pDb, CDataArray<T>& aRecords, T* (CDatabase::*pfnGet)(int, CLock*),
+                   CDataArray<T*>& aOut, typename CDataArray<T*>::Comparator pCompare, void* pContext,
+                   CLock* pLock) {
+    aOut.RemoveAll(pLock);
+    for (int i = 0; i < aRecords.GetSize(); ++i) {
+        T* p = aRecords.GetAt(i);
+        if ((pDb->*pfnGet)(p->m_nId, pLock) == p) aOut.Add(p, pLock);
+    }
+    if (pCompare) aOut.Sort(pCompare, pContext, pLock);
+}
+
+}  // namespace
+
+void CDatabase::GetSortedTeams(CDataArray<CTeam*>& aOut, CDataArray<CTeam*>::Comparator pCompare,
+                               void* pContext, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CollectSorted(this, m_aTeams, &CDatabase::GetTeam, aOut, pCompare, pContext, &lock);
+}
+
+CDataArray<CTeam*> CDatabase::GetSortedTeams(CDataArray<CTeam*>::Comparator pCompare, void* pContext,
+                                             CLock* pLock) {
+    CDataArray<CTeam*> aList;
+    GetSortedTeams(aList, pCompare, pContext, pLock);
+    return aList;
+}
+
+void CDatabase::GetSortedAthletes(CDataArray<CAthlete*>& aOut, CDataArray<CAthlete*>::Comparator pCompare,
+                                  void* pContext, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CollectSorted(this, m_aAthletes, &CDatabase::GetAthlete, aOut, pCompare, pContext, &lock);
+}
+
+CDataArray<CAthlete*> CDatabase::GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,
+                                                   CLock* pLock) {
+    CDataArray<CAthlete*> aList;
+    GetSortedAthletes(aList, pCompare, pContext, pLock);
+    return aList;
+}
+
+void CDatabase::GetSortedDivisions(CDataArray<CDivision*>& aOut, CDataArray<CDivision*>::Comparator pCompare,
+                                   void* pContext, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CollectSorted(this, m_aDivisions, &CDatabase::GetDivision, aOut, pCompare, pContext, &lock);
+}
+
+CDataArray<CDivision*> CDatabase::GetSortedDivisions(CDataArray<CDivision*>::Comparator pCompare,
+                                                     void* pContext, CLock* pLock) {
+    CDataArray<CDivision*> aList;
+    GetSortedDivisions(aList, pCompare, pContext, pLock);
+    return aList;
+}
+
+void CDatabase::GetRelayTeamList(CDataArray<CRelayTeam*>& aOut, int nEventId, int nRound, int nTeamId,
+                                 CDataArray<CRelayTeam*>::Comparator pCompare, void* pContext, CLock* pLock) {
+    CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    int nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
+        if (p->m_nEventId == nEventId && p->m_nRound == nRound && p->m_nTeamId == nTeamId) aOut.Add(p, &lock);
+    if (pCompare) aOut.Sort(pCompare, pContext, &lock);
+}
+
+CDataArray<CRelayTeam*> CDatabase::GetRelayTeamList(int nEventId, int nRound, int nTeamId,
+                                                    CDataArray<CRelayTeam*>::Comparator pCompare,
+                                                    void* pContext, CLock* pLock) {
+    CDataArray<CRelayTeam*> aList;
+    GetRelayTeamList(aList, nEventId, nRound, nTeamId, pCompare, pContext, pLock);
+    return aList;
+}
+
+// ---- Names -----------------------------------------------------------------
+
+char* CDatabase::GetEventName(int nEventId, int nRound, char* szOut, size_t nOutSize, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szOut || nOutSize == 0) return szOut;
+    szOut[0] = 0;
+    CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return szOut;
+    const char* szGender = GetGenderName(pEvent->m_nGender, 1, true);
+    CRound* pRound = pEvent->GetRound(nRound, &lock);
+    if (!pRound) {
+        snprintf(szOut, nOutSize, "%s %s", szGender, pEvent->m_szName);
+        return szOut;
+    }
+    std::string sRoundName = pEvent->IsType(ET_COMBINED)
+                                 ? pRound->m_noteName.GetText(&lock)
+                                 : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
+    snprintf(szOut, nOutSize, "%s %s %s", szGender, pEvent->m_szName, sRoundName.c_str());
+    return szOut;
+}
