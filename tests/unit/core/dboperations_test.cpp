@@ -285,10 +285,7 @@ TEST_F(DbLanes, LaneForSeedPosition) {
 TEST_F(DbRounds, RoundLookupsOverTheCombinedList) {
     CEvent* pGirls = AddEvent("Girls 1600", "1600", 1, ET_RUNNING, 2);
     CEvent* pBoys = AddEvent("Boys 1600", "1600", 2, ET_RUNNING, 2);
-    CDataArray<CEvent*> aChosen;
-    aChosen.Add(pGirls, &m_lock);
-    aChosen.Add(pBoys, &m_lock);
-    CEvent* pHost = m_db.CombineSeeding(aChosen, 0, &m_lock);
+    CEvent* pHost = Combine({pGirls, pBoys});
     ASSERT_NE(pHost, nullptr);
     CAthlete* pAnn = AddAthlete("Ann", "A");
     CAthlete* pBob = AddAthlete("Bob", "B", 2);
@@ -441,10 +438,7 @@ TEST_F(DbRoundStatus, CompletenessAndTheAllDoneRequest) {
 
 TEST_F(DbRoundStatus, HostAndGuestsTakeTheRequestTogether) {
     CEvent* pBoys = AddEvent("Boys 100", "100", 2, ET_RUNNING);
-    CDataArray<CEvent*> aChosen;
-    aChosen.Add(m_p100, &m_lock);
-    aChosen.Add(pBoys, &m_lock);
-    CEvent* pHost = m_db.CombineSeeding(aChosen, 0, &m_lock);
+    CEvent* pHost = Combine({m_p100, pBoys});
     ASSERT_NE(pHost, nullptr);
     EXPECT_EQ(m_db.SetRoundStatus(pHost->m_nId, 0, 2, &m_lock), 2);
     EXPECT_EQ(m_pRound->m_nStatus, 2);
@@ -536,10 +530,7 @@ TEST_F(DbCombineSeeding, CombineSeedingPutsTheHostFirstInTheSchedule) {
     pGirlsRound->m_nRoundSetting = 77;
     pBoys->GetRound(0, &m_lock)->m_nRoundSetting = 88;
 
-    CDataArray<CEvent*> aChosen;
-    aChosen.Add(pBoys, &m_lock);
-    aChosen.Add(pGirls, &m_lock);
-    CEvent* pHost = m_db.CombineSeeding(aChosen, 0, &m_lock);
+    CEvent* pHost = Combine({pBoys, pGirls});
     ASSERT_NE(pHost, nullptr);
     CRound* pHostRound = pHost->GetRound(0, &m_lock);
 
@@ -577,13 +568,11 @@ TEST_F(DbCombineSeeding, CombineSeedingPutsTheHostFirstInTheSchedule) {
 
 TEST_F(DbCombineSeeding, CombineSeedingWithoutTheRoundMakesNoHost) {
     CEvent* pOne = AddEvent("100", "100", 1, ET_RUNNING, 1);
-    CDataArray<CEvent*> aChosen;
-    aChosen.Add(pOne, &m_lock);
     int nCursor = -1;
     int nBefore = 0;
     for (CEvent* p = m_db.GetFirstEvent(0, &nCursor, &m_lock); p; p = m_db.GetNextEvent(0, &nCursor, &m_lock))
         ++nBefore;
-    EXPECT_EQ(m_db.CombineSeeding(aChosen, 1, &m_lock), nullptr);
+    EXPECT_EQ(Combine({pOne}, 1), nullptr);
     EXPECT_EQ(m_db.CombineSeeding(CDataArray<CEvent*>(), 0, &m_lock), nullptr);
     int nAfter = 0;
     nCursor = -1;

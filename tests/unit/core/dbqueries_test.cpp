@@ -148,10 +148,7 @@ TEST_F(DbQueries, CombinedListOfAHostHoldsItsGuests) {
     CEvent* pGirls = AddEvent("Girls 1600", "1600", 1, ET_RUNNING);
     CEvent* pBoys = AddEvent("Boys 1600", "1600", 2, ET_RUNNING);
     CEvent* pOther = AddEvent("Girls 800", "800", 1, ET_RUNNING);
-    CDataArray<CEvent*> aChosen;
-    aChosen.Add(pGirls, &m_lock);
-    aChosen.Add(pBoys, &m_lock);
-    CEvent* pHost = m_db.CombineSeeding(aChosen, 0, &m_lock);
+    CEvent* pHost = Combine({pGirls, pBoys});
     ASSERT_NE(pHost, nullptr);
 
     CDataArray<CEvent*> aList = m_db.GetCombinedEvents(pHost->m_nId, 0, &m_lock);

@@ -87,6 +87,13 @@ protected:
         return pRound->m_aResults.Add(row, &m_lock);
     }
 
+    // The host of a combined seeding of the events' round nRound.
+    CEvent* Combine(std::initializer_list<CEvent*> apEvents, int nRound = 0) {
+        CDataArray<CEvent*> aChosen;
+        for (CEvent* p : apEvents) aChosen.Add(p, &m_lock);
+        return m_db.CombineSeeding(aChosen, nRound, &m_lock);
+    }
+
     static CMark Time(int nTenThousandths) { return CMark(nTenThousandths, 3, 2); }
 
     int NextRoundId() { return m_db.NextRoundId(&m_lock); }
