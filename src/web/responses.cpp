@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "archive/gzip.h"
+#include "core/database.h"
+#include "core/lock.h"
 #include "web/escape.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
@@ -178,6 +180,24 @@ void SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCac
     close(fd);
 }
 
+// The open meet's data file, read whole under the meet lock so that no save
+// can change it half-way.  False when no meet is open or it has no file.
+bool ReadOpenMeetFile(CDatabase* pMeet, std::string& sData) {
+    if (pMeet == nullptr) return false;
+    CLock lock(nullptr);
+    if (!pMeet->IsOpen() || pMeet->m_szFolder[0] == '\0') return false;
+    std::string sPath = pMeet->m_szFolder;
+    if (sPath.back() != '/') sPath += '/';
+    sPath += "MeetData.LVM";
+    int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char aPiece[kFilePiece];
+    ssize_t n;
+    while ((n = read(fd, aPiece, sizeof aPiece)) > 0) sData.append(aPiece, static_cast<size_t>(n));
+    close(fd);
+    return n == 0;
+}
+
 // A redirect target goes into an attribute and a script string: a quote,
 // '<' or a line end in it is percent-encoded.
 std::string SafeTarget(const char* szTarget) {
@@ -246,6 +266,17 @@ void SendRedirect(Socket s, const char* szTarget) {
 void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const char* szBody, int nCache,
                     const char* szDefaultType) {
     if (szName == nullptr) szName = "";
+    if (strcasecmp(szName, "MeetData.LVM") == 0) {
+        std::string sData;
+        if (!ReadOpenMeetFile(pServer->m_pContext, sData)) {
+            SendConfigurationPage(s, szName, szBody);
+            return;
+        }
+        CWebBuffer header;
+        WriteFileHeader(header, szName, static_cast<long>(sData.size()), nCache, szDefaultType);
+        if (SendBuffer(s, &header, -1) == 0) SendRaw(s, sData.data(), static_cast<long>(sData.size()));
+        return;
+    }
     std::string sPath;
     struct stat st;
     if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) || stat(sPath.c_str(), &st) != 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database.h"
 #include "web/netfixture.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -365,4 +366,40 @@ TEST(WebServer, StopRightAfterStart) {
         WebServerStop(pServer);
         ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "round " << i;
     }
+}
+
+TEST(WebServer, MeetDataFileOfTheOpenMeet) {
+    char szTemplate[] = "/tmp/lv-meet-XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    std::string sDir = szTemplate;
+    std::filesystem::create_directories(sDir + "/WebServer");
+    std::filesystem::create_directories(sDir + "/Meet");
+    const std::string sFile("LVM\0\x0c\0\0\0meet bytes\0\xff", 20);
+    std::ofstream(sDir + "/Meet/MeetData.LVM", std::ios::binary) << sFile;
+
+    auto pMeet = std::make_unique<CDatabase>();
+    SWebServer* pServer = WebServerStart((sDir + "/WebServer").c_str(), pMeet.get(), 0);
+    ASSERT_NE(pServer, nullptr);
+    auto get = [&](const char* szPath) {
+        return Split(RawExchange(pServer->m_nPort, std::string("GET ") + szPath + " HTTP/1.1\r\n\r\n"));
+    };
+    // No meet open: the "Configuration" page.
+    EXPECT_NE(get("/MeetData.LVM").sBody.find("<title>Configuration</title>"), std::string::npos);
+
+    snprintf(pMeet->m_szName, sizeof pMeet->m_szName, "%s", "County Championship");
+    snprintf(pMeet->m_szFolder, sizeof pMeet->m_szFolder, "%s", (sDir + "/Meet").c_str());
+    for (const char* szPath : {"/MeetData.LVM", "/meetdata.lvm"}) {
+        SAnswer a = get(szPath);
+        EXPECT_EQ(a.sBody, sFile) << szPath;
+        EXPECT_EQ(a.Header("Content-Type"), "image/ico") << szPath;
+        EXPECT_EQ(a.Header("Cache-control"), "max-age=86400") << szPath;
+        EXPECT_EQ(a.Header("Content-Length"), "20") << szPath;
+    }
+    // Only at the root of the site.
+    EXPECT_NE(get("/Sub/MeetData.LVM").sBody.find("<title>Configuration</title>"), std::string::npos);
+    // A meet never saved has no file.
+    pMeet->m_szFolder[0] = '\0';
+    EXPECT_NE(get("/MeetData.LVM").sBody.find("<title>Configuration</title>"), std::string::npos);
+    WebServerStop(pServer);
+    std::filesystem::remove_all(sDir);
 }
