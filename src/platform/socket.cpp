@@ -112,6 +112,10 @@ void ShutdownSocket(Socket s) {
     if (s >= 0) shutdown(s, SHUT_RDWR);
 }
 
+void StopReading(Socket s) {
+    if (s >= 0) shutdown(s, SHUT_RD);
+}
+
 void CloseConnection(Socket s) {
     if (s < 0) return;
     // Unread input at close makes the system send a reset, which can

@@ -40,6 +40,9 @@ int GetBoundPort(Socket s);
 Socket AcceptConnection(Socket listener);
 // Shuts both directions, which wakes every thread blocked in accept.
 void ShutdownSocket(Socket s);
+// Ends the reading side: a wait for data returns at once and a receive
+// reports the close.  Sending still works.
+void StopReading(Socket s);
 // Closes a served connection without destroying the answer: shuts down the
 // sending side, reads and drops what the peer still sends for a short,
 // bounded time, then closes.

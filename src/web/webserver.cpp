@@ -293,7 +293,16 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
             }
             if (nLeft == 0) StartExtraWorker(pServer);
             pServer->m_nBusyConnections++;
+            {
+                std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+                pServer->m_connections.insert(s);
+                if (!pServer->m_bRunning) StopReading(s);
+            }
             ServeConnection(pServer, s, request, page);
+            {
+                std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+                pServer->m_connections.erase(s);
+            }
             pServer->m_nBusyConnections--;
             CloseConnection(s);
             if (bExtra && pServer->m_nAccepting > 0) break;
@@ -341,6 +350,10 @@ void WebServerStop(SWebServer* pServer) {
     pServer->m_bRunning = false;
     // Closing alone does not wake a blocked accept; shutting down does.
     ShutdownSocket(pServer->m_nListener);
+    {
+        std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+        for (Socket s : pServer->m_connections) StopReading(s);
+    }
     while (pServer->m_nLiveThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (auto& thread : pServer->m_aThreads)
         if (thread.joinable()) thread.join();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,11 @@ struct SWebServer {
         std::atomic<bool> bDone{false};
     };
     std::vector<std::unique_ptr<SExtraWorker>> m_aExtra;
+
+    // The connections the workers hold.  Stopping ends their reading, so a
+    // silent or slow peer does not hold up the shut-down; answers still go out.
+    std::mutex m_connectionsMutex;
+    std::set<Socket> m_connections;
 };
 
 constexpr int kMaxWorkers = 128;

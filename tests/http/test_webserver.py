@@ -185,6 +185,19 @@ class StopTest(unittest.TestCase):
             self.assertEqual(server.process.wait(5), 0)
             self.assertLess(time.monotonic() - started, 1.0)
 
+    def test_sigterm_with_silent_and_stalled_connections(self):
+        with WebHarness() as server:
+            silent = socket.create_connection((HOST, server.port), timeout=20)
+            stalled = socket.create_connection((HOST, server.port), timeout=20)
+            stalled.sendall(b'GET /main.html HTTP/1.1\r\n')
+            time.sleep(1.5)  # both are held by workers now
+            started = time.monotonic()
+            server.process.send_signal(signal.SIGTERM)
+            self.assertEqual(server.process.wait(5), 0)
+            self.assertLess(time.monotonic() - started, 1.0)
+            silent.close()
+            stalled.close()
+
 
 if __name__ == '__main__':
     unittest.main()
