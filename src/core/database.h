@@ -170,6 +170,13 @@ public:
     // index is then left empty and the meet should be refused).
     int RebuildIndex(CLock* pLock);
 
+    // The body of the meet file from the database block on: the block, the
+    // meet part (from version 1), the record lists and the bib-range text,
+    // as the stream's version says (src/core/meetfile.cpp).  Reading takes of
+    // the block only the settings, the highest id, the checks, the round
+    // counter and the reserved bytes.  1, or 0 on a short or damaged file.
+    int Serialize(CFileStream* pFile, bool bLoad, CLock* pLock);
+
     // ---- Iterators. The cursor is the caller's: -1 starts, -2 marks the
     // end, otherwise it is the id last returned. Records come in ascending id
     // order through the index. A next call with cursor -2 returns null.

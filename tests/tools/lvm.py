@@ -394,10 +394,11 @@ class Reader:
 
 
 def read_entry(rd, image=None):
+    at = rd.pos
     img = image if image is not None else rd.raw(TAG_ENTRY)
     e = {
         'event': i32_at(img, 0), 'seed': struct.unpack_from('<2i', img, 4), 'owner': i32_at(img, 40),
-        'relay': i32_at(img, 48), 'note': '',
+        'relay': i32_at(img, 48), 'note': '', 'offset': at if image is None else -1,
     }
     if image is None and rd.version >= 10:
         e['note'] = rd.note()
@@ -410,6 +411,7 @@ def read_result(rd):
         'athlete': i32_at(img, 0), 'mark': struct.unpack_from('<2i', img, 28), 'heat': i32_at(img, 92),
         'lane': i32_at(img, 96), 'relay': i32_at(img, 348), 'entry': read_entry(rd, img[120:296]),
     }
+    r['attempts_offset'] = rd.pos
     r['attempts'] = rd.marks()
     r['note'] = rd.note()
     r['attempt_winds'] = rd.marks() if rd.version >= 4 else []
@@ -573,6 +575,7 @@ def dump_lines(m, data):
             max_round_id = max(max_round_id, rd['id'])
             for j, row in enumerate(rd['rows']):
                 out[q + 'row.%d.attempts' % j] = ' '.join('%d/%d' % a for a in row['attempts'])
+                out[q + 'row.%d.attempts.offset' % j] = row['attempts_offset']
                 out[q + 'row.%d.note' % j] = row['note']
                 out[q + 'row.%d.entry.note' % j] = row['entry']['note']
     out['max_round_id'] = max_round_id
@@ -590,6 +593,7 @@ def dump_lines(m, data):
         for i, e in enumerate(a['entries']):
             out[p + 'entry.%d.event' % i] = e['event']
             out[p + 'entry.%d.seed' % i] = '%d/%d' % tuple(e['seed'])
+            out[p + 'entry.%d.offset' % i] = e['offset']
             out[p + 'entry.%d.note' % i] = e['note']
     for d in m['divisions']:
         out['division.%d.name' % d['id']] = d['name']

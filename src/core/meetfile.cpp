@@ -1,0 +1,303 @@
+// Saving and loading the meet data file, and the repairs of loaded meets.
+#include "core/meetfile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/database.h"
+#include "core/textutil.h"
+#include "platform/atomicfile.h"
+#include "platform/filestream.h"
+
+namespace {
+
+// Stored in the file: never change.  The version that introduced each part
+// of the body that the database itself reads or repairs.
+constexpr int kMeetPartSince = 1;
+constexpr int kRelayTeamsSince = 6;
+constexpr int kBibRangesSince = 7;
+constexpr int kRelayRoundSince = 8;
+
+// Bytes of the name and title that their checks cover.
+constexpr int kCheckedTitleBytes = 127;
+
+// Part codes of the rounds of a combined event, by position, for events
+// whose part codes were never set.
+const char* const kPartsMenIndoor[] = {"60", "LJ", "SP", "HJ", "60H", "PV", "1000"};
+const char* const kPartsMenDecathlon[] = {"100", "LJ", "SP", "HJ", "400", "110H", "DT", "PV", "JAV", "1500"};
+const char* const kPartsWomenIndoor[] = {"60H", "HJ", "SP", "LJ", "800"};
+const char* const kPartsWomenHeptathlon[] = {"100H", "HJ", "SP", "200", "LJ", "JAV", "800"};
+
+constexpr int kGenderFemale = 1;
+
+template <size_t N>
+void PartCodes(const char* const (&aCodes)[N], const char* const** ppCodes, int* pnCount) {
+    *ppCodes = aCodes;
+    *pnCount = static_cast<int>(N);
+}
+
+// The part code of a combined event's round at nPosition, or null past the
+// end of its table.  The table is chosen by gender and by the size of the
+// event's rounds array (not its number of rounds in use).
+const char* CombinedPartCode(int nGender, int nRoundsArraySize, int nPosition) {
+    const char* const* pCodes = nullptr;
+    int nCount = 0;
+    if (nGender == kGenderFemale) {
+        if (nRoundsArraySize == 7)
+            PartCodes(kPartsWomenHeptathlon, &pCodes, &nCount);
+        else
+            PartCodes(kPartsWomenIndoor, &pCodes, &nCount);
+    } else {
+        if (nRoundsArraySize == 10)
+            PartCodes(kPartsMenDecathlon, &pCodes, &nCount);
+        else
+            PartCodes(kPartsMenIndoor, &pCodes, &nCount);
+    }
+    return nPosition >= 0 && nPosition < nCount ? pCodes[nPosition] : nullptr;
+}
+
+// Terminates a fixed text field that a damaged file left unterminated, then
+// trims it.
+void TrimField(char* szField, size_t nWidth) {
+    if (memchr(szField, 0, nWidth) == nullptr) szField[nWidth - 1] = 0;
+    TrimWhitespace(szField);
+}
+
+template <class T>
+T* At(CDataArray<T>& aRecords, int nIndex, CLock* pLock) {
+    return aRecords.ElementAt(nIndex, pLock);
+}
+
+// ---- Repairs of a loaded meet, in the order they are made.
+
+// Seed marks of races given as metric distances are times (in hundredths,
+// stored as ten-thousandths).  A value too large for a time becomes 0.
+void MetricSeedsToTimes(CDatabase* pDb, CLock* pLock) {
+    for (int i = 0; i < pDb->m_aAthletes.GetSize(); ++i) {
+        CAthlete* pAthlete = At(pDb->m_aAthletes, i, pLock);
+        for (int j = 0; j < pAthlete->m_aEntries.GetSize(); ++j) {
+            CEntry* pEntry = At(pAthlete->m_aEntries, j, pLock);
+            CEvent* pEvent = pDb->GetEvent(pEntry->m_nEventId, pLock);
+            if (!pEvent || !(pEvent->m_nType & (ET_RUNNING | ET_RELAY))) continue;
+            CMark& mark = pEntry->m_markSeed;
+            if (mark.m_nType != kMarkMetric) continue;
+            int64_t nTime = mark.m_nValue >= 1 ? static_cast<int64_t>(mark.m_nValue) * 100 : 0;
+            mark.m_nType = kMarkTime;
+            mark.m_nValue = nTime <= INT32_MAX ? static_cast<int32_t>(nTime) : 0;
+        }
+    }
+}
+
+// The first team with id 0 is the unattached team; later ones are dropped.
+void DropExtraUnattachedTeams(CDatabase* pDb, CLock* pLock) {
+    bool bSeen = false;
+    for (int i = 0; i < pDb->m_aTeams.GetSize();) {
+        if (At(pDb->m_aTeams, i, pLock)->m_nId != 0) {
+            ++i;
+        } else if (!bSeen) {
+            bSeen = true;
+            ++i;
+        } else {
+            pDb->m_aTeams.RemoveAt(i, pLock);
+        }
+    }
+}
+
+// Ordinary events carry no part codes; combined events whose rounds lack one
+// get the code of the round's position.  Only rounds in use that exist are
+// touched: a loader adds no rounds.
+void SetPartCodes(CDatabase* pDb, CLock* pLock) {
+    for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = At(pDb->m_aEvents, i, pLock);
+        const int nSize = pEvent->m_aRounds.GetSize();
+        const int nInUse = pEvent->m_nRounds < nSize ? pEvent->m_nRounds : nSize;
+        const bool bCombined = (pEvent->m_nType & ET_COMBINED) != 0;
+        for (int r = 0; r < nInUse; ++r) {
+            CRound* pRound = At(pEvent->m_aRounds, r, pLock);
+            char* szPart = pRound->m_szPartCode;
+            if (!bCombined) {
+                memset(szPart, 0, sizeof(pRound->m_szPartCode));
+                continue;
+            }
+            if (szPart[0] != 0) continue;
+            const char* szCode = CombinedPartCode(pEvent->m_nGender, nSize, r);
+            if (szCode) CopyFixedText(szPart, szCode, sizeof(pRound->m_szPartCode));
+        }
+    }
+}
+
+// "No height" attempts: nothing in a vertical field event, "no mark" in any
+// other.
+void RepairNoHeightAttempts(CDatabase* pDb, CLock* pLock) {
+    for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = At(pDb->m_aEvents, i, pLock);
+        const bool bVertical = (pEvent->m_nType & ET_VERTICAL) != 0;
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CRound* pRound = At(pEvent->m_aRounds, r, pLock);
+            for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+                CResult* pRow = At(pRound->m_aResults, k, pLock);
+                for (int a = 0; a < pRow->m_aAttempts.GetSize(); ++a) {
+                    CMark* pMark = At(pRow->m_aAttempts, a, pLock);
+                    if (pMark->m_nValue != kMarkNoHeight) continue;
+                    if (bVertical) {
+                        pMark->m_nValue = 0;
+                        pMark->m_nType = kMarkNone;
+                    } else {
+                        pMark->m_nValue = kMarkNoMark;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void TrimNames(CDatabase* pDb, CLock* pLock) {
+    for (int i = 0; i < pDb->m_aAthletes.GetSize(); ++i) {
+        CAthlete* p = At(pDb->m_aAthletes, i, pLock);
+        TrimField(p->m_szFirstName, sizeof(p->m_szFirstName));
+        TrimField(p->m_szLastName, sizeof(p->m_szLastName));
+        TrimField(p->m_szYear, sizeof(p->m_szYear));
+    }
+    for (int i = 0; i < pDb->m_aTeams.GetSize(); ++i) {
+        CTeam* p = At(pDb->m_aTeams, i, pLock);
+        TrimField(p->m_szAbbrev, sizeof(p->m_szAbbrev));
+        TrimField(p->m_szShortName, sizeof(p->m_szShortName));
+        TrimField(p->m_szName, sizeof(p->m_szName));
+    }
+}
+
+// Everything a freshly read meet needs before anyone sees it.  False when
+// the meet cannot be indexed.
+bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
+    if (!pDb->RebuildIndex(pLock)) return false;
+    if (nVersion < kRelayRoundSince)
+        for (int i = 0; i < pDb->m_aRelayTeams.GetSize(); ++i)
+            At(pDb->m_aRelayTeams, i, pLock)->m_nRound = -1;
+    MetricSeedsToTimes(pDb, pLock);
+    DropExtraUnattachedTeams(pDb, pLock);
+    SetPartCodes(pDb, pLock);
+    RepairNoHeightAttempts(pDb, pLock);
+    // Preset team points belong to particular meets; the program knows of
+    // none, so there is nothing to preset here.
+    TrimNames(pDb, pLock);
+    return true;
+}
+
+// Reads the header and the body.  The version read, or -1 when the file
+// cannot be read, is of a newer format or is damaged.
+int ReadMeetFile(CDatabase* pDb, const std::string& sPath, CLock* pLock) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(sPath.c_str(), "rb"), fclose);
+    if (!file) return -1;
+    unsigned char abHeader[kMeetFileHeaderSize];
+    if (fread(abHeader, 1, sizeof(abHeader), file.get()) != sizeof(abHeader)) return -1;
+    const int32_t nFirst = static_cast<int32_t>(
+        static_cast<uint32_t>(abHeader[0]) | static_cast<uint32_t>(abHeader[1]) << 8 |
+        static_cast<uint32_t>(abHeader[2]) << 16 | static_cast<uint32_t>(abHeader[3]) << 24);
+    int nVersion = 0;
+    long nBodyStart = 0;
+    if (nFirst >= 1 && nFirst <= kMeetFileVersion) {
+        nVersion = nFirst;
+        nBodyStart = kMeetFileHeaderSize;
+    } else if (nFirst >= kMeetFileRefusedFirst && nFirst <= kMeetFileRefusedLast) {
+        return -1;
+    }
+    // Otherwise (0, 32 and above, or negative) a headerless file of version
+    // 0, whose first bytes are the meet name: read it from the start.
+    if (fseek(file.get(), nBodyStart, SEEK_SET) != 0) return -1;
+    CFileStream stream(file.get(), true);
+    stream.SetVersion(nVersion);
+    stream.SetRoundCounter(pDb->GetRoundCounter());
+    if (!pDb->Serialize(&stream, true, pLock) || !stream.IsOk()) return -1;
+    return nVersion;
+}
+
+}  // namespace
+
+int CDatabase::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!pFile) return 0;
+    const int nVersion = pFile->GetVersion();
+    SMeetImage& meetImage = *this;
+    SDatabaseTail& tail = *this;
+    std::vector<unsigned char> image(kImageSize);
+    if (bLoad) {
+        if (!pFile->Read(image.data(), image.size())) return 0;
+        // The settings: a version-0 file has only these; later files carry
+        // them again in the meet part, which replaces them.
+        memcpy(static_cast<void*>(&meetImage), image.data(), sizeof(SMeetImage));
+        ClearSlot(m_slotTexts);
+        for (SHandleSlot& slot : m_aSlotSpecialLabels) ClearSlot(slot);
+        ClearSlot(m_slotPrinter);
+        // The highest id, the checks, the round counter and the reserved
+        // bytes; the handles, the bib table and the version are not the file's.
+        memcpy(static_cast<void*>(&tail), image.data() + sizeof(SMeetImage), sizeof(SDatabaseTail));
+        for (SHandleSlot* pSlot : {&m_slotEvents, &m_slotTeams, &m_slotAthletes, &m_slotAux, &m_slotDivisions,
+                                   &m_slotIndex, &m_slotRelayTeams, &m_slotBibRanges})
+            ClearSlot(*pSlot);
+        m_nBibTableWord = 0;
+        m_nBibHigh = 0;
+        m_nFileVersion = nVersion;
+        if (nVersion < kMeetPartSince) RepairAfterRead(nVersion);
+    } else {
+        memcpy(image.data(), static_cast<const void*>(&meetImage), sizeof(SMeetImage));
+        SDatabaseTail stored;
+        memcpy(static_cast<void*>(&stored), static_cast<const void*>(&tail), sizeof(SDatabaseTail));
+        for (SHandleSlot* pSlot : {&stored.m_slotEvents, &stored.m_slotTeams, &stored.m_slotAthletes,
+                                   &stored.m_slotAux, &stored.m_slotDivisions, &stored.m_slotIndex,
+                                   &stored.m_slotRelayTeams, &stored.m_slotBibRanges})
+            ClearSlot(*pSlot);
+        stored.m_nBibTableWord = 0;
+        memcpy(image.data() + sizeof(SMeetImage), static_cast<const void*>(&stored), sizeof(SDatabaseTail));
+        if (!pFile->Write(image.data(), image.size())) return 0;
+    }
+    if (nVersion >= kMeetPartSince && !CMeet::Serialize(pFile, bLoad, &lock)) return 0;
+    if (!m_aEvents.Serialize(pFile, bLoad, &lock)) return 0;
+    if (!m_aTeams.Serialize(pFile, bLoad, &lock)) return 0;
+    if (!m_aAthletes.Serialize(pFile, bLoad, &lock)) return 0;
+    if (!m_aAuxRecords.Serialize(pFile, bLoad, &lock)) return 0;
+    if (!m_aDivisions.Serialize(pFile, bLoad, &lock)) return 0;
+    if (nVersion >= kRelayTeamsSince && !m_aRelayTeams.Serialize(pFile, bLoad, &lock)) return 0;
+    if (nVersion >= kBibRangesSince && !m_noteBibRanges.Serialize(pFile, bLoad, &lock)) return 0;
+    return pFile->IsOk() ? 1 : 0;
+}
+
+int SaveMeetFile(CDatabase* pDb, const std::string& sPath) {
+    if (!pDb) return 0;
+    CLock lock(nullptr, -1);
+    // Round ids first, so that the counter stored in the database block
+    // covers every id in the file.
+    for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = At(pDb->m_aEvents, i, &lock);
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CRound* pRound = At(pEvent->m_aRounds, r, &lock);
+            if (pRound->m_nRoundId == 0) pRound->m_nRoundId = pDb->NextRoundId(&lock);
+        }
+    }
+    pDb->m_nNameCheck = WeightedChecksum(pDb->m_szName, kCheckedTitleBytes);
+    pDb->m_nTitleCheck = WeightedChecksum(pDb->m_szTitle2, kCheckedTitleBytes);
+    pDb->m_nFileVersion = kMeetFileVersion;
+    return SaveFileAtomic(sPath, [&](FILE* pFile) {
+        CFileStream stream(pFile, false);
+        stream.SetVersion(kMeetFileVersion);
+        stream.SetRoundCounter(pDb->GetRoundCounter());
+        unsigned char abHeader[kMeetFileHeaderSize] = {};
+        abHeader[0] = static_cast<unsigned char>(kMeetFileVersion);
+        if (!stream.Write(abHeader, sizeof(abHeader))) return false;
+        return pDb->Serialize(&stream, false, &lock) == 1 && stream.IsOk();
+    });
+}
+
+int LoadMeetFile(CDatabase* pDb, const std::string& sPath) {
+    if (!pDb) return 0;
+    CLock lock(nullptr, -1);
+    pDb->Reset(&lock);
+    const int nVersion = ReadMeetFile(pDb, sPath, &lock);
+    if (nVersion < 0 || !RepairLoadedMeet(pDb, nVersion, &lock)) {
+        pDb->Reset(&lock);  // nothing half-loaded stays
+        return 0;
+    }
+    return 1;
+}

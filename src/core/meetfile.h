@@ -1,0 +1,31 @@
+// The meet data file "MeetData.LVM": saving the open meet (always in the
+// newest format, atomically) and loading a meet from any supported format
+// version with the repairs older files need.  docs/meetfile.md describes the
+// layout.
+#pragma once
+
+#include <string>
+
+class CDatabase;
+
+inline constexpr const char* kMeetFileName = "MeetData.LVM";
+
+// Stored in the file: never change.  The format written, and the versions a
+// headerless first word can never be (13 to 31 are newer formats).
+inline constexpr int kMeetFileVersion = 12;
+inline constexpr int kMeetFileHeaderSize = 64;
+inline constexpr int kMeetFileRefusedFirst = 13;
+inline constexpr int kMeetFileRefusedLast = 31;
+
+// Writes the meet to szPath through a temporary file beside it and renames
+// it into place.  Takes the meet lock for the whole save.  1 when the file
+// was written; 0 on any failure, leaving an existing file as it was.  Gives
+// every round without a round id its id, sets the name and title checks and
+// sets the meet's file version to 12.
+int SaveMeetFile(CDatabase* pDatabase, const std::string& sPath);
+
+// Reads the meet at sPath into the database, which is emptied first.  Takes
+// the meet lock for the whole load and opens the file read-only.  1 when the
+// meet was read and repaired; 0 when the file cannot be opened, its version
+// is not supported or its body is damaged, and the database is then empty.
+int LoadMeetFile(CDatabase* pDatabase, const std::string& sPath);

@@ -1,0 +1,411 @@
+// The meet data file: every fixture version loads and re-saves, the repairs
+// of old files, refused and damaged files left untouched, and saves that
+// fail without harming the old file.
+//
+// Saved files are checked through tests/tools/lvm.py, a reader written from
+// the file layout and not from the structures under test.
+#include "core/meetfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/database.h"
+#include "core/lock.h"
+#include "platform/atomicfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTests = LORVANE_TESTS_DIR;
+const fs::path kFixtures = kTests / "fixtures" / "lvm";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int32_t IntAt(const std::string& s, size_t nOffset) {
+    uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(s[nOffset + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(n);
+}
+
+// What the independent reader makes of a file, as key -> value.
+std::map<std::string, std::string> Dump(const fs::path& path) {
+    // Debian's interpreter when there is one: a version manager's shim in
+    // PATH can take a second to start.
+    const std::string sPython = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string sCommand =
+        sPython + " '" + (kTests / "tools" / "lvm.py").string() + "' dump '" + path.string() + "'";
+    std::map<std::string, std::string> values;
+    FILE* pPipe = popen(sCommand.c_str(), "r");
+    if (!pPipe) return values;
+    char szLine[4096];
+    while (fgets(szLine, sizeof(szLine), pPipe)) {
+        std::string sLine(szLine);
+        if (!sLine.empty() && sLine.back() == '\n') sLine.pop_back();
+        size_t nEq = sLine.find('=');
+        if (nEq != std::string::npos) values[sLine.substr(0, nEq)] = sLine.substr(nEq + 1);
+    }
+    pclose(pPipe);
+    return values;
+}
+
+class CTempFolder {
+public:
+    CTempFolder() {
+        std::string sTemplate = (fs::temp_directory_path() / "lv-meetfile-XXXXXX").string();
+        m_path = mkdtemp(sTemplate.data());
+    }
+    ~CTempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const std::string& s) const { return m_path / s; }
+
+private:
+    fs::path m_path;
+};
+
+std::string Fixture(int nVersion) {
+    char sz[32];
+    snprintf(sz, sizeof(sz), "tiny-v%02d.lvm", nVersion);
+    return sz;
+}
+
+void ExpectEmpty(CDatabase& db) {
+    CLock lock;
+    EXPECT_EQ(db.m_szName[0], 0);
+    EXPECT_EQ(db.m_aEvents.GetSize(), 0);
+    EXPECT_EQ(db.m_aTeams.GetSize(), 0);
+    EXPECT_EQ(db.m_aAthletes.GetSize(), 0);
+    EXPECT_EQ(db.m_aDivisions.GetSize(), 0);
+    EXPECT_EQ(db.m_aRelayTeams.GetSize(), 0);
+    EXPECT_EQ(db.m_aTexts.GetSize(), 0);
+    EXPECT_EQ(db.m_nMaxId, 0);
+    EXPECT_EQ(db.GetAthlete(5, &lock), nullptr);
+}
+
+class MeetFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetFileOps(nullptr); }
+    CTempFolder m_dir;
+};
+
+// Every version loads, saves as version 12 with a whole header, the checks
+// and round ids, and saves again to the same bytes.
+TEST_F(MeetFileTest, EveryVersionLoadsAndResaves) {
+    for (int v = 0; v <= 12; ++v) {
+        SCOPED_TRACE(Fixture(v));
+        const fs::path source = kFixtures / Fixture(v);
+        const std::string sBefore = ReadAll(source);
+        const auto mtime = fs::last_write_time(source);
+
+        CDatabase db;
+        ASSERT_EQ(LoadMeetFile(&db, source.string()), 1);
+        EXPECT_EQ(db.m_nFileVersion, v);
+        EXPECT_STREQ(db.m_szName, "Lorvane Fixture Meet");
+        EXPECT_EQ(ReadAll(source), sBefore);  // loading never writes
+        EXPECT_EQ(fs::last_write_time(source), mtime);
+
+        const fs::path first = m_dir / ("first-" + Fixture(v));
+        ASSERT_EQ(SaveMeetFile(&db, first.string()), 1);
+        EXPECT_EQ(db.m_nFileVersion, 12);
+        const std::string sSaved = ReadAll(first);
+        ASSERT_GT(sSaved.size(), 64u + 11188u);
+        EXPECT_EQ(IntAt(sSaved, 0), 12);
+        EXPECT_EQ(sSaved.substr(4, 60), std::string(60, '\0'));
+        EXPECT_FALSE(fs::exists(first.string() + ".tmp"));
+
+        auto dump = Dump(first);
+        ASSERT_EQ(dump.count("error"), 0u) << dump["error"];
+        EXPECT_EQ(dump["end"], dump["size"]);  // the reader walks the whole file
+        EXPECT_EQ(dump["version"], "12");
+        EXPECT_EQ(std::to_string(IntAt(sSaved, 7156)), dump["name_check.computed"]);
+        EXPECT_EQ(dump["name_check"], dump["name_check.computed"]);
+        EXPECT_EQ(dump["title_check"], dump["title_check.computed"]);
+        EXPECT_EQ(dump["stored_version"], "12");
+        int nRounds = 0;
+        for (const auto& [sKey, sValue] : dump) {
+            if (sKey.starts_with("event.") && sKey.ends_with(".id") &&
+                sKey.find(".round.") != std::string::npos) {
+                ++nRounds;
+                EXPECT_NE(sValue, "0") << sKey;
+            }
+        }
+        EXPECT_EQ(nRounds, 4);
+        EXPECT_LE(std::stoi(dump["max_round_id"]), std::stoi(dump["round_counter"]));
+
+        // What every version carries comes back.
+        EXPECT_EQ(dump["athlete.7.last"], "O'Brien");
+        EXPECT_EQ(dump["team.1.name"], "O'Brien Academy");
+        EXPECT_EQ(dump["event.3.round.0.rows"], "1");
+        EXPECT_EQ(dump["aux.11.items"], "kept as is");
+        EXPECT_EQ(dump["athlete.5.note"], "Transfer student");
+        // The 100 m seed given as a distance is a time now; the long jump seed stays.
+        EXPECT_EQ(dump["athlete.6.entry.0.seed"], "123400/3");
+        EXPECT_EQ(dump["athlete.7.entry.0.seed"], "115000/3");
+        EXPECT_EQ(dump["athlete.5.entry.0.seed"], "520/2");
+        // A "no height" attempt in the long jump is "no mark".
+        EXPECT_EQ(dump["event.3.round.0.row.0.attempts"], "520/2 -2/2 -10/2");
+        // Old long jump rounds have no attempts stored: they come from the header list.
+        EXPECT_EQ(dump["event.3.round.0.attempts"], "3");
+        EXPECT_EQ(dump["scoring_type"], v < 2 ? "1" : "3");
+        EXPECT_EQ(dump["texts"], v < 1 ? "" : "first text|second text");
+        EXPECT_EQ(dump["note2308"], v < 1 ? "" : "Printer A");
+        EXPECT_EQ(dump["bibs"], v < 7 ? "" : "100-200,300");
+        EXPECT_EQ(dump["event.2.round.0.name"], v < 9 ? "" : "Prelims");
+        EXPECT_EQ(dump["athlete.6.entry.0.note"], v < 10 ? "" : "from the league meet");
+        EXPECT_EQ(dump["event.2.round.0.row.0.entry.note"], v < 12 ? "" : "from the league meet");
+        if (v >= 6) {
+            EXPECT_EQ(dump["relay.10.round"], v < 8 ? "-1" : "0");
+            EXPECT_EQ(dump["relay.10.letter"], "A");
+        } else {
+            EXPECT_EQ(dump.count("relay.10.round"), 0u);
+        }
+        if (v >= 3) {
+            EXPECT_EQ(dump["divisions"], "2");
+            EXPECT_EQ(dump["division.9.name"], "A&M Masters");
+            EXPECT_EQ(dump["athlete.5.division"], "0");
+        }
+
+        // Loading what was saved and saving again gives the same bytes.
+        CDatabase again;
+        ASSERT_EQ(LoadMeetFile(&again, first.string()), 1);
+        const fs::path second = m_dir / ("second-" + Fixture(v));
+        ASSERT_EQ(SaveMeetFile(&again, second.string()), 1);
+        EXPECT_EQ(ReadAll(second), sSaved);
+    }
+}
+
+void PutInt(std::string& s, size_t nOffset, int32_t n) {
+    for (int i = 0; i < 4; ++i)
+        s[nOffset + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(n) >> (8 * i)) & 0xFF);
+}
+
+// A version-12 file comes back byte for byte, but for what the loader
+// repairs, the round id it gives and the bib table's highest number.  The
+// offsets come from the independent reader.
+TEST_F(MeetFileTest, CurrentVersionKeepsEveryByte) {
+    const fs::path source = kFixtures / Fixture(12);
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, source.string()), 1);
+    const fs::path saved = m_dir / "MeetData.LVM";
+    ASSERT_EQ(SaveMeetFile(&db, saved.string()), 1);
+    const std::string sSaved = ReadAll(saved);
+
+    auto dump = Dump(source);
+    std::string sExpected = ReadAll(source);
+    ASSERT_EQ(sSaved.size(), sExpected.size());
+    PutInt(sExpected, 64 + 7104, 4);                                        // round counter
+    PutInt(sExpected, std::stoul(dump["event.4.round.0.offset"]) + 76, 4);  // the relay round's new id
+    const size_t nSeed = std::stoul(dump["athlete.6.entry.0.offset"]) + 4;  // 1234 cm in a 100 m
+    PutInt(sExpected, nSeed, 123400);
+    PutInt(sExpected, nSeed + 4, 3);
+    const size_t nThird = std::stoul(dump["event.3.round.0.row.0.attempts.offset"]) + 8 + 2 * 32;
+    PutInt(sExpected, nThird, -10);  // NH in a long jump
+    for (size_t i = 0; i < sSaved.size(); ++i)
+        if (sSaved[i] != sExpected[i]) ADD_FAILURE() << "byte " << i << " differs";
+}
+
+TEST_F(MeetFileTest, RepairsOfEveryVersion) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / "repairs-v12.lvm").string()), 1);
+    const fs::path saved = m_dir / "MeetData.LVM";
+    ASSERT_EQ(SaveMeetFile(&db, saved.string()), 1);
+    auto dump = Dump(saved);
+
+    struct SCase {
+        int nEvent;
+        const char* szCodes;  // part codes of its rounds, '|' between
+    };
+    const SCase cases[] = {
+        {1, "60|LJ|SP|HJ|60H|PV|1000"},
+        {2, "100|LJ|SP|HJ|400|110H|DT|PV|JAV|1500"},
+        {3, "60H|XX|SP|LJ|800"},          // a code already set stays
+        {4, "100H|HJ|SP|200|LJ||"},       // list size 7 picks the table; rounds past the count untouched
+        {5, "60|LJ|SP|HJ|60H|PV|1000|"},  // past the end of its table: no code
+        {7, ""},                          // an ordinary event has none
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nEvent);
+        std::string sCodes;
+        const int nRounds = std::stoi(dump["event." + std::to_string(c.nEvent) + ".rounds"]);
+        for (int r = 0; r < nRounds; ++r) {
+            if (r) sCodes += '|';
+            sCodes += dump["event." + std::to_string(c.nEvent) + ".round." + std::to_string(r) + ".part"];
+        }
+        EXPECT_EQ(sCodes, c.szCodes);
+    }
+    EXPECT_EQ(dump["event.6.round.0.row.0.attempts"], "200/4 0/0");    // high jump: NH is nothing
+    EXPECT_EQ(dump["event.7.round.0.row.0.attempts"], "-10/2 610/2");  // long jump: NH is NM
+
+    EXPECT_EQ(dump["teams"], "2");
+    EXPECT_EQ(dump["team.0.name"], "Unattached");
+    EXPECT_EQ(dump["team.1.name"], "Padded Team");
+    EXPECT_EQ(dump["team.1.short"], "Pad");
+    EXPECT_EQ(dump["team.1.abbr"], "PT");
+    EXPECT_EQ(dump["athlete.20.first"], "Ed");
+    EXPECT_EQ(dump["athlete.20.last"], "Nash");
+    EXPECT_EQ(dump["athlete.20.grade"], "Sr");
+
+    EXPECT_EQ(dump["athlete.20.entry.0.seed"], "0/3");    // race, status code: 0
+    EXPECT_EQ(dump["athlete.21.entry.0.seed"], "180/2");  // high jump: stays a distance
+    EXPECT_EQ(dump["athlete.21.entry.1.seed"], "0/3");
+
+    CLock lock;
+    ASSERT_NE(db.GetTeam(0, &lock), nullptr);
+    EXPECT_STREQ(db.GetTeam(0, &lock)->m_szName, "Unattached");
+}
+
+TEST_F(MeetFileTest, HeaderlessFiles) {
+    struct SCase {
+        const char* szFile;
+        const char* szName;
+    };
+    const SCase cases[] = {
+        {"tiny-v00.lvm", "Lorvane Fixture Meet"},
+        {"highname-v00.lvm", "And\xe9 Relays"},  // first word negative
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szFile);
+        CDatabase db;
+        ASSERT_EQ(LoadMeetFile(&db, (kFixtures / c.szFile).string()), 1);
+        EXPECT_EQ(db.m_nFileVersion, 0);
+        EXPECT_STREQ(db.m_szName, c.szName);
+        EXPECT_EQ(db.m_aRelayTeams.GetSize(), 0);
+        EXPECT_EQ(db.m_aTexts.GetSize(), 0);
+        EXPECT_EQ(db.GetBibRanges().GetSize(), 0);
+        EXPECT_EQ(db.m_aEvents.GetSize(), 3);
+    }
+}
+
+// Refused and damaged files fail the load, leave the meet empty and are
+// never touched.
+TEST_F(MeetFileTest, RefusedFilesAreLeftAlone) {
+    const char* const files[] = {
+        "tiny-v13.lvm",           "tiny-v12-cut.lvm",
+        "damaged-tag.lvm",        "damaged-negative-count.lvm",
+        "damaged-huge-count.lvm", "damaged-note-version.lvm",
+        "damaged-note-count.lvm",
+    };
+    for (const char* szFile : files) {
+        SCOPED_TRACE(szFile);
+        // A copy in a folder of its own, as a meet folder would hold it.
+        const fs::path folder = m_dir / szFile;
+        fs::create_directory(folder);
+        const fs::path path = folder / kMeetFileName;
+        fs::copy_file(kFixtures / szFile, path);
+        const std::string sBefore = ReadAll(path);
+        const auto mtime = fs::last_write_time(path);
+
+        CDatabase db;
+        EXPECT_EQ(LoadMeetFile(&db, path.string()), 0);
+        ExpectEmpty(db);
+        EXPECT_EQ(ReadAll(path), sBefore);
+        EXPECT_EQ(fs::last_write_time(path), mtime);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+
+    CDatabase db;
+    EXPECT_EQ(LoadMeetFile(&db, (m_dir / "no such file").string()), 0);
+    ExpectEmpty(db);
+}
+
+// A failed load also empties a meet that was open before.
+TEST_F(MeetFileTest, FailedLoadLeavesNothingBehind) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    EXPECT_EQ(LoadMeetFile(&db, (kFixtures / "tiny-v12-cut.lvm").string()), 0);
+    ExpectEmpty(db);
+}
+
+// A write layer that fails its Nth write, as a full disk would.
+std::atomic<int> g_nWrites{0};
+std::atomic<int> g_nFailAt{0};
+
+const SFileOps& FailingWrites() {
+    static const SFileOps ops = {
+        SystemFileOps().pfnOpen,
+        [](int fd, const void* p, size_t n) -> ssize_t {
+            if (++g_nWrites == g_nFailAt) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return SystemFileOps().pfnWrite(fd, p, n);
+        },
+        SystemFileOps().pfnFsync,
+        SystemFileOps().pfnClose,
+        SystemFileOps().pfnRename,
+        SystemFileOps().pfnUnlink,
+    };
+    return ops;
+}
+
+TEST_F(MeetFileTest, FailedSaveKeepsTheOldFile) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    const fs::path path = m_dir / kMeetFileName;
+    const fs::path temp = m_dir / "MeetData.LVM.tmp";
+    fs::copy_file(kFixtures / Fixture(5), path);
+    const std::string sOld = ReadAll(path);
+
+    // The temporary file cannot be made.
+    fs::create_directory(temp);
+    EXPECT_EQ(SaveMeetFile(&db, path.string()), 0);
+    EXPECT_EQ(ReadAll(path), sOld);
+    fs::remove(temp);
+
+    // Each write of a save fails in turn.
+    g_nWrites = 0;
+    g_nFailAt = 0;
+    SetFileOps(&FailingWrites());
+    ASSERT_EQ(SaveMeetFile(&db, (m_dir / "probe.LVM").string()), 1);
+    const int nWrites = g_nWrites;
+    ASSERT_GT(nWrites, 2);
+    for (int n = 1; n <= nWrites; ++n) {
+        SCOPED_TRACE(n);
+        g_nWrites = 0;
+        g_nFailAt = n;
+        EXPECT_EQ(SaveMeetFile(&db, path.string()), 0);
+        EXPECT_EQ(ReadAll(path), sOld);
+        EXPECT_FALSE(fs::exists(temp));
+    }
+    SetFileOps(nullptr);
+    EXPECT_EQ(SaveMeetFile(&db, path.string()), 1);
+    EXPECT_EQ(ReadAll(path), ReadAll(m_dir / "probe.LVM"));
+}
+
+// A save waits for a page that holds the meet lock.
+TEST_F(MeetFileTest, SaveHoldsTheMeetLock) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    std::atomic<bool> bHolding{false};
+    std::atomic<bool> bReleased{false};
+    std::thread page([&] {
+        CLock lock;
+        bHolding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bReleased = true;
+    });
+    while (!bHolding) std::this_thread::yield();
+    EXPECT_EQ(SaveMeetFile(&db, (m_dir / kMeetFileName).string()), 1);
+    EXPECT_TRUE(bReleased);
+    page.join();
+}
+
+}  // namespace
