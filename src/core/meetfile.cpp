@@ -17,6 +17,7 @@ namespace {
 // Stored in the file: never change.  The version that introduced each part
 // of the body that the database itself reads or repairs.
 constexpr int kMeetPartSince = 1;
+constexpr int kDivisionNamesSince = 3;
 constexpr int kRelayTeamsSince = 6;
 constexpr int kBibRangesSince = 7;
 constexpr int kRelayRoundSince = 8;
@@ -72,6 +73,22 @@ T* At(CDataArray<T>& aRecords, int nIndex, CLock* pLock) {
 }
 
 // ---- Repairs of a loaded meet, in the order they are made.
+
+// Files before version 3 have no division names: athletes' grades become
+// divisions, found by name or added.
+void GradesToDivisions(CDatabase* pDb, CLock* pLock) {
+    int nCursor = -1;
+    for (CAthlete* pAthlete = pDb->GetFirstAthlete(&nCursor, pLock); pAthlete;
+         pAthlete = pDb->GetNextAthlete(&nCursor, pLock)) {
+        if (pAthlete->m_nDivisionId != 0) continue;
+        if (memchr(pAthlete->m_szYear, 0, sizeof(pAthlete->m_szYear)) == nullptr)
+            pAthlete->m_szYear[sizeof(pAthlete->m_szYear) - 1] = 0;
+        if (pAthlete->m_szYear[0] == 0) continue;
+        CDivision* pDivision = pDb->FindDivisionByName(pAthlete->m_szYear, pLock);
+        if (!pDivision) pDivision = pDb->AddDivisionByName(pAthlete->m_szYear, pLock);
+        pAthlete->m_nDivisionId = pDivision ? pDivision->m_nId : 0;
+    }
+}
 
 // Seed marks of races given as metric distances are times (in hundredths,
 // stored as ten-thousandths).  A value too large for a time becomes 0.
@@ -173,6 +190,8 @@ void TrimNames(CDatabase* pDb, CLock* pLock) {
 // the meet cannot be indexed.
 bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
     if (!pDb->RebuildIndex(pLock)) return false;
+    pDb->ParseBibRanges(pLock);
+    if (nVersion < kDivisionNamesSince) GradesToDivisions(pDb, pLock);
     if (nVersion < kRelayRoundSince)
         for (int i = 0; i < pDb->m_aRelayTeams.GetSize(); ++i)
             At(pDb->m_aRelayTeams, i, pLock)->m_nRound = -1;

@@ -181,6 +181,12 @@ TEST_F(MeetFileTest, EveryVersionLoadsAndResaves) {
             EXPECT_EQ(dump["divisions"], "2");
             EXPECT_EQ(dump["division.9.name"], "A&M Masters");
             EXPECT_EQ(dump["athlete.5.division"], "0");
+        } else {
+            // Unnamed divisions, and the grades Jr and Sr made into divisions.
+            EXPECT_EQ(dump["divisions"], "4");
+            EXPECT_EQ(dump["division." + dump["athlete.5.division"] + ".name"], "Jr");
+            EXPECT_EQ(dump["athlete.6.division"], dump["athlete.5.division"]);
+            EXPECT_EQ(dump["division." + dump["athlete.7.division"] + ".name"], "Sr");
         }
 
         // Loading what was saved and saving again gives the same bytes.
@@ -217,9 +223,32 @@ TEST_F(MeetFileTest, CurrentVersionKeepsEveryByte) {
     PutInt(sExpected, nSeed, 123400);
     PutInt(sExpected, nSeed + 4, 3);
     const size_t nThird = std::stoul(dump["event.3.round.0.row.0.attempts.offset"]) + 8 + 2 * 32;
-    PutInt(sExpected, nThird, -10);  // NH in a long jump
+    PutInt(sExpected, nThird, -10);                                // NH in a long jump
+    sExpected.replace(64 + 7124, 4, sSaved.substr(64 + 7124, 4));  // bib table's top
+    EXPECT_EQ(IntAt(sSaved, 64 + 7124), 300);
     for (size_t i = 0; i < sSaved.size(); ++i)
         if (sSaved[i] != sExpected[i]) ADD_FAILURE() << "byte " << i << " differs";
+}
+
+TEST_F(MeetFileTest, GradesBecomeDivisionsInOldFiles) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / "grades-v02.lvm").string()), 1);
+    const fs::path saved = m_dir / "MeetData.LVM";
+    ASSERT_EQ(SaveMeetFile(&db, saved.string()), 1);
+    auto dump = Dump(saved);
+    EXPECT_EQ(dump["divisions"], "2");
+    const std::string sJr = dump["athlete.1.division"];
+    const std::string sSr = dump["athlete.3.division"];
+    EXPECT_EQ(dump["division." + sJr + ".name"], "Jr");
+    EXPECT_EQ(dump["athlete.2.division"], sJr);
+    EXPECT_EQ(dump["division." + sSr + ".name"], "Sr");
+    EXPECT_NE(sJr, sSr);
+    EXPECT_EQ(dump["athlete.4.division"], "0");  // no grade, no division
+
+    // With no relay teams the list is its tag and a count of 0.
+    const std::string sBytes = ReadAll(saved);
+    const size_t nRelays = std::stoul(dump["relays_offset"]);
+    EXPECT_EQ(sBytes.substr(nRelays, 8), std::string("\xb4\x02\x00\x00\x00\x00\x00\x00", 8));
 }
 
 TEST_F(MeetFileTest, RepairsOfEveryVersion) {
