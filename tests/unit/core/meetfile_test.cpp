@@ -14,15 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "core/database.h"
 #include "core/lock.h"
 #include "platform/atomicfile.h"
+#include "tempfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +29,6 @@ namespace {
 
 const fs::path kTests = LORVANE_TESTS_DIR;
 const fs::path kFixtures = kTests / "fixtures" / "lvm";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int32_t IntAt(const std::string& s, size_t nOffset) {
     uint32_t n = 0;
@@ -65,22 +57,6 @@ std::map<std::string, std::string> Dump(const fs::path& path) {
     return values;
 }
 
-class CTempFolder {
-public:
-    CTempFolder() {
-        std::string sTemplate = (fs::temp_directory_path() / "lv-meetfile-XXXXXX").string();
-        m_path = mkdtemp(sTemplate.data());
-    }
-    ~CTempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path operator/(const std::string& s) const { return m_path / s; }
-
-private:
-    fs::path m_path;
-};
-
 std::string Fixture(int nVersion) {
     char sz[32];
     snprintf(sz, sizeof(sz), "tiny-v%02d.lvm", nVersion);
@@ -103,7 +79,7 @@ void ExpectEmpty(CDatabase& db) {
 class MeetFileTest : public ::testing::Test {
 protected:
     void TearDown() override { SetFileOps(nullptr); }
-    CTempFolder m_dir;
+    CTempFolder m_dir{"lv-meetfile"};
 };
 
 // Every version loads, saves as version 12 with a whole header, the checks
@@ -112,20 +88,20 @@ TEST_F(MeetFileTest, EveryVersionLoadsAndResaves) {
     for (int v = 0; v <= 12; ++v) {
         SCOPED_TRACE(Fixture(v));
         const fs::path source = kFixtures / Fixture(v);
-        const std::string sBefore = ReadAll(source);
+        const std::string sBefore = ReadFileText(source);
         const auto mtime = fs::last_write_time(source);
 
         CDatabase db;
         ASSERT_EQ(LoadMeetFile(&db, source.string()), 1);
         EXPECT_EQ(db.m_nFileVersion, v);
         EXPECT_STREQ(db.m_szName, "Lorvane Fixture Meet");
-        EXPECT_EQ(ReadAll(source), sBefore);  // loading never writes
+        EXPECT_EQ(ReadFileText(source), sBefore);  // loading never writes
         EXPECT_EQ(fs::last_write_time(source), mtime);
 
         const fs::path first = m_dir / ("first-" + Fixture(v));
         ASSERT_EQ(SaveMeetFile(&db, first.string()), 1);
         EXPECT_EQ(db.m_nFileVersion, 12);
-        const std::string sSaved = ReadAll(first);
+        const std::string sSaved = ReadFileText(first);
         ASSERT_GT(sSaved.size(), 64u + 11188u);
         EXPECT_EQ(IntAt(sSaved, 0), 12);
         EXPECT_EQ(sSaved.substr(4, 60), std::string(60, '\0'));
@@ -194,7 +170,7 @@ TEST_F(MeetFileTest, EveryVersionLoadsAndResaves) {
         ASSERT_EQ(LoadMeetFile(&again, first.string()), 1);
         const fs::path second = m_dir / ("second-" + Fixture(v));
         ASSERT_EQ(SaveMeetFile(&again, second.string()), 1);
-        EXPECT_EQ(ReadAll(second), sSaved);
+        EXPECT_EQ(ReadFileText(second), sSaved);
     }
 }
 
@@ -212,10 +188,10 @@ TEST_F(MeetFileTest, CurrentVersionKeepsEveryByte) {
     ASSERT_EQ(LoadMeetFile(&db, source.string()), 1);
     const fs::path saved = m_dir / "MeetData.LVM";
     ASSERT_EQ(SaveMeetFile(&db, saved.string()), 1);
-    const std::string sSaved = ReadAll(saved);
+    const std::string sSaved = ReadFileText(saved);
 
     auto dump = Dump(source);
-    std::string sExpected = ReadAll(source);
+    std::string sExpected = ReadFileText(source);
     ASSERT_EQ(sSaved.size(), sExpected.size());
     PutInt(sExpected, 64 + 7104, 4);                                        // round counter
     PutInt(sExpected, std::stoul(dump["event.4.round.0.offset"]) + 76, 4);  // the relay round's new id
@@ -246,7 +222,7 @@ TEST_F(MeetFileTest, GradesBecomeDivisionsInOldFiles) {
     EXPECT_EQ(dump["athlete.4.division"], "0");  // no grade, no division
 
     // With no relay teams the list is its tag and a count of 0.
-    const std::string sBytes = ReadAll(saved);
+    const std::string sBytes = ReadFileText(saved);
     const size_t nRelays = std::stoul(dump["relays_offset"]);
     EXPECT_EQ(sBytes.substr(nRelays, 8), std::string("\xb4\x02\x00\x00\x00\x00\x00\x00", 8));
 }
@@ -339,13 +315,13 @@ TEST_F(MeetFileTest, RefusedFilesAreLeftAlone) {
         fs::create_directory(folder);
         const fs::path path = folder / kMeetFileName;
         fs::copy_file(kFixtures / szFile, path);
-        const std::string sBefore = ReadAll(path);
+        const std::string sBefore = ReadFileText(path);
         const auto mtime = fs::last_write_time(path);
 
         CDatabase db;
         EXPECT_EQ(LoadMeetFile(&db, path.string()), 0);
         ExpectEmpty(db);
-        EXPECT_EQ(ReadAll(path), sBefore);
+        EXPECT_EQ(ReadFileText(path), sBefore);
         EXPECT_EQ(fs::last_write_time(path), mtime);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
@@ -391,12 +367,12 @@ TEST_F(MeetFileTest, FailedSaveKeepsTheOldFile) {
     const fs::path path = m_dir / kMeetFileName;
     const fs::path temp = m_dir / "MeetData.LVM.tmp";
     fs::copy_file(kFixtures / Fixture(5), path);
-    const std::string sOld = ReadAll(path);
+    const std::string sOld = ReadFileText(path);
 
     // The temporary file cannot be made.
     fs::create_directory(temp);
     EXPECT_EQ(SaveMeetFile(&db, path.string()), 0);
-    EXPECT_EQ(ReadAll(path), sOld);
+    EXPECT_EQ(ReadFileText(path), sOld);
     fs::remove(temp);
 
     // Each write of a save fails in turn.
@@ -411,12 +387,12 @@ TEST_F(MeetFileTest, FailedSaveKeepsTheOldFile) {
         g_nWrites = 0;
         g_nFailAt = n;
         EXPECT_EQ(SaveMeetFile(&db, path.string()), 0);
-        EXPECT_EQ(ReadAll(path), sOld);
+        EXPECT_EQ(ReadFileText(path), sOld);
         EXPECT_FALSE(fs::exists(temp));
     }
     SetFileOps(nullptr);
     EXPECT_EQ(SaveMeetFile(&db, path.string()), 1);
-    EXPECT_EQ(ReadAll(path), ReadAll(m_dir / "probe.LVM"));
+    EXPECT_EQ(ReadFileText(path), ReadFileText(m_dir / "probe.LVM"));
 }
 
 // A save waits for a page that holds the meet lock.

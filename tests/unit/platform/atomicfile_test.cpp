@@ -7,42 +7,13 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tempfolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class CTempFolder {
-public:
-    CTempFolder() {
-        std::string sTemplate = (fs::temp_directory_path() / "lv-atomic-XXXXXX").string();
-        m_path = mkdtemp(sTemplate.data());
-    }
-    ~CTempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path operator/(const char* sz) const { return m_path / sz; }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& s) {
-    std::ofstream out(path, std::ios::binary);
-    out << s;
-}
 
 // A system-call table whose calls can be made to fail.
 struct SFaults {
@@ -102,7 +73,7 @@ protected:
         g_faults = SFaults{};
         SetFileOps(&FaultyOps());
         m_target = m_dir / "MeetData.LVM";
-        WriteAll(m_target, "old contents");
+        WriteFileText(m_target, "old contents");
     }
     void TearDown() override { SetFileOps(nullptr); }
 
@@ -125,17 +96,17 @@ protected:
         return s;
     }
     void ExpectOldFileWhole() {
-        EXPECT_EQ(ReadAll(m_target), "old contents");
+        EXPECT_EQ(ReadFileText(m_target), "old contents");
         EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
     }
 
-    CTempFolder m_dir;
+    CTempFolder m_dir{"lv-atomic"};
     fs::path m_target;
 };
 
 TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 1);
-    EXPECT_EQ(ReadAll(m_target), Big());
+    EXPECT_EQ(ReadFileText(m_target), Big());
     EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
     EXPECT_GT(g_faults.nWrites, 1);
 }
@@ -143,13 +114,13 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary) {
 TEST_F(AtomicFileTest, CreatesAFileThatDidNotExist) {
     fs::path p = m_dir / "new.dat";
     EXPECT_EQ(SaveFileAtomic(p.string(), [](FILE* f) { return fputs("hello\n", f) >= 0; }), 1);
-    EXPECT_EQ(ReadAll(p), "hello\n");
+    EXPECT_EQ(ReadFileText(p), "hello\n");
 }
 
 TEST_F(AtomicFileTest, PartialWritesAreCompleted) {
     g_faults.bShortWrites = true;
     EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 1);
-    EXPECT_EQ(ReadAll(m_target), Big());
+    EXPECT_EQ(ReadFileText(m_target), Big());
 }
 
 TEST_F(AtomicFileTest, EveryFailingWriteLeavesTheOldFile) {
@@ -201,15 +172,15 @@ TEST_F(AtomicFileTest, WriterThatGivesUpLeavesTheOldFile) {
 TEST_F(AtomicFileTest, TemporaryThatCannotBeMadeFailsTheSave) {
     fs::create_directory(m_dir / "MeetData.LVM.tmp");
     EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 0);
-    EXPECT_EQ(ReadAll(m_target), "old contents");
+    EXPECT_EQ(ReadFileText(m_target), "old contents");
     EXPECT_TRUE(fs::is_directory(m_dir / "MeetData.LVM.tmp"));  // not ours to remove
-    EXPECT_EQ(SaveFileAtomic((m_dir / "no such folder" / "x").string(), WriteBig), 0);
+    EXPECT_EQ(SaveFileAtomic((m_dir / "no such folder/x").string(), WriteBig), 0);
 }
 
 TEST_F(AtomicFileTest, StaleTemporaryIsReplaced) {
-    WriteAll(m_dir / "MeetData.LVM.tmp", std::string(200000, 'z'));
+    WriteFileText(m_dir / "MeetData.LVM.tmp", std::string(200000, 'z'));
     EXPECT_EQ(SaveFileAtomic(m_target.string(), [](FILE* f) { return fputs("new", f) >= 0; }), 1);
-    EXPECT_EQ(ReadAll(m_target), "new");
+    EXPECT_EQ(ReadFileText(m_target), "new");
     EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
 }
 

@@ -9,40 +9,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tempfolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& s) {
-    std::ofstream out(path, std::ios::binary);
-    out << s;
-}
-
 const char kHeader[] =
     "#\t\tLorvane Track & Field\n"
     "# WARNING: Modifying this file may cause Lorvane Track & Field to not function properly.\n"
-    "# If this file becomes corrupted, delete the file and restart Lorvane Track & Field. The defaults will "
-    "be "
-    "re-loaded.\n"
+    "# If this file becomes corrupted, delete the file and restart Lorvane Track & Field. "
+    "The defaults will be re-loaded.\n"
     "\n";
 
-// Every key, with Port given by the caller's line.
-std::string FileWithPortLine(const std::string& sPortLine) {
-    return std::string(kHeader) +
-           "Local Host = 127.0.0.1\n"
-           "Data Path = ./meets\n" +
-           sPortLine +
+// Every key with its default, but for the Data Path and the Port line.
+std::string SettingsFile(const std::string& sDataPath, const std::string& sPortLine) {
+    return std::string(kHeader) + "Local Host = 127.0.0.1\n" + "Data Path = " + sDataPath + "\n" + sPortLine +
            "\n"
            "Load Minimized = FALSE\n"
            "Load With Windows = FALSE\n"
@@ -56,56 +40,28 @@ std::string FileWithPortLine(const std::string& sPortLine) {
            "Auto Share = TRUE\n";
 }
 
+std::string FileWithPortLine(const std::string& sPortLine) { return SettingsFile("./meets", sPortLine); }
+
 // A program directory and a home of its own, so no test touches the real home.
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string sTemplate = (fs::temp_directory_path() / "lv-settings-XXXXXX").string();
-        m_root = mkdtemp(sTemplate.data());
-        m_app = m_root / "app";
-        m_home = m_root / "home";
         fs::create_directories(m_app);
         fs::create_directories(m_home);
-        const char* szOld = getenv("HOME");
-        m_bHadHome = szOld != nullptr;
-        if (szOld) m_sOldHome = szOld;
-        setenv("HOME", m_home.c_str(), 1);
-        m_file = m_app / "Settings.dat";
-    }
-    void TearDown() override {
-        if (m_bHadHome)
-            setenv("HOME", m_sOldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     std::string DefaultDataPath() const { return (m_home / "Lorvane/Track & Field").string(); }
 
-    fs::path m_root, m_app, m_home, m_file;
-    bool m_bHadHome = false;
-    std::string m_sOldHome;
+    CTempFolder m_root{"lv-settings"};
+    fs::path m_app = m_root / "app";
+    fs::path m_home = m_root / "home";
+    fs::path m_file = m_app / "Settings.dat";
+    CScopedEnv m_env{"HOME", m_home.c_str()};
 };
 
 TEST_F(SettingsTest, NoFileWritesTheDefaults) {
     CProgramSettings settings;
     EXPECT_EQ(settings.LoadSettings(m_app.string()), 0);
-    EXPECT_EQ(ReadAll(m_file), std::string(kHeader) +
-                                   "Local Host = 127.0.0.1\n"
-                                   "Data Path = " +
-                                   DefaultDataPath() +
-                                   "\n"
-                                   "Port = 80\n"
-                                   "Load Minimized = FALSE\n"
-                                   "Load With Windows = FALSE\n"
-                                   "Enable ScoreBoard = FALSE\n"
-                                   "ScoreBoard IP = \n"
-                                   "ScoreBoard Port = 0\n"
-                                   "ScoreBoard Auto Resend = TRUE\n"
-                                   "ScoreBoard Lines = 1\n"
-                                   "ScoreBoard Page = 5\n"
-                                   "Eagle Eye = FALSE\n"
-                                   "Auto Share = TRUE\n");
+    EXPECT_EQ(ReadFileText(m_file), SettingsFile(DefaultDataPath(), "Port = 80"));
     EXPECT_TRUE(fs::is_directory(DefaultDataPath()));
     EXPECT_EQ(settings.GetMeetsDir(), DefaultDataPath());
     EXPECT_FALSE(fs::exists(m_app / "Settings.dat.tmp"));
@@ -141,17 +97,17 @@ TEST_F(SettingsTest, KeyLinesAsPeopleTypeThem) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.szLine);
         std::string sFile = FileWithPortLine(c.szLine);
-        WriteAll(m_file, sFile);
+        WriteFileText(m_file, sFile);
         fs::file_time_type before = fs::last_write_time(m_file);
         CProgramSettings settings;
         int nLoad = settings.LoadSettings(m_app.string());
         EXPECT_EQ(settings.m_nPort, c.nPort);
         EXPECT_EQ(nLoad, 0);
         if (c.bRewritten) {
-            EXPECT_NE(ReadAll(m_file), sFile);
-            EXPECT_NE(ReadAll(m_file).find("\nPort = 80\n"), std::string::npos);
+            EXPECT_NE(ReadFileText(m_file), sFile);
+            EXPECT_NE(ReadFileText(m_file).find("\nPort = 80\n"), std::string::npos);
         } else {
-            EXPECT_EQ(ReadAll(m_file), sFile);
+            EXPECT_EQ(ReadFileText(m_file), sFile);
             EXPECT_EQ(fs::last_write_time(m_file), before);
         }
     }
@@ -163,11 +119,11 @@ TEST_F(SettingsTest, LoadResults) {
     EXPECT_EQ(settings.Load((m_app / "missing.dat").string()), 1);
     EXPECT_EQ(settings.m_nPort, 80);
 
-    WriteAll(m_file, FileWithPortLine("Port = 90"));
+    WriteFileText(m_file, FileWithPortLine("Port = 90"));
     EXPECT_EQ(settings.Load(m_file.string()), 0);
     EXPECT_EQ(settings.m_nPort, 90);
 
-    WriteAll(m_file, "Port = 91\n");  // every other key missing
+    WriteFileText(m_file, "Port = 91\n");  // every other key missing
     settings.m_nScoreBoardPage = 42;
     EXPECT_EQ(settings.Load(m_file.string()), 2);
     EXPECT_EQ(settings.m_nPort, 91);
@@ -180,14 +136,14 @@ TEST_F(SettingsTest, UnreadableSwitchIsRewritten) {
     sFile.replace(sFile.find("Eagle Eye = FALSE"), 17, "Eagle Eye = yes");
     sFile.replace(sFile.find("Auto Share = TRUE"), 17, "Auto Share = f");
     sFile.replace(sFile.find("Load Minimized = FALSE"), 22, "load minimized = true");
-    WriteAll(m_file, sFile);
+    WriteFileText(m_file, sFile);
     CProgramSettings settings;
     EXPECT_EQ(settings.LoadSettings(m_app.string()), 0);
     EXPECT_FALSE(settings.m_bEagleEye);
     EXPECT_FALSE(settings.m_bAutoShare);
     EXPECT_TRUE(settings.m_bLoadMinimized);
     EXPECT_EQ(settings.m_nPort, 81);
-    std::string sNew = ReadAll(m_file);
+    std::string sNew = ReadFileText(m_file);
     EXPECT_NE(sNew.find("\nEagle Eye = FALSE\n"), std::string::npos);
     EXPECT_NE(sNew.find("\nAuto Share = FALSE\n"), std::string::npos);
     EXPECT_NE(sNew.find("\nLoad Minimized = TRUE\n"), std::string::npos);
@@ -197,7 +153,7 @@ TEST_F(SettingsTest, UnreadableSwitchIsRewritten) {
 TEST_F(SettingsTest, FirstLineWinsAndTextKeepsTrailingBlanks) {
     std::string sFile = FileWithPortLine("Port = 81\nPORT = 82");
     sFile.replace(sFile.find("Local Host = 127.0.0.1"), 22, "Local Host = venue-pc  ");
-    WriteAll(m_file, sFile);
+    WriteFileText(m_file, sFile);
     CProgramSettings settings;
     EXPECT_EQ(settings.LoadSettings(m_app.string()), 0);
     EXPECT_EQ(settings.m_nPort, 81);
@@ -205,7 +161,7 @@ TEST_F(SettingsTest, FirstLineWinsAndTextKeepsTrailingBlanks) {
 }
 
 TEST_F(SettingsTest, RelativeDataPathIsUnderTheProgramDirectory) {
-    WriteAll(m_file, FileWithPortLine("Port = 80"));
+    WriteFileText(m_file, FileWithPortLine("Port = 80"));
     CProgramSettings settings;
     EXPECT_EQ(settings.LoadSettings(m_app.string()), 0);
     EXPECT_EQ(settings.GetMeetsDir(), (m_app / "meets").string());
@@ -223,7 +179,7 @@ TEST_F(SettingsTest, OverlongValuesAndLinesAreCut) {
     sFile.replace(sFile.find("ScoreBoard IP = "), 16, "ScoreBoard IP = " + std::string(700, 'i'));
     // The rest of a line past the line buffer is not a line of its own.
     sFile = "Comment " + std::string(1100, 'c') + " Port = 99\n" + sFile;
-    WriteAll(m_file, sFile);
+    WriteFileText(m_file, sFile);
     CProgramSettings settings;
     settings.SetDefaultDataPath(m_app.string());
     EXPECT_EQ(settings.Load(m_file.string()), 0);
@@ -247,30 +203,27 @@ TEST_F(SettingsTest, TextWithLineBreakCannotAddALine) {
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     CProgramSettings settings;
     ASSERT_EQ(settings.LoadSettings(m_app.string()), 0);
-    std::string sOld = ReadAll(m_file);
+    std::string sOld = ReadFileText(m_file);
     fs::create_directory(m_app / "Settings.dat.tmp");  // the temporary file cannot be made
     settings.m_nPort = 8080;
     testing::internal::CaptureStderr();
     EXPECT_EQ(settings.SaveSettings(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Lorvane Track & Field: Unable to save Program Settings!\n");
-    EXPECT_EQ(ReadAll(m_file), sOld);
+    EXPECT_EQ(ReadFileText(m_file), sOld);
 
     fs::remove(m_app / "Settings.dat.tmp");
     testing::internal::CaptureStderr();
     EXPECT_EQ(settings.SaveSettings(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(ReadAll(m_file).find("\nPort = 8080\n"), std::string::npos);
+    EXPECT_NE(ReadFileText(m_file).find("\nPort = 8080\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, HomeFallsBackToThePasswordEntry) {
     passwd* pw = getpwuid(getuid());
     ASSERT_NE(pw, nullptr);
-    for (bool bUnset : {false, true}) {
-        if (bUnset)
-            unsetenv("HOME");
-        else
-            setenv("HOME", "", 1);
+    for (const char* szHome : {"", static_cast<const char*>(nullptr)}) {
+        CScopedEnv home("HOME", szHome);
         CProgramSettings settings;
         settings.SetDefaultDataPath(m_app.string());  // creates nothing
         EXPECT_EQ(std::string(settings.m_szDataPath), std::string(pw->pw_dir) + "/Lorvane/Track & Field");
