@@ -708,7 +708,7 @@ def repairs_meet():
     hj_row = {'athlete': 20, 'attempts': [(200, 4), (-3, 4)], 'entry': {'event': 6, 'seed': (0, 0)}}
     lj_row = {'athlete': 20, 'attempts': [(-3, 2), (610, 2)], 'entry': {'event': 7, 'seed': (0, 0)}}
     return {
-        'name': 'Repairs Meet', 'title': '', 'maxid': 21, 'round_counter': 2000,
+        'name': 'Repairs Meet', 'title': '', 'maxid': 22, 'round_counter': 2000,
         'events': [
             combined_event(1, 'Boys Heptathlon', 2, 7, 7),
             combined_event(2, 'Boys Decathlon', 2, 10, 10),
@@ -734,6 +734,8 @@ def repairs_meet():
              'entries': [{'event': 9, 'seed': (-1, 2)}]},
             {'id': 21, 'gender': 2, 'first': 'Fay', 'last': 'Ng',
              'entries': [{'event': 6, 'seed': (180, 2)}, {'event': 9, 'seed': (0, 2)}]},
+            # too far to be a time in hundredths: no seed rather than an overflow
+            {'id': 22, 'gender': 2, 'first': 'Gus', 'last': 'Ward', 'entries': [{'event': 9, 'seed': (30000000, 2)}]},
         ],
         'divisions': [],
         'relays': [],

@@ -271,6 +271,7 @@ TEST_F(MeetFileTest, RepairsOfEveryVersion) {
     EXPECT_EQ(dump["athlete.20.entry.0.seed"], "0/3");    // race, status code: 0
     EXPECT_EQ(dump["athlete.21.entry.0.seed"], "180/2");  // high jump: stays a distance
     EXPECT_EQ(dump["athlete.21.entry.1.seed"], "0/3");
+    EXPECT_EQ(dump["athlete.22.entry.0.seed"], "0/3");  // too large for a time
 
     CLock lock;
     ASSERT_NE(db.GetTeam(0, &lock), nullptr);
