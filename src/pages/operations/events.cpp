@@ -125,13 +125,6 @@ std::string Link(const char* szFormat, int nEventId, int nRound) {
     return szLink;
 }
 
-// A button in a cell of its own.
-void WriteButtonCell(CWebBuffer* pPage, char c, const char* szLabel, const std::string& sUrl) {
-    pPage->Printf("\t\t<td>\n");
-    WriteButton(pPage, c, szLabel, sUrl.c_str());
-    pPage->Printf("\t\t</td>\n");
-}
-
 void WriteEmptyCell(CWebBuffer* pPage) { pPage->Printf("\t\t<td></td>\n"); }
 
 // The text of a result row's competitor for the overview.
