@@ -2,11 +2,13 @@
 #include "web/dispatcher.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "web/httpclient.h"
+#include "web/image.h"
 #include "web/responses.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -141,10 +143,22 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
     if (bGet) {
         args.RemoveAll();
         CutQuery(sPath, args);
+        // A generated button image is drawn now and served as a static file
+        // once; then that one file is deleted.
+        std::string sButtonImage;
+        if (strncasecmp(sPath.c_str(), "/Button", 7) == 0 && strcasestr(sPath.c_str(), ".bmp") != nullptr) {
+            char szImage[64];
+            if (MakeButtonImage(pPage, &args, pServer->m_sRoot.c_str(), szImage, sizeof(szImage)) == nullptr) {
+                SendRedirect(s, "/error.html?error=Unable+to+create+button.");
+                return;
+            }
+            sPath = sButtonImage = szImage;
+        }
         PageHandler pHandler = pRoutes != nullptr ? FindRoute(pRoutes->pGet, pRoutes->nGet, sPath.c_str()) : nullptr;
         if (pHandler == nullptr) {
             SendStaticFile(pServer, s, sPath.c_str() + (sPath[0] == '/' ? 1 : 0), nullptr, kCacheDay,
                            "application/plain");
+            if (!sButtonImage.empty()) unlink((pServer->m_sRoot + sButtonImage.substr(1)).c_str());
             return;
         }
         if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, s, sResult, bHasResult)) return;
