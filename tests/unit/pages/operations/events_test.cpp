@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "core/dbqueryfixture.h"
@@ -28,18 +27,26 @@ protected:
         return page.GetData() != nullptr ? page.GetData() : "";
     }
 
+    // Where the button with that label writes its label, or npos.
+    static size_t LabelAt(const std::string& sRow, const std::string& sLabel) {
+        return sRow.find("c\">" + sLabel + "</td>");
+    }
+
     // The style letter of the button with that label, or '-' when absent.
     static char Letter(const std::string& sRow, const std::string& sLabel) {
-        std::smatch m;
-        if (!std::regex_search(sRow, m, std::regex("button-(.)c\">" + sLabel + "</td>"))) return '-';
-        return m[1].str()[0];
+        size_t n = LabelAt(sRow, sLabel);
+        if (n == std::string::npos || n < 8 || sRow.compare(n - 8, 7, "button-") != 0) return '-';
+        return sRow[n - 1];
     }
 
     // The link of the button with that label.
     static std::string Link(const std::string& sRow, const std::string& sLabel) {
-        std::smatch m;
-        std::regex re("location.href='([^']*)'\" onmouseover[^\\n]*\\n[^\\n]*\\n[^\\n]*>" + sLabel + "</td>");
-        return std::regex_search(sRow, m, re) ? m[1].str() : "";
+        const std::string sOpen = "location.href='";
+        size_t n = LabelAt(sRow, sLabel);
+        size_t nStart = n == std::string::npos ? n : sRow.rfind(sOpen, n);
+        if (nStart == std::string::npos) return "";
+        nStart += sOpen.size();
+        return sRow.substr(nStart, sRow.find('\'', nStart) - nStart);
     }
 
     CEvent* Race(int nRounds = 1) { return AddEvent("Girls 100 Meter Dash", "100", 1, ET_RUNNING, nRounds); }
