@@ -1,18 +1,106 @@
-// Round scoring: places, qualifiers for the next round and team points of
-// one event round.
+// Placing and scoring of a round: heat places, places and the tie rules of
+// each kind of event; qualifiers for the next round with the advancement
+// note; place points within the teams' scorer limits booked as team score
+// lines; combined-event points; team standings and combined standings.
+//
+// Everything here runs inside the caller's hold of the meet lock: each
+// function takes the caller's CLock last and locks nothing itself.  Places,
+// qualifiers and points are never edited by hand: every page, export or
+// scoreboard pass that shows a round scores it again from the marks.
 #pragma once
 
 #include "core/array.h"
 #include "core/lock.h"
 
+class CAthlete;
 class CDatabase;
+class CEvent;
+class CMark;
 class CResult;
+class CRound;
+class CTeam;
 
-// Scores the round and returns its rows in placing order.  A missing event
-// or round gives an empty list.
+// The context of CompareResults, held on the caller's stack.
+struct SCompareResultsCtx {
+    CEvent* m_pEvent;    // its type bits choose the tie-break
+    CRound* m_pRound;    // its header list gives the number of attempt columns
+    bool m_bJudgePass;   // while places are given: judge's places first, equal rows tie
+    bool m_bByHeat;      // order by heat, then heat place, before everything else
+};
+
+// --- Placing and tie-breaks ------------------------------------------------
+
+// Order of result rows (pContext is an SCompareResultsCtx): negative when a
+// goes first, positive when b does, 0 for a tie while placing.  Not a strict
+// weak order: sort only with CDataArray's own QuickSort.
+int CompareResults(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock);
+// Display order of one heat by place, then mark, then lane.
+int CompareResultsByPlace(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock);
+// High jump and pole vault count-back: the higher last cleared height
+// first, then fewer misses there, then fewer misses in all; 0 a tie.
+int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
+// Horizontal jumps and throws: the better best mark, then second best and
+// so on; 0 a tie.
+int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
+// 1 when x is the better mark, -1 when worse, 0 when neither.
+int CompareAttemptMarks(CMark* const* x, CMark* const* y, void* pContext, CLock* pLock);
+
+// Writes the heat places of one heat's rows and returns them in heat order.
+CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock);
+// Writes heat places and places, clears advance codes and returns every row
+// of the round in final order: placed rows by place, then rows without a
+// place, disqualified rows last.  Empty for a missing event or round.
+CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
+// Scores the round, then returns the rows of one heat by place.
+CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock);
+
+// --- Round scoring ---------------------------------------------------------
+
+// Places the round and, once its results are complete, flags the qualifiers
+// of a round before the last with the advancement note, or gives the last
+// round of a scoring event its place points (booked into the teams' score
+// lines), or a combined event's part its combined-event points.  Returns
+// the rows in placing order; never fails.
 CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
 
 // Hands ScoreRound to the meet core, which needs it for the entry list of a
 // later round.  The application calls it at start-up; linking this file
 // also installs it.
 void InstallRoundScoring();
+
+// --- Combined-event points -------------------------------------------------
+
+// The points of a mark in a part of a combined event, from the event's
+// gender and the round's part code; 0 when none can be given.
+int GetCombinedEventPoints(CDatabase* pDb, int nEventId, int nRound, const CMark* pMark, CLock* pLock);
+// The scoring-table formula: gender row 0 women, 1 men; code index into
+// the part codes "60" .. "JAV".  0 for anything it cannot score.
+int CombinedEventPointsFormula(int nGenderRow, int nCodeIndex, const CMark* pMark);
+// Index of a part code (any case) among the part codes, -1 when unknown.
+int FindCombinedPartCode(const char* szCode);
+
+// --- Team standings and combined standings ----------------------------------
+
+// Sets the points of the team's line for that athlete (relay team in a
+// relay event), event and round, or appends a new line.
+void SetTeamPoints(CTeam* pTeam, int nOwnerId, CEvent* pEvent, int nRound, float fPoints, CLock* pLock);
+// Removes the team's lines of that event and round (-1: every round);
+// without bForce the lines of a combined event stay.
+void RemoveTeamScoreRows(CDatabase* pDb, CTeam* pTeam, int nEventId, int nRound, bool bForce, CLock* pLock);
+// RemoveTeamScoreRows of every round of the event on every team.
+void ClearEventTeamPoints(CDatabase* pDb, int nEventId, CLock* pLock, bool bForce);
+// The team's points over the events of that gender (1 female, 2 male; 0 or
+// 3 all) and division (0 all).
+float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CLock* pLock);
+// The scoring teams with points, highest first, each with its standing
+// total and place (equal totals share a place: 1, 2, 2, 4).
+CDataArray<CTeam*> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
+// The scored rounds of scoring events of that gender and division that
+// have results; a combined event counts once.
+int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
+// The athletes of a combined event who competed in every complete part so
+// far (nParts -1 or beyond the round count: all parts), best first, each
+// with its combined total and parts count.
+CDataArray<CAthlete*> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* pLock, int nParts);
+// More parts first, then the higher combined total.
+int CompareCombinedStanding(CAthlete* const* a, CAthlete* const* b, void* pContext, CLock* pLock);

@@ -1,0 +1,708 @@
+// Placing, tie-breaks, qualifiers, team points, combined-event points and
+// standings, each on a small meet built in memory.
+#include "pages/operations/score.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/athlete.h"
+#include "core/database.h"
+#include "core/event.h"
+#include "core/mark.h"
+#include "core/meet.h"
+#include "core/relayteam.h"
+#include "core/result.h"
+#include "core/round.h"
+#include "core/team.h"
+
+namespace {
+
+CMark Mark(int nValue, int nType) {
+    CMark mark;
+    mark.m_nValue = nValue;
+    mark.m_nType = nType;
+    return mark;
+}
+CMark Time(double dSeconds) { return Mark(static_cast<int>(dSeconds * 10000 + 0.5), 3); }
+CMark Cm(int nCm) { return Mark(nCm, 2); }
+
+// "xxo" as a height-attempt value (112); "" as an empty mark.
+CMark Heights(const char* sz) {
+    int nValue = 0;
+    int nWeight = 100;
+    for (const char* p = sz; *p && nWeight > 0; ++p, nWeight /= 10)
+        nValue += nWeight * (*p == 'x' ? 1 : *p == 'o' ? 2 : 3);
+    return nValue ? Mark(nValue, 4) : CMark();
+}
+
+// A small meet: events, teams and athletes added through the database, rows
+// added straight to the rounds.
+class ScoreTest : public ::testing::Test {
+protected:
+    CEvent* AddEvent(int nType, int nRounds, int nGender = 2, int nLanes = 8, const char* szCode = "100") {
+        CEvent event;
+        event.m_nType = nType;
+        event.m_nRounds = nRounds;
+        event.m_nGender = nGender;
+        event.m_nLanes = nLanes;
+        std::snprintf(event.m_szCode, sizeof event.m_szCode, "%s", szCode);
+        CEvent* pEvent = m_db.AddEvent(event, &m_lock);
+        for (int r = 0; r < nRounds; ++r) pEvent->GetRound(r, &m_lock);
+        return pEvent;
+    }
+    CTeam* AddTeam(bool bNonScoring = false) {
+        CTeam team;
+        std::snprintf(team.m_szName, sizeof team.m_szName, "Team %d", ++m_nTeams);
+        team.m_nNonScoring = bNonScoring ? 1 : 0;
+        return m_db.AddTeam(team, &m_lock);
+    }
+    CAthlete* AddAthlete(CTeam* pTeam) {
+        CAthlete athlete;
+        athlete.m_nTeamId = pTeam ? pTeam->m_nId : 12345;
+        return m_db.AddAthlete(athlete, &m_lock);
+    }
+    CRound* Round(CEvent* pEvent, int r) { return pEvent->GetRound(r, &m_lock); }
+    CResult* AddRow(CEvent* pEvent, int r, int nAthleteId, const CMark& mark, int nHeat = 0) {
+        CResult row;
+        row.m_nAthleteId = nAthleteId;
+        row.m_markResult = mark;
+        row.m_nHeat = nHeat;
+        return Round(pEvent, r)->m_aResults.Add(row, &m_lock);
+    }
+    void Complete(CEvent* pEvent, int r) { Round(pEvent, r)->m_nStatus |= SRoundStatus::kComplete; }
+    std::vector<CResult*> Rows(const CDataArray<CResult*>& aList) {
+        std::vector<CResult*> a;
+        for (int i = 0; i < aList.GetSize(); ++i) a.push_back(*aList.GetAt(i));
+        return a;
+    }
+    int LineCount(CTeam* pTeam, int nEventId) {
+        int n = 0;
+        for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i)
+            if (pTeam->m_aScores.GetAt(i)->m_nEventId == nEventId) ++n;
+        return n;
+    }
+    CMeet& Meet() { return m_db; }
+
+    CLock m_lock{nullptr, -1};
+    CDatabase m_db;
+    int m_nTeams = 0;
+};
+
+// --- Places -------------------------------------------------------------------
+
+TEST_F(ScoreTest, EqualTimesShareThePlaceAndSkipTheNext) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    // Added out of id order so that the final order must come from the ids.
+    CResult* pD = AddRow(pEvent, 0, 40, Time(10.70));
+    CResult* pC = AddRow(pEvent, 0, 30, Time(10.60));
+    CResult* pB = AddRow(pEvent, 0, 20, Time(10.60));
+    CResult* pA = AddRow(pEvent, 0, 10, Time(10.50));
+    std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
+    EXPECT_EQ(pA->m_nPlace, 1);
+    EXPECT_EQ(pB->m_nPlace, 2);
+    EXPECT_EQ(pC->m_nPlace, 2);
+    EXPECT_EQ(pD->m_nPlace, 4);
+    EXPECT_EQ(aOrder, (std::vector<CResult*>{pA, pB, pC, pD}));
+    EXPECT_EQ(pA->m_nHeatPlace, 1);
+    EXPECT_EQ(pC->m_nHeatPlace, 2);
+    EXPECT_EQ(pD->m_nHeatPlace, 4);
+}
+
+TEST_F(ScoreTest, JudgesPlaceOverridesTheMarks) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    std::vector<CResult*> aRows;
+    for (int i = 0; i < 5; ++i) aRows.push_back(AddRow(pEvent, 0, 10 + i, Time(11.0 + i * 0.1)));
+    aRows[4]->m_nJudgePlace = 3;  // the slowest
+    ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(aRows[0]->m_nPlace, 1);
+    EXPECT_EQ(aRows[1]->m_nPlace, 2);
+    EXPECT_EQ(aRows[2]->m_nPlace, 4);
+    EXPECT_EQ(aRows[3]->m_nPlace, 5);
+    EXPECT_EQ(aRows[4]->m_nPlace, 3);
+}
+
+// A judge's place beyond the rows, or below 0, must not reach outside the
+// free-place table (the sanitizer run shows it).
+TEST_F(ScoreTest, JudgesPlaceOutOfRange) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    CResult* pA = AddRow(pEvent, 0, 10, Time(11.0));
+    CResult* pB = AddRow(pEvent, 0, 11, Time(11.2));
+    CResult* pC = AddRow(pEvent, 0, 12, Time(11.1));
+    pA->m_nJudgePlace = 99;
+    pB->m_nJudgePlace = -5;
+    std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
+    EXPECT_EQ(pA->m_nPlace, 99);
+    EXPECT_EQ(pC->m_nPlace, 1);
+    EXPECT_EQ(pB->m_nPlace, 2);
+    EXPECT_EQ(pB->m_nJudgePlace, -5);  // only read
+    EXPECT_EQ(aOrder, (std::vector<CResult*>{pC, pB, pA}));
+}
+
+TEST_F(ScoreTest, DisqualifiedAndUnmarkedRowsHaveNoPlace) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    CResult* pDq = AddRow(pEvent, 0, 10, Time(10.0));
+    pDq->m_nDisqualified = 1;
+    CResult* pDnf = AddRow(pEvent, 0, 11, Mark(-4, 3));
+    CResult* pA = AddRow(pEvent, 0, 12, Time(11.0));
+    CResult* pNone = AddRow(pEvent, 0, 13, CMark());
+    CResult* pB = AddRow(pEvent, 0, 14, Time(11.5));
+    std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
+    EXPECT_EQ(pA->m_nPlace, 1);
+    EXPECT_EQ(pB->m_nPlace, 2);
+    EXPECT_EQ(pDq->m_nPlace, 0);
+    EXPECT_EQ(pDq->m_nHeatPlace, 0);
+    EXPECT_EQ(pDnf->m_nPlace, 0);
+    EXPECT_EQ(pNone->m_nPlace, 0);
+    ASSERT_EQ(aOrder.size(), 5u);
+    EXPECT_EQ(aOrder[0], pA);
+    EXPECT_EQ(aOrder[1], pB);
+    EXPECT_EQ(aOrder[4], pDq);
+}
+
+TEST_F(ScoreTest, RowsWithoutHeatKeepTheirHeatPlaces) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    CResult* pA = AddRow(pEvent, 0, 10, Time(11.0), -1);
+    CResult* pB = AddRow(pEvent, 0, 11, Time(10.0), -1);
+    pA->m_nHeatPlace = 7;
+    pB->m_nHeatPlace = 9;
+    ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(pA->m_nHeatPlace, 7);
+    EXPECT_EQ(pB->m_nHeatPlace, 9);
+    EXPECT_EQ(pB->m_nPlace, 1);
+    EXPECT_EQ(pA->m_nPlace, 2);
+}
+
+TEST_F(ScoreTest, HeatPlacesPerHeat) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    CResult* pA = AddRow(pEvent, 0, 10, Time(11.0), 0);
+    CResult* pB = AddRow(pEvent, 0, 11, Time(10.5), 0);
+    CResult* pC = AddRow(pEvent, 0, 12, Time(10.8), 1);
+    CResult* pD = AddRow(pEvent, 0, 13, Time(10.2), 1);
+    ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(pB->m_nHeatPlace, 1);
+    EXPECT_EQ(pA->m_nHeatPlace, 2);
+    EXPECT_EQ(pD->m_nHeatPlace, 1);
+    EXPECT_EQ(pC->m_nHeatPlace, 2);
+    EXPECT_EQ(pD->m_nPlace, 1);
+    EXPECT_EQ(pB->m_nPlace, 2);
+    EXPECT_EQ(pC->m_nPlace, 3);
+    EXPECT_EQ(pA->m_nPlace, 4);
+
+    std::vector<CResult*> aHeat = Rows(GetHeatResults(&m_db, pEvent->m_nId, 0, 1, &m_lock));
+    EXPECT_EQ(aHeat, (std::vector<CResult*>{pD, pC}));
+}
+
+TEST_F(ScoreTest, LongJumpTieBrokenBySecondBestOverSixColumns) {
+    CEvent* pEvent = AddEvent(ET_HORIZONTAL, 1, 2, 8, "LJ");
+    CResult* pA = AddRow(pEvent, 0, 10, Cm(700));
+    pA->m_aAttempts.Add(Cm(700), &m_lock);
+    pA->m_aAttempts.Add(Cm(650), &m_lock);
+    CResult* pB = AddRow(pEvent, 0, 11, Cm(700));
+    // B's second best stands in the sixth column: only six columns see it.
+    for (const CMark& mark : {Cm(600), Cm(700), Mark(-2, 2), CMark(), CMark(), Cm(680)})
+        pB->m_aAttempts.Add(mark, &m_lock);
+    CResult* pC = AddRow(pEvent, 0, 12, Cm(700));
+    pC->m_aAttempts.Add(Cm(650), &m_lock);
+    pC->m_aAttempts.Add(Cm(700), &m_lock);
+    std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
+    EXPECT_EQ(pB->m_nPlace, 1);
+    EXPECT_EQ(pA->m_nPlace, 2);
+    EXPECT_EQ(pC->m_nPlace, 2);  // the same series in another order: a tie
+    EXPECT_EQ(aOrder[0], pB);
+    // Reading the missing columns extended the shorter attempt lists.
+    EXPECT_EQ(pA->m_aAttempts.GetSize(), 6);
+}
+
+TEST_F(ScoreTest, LongJumpHeaderCountLimitsTheColumns) {
+    CEvent* pEvent = AddEvent(ET_HORIZONTAL, 1, 2, 8, "LJ");
+    CDataArray<CMark>* pHeaders = Round(pEvent, 0)->m_aMarkLists.ElementAt(0, &m_lock);
+    for (int i = 0; i < 3; ++i) pHeaders->Add(CMark(), &m_lock);
+    CResult* pA = AddRow(pEvent, 0, 10, Cm(700));
+    for (const CMark& mark : {Cm(700), Cm(650), CMark()}) pA->m_aAttempts.Add(mark, &m_lock);
+    CResult* pB = AddRow(pEvent, 0, 11, Cm(700));
+    for (const CMark& mark : {Cm(600), Cm(700), CMark(), CMark(), CMark(), Cm(680)})
+        pB->m_aAttempts.Add(mark, &m_lock);
+    ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(pA->m_nPlace, 1);
+    EXPECT_EQ(pB->m_nPlace, 2);
+}
+
+// High jump count-back over four heights; both jumpers have the same best
+// height.  Expected: 1 when A places first, 2 when B does, 0 for a tie.
+TEST_F(ScoreTest, HighJumpCountBack) {
+    struct SCase {
+        const char* szName;
+        std::vector<const char*> aA, aB;
+        int nWinner;
+    };
+    const SCase aCases[] = {
+        {"fewer misses at the last cleared height", {"o", "o", "xo", "xxx"}, {"o", "o", "xxo", "xxx"}, 1},
+        {"then fewer misses in all", {"o", "xo", "o", "xxx"}, {"xo", "xo", "o", "xxx"}, 1},
+        {"B with fewer misses in all", {"xxo", "o", "o", "xxx"}, {"o", "xo", "o", "xxx"}, 2},
+        {"misses at the failed height do not count", {"o", "o", "o", "xxx"}, {"o", "o", "o", "x"}, 0},
+        {"passes count nothing", {"p", "o", "o", "xxx"}, {"o", "o", "o", "xxx"}, 0},
+        {"misses at the last height before misses in all", {"o", "o", "xxo", "xxx"}, {"xxo", "xxo", "xo", "xxx"}, 2},
+        {"all equal", {"o", "xo", "xxo", "xxx"}, {"o", "xo", "xxo", "xxx"}, 0},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CEvent* pEvent = AddEvent(ET_VERTICAL, 1, 2, 8, "HJ");
+        CDataArray<CMark>* pHeaders = Round(pEvent, 0)->m_aMarkLists.ElementAt(0, &m_lock);
+        for (int nHeight : {170, 175, 180, 185}) pHeaders->Add(Cm(nHeight), &m_lock);
+        CResult* pA = AddRow(pEvent, 0, 10, Cm(180));
+        CResult* pB = AddRow(pEvent, 0, 11, Cm(180));
+        for (const char* sz : c.aA) pA->m_aAttempts.Add(Heights(sz), &m_lock);
+        for (const char* sz : c.aB) pB->m_aAttempts.Add(Heights(sz), &m_lock);
+        ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+        EXPECT_EQ(pA->m_nPlace, c.nWinner == 2 ? 2 : 1);
+        EXPECT_EQ(pB->m_nPlace, c.nWinner == 1 ? 2 : 1);
+    }
+}
+
+// --- Qualifiers -----------------------------------------------------------------
+
+TEST_F(ScoreTest, HeatsQualifyByPlaceAndByTime) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 2);
+    Round(pEvent, 1)->m_nQualify = 1;        // one final of 8 lanes
+    Round(pEvent, 0)->m_nQualifyByPlace = 2;
+    // Three heats of four; heat h's runners in 10.h0, 10.h5, 11.h0, 11.h5.
+    std::vector<CResult*> aRows;
+    int nId = 100;
+    for (int h = 0; h < 3; ++h)
+        for (double d : {10.0, 10.5, 11.0, 11.5}) aRows.push_back(AddRow(pEvent, 0, nId++, Time(d + h * 0.01), h));
+    Complete(pEvent, 0);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_STREQ(Round(pEvent, 0)->m_szAdvanceNote, "Top 2 in each heat advance to Final. 2 advance by time.");
+    int nQ = 0, nq = 0;
+    for (CResult* pRow : aRows) {
+        nQ += pRow->m_nAdvance == 2;
+        nq += pRow->m_nAdvance == 1;
+    }
+    EXPECT_EQ(nQ, 6);
+    EXPECT_EQ(nq, 2);
+    // The two fastest third places advance by time.
+    EXPECT_EQ(aRows[2]->m_nAdvance, 1);
+    EXPECT_EQ(aRows[6]->m_nAdvance, 1);
+    EXPECT_EQ(aRows[10]->m_nAdvance, 0);
+    for (CResult* pRow : aRows) EXPECT_EQ(pRow->m_fPoints, 0.0f);
+
+    // The final's entries are exactly the qualifiers, seeded by their results.
+    CDataArray<CEntry*> aEntries = m_db.GetEventEntries(pEvent->m_nId, 1, &m_lock, false);
+    ASSERT_EQ(aEntries.GetSize(), 8);
+    EXPECT_EQ((*aEntries.GetAt(0))->m_nOwnerId, aRows[0]->m_nAthleteId);
+}
+
+TEST_F(ScoreTest, FieldQualifyingRoundByMark) {
+    struct SCase {
+        const char* szName;
+        int nMarked;   // rows with marks 800, 790, ...
+        int nFouled;   // rows that fouled out, and one disqualified row
+        int nExpected;
+    };
+    const SCase aCases[] = {
+        {"twelve of fourteen", 14, 0, 12},
+        {"twelve of twelve", 12, 2, 12},
+        {"a foul ends the list early", 9, 4, 9},
+        {"fewer rows than advance", 5, 0, 5},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CEvent* pEvent = AddEvent(ET_HORIZONTAL, 2, 2, 8, "LJ");
+        Round(pEvent, 1)->m_nQualify = 12;
+        std::vector<CResult*> aRows;
+        for (int i = 0; i < c.nFouled; ++i) AddRow(pEvent, 0, 100 + i, Mark(-2, 2));
+        if (c.nFouled) AddRow(pEvent, 0, 150, Cm(900))->m_nDisqualified = 1;
+        for (int i = 0; i < c.nMarked; ++i) aRows.push_back(AddRow(pEvent, 0, 200 + i, Cm(800 - 10 * i)));
+        Complete(pEvent, 0);
+        std::vector<CResult*> aOrder = Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock));
+        EXPECT_STREQ(Round(pEvent, 0)->m_szAdvanceNote, "Top 12 advance to the Finals by Mark");
+        int nGiven = 0;
+        for (CResult* pRow : aOrder) nGiven += pRow->m_nAdvance == 1;
+        EXPECT_EQ(nGiven, c.nExpected);
+        for (int i = 0; i < c.nExpected; ++i) EXPECT_EQ(aRows[static_cast<size_t>(i)]->m_nAdvance, 1);
+    }
+}
+
+TEST_F(ScoreTest, AdvancementNoteIsCutToItsField) {
+    CEvent* pEvent = AddEvent(ET_HORIZONTAL, 3, 2, 8, "LJ");
+    Round(pEvent, 1)->m_nQualify = 2000000000;
+    Round(pEvent, 0)->m_nQualifyByPlace = 1000000;
+    AddRow(pEvent, 0, 10, Cm(700));
+    Complete(pEvent, 0);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    const CRound* pRound = Round(pEvent, 0);
+    EXPECT_EQ(std::strlen(pRound->m_szAdvanceNote), 63u);
+    EXPECT_EQ(std::string(pRound->m_szAdvanceNote), std::string("Top 1000000 in each flight advance to Trials. 1999000000 advance by Mark.").substr(0, 63));
+    EXPECT_EQ(pRound->m_nQualifyByPlace, 1000000);
+}
+
+// --- Points and team score lines ------------------------------------------------
+
+class PointsTest : public ScoreTest {
+protected:
+    void SetTable(std::vector<float> aPoints) {
+        for (int i = 0; i < 150; ++i) Meet().m_afPlacePoints[i] = i < static_cast<int>(aPoints.size()) ? aPoints[i] : 0.0f;
+    }
+    // A finished one-round event whose rows place in the order given.
+    CEvent* Race(const std::vector<CAthlete*>& aAthletes, std::vector<CResult*>* paRows,
+                 const std::vector<double>& aTimes = {}) {
+        CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+        for (size_t i = 0; i < aAthletes.size(); ++i)
+            paRows->push_back(AddRow(pEvent, 0, aAthletes[i]->m_nId,
+                                     Time(i < aTimes.size() ? aTimes[i] : 10.0 + 0.1 * static_cast<double>(i))));
+        Complete(pEvent, 0);
+        return pEvent;
+    }
+};
+
+TEST_F(PointsTest, TiesShareTheAverage) {
+    struct SCase {
+        const char* szName;
+        std::vector<double> aTimes;
+        std::vector<float> aPoints;
+    };
+    const SCase aCases[] = {
+        {"tie for second", {10.0, 10.1, 10.1, 10.2}, {10.0f, 7.0f, 7.0f, 0.0f}},
+        {"tie at the last scoring place goes on past it", {10.0, 10.1, 10.2, 10.2, 10.3}, {10.0f, 8.0f, 3.0f, 3.0f, 0.0f}},
+        {"no tie", {10.0, 10.1, 10.2, 10.3}, {10.0f, 8.0f, 6.0f, 0.0f}},
+    };
+    SetTable({10, 8, 6});
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        std::vector<CAthlete*> aAthletes;
+        for (size_t i = 0; i < c.aTimes.size(); ++i) aAthletes.push_back(AddAthlete(AddTeam()));
+        std::vector<CResult*> aRows;
+        CEvent* pEvent = Race(aAthletes, &aRows, c.aTimes);
+        ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+        for (size_t i = 0; i < aRows.size(); ++i) {
+            EXPECT_EQ(aRows[i]->m_fPoints, c.aPoints[i]) << "row " << i;
+            CTeam* pTeam = m_db.GetTeam(aAthletes[i]->m_nTeamId, &m_lock);
+            const bool bScored = c.aPoints[i] != 0.0f || i < 3;
+            ASSERT_EQ(LineCount(pTeam, pEvent->m_nId), bScored ? 1 : 0) << "row " << i;
+            if (bScored) {
+                EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_fPoints, c.aPoints[i]);
+            }
+        }
+        EXPECT_TRUE(Round(pEvent, 0)->m_nStatus & SRoundStatus::kScored);
+    }
+}
+
+TEST_F(PointsTest, ScorerLimitPassesThePlaceOn) {
+    Meet().m_nScoringIndiPerTeam = 3;
+    CTeam* pA = AddTeam();
+    CTeam* pB = AddTeam();
+    CTeam* pOff = AddTeam(true);
+    std::vector<CResult*> aRows;
+    // A, A, off, A, A, B: the non-scoring team and A's fourth take no place.
+    CEvent* pEvent = Race({AddAthlete(pA), AddAthlete(pA), AddAthlete(pOff), AddAthlete(pA), AddAthlete(pA),
+                           AddAthlete(nullptr), AddAthlete(pB)},
+                          &aRows);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(aRows[0]->m_fPoints, 10.0f);
+    EXPECT_EQ(aRows[1]->m_fPoints, 8.0f);
+    EXPECT_EQ(aRows[2]->m_fPoints, -1.0f);
+    EXPECT_EQ(aRows[3]->m_fPoints, 6.0f);
+    EXPECT_EQ(aRows[4]->m_fPoints, -1.0f);
+    EXPECT_EQ(aRows[5]->m_fPoints, 0.0f);  // no team: skipped
+    EXPECT_EQ(aRows[6]->m_fPoints, 5.0f);  // the fourth scoring place
+    EXPECT_EQ(LineCount(pA, pEvent->m_nId), 3);
+    EXPECT_EQ(LineCount(pOff, pEvent->m_nId), 0);
+    EXPECT_EQ(SumTeamPoints(&m_db, pA, 0, 0, &m_lock), 24.0f);
+    EXPECT_EQ(SumTeamPoints(&m_db, pB, 0, 0, &m_lock), 5.0f);
+}
+
+TEST_F(PointsTest, IncompleteRoundScoresNothing) {
+    CTeam* pTeam = AddTeam();
+    std::vector<CResult*> aRows;
+    CEvent* pEvent = Race({AddAthlete(pTeam), AddAthlete(pTeam)}, &aRows);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    ASSERT_EQ(LineCount(pTeam, pEvent->m_nId), 2);
+    Round(pEvent, 0)->m_nStatus &= ~SRoundStatus::kComplete;
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    for (CResult* pRow : aRows) {
+        EXPECT_EQ(pRow->m_fPoints, 0.0f);
+        EXPECT_EQ(pRow->m_nAdvance, 0);
+    }
+    EXPECT_EQ(aRows[0]->m_nPlace, 1);
+    EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 0);
+}
+
+TEST_F(PointsTest, RelaysPayFromTheTableThatIsSwitchedOn) {
+    for (int i = 0; i < 150; ++i) Meet().m_afRelayPlacePoints[i] = i < 2 ? 20.0f - 10.0f * i : 0.0f;
+    for (bool bRelayTable : {false, true}) {
+        SCOPED_TRACE(bRelayTable);
+        Meet().m_nUseRelayPoints = bRelayTable;
+        CEvent* pEvent = AddEvent(ET_RELAY, 1, 2, 8, "4x100");
+        std::vector<CResult*> aRows;
+        for (int i = 0; i < 3; ++i) {
+            CRelayTeam relay;
+            relay.m_nTeamId = AddTeam()->m_nId;
+            relay.m_nEventId = pEvent->m_nId;
+            CRelayTeam* pRelay = m_db.AddRelayTeam(relay, &m_lock);
+            CResult* pRow = AddRow(pEvent, 0, 0, Time(40.0 + i));
+            pRow->m_nRelayTeamId = pRelay->m_nId;
+            aRows.push_back(pRow);
+        }
+        Complete(pEvent, 0);
+        ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+        if (bRelayTable) {
+            EXPECT_EQ(aRows[0]->m_fPoints, 20.0f);
+            EXPECT_EQ(aRows[1]->m_fPoints, 10.0f);
+            EXPECT_EQ(aRows[2]->m_fPoints, 0.0f);  // the relay table pays two places
+        } else {
+            EXPECT_EQ(aRows[0]->m_fPoints, 10.0f);
+            EXPECT_EQ(aRows[1]->m_fPoints, 8.0f);
+            EXPECT_EQ(aRows[2]->m_fPoints, 6.0f);
+        }
+        CRelayTeam* pRelay = m_db.GetRelayTeam(aRows[0]->m_nRelayTeamId, &m_lock);
+        CTeam* pTeam = m_db.GetTeam(pRelay->m_nTeamId, &m_lock);
+        ASSERT_EQ(pTeam->m_aScores.GetSize(), 1);
+        EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_nRelayTeamId, pRelay->m_nId);
+        EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_nAthleteId, 0);
+    }
+}
+
+// Scoring an earlier round removes the event's lines until the last round is
+// scored again: the lines are rebuilt from the marks on every scoring.
+TEST_F(PointsTest, RescoringTheHeatsDropsTheFinalsLinesUntilTheFinalIsScored) {
+    CTeam* pTeam = AddTeam();
+    CEvent* pEvent = AddEvent(ET_RUNNING, 2);
+    Round(pEvent, 1)->m_nQualify = 1;
+    CAthlete* pA = AddAthlete(pTeam);
+    CAthlete* pB = AddAthlete(pTeam);
+    AddRow(pEvent, 0, pA->m_nId, Time(10.0));
+    AddRow(pEvent, 0, pB->m_nId, Time(10.1));
+    AddRow(pEvent, 1, pA->m_nId, Time(10.0));
+    AddRow(pEvent, 1, pB->m_nId, Time(10.1));
+    Complete(pEvent, 0);
+    Complete(pEvent, 1);
+    ScoreRound(&m_db, pEvent->m_nId, 1, &m_lock);
+    EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 2);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 0);
+    ScoreRound(&m_db, pEvent->m_nId, 1, &m_lock);
+    EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 2);
+    EXPECT_EQ(SumTeamPoints(&m_db, pTeam, 0, 0, &m_lock), 18.0f);
+}
+
+TEST_F(PointsTest, NoTeamScoringMeansNoPoints) {
+    Meet().m_nScoringType = 0;
+    CTeam* pTeam = AddTeam();
+    std::vector<CResult*> aRows;
+    CEvent* pEvent = Race({AddAthlete(pTeam)}, &aRows);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(aRows[0]->m_fPoints, 0.0f);
+    EXPECT_EQ(aRows[0]->m_nPlace, 1);
+    EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 0);
+}
+
+// --- Team standings ---------------------------------------------------------------
+
+TEST_F(ScoreTest, SettingPointsTwiceChangesTheLine) {
+    CTeam* pTeam = AddTeam();
+    CEvent* pEvent = AddEvent(ET_RUNNING, 1);
+    SetTeamPoints(pTeam, 7, pEvent, 0, 5.0f, &m_lock);
+    SetTeamPoints(pTeam, 7, pEvent, 0, 6.0f, &m_lock);
+    SetTeamPoints(pTeam, 7, pEvent, 1, 1.0f, &m_lock);
+    ASSERT_EQ(pTeam->m_aScores.GetSize(), 2);
+    EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_fPoints, 6.0f);
+    EXPECT_EQ(pTeam->m_aScores.GetAt(1)->m_nRound, 1);
+}
+
+TEST_F(ScoreTest, TeamStandingsShareEqualTotals) {
+    CEvent* pWomen = AddEvent(ET_RUNNING, 1, 1);
+    CEvent* pMen = AddEvent(ET_RUNNING, 1, 2);
+    CTeam* pTen = AddTeam();
+    CTeam* pHalfA = AddTeam();
+    CTeam* pFifty = AddTeam();
+    CTeam* pHalfB = AddTeam();
+    CTeam* pOff = AddTeam(true);
+    CTeam* pNone = AddTeam();
+    SetTeamPoints(pTen, 1, pWomen, 0, 10.0f, &m_lock);
+    SetTeamPoints(pHalfA, 2, pWomen, 0, 40.0f, &m_lock);
+    SetTeamPoints(pHalfA, 3, pMen, 0, 2.5f, &m_lock);
+    SetTeamPoints(pFifty, 4, pMen, 0, 50.0f, &m_lock);
+    SetTeamPoints(pHalfB, 5, pMen, 0, 42.5f, &m_lock);
+    SetTeamPoints(pOff, 6, pMen, 0, 99.0f, &m_lock);
+    (void)pNone;
+
+    struct SCase {
+        int nGender;
+        std::vector<CTeam*> aTeams;
+        std::vector<int> aPlaces;
+    };
+    const SCase aCases[] = {
+        {0, {pFifty, nullptr, nullptr, pTen}, {1, 2, 2, 4}},
+        {3, {pFifty, nullptr, nullptr, pTen}, {1, 2, 2, 4}},
+        {1, {pHalfA, pTen}, {1, 2}},
+        {2, {pFifty, pHalfB, pHalfA}, {1, 2, 3}},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.nGender);
+        CDataArray<CTeam*> aList = GetTeamStandings(&m_db, c.nGender, 0, &m_lock);
+        ASSERT_EQ(aList.GetSize(), static_cast<int>(c.aTeams.size()));
+        for (int i = 0; i < aList.GetSize(); ++i) {
+            CTeam* pTeam = *aList.GetAt(i);
+            if (c.aTeams[static_cast<size_t>(i)]) {
+                EXPECT_EQ(pTeam, c.aTeams[static_cast<size_t>(i)]);
+            }
+            EXPECT_EQ(pTeam->m_nPlace, c.aPlaces[static_cast<size_t>(i)]);
+        }
+    }
+    EXPECT_EQ(pHalfA->m_fPoints, 2.5f);  // the last call's total
+}
+
+// --- Combined-event points --------------------------------------------------------
+
+TEST(CombinedPoints, KnownMarks) {
+    struct SCase {
+        int nRow;  // 0 women, 1 men
+        const char* szCode;
+        CMark mark;
+        int nPoints;
+    };
+    const SCase aCases[] = {
+        {1, "100", Time(10.395), 999},  {1, "100", Time(19.00), 0},     {1, "110H", Time(13.80), 1000},
+        {1, "400", Time(46.17), 1000},  {1, "LJ", Cm(776), 1000},       {1, "LJ", Mark(1222, 1), 1000},
+        {1, "DT", Cm(5617), 1000},      {1, "1500", Time(233.79), 1000}, {1, "HJ", Cm(221), 1002},
+        {1, "PV", Cm(529), 1001},       {1, "60", Time(6.68), 999},     {1, "60H", Time(7.93), 999},
+        {1, "1000", Time(149.00), 1000}, {1, "200", Time(20.86), 1000}, {1, "SP", Cm(1000), 486},
+        {1, "JT", Cm(7000), 889},     {1, "800", Time(110.0), 0},     {1, "100H", Time(13.0), 0},
+        {0, "HJ", Cm(180), 978},        {0, "100H", Time(13.85), 1000}, {0, "200", Time(23.80), 1000},
+        {0, "LJ", Cm(648), 1001},       {0, "SP", Cm(1707), 1000},      {0, "60H", Time(8.58), 1000},
+        {0, "100", Time(11.76), 999},   {0, "400", Time(53.09), 999},   {0, "1500", Time(274.99), 1000},
+        {0, "PV", Cm(406), 1000},       {0, "DT", Cm(5739), 1000},      {0, "60", Time(7.0), 0},
+        {0, "110H", Time(13.0), 0},     {0, "1000", Time(150.0), 0},    {0, "800", Time(127.63), 1000},
+        {1, "100", Mark(-4, 3), 0},     {1, "LJ", Cm(220), 0},          {1, "LJ", Cm(100), 0},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(std::string(c.nRow ? "men " : "women ") + c.szCode + " " + std::to_string(c.mark.m_nValue));
+        const int nIndex = FindCombinedPartCode(c.szCode);
+        ASSERT_GE(nIndex, 0);
+        EXPECT_EQ(CombinedEventPointsFormula(c.nRow, nIndex, &c.mark), c.nPoints);
+    }
+}
+
+TEST(CombinedPoints, OutOfRangeRowsAndCodesGiveNothing) {
+    const CMark mark = Time(10.0);
+    EXPECT_EQ(CombinedEventPointsFormula(2, 2, &mark), 0);
+    EXPECT_EQ(CombinedEventPointsFormula(-1, 2, &mark), 0);
+    EXPECT_EQ(CombinedEventPointsFormula(1, 17, &mark), 0);
+    EXPECT_EQ(CombinedEventPointsFormula(1, -1, &mark), 0);
+    EXPECT_EQ(CombinedEventPointsFormula(1, 2, nullptr), 0);
+    EXPECT_EQ(FindCombinedPartCode("lj"), FindCombinedPartCode("LJ"));
+    EXPECT_EQ(FindCombinedPartCode("jav"), 16);
+    EXPECT_EQ(FindCombinedPartCode("TJ"), -1);
+}
+
+TEST_F(ScoreTest, CombinedPartCodeAnyCaseAndGender) {
+    struct SCase {
+        int nGender;
+        const char* szCode;
+        int nPoints;
+    };
+    const SCase aCases[] = {{2, "lj", 1000}, {2, "Lj", 1000}, {3, "LJ", 0}, {2, "XX", 0}, {1, "lj", 1437}};
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szCode);
+        CEvent* pEvent = AddEvent(ET_COMBINED, 1, c.nGender, 8, "DEC");
+        std::snprintf(Round(pEvent, 0)->m_szPartCode, sizeof Round(pEvent, 0)->m_szPartCode, "%s", c.szCode);
+        const CMark mark = Cm(776);
+        EXPECT_EQ(GetCombinedEventPoints(&m_db, pEvent->m_nId, 0, &mark, &m_lock), c.nPoints);
+    }
+    const CMark mark = Cm(776);
+    EXPECT_EQ(GetCombinedEventPoints(&m_db, 9999, 0, &mark, &m_lock), 0);
+}
+
+// --- Combined standings -------------------------------------------------------------
+
+class CombinedTest : public ScoreTest {
+protected:
+    // A men's three-part combined event: 100, LJ, SP.
+    void SetUp() override {
+        m_pEvent = AddEvent(ET_COMBINED, 3, 2, 8, "TRI");
+        const char* aszCodes[] = {"100", "LJ", "SP"};
+        for (int r = 0; r < 3; ++r)
+            std::snprintf(Round(m_pEvent, r)->m_szPartCode, sizeof Round(m_pEvent, r)->m_szPartCode, "%s", aszCodes[r]);
+        m_pTeam = AddTeam();
+        for (int i = 0; i < 3; ++i) m_apAthletes.push_back(AddAthlete(m_pTeam));
+    }
+    void Part(int r, const std::vector<CMark>& aMarks) {
+        for (size_t i = 0; i < aMarks.size(); ++i) AddRow(m_pEvent, r, m_apAthletes[i]->m_nId, aMarks[i]);
+        Complete(m_pEvent, r);
+    }
+    std::vector<CAthlete*> Standings(int nParts = -1) {
+        CDataArray<CAthlete*> aList = GetCombinedStandings(&m_db, m_pEvent->m_nId, &m_lock, nParts);
+        std::vector<CAthlete*> a;
+        for (int i = 0; i < aList.GetSize(); ++i) a.push_back(*aList.GetAt(i));
+        return a;
+    }
+
+    CEvent* m_pEvent = nullptr;
+    CTeam* m_pTeam = nullptr;
+    std::vector<CAthlete*> m_apAthletes;
+};
+
+TEST_F(CombinedTest, StandingsSumThePartsAndDropWhoMissedOne) {
+    Part(0, {Time(11.0), Time(10.395), Time(11.5)});
+    Part(1, {Cm(700), Cm(776), Cm(650)});
+    std::vector<CAthlete*> aAfterTwo = Standings();
+    ASSERT_EQ(aAfterTwo.size(), 3u);
+    EXPECT_EQ(aAfterTwo[0], m_apAthletes[1]);
+    EXPECT_EQ(m_apAthletes[1]->m_nStandingParts, 2);
+    const CMark mark100 = Time(10.395), markLj = Cm(776);
+    const int nExpected = CombinedEventPointsFormula(1, 2, &mark100) + CombinedEventPointsFormula(1, 12, &markLj);
+    EXPECT_EQ(m_apAthletes[1]->m_fStandingPoints, static_cast<float>(nExpected));
+
+    // The third part: athlete 0 did not start.
+    Part(2, {Mark(-8, 2), Cm(1500), Cm(1400)});
+    std::vector<CAthlete*> aAfterThree = Standings();
+    EXPECT_EQ(aAfterThree, (std::vector<CAthlete*>{m_apAthletes[1], m_apAthletes[2]}));
+    EXPECT_EQ(m_apAthletes[1]->m_nStandingParts, 3);
+
+    // Asked after one part, or beyond the parts there are.
+    EXPECT_EQ(Standings(1).size(), 3u);
+    EXPECT_EQ(Standings(99), aAfterThree);
+
+    // Combined points book no team lines and survive other events' clearing.
+    EXPECT_EQ(LineCount(m_pTeam, m_pEvent->m_nId), 0);
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 1);
+}
+
+TEST_F(CombinedTest, StandingsStopAtTheFirstIncompletePart) {
+    Part(0, {Time(11.0), Time(10.395), Time(11.5)});
+    Part(2, {Cm(1600), Cm(1500), Cm(1400)});  // complete, but the part before is not
+    std::vector<CAthlete*> a = Standings();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0]->m_nStandingParts, 1);
+    EXPECT_EQ(a[0], m_apAthletes[1]);
+}
+
+TEST_F(CombinedTest, ScoredEventsCountACombinedEventOnce) {
+    Part(0, {Time(11.0), Time(10.395), Time(11.5)});
+    Part(1, {Cm(776), Cm(700), Cm(650)});
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
+    Standings();  // scores both parts
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 1);
+    EXPECT_EQ(CountScoredEvents(&m_db, 1, 0, &m_lock), 0);
+
+    CTeam* pTeam = AddTeam();
+    std::vector<CResult*> aRows;
+    CEvent* pRace = AddEvent(ET_RUNNING, 1, 2);
+    AddRow(pRace, 0, AddAthlete(pTeam)->m_nId, Time(10.0));
+    Complete(pRace, 0);
+    ScoreRound(&m_db, pRace->m_nId, 0, &m_lock);
+    EXPECT_EQ(CountScoredEvents(&m_db, 2, 0, &m_lock), 2);
+}
+
+TEST_F(CombinedTest, ForcedClearRemovesCombinedLines) {
+    SetTeamPoints(m_pTeam, m_apAthletes[0]->m_nId, m_pEvent, 3, 12.0f, &m_lock);
+    ClearEventTeamPoints(&m_db, m_pEvent->m_nId, &m_lock, false);
+    EXPECT_EQ(LineCount(m_pTeam, m_pEvent->m_nId), 1);
+    ClearEventTeamPoints(&m_db, m_pEvent->m_nId, &m_lock, true);
+    EXPECT_EQ(LineCount(m_pTeam, m_pEvent->m_nId), 0);
+}
+
+}  // namespace
