@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +107,10 @@ SSeriesCount CountSeries(CResult* pRow, int nColumns, CLock* pLock) {
         }
     }
     return count;
+}
+
+int ClampToInt(int64_t n) {
+    return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool IsDisqualified(const CResult* pRow) { return pRow->m_nDisqualified != 0; }
@@ -365,38 +371,39 @@ void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, 
     const int k = pRound->m_nQualifyByPlace;
     const char* szNextName = GetRoundKindName(nRound + 1, pEvent->m_nRounds, pEvent->m_nType);
     const bool bSectioned = (pEvent->m_nType & ET_SECTIONED) != 0;
-    const int nGroups = pDb->GetNextHeatNumber(pEvent->m_nId, nRound, pLock);
-    int nCount = 0;    // N: how many advance in all
-    int nByMark = 0;   // M: how many of them by mark or time
-    char szNote[256];
-    szNote[0] = 0;
-    bool bNote = false;
+    const int64_t nGroups = pDb->GetNextHeatNumber(pEvent->m_nId, nRound, pLock);
+    // N: how many advance in all; M: how many of them by mark or time.
+    // Counted wide and cut to int, so that no setting can overflow them.
+    int64_t nWideCount = 0;
+    int64_t nWideByMark = 0;
+    const char* szByPlace = nullptr;
+    const char* szByMarkSuffix = nullptr;
+    const char* szAllByMark = nullptr;
     if ((pEvent->m_nType & (ET_HORIZONTAL | ET_VERTICAL)) && !bSectioned) {
-        nCount = pNext->m_nQualify;
-        if (k > 0) {
-            nByMark = nCount - nGroups * k;
-            int n = std::snprintf(szNote, sizeof szNote, "Top %d in each flight advance to %s.", k, szNextName);
-            if (nByMark > 0 && n >= 0 && static_cast<size_t>(n) < sizeof szNote)
-                std::snprintf(szNote + n, sizeof szNote - static_cast<size_t>(n), " %d advance by Mark.", nByMark);
-        } else {
-            nByMark = nCount;
-            std::snprintf(szNote, sizeof szNote, "Top %d advance to the %s by Mark", nCount, szNextName);
-        }
-        bNote = true;
+        nWideCount = pNext->m_nQualify;
+        szByPlace = "Top %d in each flight advance to %s.";
+        szByMarkSuffix = " %d advance by Mark.";
+        szAllByMark = "Top %d advance to the %s by Mark";
     } else if ((pEvent->m_nType & (ET_RUNNING | ET_RELAY)) && !bSectioned) {
-        nCount = pNext->m_nQualify * pEvent->m_nLanes;
-        if (k > 0) {
-            nByMark = nCount - nGroups * k;
-            int n = std::snprintf(szNote, sizeof szNote, "Top %d in each heat advance to %s.", k, szNextName);
-            if (nByMark > 0 && n >= 0 && static_cast<size_t>(n) < sizeof szNote)
-                std::snprintf(szNote + n, sizeof szNote - static_cast<size_t>(n), " %d advance by time.", nByMark);
-        } else {
-            nByMark = nCount;
-            std::snprintf(szNote, sizeof szNote, "Top %d Times advance to the %s", nCount, szNextName);
-        }
-        bNote = true;
+        nWideCount = static_cast<int64_t>(pNext->m_nQualify) * pEvent->m_nLanes;
+        szByPlace = "Top %d in each heat advance to %s.";
+        szByMarkSuffix = " %d advance by time.";
+        szAllByMark = "Top %d Times advance to the %s";
     }
-    if (bNote) CopyBounded(pRound->m_szAdvanceNote, szNote);
+    if (szByPlace) nWideByMark = k > 0 ? nWideCount - nGroups * k : nWideCount;
+    int nCount = ClampToInt(nWideCount);
+    const int nByMark = ClampToInt(nWideByMark);
+    char szNote[256];
+    if (szByPlace) {
+        if (k > 0) {
+            int n = std::snprintf(szNote, sizeof szNote, szByPlace, k, szNextName);
+            if (nByMark > 0 && n >= 0 && static_cast<size_t>(n) < sizeof szNote)
+                std::snprintf(szNote + n, sizeof szNote - static_cast<size_t>(n), szByMarkSuffix, nByMark);
+        } else {
+            std::snprintf(szNote, sizeof szNote, szAllByMark, nCount, szNextName);
+        }
+        CopyBounded(pRound->m_szAdvanceNote, szNote);
+    }
     if (nCount > aList.GetSize()) nCount = aList.GetSize();
 
     if (k > 0)
