@@ -191,8 +191,11 @@ TEST_F(ScoreTest, HeatPlacesPerHeat) {
     EXPECT_EQ(pC->m_nPlace, 3);
     EXPECT_EQ(pA->m_nPlace, 4);
 
+    // Unplaced rows after the placed ones: a missing mark before a status.
+    CResult* pDnf = AddRow(pEvent, 0, 14, Mark(-4, 3), 1);
+    CResult* pEmpty = AddRow(pEvent, 0, 15, CMark(), 1);
     std::vector<CResult*> aHeat = Rows(GetHeatResults(&m_db, pEvent->m_nId, 0, 1, &m_lock));
-    EXPECT_EQ(aHeat, (std::vector<CResult*>{pD, pC}));
+    EXPECT_EQ(aHeat, (std::vector<CResult*>{pD, pC, pEmpty, pDnf}));
 }
 
 TEST_F(ScoreTest, LongJumpTieBrokenBySecondBestOverSixColumns) {
@@ -462,6 +465,43 @@ TEST_F(PointsTest, RelaysPayFromTheTableThatIsSwitchedOn) {
         ASSERT_EQ(pTeam->m_aScores.GetSize(), 1);
         EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_nRelayTeamId, pRelay->m_nId);
         EXPECT_EQ(pTeam->m_aScores.GetAt(0)->m_nAthleteId, 0);
+    }
+}
+
+// A table without a zero entry pays all its 150 places, and a tie that runs
+// past its end shares the entries beyond it, which are 0.
+TEST_F(PointsTest, TableWithoutZeroPaysEveryPlace) {
+    for (bool bRelay : {false, true}) {
+        SCOPED_TRACE(bRelay);
+        for (int i = 0; i < 150; ++i) {
+            Meet().m_afPlacePoints[i] = 3.0f;
+            Meet().m_afRelayPlacePoints[i] = 3.0f;
+        }
+        Meet().m_nUseRelayPoints = bRelay;
+        CEvent* pEvent = AddEvent(bRelay ? ET_RELAY : ET_RUNNING, 1, 2, 8, "4x400");
+        CTeam* pTeam = AddTeam();
+        std::vector<CResult*> aRows;
+        for (int i = 0; i < 152; ++i) {
+            CResult* pRow;
+            const CMark mark = Time(i < 149 ? 40.0 + 0.01 * i : 45.0);  // the last three tie
+            if (bRelay) {
+                CRelayTeam relay;
+                relay.m_nTeamId = pTeam->m_nId;
+                relay.m_nEventId = pEvent->m_nId;
+                pRow = AddRow(pEvent, 0, 0, mark);
+                pRow->m_nRelayTeamId = m_db.AddRelayTeam(relay, &m_lock)->m_nId;
+            } else {
+                pRow = AddRow(pEvent, 0, AddAthlete(pTeam)->m_nId, mark);
+            }
+            aRows.push_back(pRow);
+        }
+        Complete(pEvent, 0);
+        ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+        EXPECT_EQ(aRows[0]->m_fPoints, 3.0f);
+        EXPECT_EQ(aRows[148]->m_fPoints, 3.0f);
+        EXPECT_EQ(aRows[149]->m_fPoints, 1.0f);  // (3 + 0 + 0) / 3
+        EXPECT_EQ(aRows[151]->m_fPoints, 1.0f);
+        EXPECT_EQ(LineCount(pTeam, pEvent->m_nId), 152);
     }
 }
 
