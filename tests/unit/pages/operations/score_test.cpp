@@ -78,6 +78,12 @@ protected:
         for (int i = 0; i < aList.GetSize(); ++i) a.push_back(*aList.GetAt(i));
         return a;
     }
+    // The places of the rows, in the order given.
+    static std::vector<int> Places(const std::vector<CResult*>& aRows) {
+        std::vector<int> a;
+        for (const CResult* pRow : aRows) a.push_back(pRow->m_nPlace);
+        return a;
+    }
     int LineCount(CTeam* pTeam, int nEventId) {
         int n = 0;
         for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i)
@@ -101,10 +107,7 @@ TEST_F(ScoreTest, EqualTimesShareThePlaceAndSkipTheNext) {
     CResult* pB = AddRow(pEvent, 0, 20, Time(10.60));
     CResult* pA = AddRow(pEvent, 0, 10, Time(10.50));
     std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
-    EXPECT_EQ(pA->m_nPlace, 1);
-    EXPECT_EQ(pB->m_nPlace, 2);
-    EXPECT_EQ(pC->m_nPlace, 2);
-    EXPECT_EQ(pD->m_nPlace, 4);
+    EXPECT_EQ(Places({pA, pB, pC, pD}), (std::vector<int>{1, 2, 2, 4}));
     EXPECT_EQ(aOrder, (std::vector<CResult*>{pA, pB, pC, pD}));
     EXPECT_EQ(pA->m_nHeatPlace, 1);
     EXPECT_EQ(pC->m_nHeatPlace, 2);
@@ -117,11 +120,7 @@ TEST_F(ScoreTest, JudgesPlaceOverridesTheMarks) {
     for (int i = 0; i < 5; ++i) aRows.push_back(AddRow(pEvent, 0, 10 + i, Time(11.0 + i * 0.1)));
     aRows[4]->m_nJudgePlace = 3;  // the slowest
     ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
-    EXPECT_EQ(aRows[0]->m_nPlace, 1);
-    EXPECT_EQ(aRows[1]->m_nPlace, 2);
-    EXPECT_EQ(aRows[2]->m_nPlace, 4);
-    EXPECT_EQ(aRows[3]->m_nPlace, 5);
-    EXPECT_EQ(aRows[4]->m_nPlace, 3);
+    EXPECT_EQ(Places(aRows), (std::vector<int>{1, 2, 4, 5, 3}));
 }
 
 // A judge's place beyond the rows, or below 0, must not reach outside the
@@ -134,9 +133,7 @@ TEST_F(ScoreTest, JudgesPlaceOutOfRange) {
     pA->m_nJudgePlace = 99;
     pB->m_nJudgePlace = -5;
     std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
-    EXPECT_EQ(pA->m_nPlace, 99);
-    EXPECT_EQ(pC->m_nPlace, 1);
-    EXPECT_EQ(pB->m_nPlace, 2);
+    EXPECT_EQ(Places({pA, pB, pC}), (std::vector<int>{99, 2, 1}));
     EXPECT_EQ(pB->m_nJudgePlace, -5);  // only read
     EXPECT_EQ(aOrder, (std::vector<CResult*>{pC, pB, pA}));
 }
@@ -150,12 +147,8 @@ TEST_F(ScoreTest, DisqualifiedAndUnmarkedRowsHaveNoPlace) {
     CResult* pNone = AddRow(pEvent, 0, 13, CMark());
     CResult* pB = AddRow(pEvent, 0, 14, Time(11.5));
     std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
-    EXPECT_EQ(pA->m_nPlace, 1);
-    EXPECT_EQ(pB->m_nPlace, 2);
-    EXPECT_EQ(pDq->m_nPlace, 0);
+    EXPECT_EQ(Places({pA, pB, pDq, pDnf, pNone}), (std::vector<int>{1, 2, 0, 0, 0}));
     EXPECT_EQ(pDq->m_nHeatPlace, 0);
-    EXPECT_EQ(pDnf->m_nPlace, 0);
-    EXPECT_EQ(pNone->m_nPlace, 0);
     ASSERT_EQ(aOrder.size(), 5u);
     EXPECT_EQ(aOrder[0], pA);
     EXPECT_EQ(aOrder[1], pB);
@@ -186,10 +179,7 @@ TEST_F(ScoreTest, HeatPlacesPerHeat) {
     EXPECT_EQ(pA->m_nHeatPlace, 2);
     EXPECT_EQ(pD->m_nHeatPlace, 1);
     EXPECT_EQ(pC->m_nHeatPlace, 2);
-    EXPECT_EQ(pD->m_nPlace, 1);
-    EXPECT_EQ(pB->m_nPlace, 2);
-    EXPECT_EQ(pC->m_nPlace, 3);
-    EXPECT_EQ(pA->m_nPlace, 4);
+    EXPECT_EQ(Places({pD, pB, pC, pA}), (std::vector<int>{1, 2, 3, 4}));
 
     // Unplaced rows after the placed ones: a missing mark before a status.
     CResult* pDnf = AddRow(pEvent, 0, 14, Mark(-4, 3), 1);
@@ -211,9 +201,8 @@ TEST_F(ScoreTest, LongJumpTieBrokenBySecondBestOverSixColumns) {
     pC->m_aAttempts.Add(Cm(650), &m_lock);
     pC->m_aAttempts.Add(Cm(700), &m_lock);
     std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
-    EXPECT_EQ(pB->m_nPlace, 1);
-    EXPECT_EQ(pA->m_nPlace, 2);
-    EXPECT_EQ(pC->m_nPlace, 2);  // the same series in another order: a tie
+    // C has A's series in another order: a tie.
+    EXPECT_EQ(Places({pB, pA, pC}), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(aOrder[0], pB);
     // Reading the missing columns extended the shorter attempt lists.
     EXPECT_EQ(pA->m_aAttempts.GetSize(), 6);
@@ -340,6 +329,15 @@ TEST_F(ScoreTest, AdvancementNoteIsCutToItsField) {
     EXPECT_EQ(std::strlen(pRound->m_szAdvanceNote), 63u);
     EXPECT_EQ(std::string(pRound->m_szAdvanceNote), std::string("Top 1000000 in each flight advance to Trials. 1999000000 advance by Mark.").substr(0, 63));
     EXPECT_EQ(pRound->m_nQualifyByPlace, 1000000);
+
+    // A heat count times the lanes beyond int: counted wide, not wrapped.
+    CEvent* pRace = AddEvent(ET_RUNNING, 2, 2, 8);
+    Round(pRace, 1)->m_nQualify = 1000000000;
+    CResult* pRow = AddRow(pRace, 0, 11, Time(10.0));
+    Complete(pRace, 0);
+    ScoreRound(&m_db, pRace->m_nId, 0, &m_lock);
+    EXPECT_STREQ(Round(pRace, 0)->m_szAdvanceNote, "Top 2147483647 Times advance to the Final");
+    EXPECT_EQ(pRow->m_nAdvance, 1);
 }
 
 // --- Points and team score lines ------------------------------------------------
