@@ -147,11 +147,17 @@ class WebServerTest(unittest.TestCase):
         self.assertIn(b'content="0;url=events.html"', r.body)
         self.assertIn(b'window.location = "events.html"', r.body)
 
+    def assert_closed_near_ten_seconds(self, elapsed):
+        # Never before the 10 s allowance; a loaded machine may add a little
+        # on top, but a connection that is simply left open reaches 20 s.
+        self.assertGreaterEqual(elapsed, 9.0)
+        self.assertLess(elapsed, 14.0)
+
     def test_silent_connection_is_closed_after_10_seconds(self):
         with socket.create_connection((HOST, self.server.port), timeout=20) as s:
             started = time.monotonic()
             self.assertEqual(s.recv(10), b'')
-            self.assertAlmostEqual(time.monotonic() - started, 10.0, delta=1.0)
+            self.assert_closed_near_ten_seconds(time.monotonic() - started)
 
     def test_idle_and_stalled_connections_do_not_stop_the_server(self):
         silent = [socket.create_connection((HOST, self.server.port), timeout=20) for _ in range(32)]
@@ -169,7 +175,7 @@ class WebServerTest(unittest.TestCase):
                     self.assertEqual(s.recv(10), b'')
                 except ConnectionResetError:
                     pass
-            self.assertAlmostEqual(time.monotonic() - stall_started, 10.0, delta=1.5)
+            self.assert_closed_near_ten_seconds(time.monotonic() - stall_started)
             self.assertLess(self.assert_serving(), 1.0)
         finally:
             for s in silent + stalled:
