@@ -21,15 +21,19 @@ sigset_t ShutdownSet() {
     return set;
 }
 
+void SetPipeSignal(void (*pfnHandler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = pfnHandler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 }  // namespace
 
 void BlockShutdownSignals() {
     sigset_t set = ShutdownSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    SetPipeSignal(SIG_IGN);
 }
 
 int WaitForShutdown(CDesktopWindow* pWindow) {
@@ -67,8 +71,5 @@ int WaitForShutdown(CDesktopWindow* pWindow) {
 void RestoreDefaultSignals() {
     sigset_t set = ShutdownSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(SIGPIPE, &standard, nullptr);
+    SetPipeSignal(SIG_DFL);
 }
