@@ -10,7 +10,11 @@ Two kinds of server, both on a free loopback port and both stopped by SIGTERM:
         ...   # the real program (LORVANE_BIN) in a temporary program
               # directory: Settings.dat with its port, a data folder, the
               # document root copied from LORVANE_WEBROOT as WebServer/,
-              # and its own HOME and XDG_RUNTIME_DIR
+              # its own HOME and XDG_RUNTIME_DIR, no DISPLAY (or the one
+              # given), and a stand-in "xdg-open" first on PATH that only
+              # logs the address (srv.browser_calls())
+        srv.add_meet('F', fixture_path('tiny-v12.lvm'))
+        srv.open_meet('F')   # through "/OpenMeet.html"
 
 Both offer srv.port, srv.root (the document root), srv.dir (the temporary
 folder), srv.get(), srv.post() (returning a Response), srv.raw() for exact
@@ -21,8 +25,10 @@ import shutil
 import signal
 import socket
 import subprocess
+import shlex
 import tempfile
 import time
+import urllib.parse
 
 HOST = '127.0.0.1'
 
@@ -48,6 +54,11 @@ class Response:
     @property
     def text(self):
         return self.body.decode('latin-1')
+
+
+def fixture_path(name):
+    """A committed meet file of tests/fixtures/lvm/."""
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fixtures', 'lvm', name)
 
 
 def free_port():
@@ -175,17 +186,21 @@ class WebHarness(_Server):
 
 
 class LorvaneServer(_Server):
-    """The real program in a temporary program directory."""
+    """The real program in a temporary program directory.  Its standard
+    output and error go to files (srv.stdout_text(), srv.stderr_text())."""
 
-    def __init__(self, settings=None):
+    def __init__(self, settings=None, display=None, autostart=True):
         super().__init__()
+        self.autostart = autostart
         self.program = os.environ['LORVANE_BIN']
         self.app_dir = os.path.join(self.dir, 'app')
         self.data_dir = os.path.join(self.dir, 'data')
         self.home = os.path.join(self.dir, 'home')
         self.runtime_dir = os.path.join(self.dir, 'run')
+        self.bin_dir = os.path.join(self.dir, 'bin')
         self.root = os.path.join(self.app_dir, 'WebServer')
-        for folder in (self.app_dir, self.data_dir, self.home, self.runtime_dir):
+        self.display = display
+        for folder in (self.app_dir, self.data_dir, self.home, self.runtime_dir, self.bin_dir):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.runtime_dir, 0o700)
         webroot = os.environ.get('LORVANE_WEBROOT')
@@ -193,17 +208,85 @@ class LorvaneServer(_Server):
             shutil.copytree(webroot, self.root)
         else:
             os.makedirs(self.root)
+        # The program opens the browser on itself: never a real one here.
+        self.browser_log = os.path.join(self.dir, 'browser.log')
+        opener = os.path.join(self.bin_dir, 'xdg-open')
+        with open(opener, 'w') as f:
+            f.write('#!/bin/sh\nprintf \'%%s\\n\' "$1" >> %s\n' % shlex.quote(self.browser_log))
+        os.chmod(opener, 0o755)
         self.port = free_port()
         self.settings = {'Local Host': HOST, 'Data Path': self.data_dir, 'Port': str(self.port)}
         self.settings.update(settings or {})
+        self.port = int(self.settings['Port'])
+        self._copies = 0
 
-    def start(self):
+    def __enter__(self):
+        if self.autostart:
+            self.start()
+        return self
+
+    def environment(self):
+        env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir,
+                   PATH=self.bin_dir + os.pathsep + os.environ.get('PATH', '/usr/bin:/bin'))
+        if self.display:
+            env['DISPLAY'] = self.display
+        else:
+            env.pop('DISPLAY', None)
+        return env
+
+    def _output(self, name):
+        return open(os.path.join(self.dir, name), 'ab')
+
+    def start(self, wait=True):
+        """Writes Settings.dat and starts the program; with wait, returns
+        once it answers on its port."""
         with open(os.path.join(self.app_dir, 'Settings.dat'), 'w') as f:
             f.write('#\n#\n#\n\n')
             for key, value in self.settings.items():
                 f.write('%s = %s\n' % (key, value))
-        env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir)
-        env.pop('DISPLAY', None)
-        self.process = subprocess.Popen([self.program], cwd=self.app_dir, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL)
-        self._wait_until_answering()
+        with self._output('stdout.txt') as out, self._output('stderr.txt') as err:
+            self.process = subprocess.Popen([self.program], cwd=self.app_dir, env=self.environment(),
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        if wait:
+            self._wait_until_answering()
+
+    def spawn(self):
+        """Starts another copy in the same directory and environment (its
+        output goes to files of its own); returns its Popen."""
+        self._copies += 1
+        with self._output('stdout-%d.txt' % self._copies) as out, \
+                self._output('stderr-%d.txt' % self._copies) as err:
+            return subprocess.Popen([self.program], cwd=self.app_dir, env=self.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+
+    def _read(self, name):
+        path = os.path.join(self.dir, name)
+        if not os.path.exists(path):
+            return ''
+        with open(path, 'rb') as f:
+            return f.read().decode('utf-8', 'replace')
+
+    def stdout_text(self):
+        return self._read('stdout.txt')
+
+    def stderr_text(self):
+        return self._read('stderr.txt')
+
+    def browser_calls(self):
+        """The addresses the program asked the browser to open, in order."""
+        return self._read('browser.log').splitlines()
+
+    def meet_dir(self, name):
+        return os.path.join(self.data_dir, name)
+
+    def add_meet(self, name, source):
+        """Copies a meet file into the meet folder <data>/<name>; returns the folder."""
+        folder = self.meet_dir(name)
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(source, os.path.join(folder, 'MeetData.LVM'))
+        return folder
+
+    def open_meet(self, folder):
+        """Opens a meet folder (a name under the data folder, or a full
+        path) as the start page does; returns the answer."""
+        return self.get('/OpenMeet.html?meetdir=' + urllib.parse.quote_plus(folder))

@@ -1,0 +1,220 @@
+// Start-up, shut-down, and opening, saving and closing meets.
+#include "app/serverapp.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "app/meetfolders.h"
+#include "core/meetfile.h"
+#include "core/textutil.h"
+#include "links/lynx_link.h"
+#include "links/scoreboard.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/shutdownsignal.h"
+#include "web/webserver.h"
+
+namespace {
+
+// The name and title checks cover the first 127 bytes of each text.
+constexpr int kCheckedBytes = 127;
+
+bool MakeFolder(const std::string& sPath) {
+    std::error_code ec;
+    std::filesystem::create_directories(sPath, ec);
+    return std::filesystem::is_directory(sPath, ec);
+}
+
+}  // namespace
+
+std::string CServerApp::CurrentDirectory() {
+    char szDir[PATH_MAX];
+    return getcwd(szDir, sizeof(szDir)) ? std::string(szDir) : std::string(".");
+}
+
+CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAutoSaveMs)
+    : m_autoSave({[this] { return m_meet.IsOpen(); }, [this](const char* szFolder) { return SaveMeet(szFolder); }},
+                 nAutoSaveMs),
+      m_sAppDir(std::move(sAppDir)),
+      m_pRoutes(pRoutes) {
+    m_settings.SetDefaultDataPath(m_sAppDir);
+    SetOpenMeet(&m_meet);
+    SetApp(this);
+}
+
+CServerApp::~CServerApp() {
+    {
+        CLock lock;
+        DeleteTimingObjects();
+    }
+    m_autoSave.Stop();
+    SetApp(nullptr);
+    SetOpenMeet(nullptr);
+}
+
+bool CServerApp::InitInstance() {
+    LoadSettings();
+    if (!m_singleLaunch.Acquire(100)) {
+        // Another copy runs: point the browser at it and end.
+        OpenBrowser();
+        return false;
+    }
+    m_mainFrame.Create();
+    StartWebServer();
+    OpenBrowser();
+    return true;
+}
+
+void CServerApp::Run() { WaitForShutdown(&m_mainFrame.GetWindow()); }
+
+int CServerApp::ExitInstance() {
+    StopWebServer();
+    m_mainFrame.GetWindow().Close();
+    return 0;
+}
+
+int CServerApp::LoadSettings() { return m_settings.LoadSettings(m_sAppDir); }
+
+int CServerApp::SaveSettings() { return m_settings.SaveSettings(); }
+
+void CServerApp::StartWebServer() {
+    const std::string sRoot = m_sAppDir + "/WebServer";
+    m_pWebServer = WebServerStart(sRoot.c_str(), &m_meet, m_settings.m_nPort, m_pRoutes);
+    if (!m_pWebServer) {
+        const int nError = errno;
+        char szLine[128];
+        snprintf(szLine, sizeof(szLine), "Unable to start the web server on port %d: %s", m_settings.m_nPort,
+                 strerror(nError));
+        ReportMessage(szLine);
+    }
+}
+
+void CServerApp::StopWebServer() {
+    // Workers still inside a page take the meet lock to finish: stop them
+    // before taking it here.
+    if (m_pWebServer) {
+        WebServerStop(m_pWebServer);
+        m_pWebServer = nullptr;
+    }
+    CLock lock;
+    CloseMeet(&lock);
+}
+
+std::string CServerApp::GetBrowserUrl() const {
+    char szUrl[600];
+    if (m_settings.m_nPort == 80)
+        snprintf(szUrl, sizeof(szUrl), "http://%s", m_settings.m_szLocalHost);
+    else
+        snprintf(szUrl, sizeof(szUrl), "http://%s:%d", m_settings.m_szLocalHost, m_settings.m_nPort);
+    return szUrl;
+}
+
+void CServerApp::OpenBrowser() { LaunchBrowser(GetBrowserUrl()); }
+
+void CServerApp::SetModified() { m_autoSave.SetDirty(); }
+
+int CServerApp::SaveMeetNow(const char* szFolder) { return m_autoSave.SaveNow(szFolder); }
+
+void CServerApp::UpdateLynxEvents() {
+    CLock lock;
+    if (m_pLynx) m_pLynx->WriteEventFiles();
+}
+
+void CServerApp::CreateScoreBoard() {
+    CLock lock;
+    delete m_pScoreBoard;
+    m_pScoreBoard = nullptr;
+    if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet);
+}
+
+void CServerApp::CreateTimingObjects() {
+    if (!m_pLynx) m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye);
+    if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet);
+}
+
+void CServerApp::DeleteTimingObjects() {
+    // Neither thread waits for the meet lock without a time-out, so both
+    // stop while the caller holds it.
+    if (m_pLynx) {
+        m_pLynx->Stop();
+        delete m_pLynx;
+        m_pLynx = nullptr;
+    }
+    if (m_pScoreBoard) {
+        m_pScoreBoard->StopThread();
+        delete m_pScoreBoard;
+        m_pScoreBoard = nullptr;
+    }
+}
+
+int CServerApp::OpenMeet(const char* szFolder, CLock* pLock) {
+    CLock lock(pLock);
+    CloseMeet(&lock);
+    DeleteTimingObjects();
+    const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
+    bool bOpened = !sFolder.empty() && LoadMeetFile(&m_meet, sFolder + "/" + kMeetFileName);
+    // A meet whose name or second title was edited outside the program no
+    // longer matches its stored check (0: not set).
+    if (bOpened && m_meet.m_nNameCheck != 0 &&
+        m_meet.m_nNameCheck != WeightedChecksum(m_meet.m_szName, kCheckedBytes))
+        bOpened = false;
+    if (bOpened && m_meet.m_nTitleCheck != 0 &&
+        m_meet.m_nTitleCheck != WeightedChecksum(m_meet.m_szTitle2, kCheckedBytes))
+        bOpened = false;
+    if (!bOpened) {
+        // Emptied before closing, so nothing is saved over the file.
+        m_meet.m_szName[0] = 0;
+        CloseMeetData(&m_meet, &lock);
+        return 0;
+    }
+    snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
+    CreateTimingObjects();
+    return 1;
+}
+
+int CServerApp::SaveMeet(const char* szFolder) {
+    CLock lock;
+    m_meet.m_nNameCheck = WeightedChecksum(m_meet.m_szName, kCheckedBytes);
+    m_meet.m_nTitleCheck = WeightedChecksum(m_meet.m_szTitle2, kCheckedBytes);
+    if (szFolder) {
+        const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
+        if (sFolder.empty() || !MakeFolder(sFolder)) return 0;
+        snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
+    }
+    if (!m_meet.m_szFolder[0]) {
+        const std::string sFolder = MakeNewMeetFolder(GetMeetsDir(), m_meet.m_szName, GetLocalTime());
+        if (sFolder.empty() || !MakeFolder(sFolder)) return 0;
+        snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
+    }
+    // A meet folder removed while the meet was open is made again.
+    MakeFolder(m_meet.m_szFolder);
+    const std::string sFile = std::string(m_meet.m_szFolder) + "/" + kMeetFileName;
+    // The ".bak" copy is written only after the meet file itself, so a
+    // failed save leaves the copy as it was.
+    int nResult = SaveMeetFile(&m_meet, sFile);
+    if (nResult) nResult = SaveMeetFile(&m_meet, sFile + ".bak");
+    // A new meet gets its timing link and scoreboard sender on its first save.
+    if (nResult) CreateTimingObjects();
+    return nResult;
+}
+
+void CServerApp::CloseMeet(CLock* pLock) {
+    CLock lock(pLock);
+    if (m_meet.IsOpen()) CloseMeetData(&m_meet, &lock);
+}
+
+void CServerApp::CloseMeetData(CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
+    if (pMeet->IsOpen()) SaveMeetNow(nullptr);
+    DeleteTimingObjects();
+    // Every setting back to a new meet's, the dates and texts included, so
+    // nothing of this meet carries into the next.
+    pMeet->Reset(&lock);
+}

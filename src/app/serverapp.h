@@ -1,0 +1,109 @@
+// CServerApp: the one application object of the process.  It owns
+// everything that lives for the whole run (the open meet, the auto-save
+// worker, the web server, the settings, the timing link and scoreboard
+// sender of the open meet), brings them up in a fixed order, lets only one
+// copy of the program run per user, opens the browser on its own address,
+// and tears everything down again, saving the meet.
+//
+// main() builds it at its top; pages reach it only through the services of
+// web/appservices.h.
+#pragma once
+
+#include <string>
+
+#include "app/autosave.h"
+#include "app/mainfrm.h"
+#include "core/database.h"
+#include "links/resultsupload.h"
+#include "links/scoreboardstate.h"
+#include "platform/singlelaunch.h"
+#include "web/appservices.h"
+#include "web/settings.h"
+
+class CLynxInterface;
+class CScoreBoard;
+struct SRouteTables;
+struct SWebServer;
+
+class CServerApp : public CAppServices {
+public:
+    // Builds the empty meet, starts the auto-save worker, sets the settings'
+    // defaults and registers itself as the application.  sAppDir is the
+    // program's directory (where "Settings.dat" and "WebServer" are); the
+    // route tables go to the web server; nAutoSaveMs is the auto-save pass.
+    explicit CServerApp(std::string sAppDir = CurrentDirectory(), const SRouteTables* pRoutes = nullptr,
+                        int nAutoSaveMs = CAutoSave::kPassMs);
+    // Deletes the timing link and the scoreboard sender, stops the auto-save
+    // worker and frees the meet.
+    ~CServerApp() override;
+    CServerApp(const CServerApp&) = delete;
+    CServerApp& operator=(const CServerApp&) = delete;
+
+    // Start-up: settings, the single-launch lock (a second copy only opens
+    // the browser and answers false), the desktop window, the web server
+    // and the browser.
+    bool InitInstance();
+    // Waits on the main thread until the window is closed or a shut-down
+    // signal arrives.
+    void Run();
+    // Shut-down: stops the web server, then saves and closes the meet.
+    // Also after InitInstance answered false.
+    int ExitInstance();
+
+    // ---- Services (web/appservices.h).
+    void SetModified() override;
+    int SaveMeetNow(const char* szFolder = nullptr) override;
+    int OpenMeet(const char* szFolder, CLock* pLock) override;
+    void CloseMeet(CLock* pLock) override;
+    void UpdateLynxEvents() override;
+    void CreateScoreBoard() override;
+    CScoreBoard* GetScoreBoard() override { return m_pScoreBoard; }
+    SScoreboardState* GetScoreboardState() override { return &m_scoreboardState; }
+    CResultsUpload* GetResultsUpload() override { return &m_resultsUpload; }
+    CProgramSettings& GetSettings() override { return m_settings; }
+    int SaveSettings() override;
+
+    // Writes the open meet into its folder (szFolder as for OpenMeet, null
+    // keeps the meet's folder; a new meet gets a folder named after it) and
+    // then the ".bak" copy.  Non-zero when both were written.  Called by the
+    // auto-save object, which holds the meet lock and the saver mutex.
+    int SaveMeet(const char* szFolder);
+    // Saves an open meet, stops and deletes the timing link and the
+    // scoreboard sender, and empties the meet.
+    void CloseMeetData(CDatabase* pMeet, CLock* pLock);
+
+    int LoadSettings();
+    std::string GetMeetsDir() const { return m_settings.GetMeetsDir(); }
+    void StartWebServer();
+    void StopWebServer();
+    // "http://<Local Host>" on port 80, else "http://<Local Host>:<Port>".
+    std::string GetBrowserUrl() const;
+    void OpenBrowser();
+
+    CDatabase& GetMeet() { return m_meet; }
+    SWebServer* GetWebServer() const { return m_pWebServer; }
+    CLynxInterface* GetLynxLink() const { return m_pLynx; }
+    const std::string& GetAppDir() const { return m_sAppDir; }
+
+    static std::string CurrentDirectory();
+
+private:
+    // Makes the timing link and the scoreboard sender when they are missing.
+    void CreateTimingObjects();
+    // Stops and deletes both; the caller holds the meet lock.
+    void DeleteTimingObjects();
+
+    CDatabase m_meet;
+    CAutoSave m_autoSave;
+    SScoreboardState m_scoreboardState;
+    CResultsUpload m_resultsUpload;
+    SWebServer* m_pWebServer = nullptr;
+    std::string m_sAppDir;
+    CLynxInterface* m_pLynx = nullptr;
+    CScoreBoard* m_pScoreBoard = nullptr;
+    CProgramSettings m_settings;
+
+    const SRouteTables* m_pRoutes;
+    CSingleLaunch m_singleLaunch;
+    CMainFrame m_mainFrame;
+};

@@ -1,0 +1,258 @@
+"""The program as a whole: start-up lines and browser launch, one copy per
+user, a port already in use, opening and closing meets over HTTP, saving on
+SIGTERM, and the desktop window under a virtual X server."""
+import ctypes
+import filecmp
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import LorvaneServer, fixture_path
+
+VERSION_LINE = 'Current Version: '
+
+
+def wait_until(predicate, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+def redirect_target(response):
+    """The address a redirect page sends the browser to."""
+    match = re.search(r'content="0;url=([^"]*)"', response.text)
+    return match.group(1) if match else None
+
+
+class StartUpTest(unittest.TestCase):
+    def test_lines_browser_and_version(self):
+        with LorvaneServer() as srv:
+            out = srv.stdout_text()
+            self.assertIn('This window is required for\n', out)
+            self.assertIn('Lorvane Track & Field.\n', out)
+            self.assertRegex(out, r'Current Version: \d+\.\d+\.\d+\n')
+            self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
+            self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % srv.port])
+            self.assertEqual(srv.stop(), 0)
+
+    def test_second_copy_only_opens_the_browser(self):
+        with LorvaneServer() as srv:
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1, 5))
+            started = time.monotonic()
+            second = srv.spawn()
+            self.assertEqual(second.wait(5), 0)
+            self.assertLess(time.monotonic() - started, 1.5)
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 2, 5))
+            self.assertEqual(srv.browser_calls()[1], 'http://127.0.0.1:%d' % srv.port)
+            self.assertIsNone(srv.process.poll())
+            self.assertEqual(srv.get('/CloseMeet.html').status, 200)
+            self.assertEqual(srv.stop(), 0)
+
+    def test_port_in_use_keeps_running(self):
+        blocker = socket.socket()
+        blocker.bind(('', 0))
+        blocker.listen(1)
+        try:
+            port = blocker.getsockname()[1]
+            with LorvaneServer(settings={'Port': str(port)}, autostart=False) as srv:
+                srv.start(wait=False)
+                self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
+                self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % port])
+                time.sleep(0.5)
+                self.assertIsNone(srv.process.poll(), 'the program ended')
+                err = srv.stderr_text()
+                self.assertIn('Unable to start the web server on port %d: ' % port, err)
+                self.assertEqual(srv.stop(), 0)
+        finally:
+            blocker.close()
+
+
+class MeetTest(unittest.TestCase):
+    def test_open_close_and_errors(self):
+        with LorvaneServer() as srv:
+            srv.add_meet('Fixture Meet', fixture_path('tiny-v12.lvm'))
+            srv.add_meet('Broken', fixture_path('damaged-tag.lvm'))
+            cases = [
+                ('/OpenMeet.html?meetdir=Fixture+Meet', 'Events.html'),
+                ('/OpenMeet.html?meetdir=Broken', 'BlankMeet.html?openerror=Unable+to+open+meet'),
+                ('/OpenMeet.html?meetdir=Missing', 'BlankMeet.html?openerror=Unable+to+open+meet'),
+                ('/OpenMeet.html', 'error.html?error=No+Filename+was+found.'),
+                ('/OpenMeet.html?meetdir=' + srv.meet_dir('Fixture Meet').replace(' ', '+'), 'Events.html'),
+                ('/closemeet.html', 'BlankMeet.html'),
+                ('/CloseMeet.html', 'BlankMeet.html'),
+            ]
+            for path, target in cases:
+                started = time.monotonic()
+                response = srv.get(path)
+                self.assertEqual(redirect_target(response), target, path)
+                self.assertLess(time.monotonic() - started, 2.0, path)
+            # The damaged file was refused and left exactly as it was.
+            with open(fixture_path('damaged-tag.lvm'), 'rb') as f:
+                original = f.read()
+            with open(os.path.join(srv.meet_dir('Broken'), 'MeetData.LVM'), 'rb') as f:
+                self.assertEqual(f.read(), original)
+            self.assertEqual(srv.stop(), 0)
+
+    def test_closing_saves_the_meet_and_its_copy(self):
+        with LorvaneServer() as srv:
+            folder = srv.add_meet('F', fixture_path('tiny-v12.lvm'))
+            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(redirect_target(srv.get('/CloseMeet.html')), 'BlankMeet.html')
+            meet = os.path.join(folder, 'MeetData.LVM')
+            self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
+            self.assertEqual(srv.stop(), 0)
+
+    def test_sigterm_saves_the_open_meet(self):
+        with LorvaneServer() as srv:
+            folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
+            meet = os.path.join(folder, 'MeetData.LVM')
+            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            started = time.monotonic()
+            self.assertEqual(srv.stop(), 0)
+            self.assertLess(time.monotonic() - started, 2.0)
+            # Written anew in the current format, and its copy beside it.
+            with open(meet, 'rb') as f:
+                saved = f.read()
+            with open(fixture_path('tiny-v11.lvm'), 'rb') as f:
+                self.assertNotEqual(saved, f.read())
+            self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
+            # And it opens again.
+            srv.start()
+            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(srv.stop(), 0)
+
+    def test_sighup_and_sigint_save_too(self):
+        for sig in (signal.SIGHUP, signal.SIGINT):
+            with LorvaneServer() as srv:
+                folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
+                self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+                srv.process.send_signal(sig)
+                self.assertEqual(srv.process.wait(5), 0)
+                self.assertTrue(os.path.exists(os.path.join(folder, 'MeetData.LVM.bak')), sig)
+
+
+# ---------------------------------------------------------------------------
+# The desktop window under Xvfb.
+
+class XDisplay:
+    """A virtual X server on a free display number, its screen 1024x768."""
+
+    def __init__(self):
+        self.fbdir = tempfile.mkdtemp(prefix='lv-xvfb-')
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1024x768x24', '-fbdir', self.fbdir,
+             '-nolisten', 'tcp'], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        self.name = ':' + number
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(5)
+        shutil.rmtree(self.fbdir, ignore_errors=True)
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [('xclient', XClientMessage), ('pad', ctypes.c_long * 24)]
+
+
+def send_wm_delete(display_name, window_id):
+    """What a window manager sends when the user closes a window."""
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display_name.encode())
+    assert dpy, 'cannot open ' + display_name
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window_id
+    event.xclient.message_type = x11.XInternAtom(dpy, b'WM_PROTOCOLS', 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(dpy, b'WM_DELETE_WINDOW', 0)
+    x11.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def window_info(display_name):
+    """xwininfo's numbers for the program's window, or None."""
+    result = subprocess.run(['xwininfo', '-display', display_name, '-name', 'Lorvane Track & Field'],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        return None
+    info = {}
+    for line in result.stdout.splitlines():
+        line = line.strip()
+        if line.startswith('xwininfo: Window id:'):
+            info['id'] = int(line.split()[3], 16)
+        for key in ('Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'):
+            if line.startswith(key + ':'):
+                info[key] = int(line.split(':')[1])
+    return info
+
+
+@unittest.skipUnless(shutil.which('Xvfb') and shutil.which('xwininfo'), 'needs Xvfb and xwininfo')
+class DesktopWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.display = XDisplay()
+
+    def tearDown(self):
+        self.display.close()
+
+    def test_window_place_size_and_close(self):
+        with LorvaneServer(display=self.display.name) as srv:
+            folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
+            self.assertTrue(wait_until(lambda: window_info(self.display.name), 5), 'no window')
+            info = window_info(self.display.name)
+            self.assertEqual((info['Width'], info['Height']), (300, 150))
+            self.assertEqual((info['Absolute upper-left X'], info['Absolute upper-left Y']), (1024 - 300, 768 - 150))
+            # With a window the lines are painted, not printed.
+            self.assertNotIn(VERSION_LINE, srv.stdout_text())
+            screenshot = os.environ.get('LORVANE_SCREENSHOT')
+            if screenshot:
+                time.sleep(0.5)
+                shutil.copy(os.path.join(self.display.fbdir, 'Xvfb_screen0'), screenshot)
+            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            # Closing the window ends the program like SIGTERM: the meet is saved.
+            send_wm_delete(self.display.name, info['id'])
+            self.assertEqual(srv.process.wait(5), 0)
+            meet = os.path.join(folder, 'MeetData.LVM')
+            self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
+
+    def test_lost_display_ends_the_program_cleanly(self):
+        with LorvaneServer(display=self.display.name) as srv:
+            folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
+            self.assertTrue(wait_until(lambda: window_info(self.display.name), 5), 'no window')
+            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.display.process.kill()
+            self.display.process.wait(5)
+            self.assertEqual(srv.process.wait(5), 0)
+            self.assertTrue(os.path.exists(os.path.join(folder, 'MeetData.LVM.bak')))
+
+
+if __name__ == '__main__':
+    unittest.main()
