@@ -3,14 +3,29 @@
 // file that includes the page headers.
 #include "routes.h"
 
+#include "pages/operations/events.h"
 #include "pages/setup/openmeet.h"
 #include "web/dispatcher.h"
+#include "web/htmlhelper.h"
 
 namespace {
 
 const SRoute kGetRoutes[] = {
-    {"/OpenMeet.html", OnGetOpenMeet},
     {"/CloseMeet.html", OnGetCloseMeet},
+    {"/error.html", OnGetError},
+    {"/eventCount.html", OnGetEventCount},
+    {"/events.html", OnGetEvents},
+    {"/events2.html", OnGetEvents2},
+    {"/EventsOverview.html", OnGetEventsOverview},
+    {"/Header.html", OnGetHeader},
+    {"/Main.html", OnGetMain},
+    {"/OpenMeet.html", OnGetOpenMeet},
+    {"/RelayRegistration.html", OnGetRelayRegistration},
+    {"/Test.html", OnGetTest},
+    {"/TestEnterResults.html", OnGetTestEnterResults},
+    {"/throw.html", OnGetThrow},
+    {"/tree.css", OnGetTreeCss},
+    {"/tree.js", OnGetTreeJs},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), nullptr, 0};
