@@ -75,9 +75,10 @@ async function screenshot(base, path, file) {
     return withPage(async (page, errors) => {
         await page.goto(base + path, { waitUntil: 'load' });
         await page.screenshot({ path: file, fullPage: true });
-        const hoverTarget = page.locator('tr.buttonText').first();
         const seen = { errors: errors, buttons: await page.locator('tr.buttonText').count() };
-        if (seen.buttons > 0) {
+        // A handle, not a locator: hovering changes the class the locator selects by.
+        const hoverTarget = await page.$('tr.buttonText');
+        if (hoverTarget != null) {
             await hoverTarget.hover();
             seen.hoverClass = await hoverTarget.getAttribute('class');
         }
