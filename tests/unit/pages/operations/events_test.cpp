@@ -222,6 +222,10 @@ TEST_F(EventsHubTest, RowCellsShortNameGenderAndEscaping) {
     EXPECT_NE(Row(pEvent, 0).find("<td class=\"eventsPageTitle\">Long Jump</td>"), std::string::npos);
     // A round outside the event writes nothing.
     EXPECT_EQ(Row(pEvent, 1), "");
+    // A combined event's round shows its part's name.
+    CEvent* pCombined = AddEvent("Girls Pentathlon", "PENT", 1, ET_COMBINED, 2);
+    pCombined->GetRound(1, &m_lock)->m_noteName = "Shot & <Put>";
+    EXPECT_NE(Row(pCombined, 1).find("<td class=\"eventsPageRoundType\">Shot &amp; &lt;Put&gt;</td>"), std::string::npos);
 }
 
 TEST_F(EventsHubTest, CompetitorOverviewListsSeededRowsAndEntriesBySeedMark) {
