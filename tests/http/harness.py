@@ -240,6 +240,8 @@ class LorvaneServer(_Server):
     def start(self, wait=True):
         """Writes Settings.dat and starts the program; with wait, returns
         once it answers on its port."""
+        if self.process is not None and self.process.poll() is None:
+            raise RuntimeError('the program is already running; stop() it first')
         with open(os.path.join(self.app_dir, 'Settings.dat'), 'w') as f:
             f.write('#\n#\n#\n\n')
             for key, value in self.settings.items():
