@@ -5,6 +5,7 @@
 
 #include "pages/operations/events.h"
 #include "pages/setup/openmeet.h"
+#include "reports/pdf_pages.h"
 #include "web/dispatcher.h"
 #include "web/htmlhelper.h"
 
@@ -20,6 +21,7 @@ const SRoute kGetRoutes[] = {
     {"/Header.html", OnGetHeader},
     {"/Main.html", OnGetMain},
     {"/OpenMeet.html", OnGetOpenMeet},
+    {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/Test.html", OnGetTest},
     {"/TestEnterResults.html", OnGetTestEnterResults},
