@@ -119,3 +119,18 @@ void SplitListItems(char* szValue, char** aItems, int nMax) {
         p--;  // the loop steps onto the item again
     }
 }
+
+CListArg::CListArg(const CWebParams* pArgs, const char* szName) {
+    const char* szValue = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
+    if (szValue == nullptr) return;
+    m_bPresent = true;
+    m_text.assign(szValue, szValue + strlen(szValue) + 1);
+    const int n = CountListItems(m_text.data());
+    m_apItems.assign(static_cast<size_t>(n), nullptr);
+    if (n > 0) SplitListItems(m_text.data(), m_apItems.data(), n);
+}
+
+const char* CListArg::Item(int i) const {
+    const char* p = i >= 0 && i < GetCount() ? m_apItems[static_cast<size_t>(i)] : nullptr;
+    return p != nullptr ? p : "";
+}

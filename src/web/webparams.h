@@ -2,6 +2,8 @@
 // case-insensitive name, and the bracketed lists that page scripts post.
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "web/webbuffer.h"
 
@@ -45,3 +47,23 @@ private:
 int CountListItems(const char* szValue);
 // Splits a bracketed list in place into at most nMax item pointers.
 void SplitListItems(char* szValue, char** aItems, int nMax);
+
+// One bracketed-list argument, split from a private copy of its value, so
+// the request's arguments stay as they came.  An absent argument is an
+// empty list that says so.
+class CListArg {
+public:
+    CListArg(const CWebParams* pArgs, const char* szName);
+    CListArg(const CListArg&) = delete;
+    CListArg& operator=(const CListArg&) = delete;
+
+    bool IsPresent() const { return m_bPresent; }
+    int GetCount() const { return static_cast<int>(m_apItems.size()); }
+    // Item i (0 <= i < GetCount()); never null.
+    const char* Item(int i) const;
+
+private:
+    bool m_bPresent = false;
+    std::vector<char> m_text;
+    std::vector<char*> m_apItems;
+};
