@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the small images of the document root (webroot/): the button caps,
-the gender icons, the tree markers, the warning sign and the help icon.
+the gender icons, the tree markers, the warning sign, the help icon and the
+seeding page's break markers.
 
 Run once from the repository root; the images are committed.  GIF and PNG
 files are written here with the standard library; the JPEG goes through
@@ -273,6 +274,48 @@ def draw_help_icon():
     write_png(os.path.join(ROOT, "help16x16.png"), img)
 
 
+def write_bmp(path, img):
+    """A 24-bit uncompressed BMP, bottom row first; transparent is white."""
+    stride = (img.w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(img.h - 1, -1, -1):
+        row = bytearray()
+        for x in range(img.w):
+            r, g, b = img.px[y][x] or WHITE
+            row += bytes((b, g, r))
+        data += row + bytes(stride - len(row))
+    head = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, img.w, img.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(head + info + data)
+
+
+def draw_break_markers():
+    """24 x 12 arrows pointing right at the gap between two competitors:
+    blank, hollow (none or computed), solid (heat break), seeded (blue) and
+    scratch (red)."""
+    def arrow(colour, solid):
+        img = Image(24, 12, WHITE)
+        cy = 5.5
+        for y in range(12):
+            for x in range(24):
+                d = abs(y - cy)
+                shaft = 2 <= x <= 13 and d <= 1.5
+                head = 13 <= x <= 21 and d <= (21 - x) * 0.6
+                if not (shaft or head):
+                    continue
+                edge = (shaft and (x == 2 or d > 0.6) and not head) or (head and (d > (21 - x) * 0.6 - 1.2 or x == 13))
+                if solid or edge:
+                    img.set(x, y, colour)
+        return img
+    images = os.path.join(ROOT, "Images")
+    write_bmp(os.path.join(images, "Blank.bmp"), Image(24, 12, WHITE))
+    write_bmp(os.path.join(images, "HollowArrow.bmp"), arrow((0x80, 0x80, 0x80), False))
+    write_bmp(os.path.join(images, "SolidArrow.bmp"), arrow(BLACK, True))
+    write_bmp(os.path.join(images, "SeededArrow.bmp"), arrow((0x00, 0x40, 0xC0), True))
+    write_bmp(os.path.join(images, "ScratchArrow.bmp"), arrow((0xC8, 0x00, 0x00), True))
+
+
 def main():
     os.makedirs(os.path.join(ROOT, "Images"), exist_ok=True)
     draw_buttons()
@@ -280,6 +323,7 @@ def main():
     draw_tree_markers()
     draw_warning()
     draw_help_icon()
+    draw_break_markers()
     return 0
 
 
