@@ -254,7 +254,7 @@ def write_round(w, rd):
 def write_event(w, ev):
     img = (Image(TAG_EVENT).i32(0, ev['id']).text(12, 64, ev['name']).text(76, 16, ev['code'])
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
-           .i32(104, ev.get('lanes', 8)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)))
+           .i32(104, ev.get('lanes', 8)).i32(112, ev.get('lane_type', 0)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)))
     w.raw(img.b)
     w.array(tag_round(w.version), ev['rounds'], lambda rd: write_round(w, rd))
 
@@ -784,6 +784,41 @@ def hub_meet(missing_bibs):
     }
 
 
+def seed_meet():
+    """The seeding and classic entry pages' meet: E1, a girls' long jump
+    seeded with athletes 12 and 13; E2, a boys' 100 m of one round, 8 lanes,
+    waterfall, never seeded, with ten athletes of ascending seed times.
+    Names and the team need escaping."""
+    def entry(event, owner, seed):
+        return {'event': event, 'seed': seed, 'owner': owner}
+
+    lj = {12: entry(1, 12, (540, 2)), 13: entry(1, 13, (500, 2))}
+    athletes = [
+        {'id': 12, 'gender': 1, 'first': 'Cy', 'last': "O'Brien", 'team': 5, 'entries': [lj[12]]},
+        {'id': 13, 'gender': 1, 'first': 'Di', 'last': 'Ox "Jr" </script>', 'team': 0, 'entries': [lj[13]]},
+    ]
+    for i in range(10):
+        aid = 20 + i
+        athletes.append({'id': aid, 'gender': 2, 'first': 'Runner%d' % i, 'last': 'R&D <%d>' % i,
+                         'team': 5 if i % 2 else 0, 'entries': [entry(2, aid, (110000 + 1000 * i, 3, 2))]})
+    return {
+        'name': 'Seed Meet', 'title': 'A&M Stadium', 'first_day': MEET_DAY, 'last_day': MEET_DAY,
+        'age_date': MEET_DAY, 'maxid': 29, 'round_counter': 2,
+        'events': [
+            {'id': 1, 'name': 'Long Jump', 'code': 'LJ', 'gender': 1, 'type': 1, 'nrounds': 1,
+             'rounds': [{'id': 1, 'status': 1,
+                         'rows': [{'athlete': 12, 'heat': 0, 'lane': 0, 'seed': (540, 2), 'entry': lj[12]},
+                                  {'athlete': 13, 'heat': 0, 'lane': 1, 'seed': (500, 2), 'entry': lj[13]}]}]},
+            {'id': 2, 'name': '100 Meter Dash', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
+             'lanes': 8, 'lane_type': 2, 'rounds': [{'id': 2}]},
+        ],
+        'teams': [{'id': 0, 'name': 'Unattached'}, {'id': 5, 'name': 'A&M Prep', 'abbr': "A&M'"}],
+        'athletes': athletes,
+        'divisions': [],
+        'relays': [],
+    }
+
+
 def fixtures():
     """File name -> bytes of every committed fixture."""
     files = {}
@@ -808,6 +843,7 @@ def fixtures():
     files['repairs-v12.lvm'] = write_meet(repairs_meet(), 12)[0]
     files['hub-v12.lvm'] = write_meet(hub_meet(1), 12)[0]
     files['hub-bibs3-v12.lvm'] = write_meet(hub_meet(3), 12)[0]
+    files['seed-v12.lvm'] = write_meet(seed_meet(), 12)[0]
     high = dict(tiny)
     high['name'] = 'And\xe9 Relays'  # fourth byte above 127: the first word is negative
     files['highname-v00.lvm'] = write_meet(high, 0)[0]
@@ -816,7 +852,7 @@ def fixtures():
 
 # The fixtures that are whole files of a supported version.
 READABLE = set(['tiny-v%02d.lvm' % v for v in range(WRITTEN_VERSION + 1)] +
-               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm'])
+               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm', 'seed-v12.lvm'])
 
 
 def main(argv):
