@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,15 +17,23 @@
 
 namespace {
 
+// The descriptor behind RaiseNetworkStop: readable once raised.
+int NetworkStopFd() {
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
 EWaitResult WaitFor(Socket s, short nEvents, int nMs) {
     if (s < 0) return EWaitResult::kError;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs < 0 ? 0 : nMs);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         int nLeft = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        struct pollfd pfd = {s, nEvents, 0};
-        int n = poll(&pfd, 1, nLeft);
+        struct pollfd aPfd[2] = {{s, nEvents, 0}, {NetworkStopFd(), POLLIN, 0}};
+        const struct pollfd& pfd = aPfd[0];
+        int n = poll(aPfd, aPfd[1].fd >= 0 ? 2 : 1, nLeft);
         if (n > 0) {
+            if (aPfd[1].revents != 0) return EWaitResult::kError;
             if (pfd.revents & POLLNVAL) return EWaitResult::kError;
             return EWaitResult::kReady;  // POLLERR/POLLHUP: the next call reports it
         }
@@ -38,6 +47,10 @@ constexpr int kDrainMs = 250;
 constexpr int kDrainBytes = 256 * 1024;
 
 }  // namespace
+
+void RaiseNetworkStop() {
+    if (NetworkStopFd() >= 0) (void)!eventfd_write(NetworkStopFd(), 1);
+}
 
 int InitWinsock() {
     signal(SIGPIPE, SIG_IGN);

@@ -15,6 +15,12 @@ int InitWinsock();
 // Outcome of a bounded wait.
 enum class EWaitResult { kReady, kTimeout, kError };
 
+// Process-wide stop of network waits, raised once at shut-down: from then on
+// every wait below ends at once as failed, so threads in the middle of an
+// outgoing request (which may wait many seconds on a silent peer) can be
+// joined promptly.  It cannot be lowered again.
+void RaiseNetworkStop();
+
 // Waits up to nMs milliseconds (0: only looks) for the socket to become
 // readable (data or the peer's close) or writable.
 EWaitResult WaitReadable(Socket s, int nMs);
