@@ -1,6 +1,12 @@
 // Automatic backup of the open meet into zip archives in its folder.
 #include "app/autobackup.h"
 
+#include "archive/zipwriter.h"
+#include "core/database.h"
+#include "core/lock.h"
+#include "core/meetfile.h"
+#include "platform/message.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -9,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +50,15 @@ int RenameNoReplace(const std::string& sFrom, const std::string& sTo) {
     return unlink(sFrom.c_str());
 }
 
+// The folder of the open meet, read under the meet lock; false when no meet
+// is open.
+bool GetOpenMeetFolder(CDatabase* pMeet, std::string* psFolder, CLock* pLock = nullptr) {
+    CLock lock(pLock, -1);
+    if (!pMeet->IsOpen()) return false;
+    psFolder->assign(pMeet->m_szFolder, strnlen(pMeet->m_szFolder, sizeof pMeet->m_szFolder));
+    return true;
+}
+
 }  // namespace
 
 std::string MakeAutoBackupName(const std::string& sFolder, time_t t) {
@@ -72,4 +88,65 @@ void RotateAutoBackups(const std::string& sFolder) {
             RenameNoReplace(sPath, sStem + szNewEnding);
         }
     }
+}
+
+int BackupMeetToZip(CDatabase* pMeet, const std::string& sZipPath) {
+    std::string sTemp;
+    {
+        // The meet cannot close between the test and the write.  The
+        // compression below runs without the lock.
+        CLock lock(nullptr, -1);
+        std::string sFolder;
+        if (!GetOpenMeetFolder(pMeet, &sFolder, &lock)) return 1;
+        sTemp = JoinPath(sFolder, kBackupTempName);
+        if (SaveMeetFile(pMeet, sTemp) == 0) return 1;
+    }
+    HZIP hz = ZipArchiveCreate(sZipPath.c_str(), nullptr);
+    if (hz == nullptr) {
+        unlink(sTemp.c_str());
+        return static_cast<int>(ZipArchiveLastResult());
+    }
+    ZRESULT nAdd = ZipArchiveAddFile(hz, kBackupEntryName, sTemp.c_str());
+    unlink(sTemp.c_str());
+    ZRESULT nClose = ZipArchiveClose(hz);
+    return static_cast<int>(nAdd != ZR_OK ? nAdd : nClose);
+}
+
+int AutoBackupMeet(CDatabase* pMeet) {
+    std::string sFolder;
+    if (!GetOpenMeetFolder(pMeet, &sFolder)) return 1;
+    RotateAutoBackups(sFolder);
+    return BackupMeetToZip(pMeet, MakeAutoBackupName(sFolder, time(nullptr)));
+}
+
+CBackupThread::CBackupThread(int nSlices) : m_nSlices(nSlices) {}
+
+CBackupThread::~CBackupThread() { Stop(); }
+
+void CBackupThread::Start(CDatabase* pMeet) {
+    Stop();
+    m_pMeet = pMeet;
+    m_bRun = true;
+    m_bStopped = false;
+    m_thread = std::thread(&CBackupThread::Run, this);
+}
+
+void CBackupThread::Stop() {
+    m_bRun = false;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CBackupThread::Run() {
+    while (m_bRun) {
+        for (int i = 0; i < m_nSlices && m_bRun; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBackupSliceMs));
+        }
+        std::string sFolder;
+        if (m_pMeet == nullptr || !m_bRun || !GetOpenMeetFolder(m_pMeet, &sFolder)) continue;
+        // A meet closed in the meantime is no failure.
+        if (AutoBackupMeet(m_pMeet) != 0 && GetOpenMeetFolder(m_pMeet, &sFolder)) {
+            ReportMessage("Unable to backup the meet!");
+        }
+    }
+    m_bStopped = true;
 }

@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+
+#include "archive/zipwriter.h"
+#include "core/database.h"
+#include "core/meetfile.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +126,157 @@ TEST_F(AutoBackupFolder, RotationNeverReplacesAFile) {
 TEST_F(AutoBackupFolder, MissingFolderIsIgnored) {
     RotateAutoBackups((m_root / "no such folder").string());
     EXPECT_TRUE(Names().empty());
+}
+
+// ---- The backup of a meet, with a real database and the meet-file writer.
+
+std::string RunCommand(const std::string& sCmd) {
+    std::string sOut;
+    FILE* p = popen(sCmd.c_str(), "r");
+    if (p == nullptr) return sOut;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) sOut.append(buf, n);
+    pclose(p);
+    return sOut;
+}
+
+class AutoBackupMeetTest : public AutoBackupFolder {
+protected:
+    void SetUp() override {
+        AutoBackupFolder::SetUp();
+        OpenMeet(m_dir);
+    }
+    void OpenMeet(const fs::path& folder) {
+        snprintf(m_meet.m_szName, sizeof m_meet.m_szName, "%s", "County Relays O'Brien & A&M");
+        snprintf(m_meet.m_szFolder, sizeof m_meet.m_szFolder, "%s", folder.c_str());
+    }
+    // The new backups: "AutoBackup M-D-YY H.MM.SS.1.zip" with one or two
+    // digits for M, D and H.
+    std::vector<std::string> Backups() {
+        std::vector<std::string> a;
+        for (const std::string& s : Names()) {
+            if (Matches(s.c_str(), "AutoBackup #?-#?-## #?.##.##.1.zip")) a.push_back(s);
+        }
+        return a;
+    }
+    // '#' is a digit, '?' an optional digit; every other character itself.
+    static bool Matches(const char* s, const char* p) {
+        if (*p == 0) return *s == 0;
+        if (*p == '?') return (isdigit(static_cast<unsigned char>(*s)) && Matches(s + 1, p + 1)) || Matches(s, p + 1);
+        if (*p == '#') return isdigit(static_cast<unsigned char>(*s)) && Matches(s + 1, p + 1);
+        return *s == *p && Matches(s + 1, p + 1);
+    }
+    // Waits up to nMs for the first backup.
+    bool WaitForBackup(int nMs) {
+        for (int i = 0; i < nMs / 20; ++i) {
+            if (!Backups().empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The archive holds only MeetData.LVM, a version-12 meet file that loads.
+    void CheckArchive(const fs::path& zip) {
+        EXPECT_EQ(RunCommand("unzip -Z1 '" + zip.string() + "'"), "MeetData.LVM\n");
+        fs::path out = m_root / "restored.LVM";
+        RunCommand("unzip -p '" + zip.string() + "' MeetData.LVM > '" + out.string() + "'");
+        std::string s = Get(out.string());
+        ASSERT_GE(s.size(), 64u);
+        EXPECT_EQ(s.substr(0, 4), std::string("\x0c\0\0\0", 4));
+        CDatabase restored;
+        EXPECT_EQ(LoadMeetFile(&restored, out.string()), 1);
+        EXPECT_STREQ(restored.m_szName, m_meet.m_szName);
+        fs::remove(out);
+    }
+
+    CDatabase m_meet;
+};
+
+TEST_F(AutoBackupMeetTest, BackupNamePattern) {
+    struct Case {
+        const char* sz;
+        bool b;
+    } aCases[] = {
+        {"AutoBackup 1-2-26 9.05.00.1.zip", true},    {"AutoBackup 12-31-30 23.59.07.1.zip", true},
+        {"AutoBackup 1-2-26 9.05.00.2.zip", false},   {"AutoBackup 123-2-26 9.05.00.1.zip", false},
+        {"AutoBackup 1-2-2026 9.05.00.1.zip", false}, {"AutoBackup 1-2-26 9.5.00.1.zip", false},
+        {"AutoBackup 1-2-26 9.05.00.1.zip.x", false},
+    };
+    for (const Case& c : aCases) EXPECT_EQ(Matches(c.sz, "AutoBackup #?-#?-## #?.##.##.1.zip"), c.b) << c.sz;
+}
+
+TEST_F(AutoBackupMeetTest, WorkerBacksUpAfterTheInterval) {
+    CBackupThread worker(5);  // 0.5 s
+    auto tStart = std::chrono::steady_clock::now();
+    worker.Start(&m_meet);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Backups().empty()) << "nothing before the interval";
+    ASSERT_TRUE(WaitForBackup(5000));
+    worker.Stop();
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(500));
+    std::vector<std::string> a = Backups();
+    ASSERT_EQ(a.size(), 1u);
+    CheckArchive(m_dir / a[0]);
+    EXPECT_FALSE(fs::exists(m_dir / "Backup.LVM"));
+    EXPECT_FALSE(fs::exists(m_dir / "Backup.LVM.tmp"));
+}
+
+TEST_F(AutoBackupMeetTest, BackupRotatesPreSeededGenerations) {
+    for (int n = 1; n <= 5; ++n) Put("AutoBackup 1-1-26 1.00.00." + std::to_string(n) + ".zip", std::to_string(n));
+    ASSERT_EQ(AutoBackupMeet(&m_meet), 0);
+    std::set<std::string> aNames = Names();
+    for (int n = 2; n <= 5; ++n) {
+        EXPECT_EQ(Get("AutoBackup 1-1-26 1.00.00." + std::to_string(n) + ".zip"), std::to_string(n - 1));
+    }
+    std::vector<std::string> aNew = Backups();
+    ASSERT_EQ(aNew.size(), 1u);
+    EXPECT_EQ(aNames.size(), 5u);
+    CheckArchive(m_dir / aNew[0]);
+}
+
+TEST_F(AutoBackupMeetTest, NoMeetOpenMakesNoFileAndNoMessage) {
+    m_meet.m_szName[0] = 0;
+    testing::internal::CaptureStderr();
+    {
+        CBackupThread worker(1);
+        worker.Start(&m_meet);
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_NE(AutoBackupMeet(&m_meet), 0);
+}
+
+TEST_F(AutoBackupMeetTest, FailuresAreReported) {
+    // The meet file cannot be written into a folder that does not exist.
+    OpenMeet(m_root / "gone");
+    EXPECT_EQ(BackupMeetToZip(&m_meet, (m_dir / "x.zip").string()), 1);
+    testing::internal::CaptureStderr();
+    {
+        CBackupThread worker(1);
+        worker.Start(&m_meet);
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    }
+    // One line per failed pass.
+    std::string sErr = testing::internal::GetCapturedStderr();
+    const std::string sLine = "Lorvane Track & Field: Unable to backup the meet!\n";
+    ASSERT_FALSE(sErr.empty());
+    for (size_t i = 0; i < sErr.size(); i += sLine.size()) EXPECT_EQ(sErr.substr(i, sLine.size()), sLine);
+
+    // An archive that cannot be created: the zip writer's code, no temporary left.
+    OpenMeet(m_dir);
+    EXPECT_EQ(BackupMeetToZip(&m_meet, (m_dir / "no/such.zip").string()), static_cast<int>(ZR_NOFILE));
+    EXPECT_FALSE(fs::exists(m_dir / "Backup.LVM"));
+}
+
+TEST_F(AutoBackupMeetTest, StopIsPrompt) {
+    CBackupThread worker;  // the five-minute wait
+    worker.Start(&m_meet);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto t = std::chrono::steady_clock::now();
+    worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t, std::chrono::milliseconds(300));
+    EXPECT_TRUE(Backups().empty());
 }
 
 }  // namespace
