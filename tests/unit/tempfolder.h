@@ -1,6 +1,6 @@
 // CTempFolder: a fresh folder under the system's temporary folder, removed
 // with everything in it when the object goes.  CScopedEnv: an environment
-// variable set (or unset) for one scope.
+// variable set (or unset) for one scope.  And small file and text helpers.
 #pragma once
 
 #include <stdlib.h>
@@ -66,4 +66,11 @@ inline std::string ReadFileText(const std::filesystem::path& path) {
 inline void WriteFileText(const std::filesystem::path& path, const std::string& sText) {
     std::ofstream out(path, std::ios::binary);
     out << sText;
+}
+
+// How often sWhat occurs in s (overlapping occurrences count).
+inline int CountOccurrences(const std::string& s, const std::string& sWhat) {
+    int n = 0;
+    for (size_t i = s.find(sWhat); i != std::string::npos; i = s.find(sWhat, i + 1)) ++n;
+    return n;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/lock.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ bool WaitFor(const std::function<bool()>& fnDone, std::chrono::milliseconds limi
         std::this_thread::sleep_for(5ms);
     }
     return fnDone();
-}
-
-int CountOf(const std::string& s, const std::string& sWhat) {
-    int n = 0;
-    for (size_t i = s.find(sWhat); i != std::string::npos; i = s.find(sWhat, i + 1)) ++n;
-    return n;
 }
 
 }  // namespace
@@ -104,8 +99,8 @@ TEST(AutoSaveTest, FailedSaveIsReportedAndRetriedEachPassUntilItSucceeds) {
         autoSave.Stop();
     }
     std::string sErr = testing::internal::GetCapturedStderr();
-    EXPECT_GE(CountOf(sErr, "Lorvane Track & Field: Unable to save the meet!\n"), 3);
-    EXPECT_EQ(CountOf(sErr, "Unable to save the meet!"), meet.nSaves - 1);
+    EXPECT_GE(CountOccurrences(sErr, "Lorvane Track & Field: Unable to save the meet!\n"), 3);
+    EXPECT_EQ(CountOccurrences(sErr, "Unable to save the meet!"), meet.nSaves - 1);
     EXPECT_EQ(meet.nWritten, 1);
 }
 
@@ -119,7 +114,7 @@ TEST(AutoSaveTest, DirtyWithNoMeetIsClearedAndReportedOnce) {
         EXPECT_TRUE(WaitFor([&] { return !autoSave.IsDirty(); }, 1000ms));
         std::this_thread::sleep_for(300ms);
     }
-    EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(), "Unable to save the meet!"), 1);
+    EXPECT_EQ(CountOccurrences(testing::internal::GetCapturedStderr(), "Unable to save the meet!"), 1);
     EXPECT_EQ(meet.nSaves, 0);
 }
 

@@ -278,12 +278,6 @@ protected:
     ServerAppQuickSaveTest() : ServerAppTest(200) {}
 };
 
-int CountOf(const std::string& s, const std::string& sWhat) {
-    int n = 0;
-    for (size_t i = s.find(sWhat); i != std::string::npos; i = s.find(sWhat, i + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(ServerAppQuickSaveTest, FailingSaveIsReportedEachPassAndRetried) {
@@ -299,7 +293,7 @@ TEST_F(ServerAppQuickSaveTest, FailingSaveIsReportedEachPassAndRetried) {
     App().SetModified();
     std::this_thread::sleep_for(1100ms);
     std::string sErr = testing::internal::GetCapturedStderr();
-    EXPECT_GE(CountOf(sErr, "Unable to save the meet!"), 3) << sErr;
+    EXPECT_GE(CountOccurrences(sErr, "Unable to save the meet!"), 3) << sErr;
     // Once the folder is back, the next pass saves and the reports stop.
     fs::remove(m_sMeets + "/Gone");
     fs::create_directory(m_sMeets + "/Gone");
