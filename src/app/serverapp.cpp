@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/shutdownsignal.h"
+#include "platform/socket.h"
 #include "web/webserver.h"
 
 namespace {
@@ -46,15 +47,19 @@ CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAu
       m_pRoutes(pRoutes) {
     m_settings.SetDefaultDataPath(m_sAppDir);
     SetOpenMeet(&m_meet);
+    m_backup.Start(&m_meet);
     SetApp(this);
 }
 
 CServerApp::~CServerApp() {
+    // The update workers read the application: they end first.
+    m_updates.Join();
     {
         CLock lock;
         DeleteTimingObjects();
     }
     m_autoSave.Stop();
+    m_backup.Stop();
     SetApp(nullptr);
     SetOpenMeet(nullptr);
 }
@@ -68,6 +73,7 @@ bool CServerApp::InitInstance() {
     }
     m_mainFrame.Create();
     StartWebServer();
+    StartUpdateThreads();
     OpenBrowser();
     return true;
 }
@@ -76,6 +82,8 @@ void CServerApp::Run() { WaitForShutdown(&m_mainFrame.GetWindow()); }
 
 int CServerApp::ExitInstance() {
     StopWebServer();
+    // An update worker waiting on a silent site gives up at once.
+    RaiseNetworkStop();
     m_mainFrame.GetWindow().Close();
     return 0;
 }
@@ -87,6 +95,7 @@ int CServerApp::SaveSettings() { return m_settings.SaveSettings(); }
 void CServerApp::StartWebServer() {
     const std::string sRoot = m_sAppDir + "/WebServer";
     m_pWebServer = WebServerStart(sRoot.c_str(), &m_meet, m_settings.m_nPort, m_pRoutes);
+    m_bWebServerRuns = m_pWebServer != nullptr;
     if (!m_pWebServer) {
         const int nError = errno;
         char szLine[128];
@@ -96,9 +105,19 @@ void CServerApp::StartWebServer() {
     }
 }
 
+void CServerApp::StartUpdateThreads() {
+    char szVersion[64];
+    SUpdateContext context;
+    context.sOwnVersion = GetFileVersion(szVersion);
+    context.sAppDir = m_sAppDir;
+    context.fnStopWebServer = [this] { StopWebServer(); };
+    m_updates.Start(context, m_sAppDir + "/WebServer/", [this] { return m_bWebServerRuns.load(); });
+}
+
 void CServerApp::StopWebServer() {
     // Workers still inside a page take the meet lock to finish: stop them
     // before taking it here.
+    m_bWebServerRuns = false;
     if (m_pWebServer) {
         WebServerStop(m_pWebServer);
         m_pWebServer = nullptr;

@@ -9,9 +9,12 @@
 // web/appservices.h.
 #pragma once
 
+#include <atomic>
 #include <string>
 
+#include "app/autobackup.h"
 #include "app/autosave.h"
+#include "app/programupdate.h"
 #include "app/mainfrm.h"
 #include "core/database.h"
 #include "links/resultsupload.h"
@@ -76,6 +79,9 @@ public:
     std::string GetMeetsDir() const { return m_settings.GetMeetsDir(); }
     void StartWebServer();
     void StopWebServer();
+    // Starts the update check and the help fetch (nothing without a maker's
+    // host); they are joined when the application ends.
+    void StartUpdateThreads();
     // "http://<Local Host>" on port 80, else "http://<Local Host>:<Port>".
     std::string GetBrowserUrl() const;
     void OpenBrowser();
@@ -95,6 +101,9 @@ private:
 
     CDatabase m_meet;
     CAutoSave m_autoSave;
+    CBackupThread m_backup;
+    CUpdateThreads m_updates;
+    std::atomic<bool> m_bWebServerRuns{false};
     SScoreboardState m_scoreboardState;
     CResultsUpload m_resultsUpload;
     SWebServer* m_pWebServer = nullptr;

@@ -1,0 +1,104 @@
+"""The update check and the help fetch of the real program, against a
+stand-in maker's site (makerhost.py) named by LORVANE_MAKER_HOST."""
+import os
+import time
+import unittest
+
+from harness import LorvaneServer
+from makerhost import Answer, MakerHost
+
+INFO_PATH = '/lorvanecurver.txt'
+HELP_PATH = '/jsp/lorvanehelp.jsp'
+QUESTION = 'There is a new version avalable for Lorvane Track & Field.'
+
+
+class SiteServer(LorvaneServer):
+    def __init__(self, site, **kw):
+        self.site = site
+        super().__init__(**kw)
+
+    def environment(self):
+        env = super().environment()
+        env['LORVANE_MAKER_HOST'] = '127.0.0.1:%d' % self.site.port
+        return env
+
+
+def wait_for(predicate, timeout=10.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+class ProgramUpdateTest(unittest.TestCase):
+    def help_file(self, srv):
+        path = os.path.join(srv.root, 'help.html')
+        if not os.path.exists(path):
+            return None
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def test_help_page_lands_byte_for_byte_and_is_served(self):
+        body = b'<html><body><h1>Help</h1>O\'Brien &amp; A&amp;M \xc3\xa9\r\n</body></html>'
+        for chunked in (False, True):
+            with self.subTest(chunked=chunked), \
+                    MakerHost({HELP_PATH: Answer(body, chunked=chunked)}) as site, SiteServer(site) as srv:
+                self.assertTrue(wait_for(lambda: self.help_file(srv) == body), self.help_file(srv))
+                r = srv.get('/help.html')
+                self.assertEqual(r.body, body)
+                self.assertIn('text/html', r.headers.get('content-type', ''))
+                self.assertEqual([n for n in os.listdir(srv.root) if n.startswith('help.html')], ['help.html'])
+
+    def test_error_answer_keeps_the_shipped_help_page(self):
+        with MakerHost({HELP_PATH: Answer(b'<html>gone</html>', status=404)}) as site, \
+                SiteServer(site, autostart=False) as srv:
+            with open(os.path.join(srv.root, 'help.html'), 'wb') as f:
+                f.write(b'shipped help')
+            srv.start()
+            self.assertTrue(wait_for(lambda: HELP_PATH in site.requests))
+            time.sleep(0.3)
+            self.assertEqual(self.help_file(srv), b'shipped help')
+
+    def test_newer_version_is_announced_and_nothing_downloaded(self):
+        cases = [('Lorvane Track & Field Update Information\r\n99.0.0\r\n/x.msi\r\n', True),
+                 ('Lorvane Track & Field Update Information\r\n0.0.1\r\n/x.msi\r\n', False)]
+        for info, announced in cases:
+            with self.subTest(info=info), MakerHost({INFO_PATH: Answer(info, content_type='text/plain'),
+                                                     '/x.msi': Answer(b'installer')}) as site, \
+                    SiteServer(site) as srv:
+                self.assertTrue(wait_for(lambda: INFO_PATH in site.requests and HELP_PATH in site.requests))
+                if announced:
+                    self.assertTrue(wait_for(lambda: QUESTION in srv.stderr_text()), srv.stderr_text())
+                else:
+                    time.sleep(0.5)
+                self.assertEqual(srv.stop(), 0)
+                lines = [l for l in srv.stderr_text().splitlines() if QUESTION in l]
+                self.assertEqual(len(lines), 1 if announced else 0, srv.stderr_text())
+                self.assertNotIn('/x.msi', site.requests)
+                self.assertFalse(os.path.exists(os.path.join(srv.app_dir, 'x.msi')))
+                self.assertFalse(os.path.exists(os.path.join(srv.app_dir, 'Setup.Ini')))
+
+    def test_silent_site_neither_slows_pages_nor_shut_down(self):
+        with MakerHost(silent=True) as site, SiteServer(site) as srv:
+            time.sleep(0.5)  # both workers now wait on the silent site
+            started = time.monotonic()
+            r = srv.get('/help.html')
+            self.assertEqual(r.status, 200)
+            self.assertLess(time.monotonic() - started, 1.0)
+            started = time.monotonic()
+            self.assertEqual(srv.stop(), 0)
+            self.assertLess(time.monotonic() - started, 2.5)
+
+    def test_no_site_no_connection(self):
+        with MakerHost({}) as site:
+            with LorvaneServer() as srv:
+                os.environ.pop('LORVANE_MAKER_HOST', None)
+                time.sleep(0.5)
+                self.assertEqual(srv.stop(), 0)
+            self.assertEqual(site.requests, [])
+
+
+if __name__ == '__main__':
+    unittest.main()
