@@ -1,5 +1,6 @@
 // Automatic backup: names, rotation of the five generations.
 #include "app/autobackup.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,12 +27,9 @@ namespace {
 class AutoBackupFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/lv-backup-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_root = szTemplate;
-        m_dir = m_root;
+        ASSERT_FALSE(m_temp.Path().empty());
+        m_root = m_dir = m_temp.Path();
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void Put(const std::string& sName, const std::string& sData) {
         std::ofstream(m_dir / sName, std::ios::binary) << sData;
@@ -46,6 +44,7 @@ protected:
         return a;
     }
 
+    CTempFolder m_temp{"lv-backup"};
     fs::path m_root, m_dir;
 };
 

@@ -1,5 +1,6 @@
 // Update check: versions, the update information's lines, installer names.
 #include "app/programupdate.h"
+#include "tempfolder.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -168,15 +169,8 @@ private:
 
 class UpdateWorkers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/lv-update-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override {
-        SetYesNoAnswerForTests(false);
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
+    void TearDown() override { SetYesNoAnswerForTests(false); }
     std::string Get(const fs::path& p) {
         std::ifstream f(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -200,7 +194,8 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
-    fs::path m_dir;
+    CTempFolder m_temp{"lv-update"};
+    const fs::path& m_dir = m_temp.Path();
 };
 
 const std::string kInfo = "Lorvane Track & Field Update Information\r\n99.0.0\r\n/x.msi\r\n";

@@ -1,6 +1,7 @@
 // Zip writer tests: archives are checked byte by byte here and read back by
 // the standard tools (python3 zipfile, unzip -t).
 #include "archive/zipwriter.h"
+#include "tempfolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,12 +74,7 @@ print("ok")
 
 class ZipWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/lv-zip-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
 
     fs::path WriteFile(const std::string& sName, const std::string& sData, time_t tMtime = 0) {
         fs::path p = m_dir / sName;
@@ -99,7 +95,8 @@ protected:
         return ReadAll(zip);
     }
 
-    fs::path m_dir;
+    CTempFolder m_temp{"lv-zip"};
+    const fs::path& m_dir = m_temp.Path();
 };
 
 std::string MeetLikeData(size_t n) {
