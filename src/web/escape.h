@@ -11,3 +11,19 @@ class CWebBuffer;
 std::string HtmlEscape(std::string_view text);
 // Appends the HTML-escaped text to a page (a null text appends nothing).
 void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText);
+
+// The inside of a JSON string: " and \ get a backslash; control characters,
+// < and > and every byte from 0x80 become \u00XX.  Meet texts are single-byte
+// Latin-1, and page scripts decode answers as UTF-8, so a high byte written
+// raw would break the whole answer; as \u00XX it is the Latin-1 character.
+std::string JsonEscape(std::string_view text);
+// Appends the JSON-escaped text to a page (a null text appends nothing).
+void AppendJsonEscaped(CWebBuffer* pPage, const char* szText);
+
+// The inside of a script string in either kind of quotes, inside a script
+// block of a page: \ ' and " get a backslash, line feed and carriage return
+// become \n and \r, other control characters and bytes from 0x80 become
+// \xXX, and < becomes \x3C so that no "</script>" can end the block.
+std::string ScriptEscape(std::string_view text);
+// Appends the script-escaped text to a page (a null text appends nothing).
+void AppendScriptEscaped(CWebBuffer* pPage, const char* szText);

@@ -1,0 +1,81 @@
+// The lookup endpoints of page scripts.
+#include "pages/operations/lookups.h"
+
+#include "core/database.h"
+#include "pages/operations/pagedata.h"
+#include "web/webbuffer.h"
+
+namespace {
+
+constexpr const char kInvalid[] = "(Invalid)";
+
+}  // namespace
+
+const char* OnGetGetAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const CAthlete* pAthlete = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
+    if (pAthlete)
+        pPage->Printf("%s %s", pAthlete->m_szFirstName, pAthlete->m_szLastName);
+    else
+        pPage->Printf("%s", kInvalid);
+    return nullptr;
+}
+
+const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const CEntry* pEntry = pMeet->GetEntry(GetIntArg(pArgs, "athleteid", 0), GetIntArg(pArgs, "eventid", 0),
+                                           GetIntArg(pArgs, "roundid", -1), &lock);
+    if (pEntry) {
+        char szMark[kMarkTextSize];
+        pPage->Printf("%s", pEntry->m_markSeed.Format(szMark));
+    }
+    return nullptr;
+}
+
+const char* OnGetGetAthleteTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const CAthlete* pAthlete = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
+    if (pAthlete)
+        pPage->Printf("%s", TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, &lock)));
+    else
+        pPage->Printf("%s", kInvalid);
+    return nullptr;
+}
+
+const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const int nRelayTeamId = GetIntArg(pArgs, "rteamid", 0);
+    if (nRelayTeamId < 0) {
+        const CTeam* pTeam = FindCompetitorTeam(pMeet, NegatedId(nRelayTeamId), &lock);
+        pPage->Printf("%s", pTeam ? pTeam->m_szAbbrev : kInvalid);
+        return nullptr;
+    }
+    const CRelayTeam* pRelayTeam = pMeet->GetRelayTeam(nRelayTeamId, &lock);
+    if (pRelayTeam)
+        pPage->Printf("%s", TeamAbbrevText(FindCompetitorTeam(pMeet, pRelayTeam->m_nTeamId, &lock)));
+    else
+        pPage->Printf("%s", kInvalid);
+    return nullptr;
+}
+
+const char* OnGetGetRelayTeamName(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const int nRelayTeamId = GetIntArg(pArgs, "rteamid", 0);
+    if (nRelayTeamId < 0) {
+        const int nTeamId = NegatedId(nRelayTeamId);
+        const CTeam* pTeam = FindCompetitorTeam(pMeet, nTeamId, &lock);
+        if (pTeam)
+            pPage->Printf("%s %c", pTeam->m_szName,
+                          pMeet->GetNextRelayLetter(GetIntArg(pArgs, "eventid", 0), nTeamId, &lock));
+        else
+            pPage->Printf("%s", kInvalid);
+        return nullptr;
+    }
+    const CRelayTeam* pRelayTeam = pMeet->GetRelayTeam(nRelayTeamId, &lock);
+    if (pRelayTeam)
+        pPage->Printf("%s %c", TeamNameText(FindCompetitorTeam(pMeet, pRelayTeam->m_nTeamId, &lock)),
+                      pRelayTeam->m_cLetter ? pRelayTeam->m_cLetter : ' ');
+    else
+        pPage->Printf("%s", kInvalid);
+    return nullptr;
+}

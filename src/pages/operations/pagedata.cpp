@@ -1,0 +1,33 @@
+// Helpers of the data answers for page scripts.
+#include "pages/operations/pagedata.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "core/database.h"
+#include "web/webparams.h"
+
+int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
+    const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
+    return szValue ? TextToInt(szValue) : nDefault;
+}
+
+int TextToInt(const char* szText) {
+    const long nValue = strtol(szText, nullptr, 10);
+    return nValue < INT_MIN ? INT_MIN : nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
+}
+
+int NegatedId(int nId) { return nId == INT_MIN ? 0 : -nId; }
+
+CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock) {
+    return nTeamId > 0 ? pDb->GetTeam(nTeamId, pLock) : nullptr;
+}
+
+const char* TeamNameText(const CTeam* pTeam) { return pTeam ? pTeam->m_szName : "Unattached"; }
+
+const char* TeamAbbrevText(const CTeam* pTeam) { return pTeam ? pTeam->m_szAbbrev : "UNAT"; }
+
+int TeamScriptId(const CTeam* pTeam) {
+    if (!pTeam) return 0;
+    return pTeam->m_nExtKeyState == 1 ? pTeam->m_nExtKey : -pTeam->m_nId;
+}

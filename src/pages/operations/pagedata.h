@@ -1,0 +1,28 @@
+// Small helpers shared by the data answers that page scripts read: request
+// numbers, the words true and false, and a competitor's team as the answers
+// name it.
+#pragma once
+
+class CDatabase;
+class CLock;
+class CTeam;
+class CWebParams;
+
+// The argument's number (as TextToInt reads it), or nDefault when the
+// argument is missing.
+int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
+// atoi's reading of a text, with numbers beyond int held at its bounds.
+int TextToInt(const char* szText);
+// -nId; 0 for the one int that has no negation.
+int NegatedId(int nId);
+
+inline const char* JsonBool(bool b) { return b ? "true" : "false"; }
+
+// A competitor's team: null for team id 0 (unattached) or a missing team.
+CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock);
+// The team's name, abbreviation and the id page scripts get: "Unattached",
+// "UNAT" and 0 without a team; the external key when the team's key state
+// is 1, else the team id negated.
+const char* TeamNameText(const CTeam* pTeam);
+const char* TeamAbbrevText(const CTeam* pTeam);
+int TeamScriptId(const CTeam* pTeam);

@@ -1,0 +1,53 @@
+// The JSON-string and script-string escapers: what each byte becomes.
+#include "web/escape.h"
+
+#include <gtest/gtest.h>
+
+#include "web/webbuffer.h"
+
+TEST(EscapeTest, JsonEscape) {
+    const struct {
+        std::string sIn;
+        const char* szOut;
+    } aCases[] = {
+        {"O'Brien", "O'Brien"},
+        {"\"A&M\"", "\\\"A&M\\\""},
+        {"back\\slash", "back\\\\slash"},
+        {"line\nfeed\rtab\t", "line\\u000Afeed\\u000Dtab\\u0009"},
+        {"</script>", "\\u003C/script\\u003E"},
+        {"Andr\xe9", "Andr\\u00E9"},
+        {"\x7f\x80\xff", "\\u007F\\u0080\\u00FF"},
+        {std::string("a\0b", 3), "a\\u0000b"},
+        {"", ""},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(JsonEscape(c.sIn), c.szOut) << c.sIn;
+}
+
+TEST(EscapeTest, ScriptEscape) {
+    const struct {
+        std::string sIn;
+        const char* szOut;
+    } aCases[] = {
+        {"O'Brien", "O\\'Brien"},
+        {"\"A&M\"", "\\\"A&M\\\""},
+        {"back\\slash", "back\\\\slash"},
+        {"two\r\nlines", "two\\r\\nlines"},
+        {"tab\there", "tab\\x09here"},
+        {"</script><b>", "\\x3C/script>\\x3Cb>"},
+        {"Andr\xe9", "Andr\\xE9"},
+        {"plain text 100%", "plain text 100%"},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(ScriptEscape(c.sIn), c.szOut) << c.sIn;
+}
+
+TEST(EscapeTest, AppendersWriteEscapedTextAndSkipNull) {
+    CWebBuffer page;
+    page.Printf("[");
+    AppendJsonEscaped(&page, "a\"b");
+    AppendScriptEscaped(&page, "c'd");
+    AppendHtmlEscaped(&page, "<e>");
+    AppendJsonEscaped(&page, nullptr);
+    AppendScriptEscaped(&page, nullptr);
+    page.Printf("]");
+    EXPECT_STREQ(page.GetData(), "[a\\\"bc\\'d&lt;e&gt;]");
+}
