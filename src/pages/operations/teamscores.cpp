@@ -1,0 +1,196 @@
+// Team-score data: "/GetTeamScores.json" and its object writer.
+#include "pages/operations/teamscores.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/database.h"
+#include "pages/operations/pagedata.h"
+#include "pages/operations/score.h"
+#include "web/escape.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+namespace {
+
+constexpr const char kNoDivision[] = "Error.html?error=Unable+to+find+division.";
+constexpr const char kDivisionRequired[] = "Error.html?error=Division+field+is+requred+with+the+Gender+field.";
+
+// The longest division name the endpoint takes from a request.
+constexpr size_t kMaxDivisionName = 127;
+
+// The writer's reading of `gender`: B or M men, C or X mixed, F, G or W
+// women (any case), else the number.
+int WriterGender(const CWebParams* pArgs) {
+    const char* szGender = pArgs->Get("gender");
+    switch (szGender ? szGender[0] : 0) {
+        case 'B': case 'M': case 'b': case 'm': return 2;
+        case 'C': case 'X': case 'c': case 'x': return 3;
+        case 'F': case 'G': case 'W': case 'f': case 'g': case 'w': return 1;
+        default: return GetIntArg(pArgs, "gender", 0);
+    }
+}
+
+// The endpoint's reading of `gender`: f, m, c or x (any case), else the number.
+int RequestGender(const CWebParams* pArgs) {
+    const char* szGender = pArgs->Get("gender");
+    switch (szGender[0]) {
+        case 'f': case 'F': return 1;
+        case 'm': case 'M': return 2;
+        case 'c': case 'C': case 'x': case 'X': return 3;
+        default: return GetIntArg(pArgs, "gender", 0);
+    }
+}
+
+const char* TitlePrefixFormat(int nGender) {
+    switch (nGender) {
+        case 1: return "Women's %s%s";
+        case 2: return "Men's %s%s";
+        case 3: return "Men & Women's %s%s";
+        default: return "%s%s";
+    }
+}
+
+// One object for the gender (0: none set) and division (0: none set).
+void WriteObject(CWebBuffer* pPage, CDatabase* pMeet, int nGender, int nDivisionId, const char* szExtra) {
+    CWebParams args;
+    char szNumber[16];
+    if (nGender > 0) {
+        snprintf(szNumber, sizeof szNumber, "%d", nGender);
+        args.Set("gender", szNumber);
+    }
+    if (nDivisionId > 0) {
+        snprintf(szNumber, sizeof szNumber, "%d", nDivisionId);
+        args.Set("divisionid", szNumber);
+    }
+    if (szExtra) args.Set("extra", szExtra);
+    WriteTeamScoresJson(pPage, &args, pMeet);
+}
+
+// The objects of one division (0: all): the women's, men's and combined
+// tables when the meet scores by gender, else the combined table.
+void WriteDivisionObjects(CWebBuffer* pPage, CDatabase* pMeet, int nDivisionId, bool bByGender) {
+    if (bByGender) {
+        WriteObject(pPage, pMeet, 1, nDivisionId, ", \"iAlign\": 1");
+        pPage->Printf(",");
+        WriteObject(pPage, pMeet, 2, nDivisionId, ", \"iAlign\": 2");
+        pPage->Printf(",");
+    }
+    WriteObject(pPage, pMeet, 0, nDivisionId, ", \"iAlign\": 3");
+}
+
+}  // namespace
+
+void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const int nScoringType = pMeet->m_nScoringType;
+    if (nScoringType == 0) return;
+    int nGender = 0;
+    int nDivisionId = 0;
+    if (nScoringType != 2) {
+        const CEvent* pEvent = pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock)
+                                                     : nullptr;
+        if (pEvent) {
+            nGender = pEvent->m_nGender;
+            nDivisionId = pEvent->m_nDivisionId;
+        } else {
+            nGender = WriterGender(pArgs);
+            nDivisionId = nScoringType == 1 ? 0 : GetIntArg(pArgs, "divisionid", 0);
+        }
+    }
+    CDataArray<CTeam*> aStandings = GetTeamStandings(pMeet, nGender, nDivisionId, &lock);
+    const int nScored = CountScoredEvents(pMeet, nGender, nDivisionId, &lock);
+    std::string sDivision;
+    if (const CDivision* pDivision = nDivisionId ? pMeet->GetDivision(nDivisionId, &lock) : nullptr)
+        sDivision = pDivision->m_noteName.GetText(&lock);
+
+    char szPrefix[256];
+    snprintf(szPrefix, sizeof szPrefix, TitlePrefixFormat(nGender), sDivision.c_str(),
+             sDivision.empty() ? "" : " ");
+    const char* szExtra = pArgs->Get("extra");
+    pPage->Printf("{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
+                  "\"aScores\": [",
+                  JsonEscape(szPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
+    for (int i = 0; i < aStandings.GetSize(); ++i) {
+        const CTeam* pTeam = *aStandings.GetAt(i);
+        pPage->Printf("%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%.3f\"}", i > 0 ? "," : "",
+                      pTeam->m_nPlace, JsonEscape(pTeam->m_szName).c_str(), static_cast<double>(pTeam->m_fPoints));
+    }
+    pPage->Printf("]}");
+}
+
+const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const int nScoringType = pMeet->m_nScoringType;
+    if (nScoringType == 0) return nullptr;
+    const bool bByGender = nScoringType == 1 || nScoringType == 3;
+    const bool bByDivision = nScoringType == 3 || nScoringType == 4;
+
+    enum class EMode { kAllGroups, kSingle, kDivision, kError };
+    EMode eMode = EMode::kAllGroups;
+    int nGender = bByGender ? -1 : -2;
+    std::string sDivision;
+    bool bDivisionNamed = false;
+
+    const CEvent* pEvent = pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock)
+                                                 : nullptr;
+    if (pEvent) {
+        eMode = EMode::kSingle;
+        if (bByGender) nGender = pEvent->m_nGender;
+        if (bByDivision)
+            if (const CDivision* pDivision = pMeet->GetDivision(pEvent->m_nDivisionId, &lock)) {
+                sDivision = pDivision->m_noteName.GetText(&lock);
+                bDivisionNamed = true;
+            }
+    } else if (const char* szDivision = pArgs->Get("division"); szDivision && bByDivision) {
+        sDivision.assign(szDivision, strnlen(szDivision, kMaxDivisionName));
+        bDivisionNamed = true;
+        eMode = EMode::kDivision;
+    }
+    if (pArgs->Get("gender") && bByGender) {
+        if (eMode == EMode::kDivision)
+            eMode = EMode::kSingle;
+        else if (eMode == EMode::kAllGroups)
+            eMode = EMode::kError;
+        nGender = RequestGender(pArgs);
+    }
+
+    switch (eMode) {
+        case EMode::kSingle: {
+            const CDivision* pDivision =
+                bDivisionNamed ? pMeet->FindDivisionByName(sDivision.c_str(), &lock) : nullptr;
+            WriteObject(pPage, pMeet, nGender, pDivision ? pDivision->m_nId : 0, nullptr);
+            return nullptr;
+        }
+        case EMode::kAllGroups: {
+            pPage->Printf("[");
+            if (bByDivision) {
+                CDataArray<CDivision*> aDivisions;
+                pMeet->GetSortedDivisions(aDivisions, CompareDivisionByName, pMeet, &lock);
+                for (int i = 0; i < aDivisions.GetSize(); ++i) {
+                    if (i > 0) pPage->Printf(",");
+                    WriteDivisionObjects(pPage, pMeet, (*aDivisions.GetAt(i))->m_nId, bByGender);
+                }
+            } else if (bByGender) {
+                WriteDivisionObjects(pPage, pMeet, 0, true);
+            } else {
+                WriteObject(pPage, pMeet, 0, 0, ", \"iAlign\": 1");
+            }
+            pPage->Printf("]");
+            return nullptr;
+        }
+        case EMode::kDivision: {
+            const CDivision* pDivision = pMeet->FindDivisionByName(sDivision.c_str(), &lock);
+            if (!pDivision) pDivision = pMeet->GetDivision(TextToInt(sDivision.c_str()), &lock);
+            if (!pDivision) return kNoDivision;
+            pPage->Printf("[");
+            WriteDivisionObjects(pPage, pMeet, pDivision->m_nId, bByGender);
+            pPage->Printf("]");
+            return nullptr;
+        }
+        case EMode::kError:
+            break;
+    }
+    return kDivisionRequired;
+}
