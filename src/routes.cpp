@@ -3,7 +3,12 @@
 // file that includes the page headers.
 #include "routes.h"
 
+#include "pages/operations/eventdata.h"
+#include "pages/operations/eventlist.h"
+#include "pages/operations/eventorder.h"
 #include "pages/operations/events.h"
+#include "pages/operations/lookups.h"
+#include "pages/operations/teamscores.h"
 #include "pages/setup/openmeet.h"
 #include "reports/pdf_pages.h"
 #include "web/dispatcher.h"
@@ -15,9 +20,18 @@ const SRoute kGetRoutes[] = {
     {"/CloseMeet.html", OnGetCloseMeet},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
+    {"/EventList.json", OnGetEventList},
+    {"/EventOrder.html", OnGetEventOrder},
     {"/events.html", OnGetEvents},
     {"/events2.html", OnGetEvents2},
     {"/EventsOverview.html", OnGetEventsOverview},
+    {"/GetAthlete.html", OnGetGetAthlete},
+    {"/GetAthleteSeed.html", OnGetGetAthleteSeed},
+    {"/GetAthleteTeamAbb.html", OnGetGetAthleteTeamAbb},
+    {"/GetEvent.json", OnGetGetEvent},
+    {"/GetRelayTeamAbb.html", OnGetGetRelayTeamAbb},
+    {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
+    {"/GetTeamScores.json", OnGetGetTeamScores},
     {"/Header.html", OnGetHeader},
     {"/Main.html", OnGetMain},
     {"/OpenMeet.html", OnGetOpenMeet},
@@ -28,9 +42,15 @@ const SRoute kGetRoutes[] = {
     {"/throw.html", OnGetThrow},
     {"/tree.css", OnGetTreeCss},
     {"/tree.js", OnGetTreeJs},
+    {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
 };
 
-const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), nullptr, 0};
+const SRoute kPostRoutes[] = {
+    {"/EventOrder.html", OnPostEventOrder},
+};
+
+const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,
+                              sizeof(kPostRoutes) / sizeof(kPostRoutes[0])};
 
 }  // namespace
 

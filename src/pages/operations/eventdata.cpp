@@ -68,7 +68,7 @@ void WriteHead(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view, bool
     pMeet->GetEventName(view.pEvent->m_nId, view.nRound, szTitle, pLock);
     const bool bField = view.IsField();
     const bool bWind = !view.bStandings && (view.pEvent->IsType(ET_COMBINED) ? view.pRound->IsPartWind()
-                                                                              : view.pEvent->m_nWind != 0);
+                                                                             : view.pEvent->m_nWind != 0);
     const bool bScore = view.bStandings || view.pEvent->IsScoringRound(view.nRound, *pMeet) != 0;
     const char* szHeatTitle = bField ? "Flight" : view.pEvent->m_nRounds == 1 ? "Section" : "Heat";
     char szNow[kDateTextSize];
@@ -94,7 +94,8 @@ void WriteCompetitor(CWebBuffer* pPage, int nId, const char* szFirst, const char
         "{\"iAthleteId\": %d, \"sFName\": \"%s\", \"sLName\": \"%s\", \"sYearInSchool\": \"%s\", "
         "\"sDivision\": \"\", \"sTeamName\": \"%s\", \"sTeamAbb\": \"%s\", \"iTeamId\": %d, ",
         nId, JsonEscape(szFirst).c_str(), JsonEscape(szLast).c_str(), JsonEscape(szYear).c_str(),
-        JsonEscape(TeamNameText(pTeam)).c_str(), JsonEscape(TeamAbbrevText(pTeam)).c_str(), TeamScriptId(pTeam));
+        JsonEscape(TeamNameText(pTeam)).c_str(), JsonEscape(TeamAbbrevText(pTeam)).c_str(),
+        TeamScriptId(pTeam));
 }
 
 void WriteAttempts(CWebBuffer* pPage, const SRoundView& view, const CResult& row) {
@@ -109,7 +110,8 @@ void WriteAttempts(CWebBuffer* pPage, const SRoundView& view, const CResult& row
             "%s{\"sMetricMark\": \"%s\", \"sEnglishMark\": \"%s\", \"sTimeMark\": \"%s\", \"sVerticalMark\": "
             "\"%s\", \"sWindMark\": \"%s\", \"sMarkFlag\": \"\", \"sNote\": \"\"}",
             i > 0 ? "," : "", JsonEscape(MarkText(distance, kMarkMetric)).c_str(),
-            JsonEscape(MarkText(distance, kMarkEnglish)).c_str(), JsonEscape(MarkText(attempt, kMarkTime)).c_str(),
+            JsonEscape(MarkText(distance, kMarkEnglish)).c_str(),
+            JsonEscape(MarkText(attempt, kMarkTime)).c_str(),
             JsonEscape(MarkText(attempt, kMarkHeight)).c_str(),
             JsonEscape(MarkText(MarkAt(&row.m_aAttemptWinds, i), kMarkWind)).c_str());
     }
@@ -172,9 +174,11 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
     pPage->Printf("}");
 }
 
-void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const CAthlete& athlete, int nPlace, CLock* pLock) {
+void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const CAthlete& athlete, int nPlace,
+                      CLock* pLock) {
     const CTeam* pTeam = FindCompetitorTeam(pMeet, athlete.m_nTeamId, pLock);
-    WriteCompetitor(pPage, athlete.m_nId, athlete.m_szFirstName, athlete.m_szLastName, athlete.m_szYear, pTeam);
+    WriteCompetitor(pPage, athlete.m_nId, athlete.m_szFirstName, athlete.m_szLastName, athlete.m_szYear,
+                    pTeam);
     pPage->Printf(
         "\"iOverallPlace\": %d, \"iHeatPlace\": %d, \"iHeat\": %d, \"iLane\": %d, \"sMetricMark\": \"\", "
         "\"sEnglishMark\": \"\", \"sTimeMark\": \"\", \"sWind\": \"\", \"sFlag\": \"\", "
@@ -199,7 +203,7 @@ const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     }
     const int nEventId = view.pEvent->m_nId;
     view.nType = !view.bStandings && view.pEvent->IsType(ET_COMBINED) ? view.pRound->m_nPartType
-                                                                       : view.pEvent->m_nType;
+                                                                      : view.pEvent->m_nType;
     view.nSeries = SeriesCount(view);
 
     if (view.bStandings) {
@@ -230,7 +234,8 @@ const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     CDataArray<CResult*> aRows = ScoreRound(pMeet, nEventId, view.nRound, &lock);
     const int nHeatCount = pMeet->GetNextHeatNumber(nEventId, view.nRound, &lock);
     const CRound& round = *view.pRound;
-    const std::string sNote(round.m_szAdvanceNote, strnlen(round.m_szAdvanceNote, sizeof round.m_szAdvanceNote));
+    const std::string sNote(round.m_szAdvanceNote,
+                            strnlen(round.m_szAdvanceNote, sizeof round.m_szAdvanceNote));
     WriteHead(pPage, pMeet, view, bDone, nHeatCount, sNote, &lock);
     bool bFirst = true;
     for (int i = 0; i < aRows.GetSize(); ++i) {

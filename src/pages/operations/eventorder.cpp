@@ -23,7 +23,8 @@ constexpr const char kPageHead[] =
     "<title>Lorvane Track &amp; Field</title>\n"
     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n"
     "<style type=\"text/css\">\n"
-    "\t.eventOrderItem { position: absolute; left: 20px; width: 520px; height: 21px; background-color: #FFFFFF; "
+    "\t.eventOrderItem { position: absolute; left: 20px; width: 520px; height: 21px; background-color: "
+    "#FFFFFF; "
     "border: 1px solid #C0C0C0; }\n"
     "\t.eventOrderItem td { font-family: Arial, sans-serif; font-size: 12px; white-space: nowrap; "
     "overflow: hidden; }\n"
@@ -214,10 +215,10 @@ const char* OnGetEventOrder(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase*
         CEvent* pEvent = pMeet->GetEvent(pItem->m_nEventId, &lock);
         CRound* pRound = pEvent ? pEvent->GetRound(pItem->m_nRound, &lock) : nullptr;
         if (!pRound) continue;
-        const std::string sRound = pEvent->IsType(ET_COMBINED)
-                                       ? pRound->m_noteName.GetText(&lock)
-                                       : std::string(GetRoundKindName(pItem->m_nRound, pEvent->m_nRounds,
-                                                                      pEvent->m_nType));
+        const std::string sRound =
+            pEvent->IsType(ET_COMBINED)
+                ? pRound->m_noteName.GetText(&lock)
+                : std::string(GetRoundKindName(pItem->m_nRound, pEvent->m_nRounds, pEvent->m_nType));
         pPage->Printf("CreateEventItem(\"%s\", \"%s\", \"%s\", %d, %d);\n",
                       ScriptEscape(GetGenderName(pEvent->m_nGender, 1, true)).c_str(),
                       ScriptEscape(pEvent->m_szName).c_str(), ScriptEscape(sRound).c_str(), pEvent->m_nId,

@@ -15,40 +15,33 @@
 namespace {
 
 constexpr const char kNoDivision[] = "Error.html?error=Unable+to+find+division.";
-constexpr const char kDivisionRequired[] = "Error.html?error=Division+field+is+requred+with+the+Gender+field.";
+constexpr const char kDivisionRequired[] =
+    "Error.html?error=Division+field+is+requred+with+the+Gender+field.";
 
 // The longest division name the endpoint takes from a request.
 constexpr size_t kMaxDivisionName = 127;
 
-// The writer's reading of `gender`: B or M men, C or X mixed, F, G or W
-// women (any case), else the number.
-int WriterGender(const CWebParams* pArgs) {
-    const char* szGender = pArgs->Get("gender");
-    switch (szGender ? szGender[0] : 0) {
-        case 'B': case 'M': case 'b': case 'm': return 2;
-        case 'C': case 'X': case 'c': case 'x': return 3;
-        case 'F': case 'G': case 'W': case 'f': case 'g': case 'w': return 1;
-        default: return GetIntArg(pArgs, "gender", 0);
-    }
-}
-
-// The endpoint's reading of `gender`: f, m, c or x (any case), else the number.
-int RequestGender(const CWebParams* pArgs) {
-    const char* szGender = pArgs->Get("gender");
-    switch (szGender[0]) {
-        case 'f': case 'F': return 1;
-        case 'm': case 'M': return 2;
-        case 'c': case 'C': case 'x': case 'X': return 3;
-        default: return GetIntArg(pArgs, "gender", 0);
-    }
+// The gender a text names: 1, 2 or 3 when its first character is one of the
+// letters for women, men or mixed, else the number it starts with (0 for a
+// null text).
+int ParseGender(const char* szText, const char* szWomen, const char* szMen, const char* szMixed) {
+    const char c = szText ? szText[0] : 0;
+    if (c != 0 && strchr(szWomen, c)) return 1;
+    if (c != 0 && strchr(szMen, c)) return 2;
+    if (c != 0 && strchr(szMixed, c)) return 3;
+    return szText ? TextToInt(szText) : 0;
 }
 
 const char* TitlePrefixFormat(int nGender) {
     switch (nGender) {
-        case 1: return "Women's %s%s";
-        case 2: return "Men's %s%s";
-        case 3: return "Men & Women's %s%s";
-        default: return "%s%s";
+        case 1:
+            return "Women's %s%s";
+        case 2:
+            return "Men's %s%s";
+        case 3:
+            return "Men & Women's %s%s";
+        default:
+            return "%s%s";
     }
 }
 
@@ -89,13 +82,13 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
     int nGender = 0;
     int nDivisionId = 0;
     if (nScoringType != 2) {
-        const CEvent* pEvent = pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock)
-                                                     : nullptr;
+        const CEvent* pEvent =
+            pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
         if (pEvent) {
             nGender = pEvent->m_nGender;
             nDivisionId = pEvent->m_nDivisionId;
         } else {
-            nGender = WriterGender(pArgs);
+            nGender = ParseGender(pArgs->Get("gender"), "FGWfgw", "BMbm", "CXcx");
             nDivisionId = nScoringType == 1 ? 0 : GetIntArg(pArgs, "divisionid", 0);
         }
     }
@@ -109,13 +102,15 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
     snprintf(szPrefix, sizeof szPrefix, TitlePrefixFormat(nGender), sDivision.c_str(),
              sDivision.empty() ? "" : " ");
     const char* szExtra = pArgs->Get("extra");
-    pPage->Printf("{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
-                  "\"aScores\": [",
-                  JsonEscape(szPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
+    pPage->Printf(
+        "{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
+        "\"aScores\": [",
+        JsonEscape(szPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
     for (int i = 0; i < aStandings.GetSize(); ++i) {
         const CTeam* pTeam = *aStandings.GetAt(i);
         pPage->Printf("%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%.3f\"}", i > 0 ? "," : "",
-                      pTeam->m_nPlace, JsonEscape(pTeam->m_szName).c_str(), static_cast<double>(pTeam->m_fPoints));
+                      pTeam->m_nPlace, JsonEscape(pTeam->m_szName).c_str(),
+                      static_cast<double>(pTeam->m_fPoints));
     }
     pPage->Printf("]}");
 }
@@ -133,8 +128,8 @@ const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     std::string sDivision;
     bool bDivisionNamed = false;
 
-    const CEvent* pEvent = pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock)
-                                                 : nullptr;
+    const CEvent* pEvent =
+        pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
     if (pEvent) {
         eMode = EMode::kSingle;
         if (bByGender) nGender = pEvent->m_nGender;
@@ -153,7 +148,7 @@ const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
             eMode = EMode::kSingle;
         else if (eMode == EMode::kAllGroups)
             eMode = EMode::kError;
-        nGender = RequestGender(pArgs);
+        nGender = ParseGender(pArgs->Get("gender"), "fF", "mM", "cCxX");
     }
 
     switch (eMode) {

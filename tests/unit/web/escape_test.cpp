@@ -28,14 +28,10 @@ TEST(EscapeTest, ScriptEscape) {
         std::string sIn;
         const char* szOut;
     } aCases[] = {
-        {"O'Brien", "O\\'Brien"},
-        {"\"A&M\"", "\\\"A&M\\\""},
-        {"back\\slash", "back\\\\slash"},
-        {"two\r\nlines", "two\\r\\nlines"},
-        {"tab\there", "tab\\x09here"},
-        {"</script><b>", "\\x3C/script>\\x3Cb>"},
-        {"Andr\xe9", "Andr\\xE9"},
-        {"plain text 100%", "plain text 100%"},
+        {"O'Brien", "O\\'Brien"},         {"\"A&M\"", "\\\"A&M\\\""},
+        {"back\\slash", "back\\\\slash"}, {"two\r\nlines", "two\\r\\nlines"},
+        {"tab\there", "tab\\x09here"},    {"</script><b>", "\\x3C/script>\\x3Cb>"},
+        {"Andr\xe9", "Andr\\xE9"},        {"plain text 100%", "plain text 100%"},
     };
     for (const auto& c : aCases) EXPECT_EQ(ScriptEscape(c.sIn), c.szOut) << c.sIn;
 }

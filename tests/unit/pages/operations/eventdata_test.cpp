@@ -8,14 +8,17 @@ namespace {
 
 constexpr const char kNoEvent[] = "Error.html?error=Unable+to+find+event.";
 
-bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
+bool Has(const std::string& sText, const std::string& sPart) {
+    return sText.find(sPart) != std::string::npos;
+}
 
 }  // namespace
 
 class EventDataTest : public CPageFixture {
 protected:
     std::string Get(int nEventId, int nRoundId, std::string* pResult = nullptr) {
-        const std::string sQuery = "eventid=" + std::to_string(nEventId) + "&roundid=" + std::to_string(nRoundId);
+        const std::string sQuery =
+            "eventid=" + std::to_string(nEventId) + "&roundid=" + std::to_string(nRoundId);
         return Run(OnGetGetEvent, sQuery.c_str(), pResult);
     }
 };
@@ -23,9 +26,10 @@ protected:
 TEST_F(EventDataTest, MissingEventOrRoundRedirects) {
     CEvent* pDash = AddEvent("100 Meter Dash", "100", 1, ET_RUNNING, 2);
     const std::string sId = std::to_string(pDash->m_nId);
-    for (const std::string& sQuery : {std::string(""), "eventid=" + sId, std::string("roundid=1"),
-                                      std::string("eventid=9999&roundid=1"), "eventid=" + sId + "&roundid=3",
-                                      "eventid=" + sId + "&roundid=0", "eventid=" + sId + "&roundid=-2147483648"}) {
+    for (const std::string& sQuery :
+         {std::string(""), "eventid=" + sId, std::string("roundid=1"), std::string("eventid=9999&roundid=1"),
+          "eventid=" + sId + "&roundid=3", "eventid=" + sId + "&roundid=0",
+          "eventid=" + sId + "&roundid=-2147483648"}) {
         std::string sResult;
         EXPECT_EQ(Run(OnGetGetEvent, sQuery.c_str(), &sResult), "") << sQuery;
         EXPECT_EQ(sResult, kNoEvent) << sQuery;
@@ -55,14 +59,16 @@ TEST_F(EventDataTest, RunningRoundHeadAndRows) {
 
     const std::string sText = Get(pDash->m_nId, 1);
     char szHead[256];
-    snprintf(szHead, sizeof szHead,
-             "{\"sTitle\": \"Girl's 100 Meter Dash Timed Finals\", \"iEventId\": %d, \"iRoundId\": 0, \"bDone\": "
-             "false, \"iHeatCount\":1, \"bDisplayHeats\": false, ",
-             pDash->m_nId);
+    snprintf(
+        szHead, sizeof szHead,
+        "{\"sTitle\": \"Girl's 100 Meter Dash Timed Finals\", \"iEventId\": %d, \"iRoundId\": 0, \"bDone\": "
+        "false, \"iHeatCount\":1, \"bDisplayHeats\": false, ",
+        pDash->m_nId);
     EXPECT_EQ(sText.rfind(szHead, 0), 0u) << sText;
     for (const char* sz : {
              "\"bDisplayEnglish\": false, \"bDisplayMetric\": false, \"bDisplayTime\": true, "
-             "\"bDisplayWind\": false,  \"bDisplayFVert\": false, \"bDisplayFEnglish\": true, \"bDisplayFMetric\": "
+             "\"bDisplayWind\": false,  \"bDisplayFVert\": false, \"bDisplayFEnglish\": true, "
+             "\"bDisplayFMetric\": "
              "true, \"bDisplayScore\": true, \"iFieldSeriesCount\": 0,  \"bDisplayFieldSeries\": false, "
              "\"sHeatTitle\": \"Section\", \"sResultsHeader\": \"\", \"bRelay\": false, \"bMulti\": false, "
              "\"sTimeStamp\": \"",
@@ -71,18 +77,20 @@ TEST_F(EventDataTest, RunningRoundHeadAndRows) {
         EXPECT_TRUE(Has(sText, sz)) << sz << "\n" << sText;
     }
     // Bo first (12.50), then Ann, then the disqualified Cy; Di has no mark.
-    const std::string sBo = "{\"iAthleteId\": " + std::to_string(pBo->m_nId) +
-                            ", \"sFName\": \"Bo\", \"sLName\": \"Ray\", \"sYearInSchool\": \"\", \"sDivision\": \"\", "
-                            "\"sTeamName\": \"Unattached\", \"sTeamAbb\": \"UNAT\", \"iTeamId\": 0, "
-                            "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 5, "
-                            "\"sMetricMark\": \"Invalid Request.\", \"sEnglishMark\": \"Invalid Request.\", "
-                            "\"sTimeMark\": \"12.50\", \"sWind\": \"+1.2\", \"sFlag\": \"\", "
-                            "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"0.000\", \"aFields\": []}";
-    const std::string sAnn = "{\"iAthleteId\": " + std::to_string(pAnn->m_nId) +
-                             ", \"sFName\": \"Ann\", \"sLName\": \"Lee\", \"sYearInSchool\": \"Jr\", \"sDivision\": "
-                             "\"\", \"sTeamName\": \"O'Brien \\\"A&M\\\"\", \"sTeamAbb\": \"OB\\u003CA\\u003E\", "
-                             "\"iTeamId\": -" +
-                             std::to_string(pTeam->m_nId) + ", \"iOverallPlace\": 2";
+    const std::string sBo =
+        "{\"iAthleteId\": " + std::to_string(pBo->m_nId) +
+        ", \"sFName\": \"Bo\", \"sLName\": \"Ray\", \"sYearInSchool\": \"\", \"sDivision\": \"\", "
+        "\"sTeamName\": \"Unattached\", \"sTeamAbb\": \"UNAT\", \"iTeamId\": 0, "
+        "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 5, "
+        "\"sMetricMark\": \"Invalid Request.\", \"sEnglishMark\": \"Invalid Request.\", "
+        "\"sTimeMark\": \"12.50\", \"sWind\": \"+1.2\", \"sFlag\": \"\", "
+        "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"0.000\", \"aFields\": []}";
+    const std::string sAnn =
+        "{\"iAthleteId\": " + std::to_string(pAnn->m_nId) +
+        ", \"sFName\": \"Ann\", \"sLName\": \"Lee\", \"sYearInSchool\": \"Jr\", \"sDivision\": "
+        "\"\", \"sTeamName\": \"O'Brien \\\"A&M\\\"\", \"sTeamAbb\": \"OB\\u003CA\\u003E\", "
+        "\"iTeamId\": -" +
+        std::to_string(pTeam->m_nId) + ", \"iOverallPlace\": 2";
     const size_t nBo = sText.find(sBo);
     const size_t nAnn = sText.find(sAnn);
     const size_t nCy = sText.find("\"sFName\": \"Cy\"");
@@ -120,13 +128,14 @@ TEST_F(EventDataTest, HighJumpAttemptsShowTheBarAndTheLetters) {
     *pRow->m_aAttempts.ElementAt(0, &m_lock) = CMark(120, kMarkHeight);  // xo
     *pRow->m_aAttempts.ElementAt(1, &m_lock) = CMark(111, kMarkHeight);  // xxx
     const std::string sText = Get(pHj->m_nId, 1);
-    for (const char* sz : {"\"bDisplayEnglish\": true, \"bDisplayMetric\": true, \"bDisplayTime\": false",
-                           "\"bDisplayFVert\": true", "\"iFieldSeriesCount\": 2,  \"bDisplayFieldSeries\": true",
-                           "\"sHeatTitle\": \"Flight\"", "\"bDisplayFieldSeries\": true, \"sNote\"",
-                           "\"aFields\": [{\"sMetricMark\": \"1.50\", \"sEnglishMark\": \"4-11.00\", \"sTimeMark\": "
-                           "\"Invalid Request.\", \"sVerticalMark\": \"xo\", \"sWindMark\": \"\", \"sMarkFlag\": \"\", "
-                           "\"sNote\": \"\"},{\"sMetricMark\": \"1.55\", \"sEnglishMark\": \"5-01.00\"",
-                           "\"sVerticalMark\": \"xxx\""}) {
+    for (const char* sz :
+         {"\"bDisplayEnglish\": true, \"bDisplayMetric\": true, \"bDisplayTime\": false",
+          "\"bDisplayFVert\": true", "\"iFieldSeriesCount\": 2,  \"bDisplayFieldSeries\": true",
+          "\"sHeatTitle\": \"Flight\"", "\"bDisplayFieldSeries\": true, \"sNote\"",
+          "\"aFields\": [{\"sMetricMark\": \"1.50\", \"sEnglishMark\": \"4-11.00\", \"sTimeMark\": "
+          "\"Invalid Request.\", \"sVerticalMark\": \"xo\", \"sWindMark\": \"\", \"sMarkFlag\": \"\", "
+          "\"sNote\": \"\"},{\"sMetricMark\": \"1.55\", \"sEnglishMark\": \"5-01.00\"",
+          "\"sVerticalMark\": \"xxx\""}) {
         EXPECT_TRUE(Has(sText, sz)) << sz << "\n" << sText;
     }
 }
@@ -138,7 +147,9 @@ TEST_F(EventDataTest, LongJumpWithoutHeadersShowsSixColumnsAndRowsWithOnlyAttemp
     const std::string sText = Get(pLj->m_nId, 1);
     EXPECT_TRUE(Has(sText, "\"iFieldSeriesCount\": 6,")) << sText;
     EXPECT_TRUE(Has(sText, "\"sFName\": \"Ann\"")) << sText;
-    EXPECT_TRUE(Has(sText, "},{\"sMetricMark\": \"FOUL\", \"sEnglishMark\": \"FOUL\", \"sTimeMark\": \"FOUL\"")) << sText;
+    EXPECT_TRUE(
+        Has(sText, "},{\"sMetricMark\": \"FOUL\", \"sEnglishMark\": \"FOUL\", \"sTimeMark\": \"FOUL\""))
+        << sText;
 }
 
 TEST_F(EventDataTest, RelayRowListsItsLegs) {
@@ -166,16 +177,18 @@ TEST_F(EventDataTest, RelayRowListsItsLegs) {
         "\"iPosition\": 1},{\"iAthleteId\": 0, \"sFName\": \"\", \"sLName\": \"\", \"sYearInSchool\": \"\", "
         "\"sDivision\": \"\", \"iPosition\": 2},{\"iAthleteId\": " +
         std::to_string(pBo->m_nId) +
-        ", \"sFName\": \"Bo\", \"sLName\": \"Ray\", \"sYearInSchool\": \"\", \"sDivision\": \"\", \"iPosition\": "
-        "3},{\"iAthleteId\": 0, \"sFName\": \"\", \"sLName\": \"\", \"sYearInSchool\": \"\", \"sDivision\": \"\", "
+        ", \"sFName\": \"Bo\", \"sLName\": \"Ray\", \"sYearInSchool\": \"\", \"sDivision\": \"\", "
+        "\"iPosition\": "
+        "3},{\"iAthleteId\": 0, \"sFName\": \"\", \"sLName\": \"\", \"sYearInSchool\": \"\", \"sDivision\": "
+        "\"\", "
         "\"iPosition\": 4}]}]}";
     EXPECT_TRUE(Has(sText, sLegs)) << sText;
 }
 
 TEST_F(EventDataTest, CombinedStandingsAfterThreeParts) {
     const char* aszParts[] = {"100H", "HJ", "SP", "200", "LJ", "JT", "800"};
-    const int anTypes[] = {ET_RUNNING, ET_VERTICAL, ET_HORIZONTAL, ET_RUNNING, ET_HORIZONTAL, ET_HORIZONTAL,
-                           ET_RUNNING};
+    const int anTypes[] = {ET_RUNNING,    ET_VERTICAL,   ET_HORIZONTAL, ET_RUNNING,
+                           ET_HORIZONTAL, ET_HORIZONTAL, ET_RUNNING};
     CEvent* pHep = AddEvent("Heptathlon", "HEP", 1, ET_COMBINED, 7);
     CAthlete* pAnn = AddAthlete("Ann", "O'Lee");
     CAthlete* pBo = AddAthlete("Bo", "Ray");
@@ -199,13 +212,14 @@ TEST_F(EventDataTest, CombinedStandingsAfterThreeParts) {
              "\"iHeatCount\":1, \"bDisplayHeats\": false, ",
              pHep->m_nId);
     EXPECT_EQ(sText.rfind(szHead, 0), 0u) << sText;
-    for (const char* sz : {"\"bDisplayWind\": false,", "\"bDisplayScore\": true,", "\"iFieldSeriesCount\": 0,",
-                           "\"sResultsHeader\": \"After 3 Events\"", "\"bMulti\": true",
-                           "\"sFName\": \"Ann\", \"sLName\": \"O'Lee\"",
-                           "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 1, \"sMetricMark\": "
-                           "\"\", \"sEnglishMark\": \"\", \"sTimeMark\": \"\", \"sWind\": \"\", \"sFlag\": \"\", "
-                           "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"2978.000\", \"aFields\": "
-                           "[]},{"}) {
+    for (const char* sz :
+         {"\"bDisplayWind\": false,", "\"bDisplayScore\": true,", "\"iFieldSeriesCount\": 0,",
+          "\"sResultsHeader\": \"After 3 Events\"", "\"bMulti\": true",
+          "\"sFName\": \"Ann\", \"sLName\": \"O'Lee\"",
+          "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 1, \"sMetricMark\": "
+          "\"\", \"sEnglishMark\": \"\", \"sTimeMark\": \"\", \"sWind\": \"\", \"sFlag\": \"\", "
+          "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"2978.000\", \"aFields\": "
+          "[]},{"}) {
         EXPECT_TRUE(Has(sText, sz)) << sz << "\n" << sText;
     }
     EXPECT_EQ(sText.find("\"iOverallPlace\": 2"), std::string::npos) << sText;

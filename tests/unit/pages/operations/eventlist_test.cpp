@@ -11,9 +11,10 @@ TEST_F(EventListTest, EmptyMeetIsTheHeadAndAnEmptyList) {
     strcpy(m_db.m_szCity, "Austin");
     strcpy(m_db.m_szState, "TX");
     m_db.m_nScoringType = 0;
-    EXPECT_EQ(Run(OnGetEventList, "meetid=7"),
-              "{\"sTitle\": \"Spring \\\"Open\\\"\", \"sLocation\": \"O'Brien Field\", \"sCityState\": \"Austin, "
-              "TX\", \"sDate\": \"\", \"MeetId\": 0, \"bScoring\": false, aEvents: []}");
+    EXPECT_EQ(
+        Run(OnGetEventList, "meetid=7"),
+        "{\"sTitle\": \"Spring \\\"Open\\\"\", \"sLocation\": \"O'Brien Field\", \"sCityState\": \"Austin, "
+        "TX\", \"sDate\": \"\", \"MeetId\": 0, \"bScoring\": false, aEvents: []}");
 }
 
 TEST_F(EventListTest, DateText) {
@@ -49,12 +50,13 @@ TEST_F(EventListTest, RoundsInRunningOrderWithDoneFlags) {
 
     const std::string sText = Run(OnGetEventList, "");
     char szWant[512];
-    snprintf(szWant, sizeof szWant,
-             "\"bScoring\": true, aEvents: [{\"sTitle\": \"Boy's Long \\\"Jump\\\" Finals\", \"iEventId\": %d, "
-             "\"iRoundId\": 1, \"bDone\": true},{\"sTitle\": \"Girl's 100 Meter Dash Final\", \"iEventId\": %d, "
-             "\"iRoundId\": 2, \"bDone\": false},{\"sTitle\": \"Girl's 100 Meter Dash Heats\", \"iEventId\": %d, "
-             "\"iRoundId\": 1, \"bDone\": false}]}",
-             pLj->m_nId, p100->m_nId, p100->m_nId);
+    snprintf(
+        szWant, sizeof szWant,
+        "\"bScoring\": true, aEvents: [{\"sTitle\": \"Boy's Long \\\"Jump\\\" Finals\", \"iEventId\": %d, "
+        "\"iRoundId\": 1, \"bDone\": true},{\"sTitle\": \"Girl's 100 Meter Dash Final\", \"iEventId\": %d, "
+        "\"iRoundId\": 2, \"bDone\": false},{\"sTitle\": \"Girl's 100 Meter Dash Heats\", \"iEventId\": %d, "
+        "\"iRoundId\": 1, \"bDone\": false}]}",
+        pLj->m_nId, p100->m_nId, p100->m_nId);
     EXPECT_NE(sText.find(szWant), std::string::npos) << sText;
     EXPECT_FALSE(p100->GetRound(0, &m_lock)->m_nStatus & SRoundStatus::kComplete);
 }

@@ -7,8 +7,8 @@ class EventOrderTest : public CPageFixture {
 protected:
     std::string Post(const std::string& sBody) { return Run(OnPostEventOrder, sBody.c_str()); }
     static std::string Pair(int i, int nEventId, int nRound) {
-        return "&eventid" + std::to_string(i) + "=" + std::to_string(nEventId) + "&roundid" + std::to_string(i) +
-               "=" + std::to_string(nRound);
+        return "&eventid" + std::to_string(i) + "=" + std::to_string(nEventId) + "&roundid" +
+               std::to_string(i) + "=" + std::to_string(nRound);
     }
 };
 
@@ -72,15 +72,18 @@ TEST_F(EventOrderTest, PageListsEveryRoundWithEscapedTexts) {
     EXPECT_EQ(sPage.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"", 0), 0u);
     const std::string sDash = std::to_string(pDash->m_nId);
     const std::string sPent = std::to_string(pPent->m_nId);
-    for (const std::string& sWant : {
-             "CreateEventItem(\"Boy\\'s\", \"O\\'Brien \\\"100\\\" \\x3C/script>\", \"Heats\", " + sDash + ", 0);\n",
-             "CreateEventItem(\"Boy\\'s\", \"O\\'Brien \\\"100\\\" \\x3C/script>\", \"Final\", " + sDash + ", 1);\n",
-             "CreateEventItem(\"Girl\\'s\", \"Pentathlon\", \"Shot\\\\Put\", " + sPent + ", 0);\n",
-             "CreateEventItem(\"Girl\\'s\", \"Pentathlon\", \"High\\nJump\", " + sPent + ", 1);\n",
-             std::string("src=\"kp_dragdrop.js\""), std::string("src=\"ajax.js\""),
-             std::string("/help.html#Order Of Events"), std::string("value=\"Cancel\""), std::string("value=\"Save\""),
-             std::string("'Event Order has changed. Would you like to continue without saving?'"),
-             std::string("<title>Lorvane Track &amp; Field</title>")}) {
+    for (const std::string& sWant :
+         {"CreateEventItem(\"Boy\\'s\", \"O\\'Brien \\\"100\\\" \\x3C/script>\", \"Heats\", " + sDash +
+              ", 0);\n",
+          "CreateEventItem(\"Boy\\'s\", \"O\\'Brien \\\"100\\\" \\x3C/script>\", \"Final\", " + sDash +
+              ", 1);\n",
+          "CreateEventItem(\"Girl\\'s\", \"Pentathlon\", \"Shot\\\\Put\", " + sPent + ", 0);\n",
+          "CreateEventItem(\"Girl\\'s\", \"Pentathlon\", \"High\\nJump\", " + sPent + ", 1);\n",
+          std::string("src=\"kp_dragdrop.js\""), std::string("src=\"ajax.js\""),
+          std::string("/help.html#Order Of Events"), std::string("value=\"Cancel\""),
+          std::string("value=\"Save\""),
+          std::string("'Event Order has changed. Would you like to continue without saving?'"),
+          std::string("<title>Lorvane Track &amp; Field</title>")}) {
         EXPECT_NE(sPage.find(sWant), std::string::npos) << sWant;
     }
     // Nothing of the stored texts closes the script block early.

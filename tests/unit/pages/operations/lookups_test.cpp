@@ -29,12 +29,15 @@ TEST_F(LookupsTest, Answers) {
         {OnGetGetAthlete, "athleteid=999999", "(Invalid)"},
         {OnGetGetAthlete, "", "(Invalid)"},
         {OnGetGetAthleteSeed,
-         "athleteid=" + std::to_string(pAnn->m_nId) + "&eventid=" + std::to_string(pDash->m_nId) + "&roundid=0",
+         "athleteid=" + std::to_string(pAnn->m_nId) + "&eventid=" + std::to_string(pDash->m_nId) +
+             "&roundid=0",
          "12.80"},
         {OnGetGetAthleteSeed,
-         "athleteid=" + std::to_string(pCy->m_nId) + "&eventid=" + std::to_string(pDash->m_nId) + "&roundid=0", ""},
-        {OnGetGetAthleteSeed, "athleteid=" + std::to_string(pAnn->m_nId) + "&eventid=" + std::to_string(pDash->m_nId),
+         "athleteid=" + std::to_string(pCy->m_nId) + "&eventid=" + std::to_string(pDash->m_nId) +
+             "&roundid=0",
          ""},
+        {OnGetGetAthleteSeed,
+         "athleteid=" + std::to_string(pAnn->m_nId) + "&eventid=" + std::to_string(pDash->m_nId), ""},
         {OnGetGetAthleteTeamAbb, "athleteid=" + std::to_string(pAnn->m_nId), "OBA"},
         {OnGetGetAthleteTeamAbb, "athleteid=" + std::to_string(pCy->m_nId), "UNAT"},
         {OnGetGetAthleteTeamAbb, "athleteid=" + std::to_string(pDi->m_nId), "UNAT"},
@@ -53,7 +56,8 @@ TEST_F(LookupsTest, Answers) {
          "rteamid=-" + std::to_string(pTeam->m_nId) + "&eventid=" + std::to_string(pRelay->m_nId),
          "O'Brien \"A&M\" C"},
         {OnGetGetRelayTeamName,
-         "rteamid=-" + std::to_string(pEmpty->m_nId) + "&eventid=" + std::to_string(pRelay->m_nId), "Lone Team A"},
+         "rteamid=-" + std::to_string(pEmpty->m_nId) + "&eventid=" + std::to_string(pRelay->m_nId),
+         "Lone Team A"},
         {OnGetGetRelayTeamName, "rteamid=-4242&eventid=" + std::to_string(pRelay->m_nId), "(Invalid)"},
     };
     for (const auto& c : aCases) EXPECT_EQ(Run(c.pHandler, c.sQuery.c_str()), c.szWant) << c.sQuery;

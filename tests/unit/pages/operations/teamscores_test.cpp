@@ -6,7 +6,9 @@
 
 namespace {
 
-bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
+bool Has(const std::string& sText, const std::string& sPart) {
+    return sText.find(sPart) != std::string::npos;
+}
 
 int Count(const std::string& sText, const std::string& sPart) {
     int n = 0;
@@ -62,21 +64,27 @@ TEST_F(TeamScoresTest, ByGenderAndDivisionListsThreeObjectsPerDivisionInNameOrde
     const std::string sVarsity = std::to_string(m_pVarsity->m_nId);
     const std::string sWant =
         "[{\"sTitle\": \"Women's JV Team Scores\", \"iCount\": 0, \"iGender\": 1, \"iDivision\": " + sJv +
-        ", \"iAlign\": 1, \"aScores\": []},{\"sTitle\": \"Men's JV Team Scores\", \"iCount\": 0, \"iGender\": 2, "
+        ", \"iAlign\": 1, \"aScores\": []},{\"sTitle\": \"Men's JV Team Scores\", \"iCount\": 0, "
+        "\"iGender\": 2, "
         "\"iDivision\": " +
-        sJv + ", \"iAlign\": 2, \"aScores\": []},{\"sTitle\": \"JV Team Scores\", \"iCount\": 0, \"iGender\": 0, "
-              "\"iDivision\": " +
-        sJv + ", \"iAlign\": 3, \"aScores\": []},{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
-              "\"iGender\": 1, \"iDivision\": " +
+        sJv +
+        ", \"iAlign\": 2, \"aScores\": []},{\"sTitle\": \"JV Team Scores\", \"iCount\": 0, \"iGender\": 0, "
+        "\"iDivision\": " +
+        sJv +
+        ", \"iAlign\": 3, \"aScores\": []},{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
+        "\"iGender\": 1, \"iDivision\": " +
         sVarsity +
-        ", \"iAlign\": 1, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"O'Brien \\\"A&M\\\"\", \"sTeamScore\": "
+        ", \"iAlign\": 1, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"O'Brien \\\"A&M\\\"\", "
+        "\"sTeamScore\": "
         "\"10.000\"},{\"iPlace\": 2, \"sTeamName\": \"Lee Prep\", \"sTeamScore\": \"8.500\"}]},";
     EXPECT_EQ(sText.rfind(sWant, 0), 0u) << sText;
     EXPECT_EQ(Count(sText, "\"iAlign\": 1"), 2);
     EXPECT_EQ(Count(sText, "\"iAlign\": 3"), 2);
-    EXPECT_TRUE(Has(sText, "{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, \"iGender\": 0, \"iDivision\": " +
-                               sVarsity + ", \"iAlign\": 3, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"Lee Prep\", "
-                                          "\"sTeamScore\": \"14.500\"},"))
+    EXPECT_TRUE(Has(
+        sText,
+        "{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, \"iGender\": 0, \"iDivision\": " + sVarsity +
+            ", \"iAlign\": 3, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"Lee Prep\", "
+            "\"sTeamScore\": \"14.500\"},"))
         << sText;
     EXPECT_EQ(sText.substr(sText.size() - 3), "]}]");
 }
@@ -95,31 +103,42 @@ TEST_F(TeamScoresTest, ModesByScoringTypeAndArguments) {
         {3, "gender=m", "Error.html?error=Division+field+is+requred+with+the+Gender+field.", ""},
         {3, "division=Nope", "Error.html?error=Unable+to+find+division.", ""},
         {4, "division=" + sLongName, "Error.html?error=Unable+to+find+division.", ""},
-        {1, "", nullptr, "[{\"sTitle\": \"Women's Team Scores\", \"iCount\": 0, \"iGender\": 1, \"iDivision\": 0, "
-                         "\"iAlign\": 1, \"aScores\": [{\"iPlace\": 1, "},
-        {2, "gender=F&division=JV", nullptr, "[{\"sTitle\": \"Team Scores\", \"iCount\": 0, \"iGender\": 0, "
-                                             "\"iDivision\": 0, \"iAlign\": 1, \"aScores\": [{"},
+        {1, "", nullptr,
+         "[{\"sTitle\": \"Women's Team Scores\", \"iCount\": 0, \"iGender\": 1, \"iDivision\": 0, "
+         "\"iAlign\": 1, \"aScores\": [{\"iPlace\": 1, "},
+        {2, "gender=F&division=JV", nullptr,
+         "[{\"sTitle\": \"Team Scores\", \"iCount\": 0, \"iGender\": 0, "
+         "\"iDivision\": 0, \"iAlign\": 1, \"aScores\": [{"},
         {4, "", nullptr, "[{\"sTitle\": \"JV Team Scores\", \"iCount\": 0, \"iGender\": 0, \"iDivision\": "},
         // Single mode: one object, not a list.
-        {1, "eventid=" + sGirls, nullptr, "{\"sTitle\": \"Women's Team Scores\", \"iCount\": 0, \"iGender\": 1, "
-                                          "\"iDivision\": 0, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"O'Brien"},
-        {3, "eventid=" + sGirls, nullptr, "{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
-                                          "\"iGender\": 1, \"iDivision\": " + sVarsity + ", \"aScores\": [{"},
-        {3, "division=Varsity&gender=M", nullptr, "{\"sTitle\": \"Men's Varsity Team Scores\", \"iCount\": 0, "
-                                                  "\"iGender\": 2, \"iDivision\": " + sVarsity +
-                                                  ", \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"Lee Prep\", "
-                                                  "\"sTeamScore\": \"6.000\"}]}"},
+        {1, "eventid=" + sGirls, nullptr,
+         "{\"sTitle\": \"Women's Team Scores\", \"iCount\": 0, \"iGender\": 1, "
+         "\"iDivision\": 0, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"O'Brien"},
+        {3, "eventid=" + sGirls, nullptr,
+         "{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
+         "\"iGender\": 1, \"iDivision\": " +
+             sVarsity + ", \"aScores\": [{"},
+        {3, "division=Varsity&gender=M", nullptr,
+         "{\"sTitle\": \"Men's Varsity Team Scores\", \"iCount\": 0, "
+         "\"iGender\": 2, \"iDivision\": " +
+             sVarsity +
+             ", \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"Lee Prep\", "
+             "\"sTeamScore\": \"6.000\"}]}"},
         {3, "division=Varsity&gender=x", nullptr, "{\"sTitle\": \"Men & Women's Varsity Team Scores\""},
         // The endpoint knows f, m, c and x; the writer's B is a number here (0: both).
-        {3, "division=Varsity&gender=b", nullptr, "{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, "
-                                                  "\"iGender\": 0, "},
+        {3, "division=Varsity&gender=b", nullptr,
+         "{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, "
+         "\"iGender\": 0, "},
         // Division mode: the three objects of that division, found by name or by number.
         {3, "division=Varsity", nullptr, "[{\"sTitle\": \"Women's Varsity Team Scores\""},
-        {4, "division=" + sVarsity, nullptr, "[{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, "
-                                             "\"iGender\": 0, \"iDivision\": " + sVarsity + ", \"iAlign\": 3, "},
+        {4, "division=" + sVarsity, nullptr,
+         "[{\"sTitle\": \"Varsity Team Scores\", \"iCount\": 0, "
+         "\"iGender\": 0, \"iDivision\": " +
+             sVarsity + ", \"iAlign\": 3, "},
         // A request cannot smuggle text into the objects.
-        {2, "extra=,\"x\":1", nullptr, "[{\"sTitle\": \"Team Scores\", \"iCount\": 0, \"iGender\": 0, "
-                                       "\"iDivision\": 0, \"iAlign\": 1, "},
+        {2, "extra=,\"x\":1", nullptr,
+         "[{\"sTitle\": \"Team Scores\", \"iCount\": 0, \"iGender\": 0, "
+         "\"iDivision\": 0, \"iAlign\": 1, "},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(std::to_string(c.nType) + " " + c.sQuery.substr(0, 40));
@@ -161,7 +180,8 @@ TEST_F(TeamScoresTest, WriterReadsGenderLettersAndDivisionId) {
         {1, "gender=2&divisionid=" + sVarsity, "\"iGender\": 2, \"iDivision\": 0"},
         {3, "gender=2&divisionid=" + sVarsity, "\"iGender\": 2, \"iDivision\": " + sVarsity},
         {2, "gender=2&divisionid=" + sVarsity, "\"iGender\": 0, \"iDivision\": 0"},
-        {3, "eventid=" + std::to_string(m_pBoys->m_nId) + "&gender=1", "\"iGender\": 2, \"iDivision\": " + sVarsity},
+        {3, "eventid=" + std::to_string(m_pBoys->m_nId) + "&gender=1",
+         "\"iGender\": 2, \"iDivision\": " + sVarsity},
         {4, "", "\"iGender\": 0, \"iDivision\": 0"},
     };
     for (const auto& c : aCases) {
