@@ -154,7 +154,7 @@ void CServerApp::CreateScoreBoard() {
 }
 
 void CServerApp::CreateTimingObjects() {
-    if (!m_pLynx) m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye);
+    if (!m_pLynx) m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye, m_settings.m_bAutoShare);
     if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet);
 }
 

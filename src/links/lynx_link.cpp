@@ -3,9 +3,21 @@
 
 #include <chrono>
 
-#include "core/lock.h"
+#include <sys/stat.h>
 
-CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye) : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye) {
+#include "core/database.h"
+#include "core/lock.h"
+#include "links/lynx_event_files.h"
+#include "platform/process.h"
+
+namespace {
+const char kShareName[] = "LynxData";
+}
+
+CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare)
+    : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye) {
+    CreateFolders();
+    if (bAutoShare) ShareFolder();
     WriteEventFiles();
     Start();
 }
@@ -25,10 +37,27 @@ void CLynxInterface::Stop() {
 }
 
 void CLynxInterface::WriteEventFiles() {
-    // The event, schedule and people files come with the timing-file writer.
-    (void)m_pMeet;
-    (void)m_pbEagleEye;
+    if (!m_pMeet) return;
+    CLock lock;
+    if (m_pMeet->m_szFolder[0] == '\0') return;
+    WriteLynxEventFiles(m_pMeet, &lock);
 }
+
+void CLynxInterface::CreateFolders() {
+    if (!m_pMeet || m_pMeet->m_szFolder[0] == '\0') return;
+    for (const char* szSub : {"", "Primary Camera", "Backup Camera", "Running Events", "Field Events"})
+        mkdir(GetLynxDefaultFolder(m_pMeet->m_szFolder, szSub).c_str(), 0777);
+}
+
+void CLynxInterface::ShareFolder() {
+    if (!m_pMeet || m_pMeet->m_szFolder[0] == '\0') return;
+    UnshareFolder();
+    // The folder is one argument of its own: no shell sees it.
+    RunProgram({"net", "usershare", "add", kShareName, m_pMeet->m_szFolder,
+                "Lorvane Track and Field FinishLynx Shar DIR", "Everyone:F", "guest_ok=y"});
+}
+
+void CLynxInterface::UnshareFolder() { RunProgram({"net", "usershare", "delete", kShareName}); }
 
 void CLynxInterface::ThreadProc() {
     m_bThreadRunning = true;

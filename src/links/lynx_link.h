@@ -13,8 +13,9 @@ class CDatabase;
 class CLynxInterface {
 public:
     // Stores the meet and the address of the program's "Eagle Eye" switch,
-    // writes the event files and starts the watcher.
-    CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye);
+    // creates the timing folders, shares the meet folder when bAutoShare is
+    // set, writes the event files and starts the watcher.
+    CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false);
     // Stops the watcher.
     ~CLynxInterface();
     CLynxInterface(const CLynxInterface&) = delete;
@@ -30,6 +31,13 @@ public:
     // Rewrites the timing system's event, schedule and people files from
     // the seeded rounds of the meet.  The caller holds the meet lock.
     void WriteEventFiles();
+
+    // Makes "<meet folder>/Lynx" and its four folders; failures are ignored.
+    void CreateFolders();
+    // Shares the meet folder as "LynxData" (after removing an old share),
+    // and removes the share.  The net program's result is not examined.
+    void ShareFolder();
+    void UnshareFolder();
 
     bool IsRunning() const { return m_bThreadRunning.load(); }
     // Watcher passes that got the meet lock, and those that skipped because

@@ -1,0 +1,136 @@
+// The timing system's event, schedule and people files, line by line, for a
+// small meet with relays, a javelin and names that carry commas and quotes.
+#include "links/lynx_event_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../core/dbqueryfixture.h"
+#include "../tempfolder.h"
+#include "core/textutil.h"
+#include "links/lynx_link.h"
+
+namespace {
+
+class LynxEventFilesTest : public CDbQueryFixture {
+protected:
+    CTeam* Team(const char* szName, const char* szAbbrev) {
+        CTeam* p = AddTeam(szName);
+        CopyFixedText(p->m_szAbbrev, szAbbrev, sizeof(p->m_szAbbrev));
+        return p;
+    }
+    static std::string Lines(std::initializer_list<std::string> lines) {
+        std::string s;
+        for (const std::string& l : lines) s += l + "\r\n";
+        return s;
+    }
+};
+
+TEST_F(LynxEventFilesTest, UnseededRoundsGiveNotSeededAndFlightOneBlocks) {
+    m_db.m_nGenderWording = 1;
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
+    CEvent* pLong = AddEvent("A Very Long Event Name Indeed", "200", 1, ET_RUNNING);
+    CEvent* pJav = AddEvent("Javelin", "jav", 3, ET_HORIZONTAL);
+    SLynxEventFiles f = BuildLynxEventFiles(&m_db, &m_lock);
+    const std::string r = std::to_string(pRun->m_nId), l = std::to_string(pLong->m_nId),
+                      j = std::to_string(pJav->m_nId);
+    EXPECT_EQ(f.sRunningEvt, Lines({";Boy's 100 Meters -- Not Seeded",
+                                    r + ",1,1,\"Boy's 100 Meters     Not Seeded\",,,,,,\"100\"",
+                                    ";Boy's 100 Meters -- Not Seeded",
+                                    r + ",2,1,\"Boy's 100 Meters     Not Seeded\",,,,,,\"100\"",
+                                    ";Girl's A Very Long Event Name Indeed -- Not Seeded",
+                                    l + ",1,1,\"Girl's A Very Long E Not Seeded\",,,,,,\"200\""}));
+    EXPECT_EQ(f.sSchedule, Lines({r + ",1,1", r + ",2,1", l + ",1,1"}));
+    // Mixed gender: no gender word; "jav" is written "JT".
+    EXPECT_EQ(f.sFieldEvt, Lines({";Coed Javelin Finals -- Flight 1", j + ",1,1, Javelin,JT1"}));
+    EXPECT_EQ(f.sPeople, "");
+}
+
+TEST_F(LynxEventFilesTest, SeededHeatsRelaysAndFieldFlights) {
+    m_db.m_nGenderWording = 1;
+    CTeam* pAlp = Team("Alpine, \"A&M\"", "ALP");
+    CTeam* pBay = Team("Bay", "BAY");
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
+    CEvent* pRelay = AddEvent("4x100", "4x1", 1, ET_RUNNING | ET_RELAY);
+    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
+    CAthlete* pObrien = AddAthlete("Pat, Jr", "O'Brien \"Ob\"\r\n", 1, 999, "x7");
+    CAthlete* pLee = AddAthlete("Ann", "Lee", 1, pBay->m_nId, "12");
+    CopyFixedText(pSmith->m_szCity, "Ames", sizeof(pSmith->m_szCity));
+    CopyFixedText(pSmith->m_szState, "IA", sizeof(pSmith->m_szState));
+    // First round: two heats, rows out of order.
+    AddRow(pRun, 0, pObrien->m_nId, CMark(), 1, 2);
+    AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
+    CRelayTeam* pA = AddRelayTeam(pRelay, pAlp->m_nId, 'A');
+    CRelayTeam* pB = AddRelayTeam(pRelay, pAlp->m_nId, 'B');
+    CRelayTeam* pBayA = AddRelayTeam(pRelay, pBay->m_nId, 'A');
+    AddRow(pRelay, 0, 0, CMark(), 0, 1, pA->m_nId);
+    AddRow(pRelay, 0, 0, CMark(), 0, 2, pB->m_nId);
+    AddRow(pRelay, 0, 0, CMark(), 0, 3, pBayA->m_nId);
+    AddRow(pLj, 0, pLee->m_nId, CMark(), 1, 0);
+    AddRow(pLj, 0, pObrien->m_nId, CMark(), 1, 1);
+
+    SLynxEventFiles f = BuildLynxEventFiles(&m_db, &m_lock);
+    const std::string r = std::to_string(pRun->m_nId), rl = std::to_string(pRelay->m_nId),
+                      lj = std::to_string(pLj->m_nId), s = std::to_string(pSmith->m_nId),
+                      o = std::to_string(pObrien->m_nId), le = std::to_string(pLee->m_nId),
+                      alp = std::to_string(pAlp->m_nId), bay = std::to_string(pBay->m_nId);
+    EXPECT_EQ(f.sRunningEvt,
+              Lines({";Boy's 100 Meters -- Heat 1 of 2", r + ",1,1,\"Boy's 100 Meters     Heat 1 of 2\",,,,,,\"100\"",
+                     ",41,4,\"Smith\",\"John\",\"ALP\",,,,,,," + s + ",\"Ames\",\"IA\"",
+                     ";Boy's 100 Meters -- Heat 2 of 2", r + ",1,2,\"Boy's 100 Meters     Heat 2 of 2\",,,,,,\"100\"",
+                     ",0,3,\"O'Brien 'Ob'\",\"Pat, Jr\",\"UNAT\",,,,,,," + o + ",\"\",\"\"",
+                     ";Boy's 100 Meters -- Not Seeded", r + ",2,1,\"Boy's 100 Meters     Not Seeded\",,,,,,\"100\"",
+                     ";Girl's 4x100 -- Final", rl + ",1,1,\"Girl's 4x100         Final\",,,,,,\"4x1\"",
+                     ",0,2,\"Alpine, 'A&M' A\",,\"ALP\",,,,,,," + alp, ",0,3,\"Alpine, 'A&M' B\",,\"ALP\",,,,,,," + alp,
+                     ",0,4,\"Bay  \",,\"BAY\",,,,,,," + bay}));
+    EXPECT_EQ(f.sSchedule, Lines({";Boy's 100 Meters Heats -- Heat 1", r + ",1,1", ";Boy's 100 Meters Heats -- Heat 2",
+                                  r + ",1,2", r + ",2,1", ";Girl's 4x100 Timed Finals -- Heat 1", rl + ",1,1"}));
+    // Unquoted field texts: commas become blanks, CR and LF are dropped.
+    EXPECT_EQ(f.sFieldEvt, Lines({";Boy's Long Jump Finals -- Flight 2", lj + ",1,2,Boy's Long Jump,LJ2",
+                                  ",12,1,Lee,Ann,BAY,,,,,,," + le,
+                                  ",0,2,O'Brien \"Ob\",Pat  Jr,UNAT,,,,,,," + o}));
+    // Bib "x7" is no number: left out.
+    EXPECT_EQ(f.sPeople, Lines({"41,\"Smith\",\"John\",\"ALP\",M," + s, "12,\"Lee\",\"Ann\",\"BAY\",F," + le}));
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(LynxEventFilesTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
+    CTempFolder tmp;
+    const std::string sMeet = tmp.Str() + "/Meet & Co";
+    std::filesystem::create_directory(sMeet);
+    CopyFixedText(m_db.m_szFolder, sMeet.c_str(), sizeof(m_db.m_szFolder));
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
+    AddEvent("Shot Put", "SP", 1, ET_HORIZONTAL);
+    bool bEagleEye = false;
+    {
+        CLynxInterface link(&m_db, &bEagleEye);
+        link.Stop();
+    }
+    for (const char* szSub : {"Primary Camera", "Backup Camera", "Running Events", "Field Events"})
+        EXPECT_TRUE(std::filesystem::is_directory(sMeet + "/Lynx/" + szSub)) << szSub;
+    EXPECT_EQ(ReadFile(sMeet + "/Lynx/Running Events/lynx.sch"), std::to_string(pRun->m_nId) + ",1,1\r\n");
+    EXPECT_NE(ReadFile(sMeet + "/Lynx/Field Events/lynx.evt").find("Shot Put,SP1\r\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(sMeet + "/Lynx/Running Events/lynx.ppl"));
+    for (auto& e : std::filesystem::recursive_directory_iterator(sMeet))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    // A folder setting moves the files; the default is never stored.
+    const std::string sOther = tmp.Str() + "/other";
+    std::filesystem::create_directory(sOther);
+    CopyFixedText(m_db.m_szRunningFolder, sOther.c_str(), sizeof(m_db.m_szRunningFolder));
+    WriteLynxEventFiles(&m_db, &m_lock);
+    EXPECT_TRUE(std::filesystem::exists(sOther + "/lynx.evt"));
+    EXPECT_EQ(m_db.m_szFieldFolder[0], '\0');
+    EXPECT_EQ(GetLynxFieldEventsDir(&m_db), sMeet + "/Lynx/Field Events");
+}
+
+}  // namespace
