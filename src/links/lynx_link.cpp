@@ -3,7 +3,11 @@
 
 #include <chrono>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cctype>
+#include <ctime>
 
 #include "core/database.h"
 #include "core/lock.h"
@@ -65,8 +69,10 @@ void CLynxInterface::ThreadProc() {
         {
             // Never wait for the meet: a busy meet costs this pass only.
             CLock lock(nullptr, kLockTryMs);
-            if (lock.IsLocked())
+            if (lock.IsLocked()) {
+                RunPass(&lock, true);
                 ++m_nPasses;
+            }
             else
                 ++m_nSkipped;
         }
@@ -74,4 +80,102 @@ void CLynxInterface::ThreadProc() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_bThreadRunning = false;
+}
+
+// ---- The watcher's pass -----------------------------------------------------
+
+namespace {
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::string CLynxInterface::ResolveName(const std::string& sPath, SFolderCache& cache) {
+    const size_t nSlash = sPath.rfind('/');
+    if (nSlash == std::string::npos) return sPath;
+    const std::string sFolder = sPath.substr(0, nSlash);
+    auto it = cache.find(sFolder);
+    if (it == cache.end()) {
+        // Listed once per pass: the timing system may write "Lif" or "LIF".
+        std::map<std::string, std::string> names;
+        if (DIR* pDir = opendir(sFolder.c_str())) {
+            while (dirent* pEntry = readdir(pDir)) names.emplace(Lower(pEntry->d_name), pEntry->d_name);
+            closedir(pDir);
+        }
+        it = cache.emplace(sFolder, std::move(names)).first;
+    }
+    auto found = it->second.find(Lower(sPath.substr(nSlash + 1)));
+    return found == it->second.end() ? sPath : sFolder + "/" + found->second;
+}
+
+void CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
+    if (!m_pMeet) return;
+    // The watcher leaves its pass as soon as it is told to stop.
+    auto keep = [this, bWatcher] { return !bWatcher || m_bRun.load(); };
+    SFolderCache cache;
+    const int nEvents = m_pMeet->m_aEvents.GetSize();
+    for (int e = 0; e < nEvents && keep(); ++e) {
+        CEvent* pEvent = m_pMeet->m_aEvents.GetAt(e);
+        if (!pEvent) continue;
+        for (int r = 0; r < pEvent->m_aRounds.GetSize() && keep(); ++r) {
+            if (pEvent->m_bCombinedHost && r != pEvent->m_nHostedRound) continue;
+            const int nHeats = m_pMeet->GetNextHeatNumber(pEvent->m_nId, r, pLock);
+            for (int h = 0; h < nHeats && keep(); ++h) {
+                std::string sPath = GetLynxResultFileName(m_pMeet, pEvent, r, h, pLock);
+                if (sPath.empty()) break;
+                sPath = ResolveName(sPath, cache);
+                struct stat st{};
+                if (stat(sPath.c_str(), &st) != 0) continue;
+                CRound* pRound = pEvent->GetRound(r, pLock);
+                CHeat* pHeat = pRound ? pRound->m_aHeats.ElementAt(h, pLock) : nullptr;
+                if (!pHeat) continue;
+                const uint64_t nSec = static_cast<uint64_t>(st.st_mtim.tv_sec);
+                const uint32_t nLow = static_cast<uint32_t>(nSec), nHigh = static_cast<uint32_t>(nSec >> 32),
+                               nSize = static_cast<uint32_t>(st.st_size);
+                if (pHeat->m_nStampTimeLow == nLow && pHeat->m_nStampTimeHigh == nHigh && pHeat->m_nStampSize == nSize)
+                    continue;
+                // A file still being written is left for a later pass, with
+                // no stamp, so that it is read once it is whole.
+                SLynxFileStamp now;
+                now.nMtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                now.nSize = static_cast<int64_t>(st.st_size);
+                const auto key = std::make_tuple(pEvent->m_nId, r, h);
+                auto seen = m_mapSeen.find(key);
+                const bool bSeen = seen != m_mapSeen.end();
+                if (!LynxFileSettled(now, bSeen, bSeen ? seen->second : SLynxFileStamp{}, NowNs())) {
+                    m_mapSeen[key] = now;
+                    continue;
+                }
+                if (bSeen) m_mapSeen.erase(seen);
+                const bool bEagleEye = m_pbEagleEye && *m_pbEagleEye;
+                if (ReadLynxResultFile(m_pMeet, sPath, pEvent, r, h, bEagleEye, pLock) == kLynxReadNotOpened) continue;
+                // The record may have moved while the reader worked.
+                pHeat = pEvent->GetRound(r, pLock)->m_aHeats.ElementAt(h, pLock);
+                pHeat->m_nStampTimeLow = nLow;
+                pHeat->m_nStampTimeHigh = nHigh;
+                pHeat->m_nStampSize = nSize;
+            }
+        }
+    }
+}
+
+void CLynxInterface::ResetStamps(CLock* pLock) {
+    if (!m_pMeet) return;
+    CLock lock(pLock, -1);
+    ResetLynxStamps(m_pMeet, &lock);
+}
+
+void ResetLynxStamps(CDatabase* pMeet, CLock* pLock) {
+    int nCursor = -1;
+    for (CEvent* p = pMeet->GetFirstEvent(0, &nCursor, pLock); p; p = pMeet->GetNextEvent(0, &nCursor, pLock))
+        for (int r = 0; r < p->m_aRounds.GetSize(); ++r) p->m_aRounds.GetAt(r)->m_aHeats.RemoveAll(pLock);
 }

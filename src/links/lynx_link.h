@@ -6,9 +6,15 @@
 #pragma once
 
 #include <atomic>
+#include <map>
+#include <string>
 #include <thread>
+#include <tuple>
+
+#include "links/lynx_result_files.h"
 
 class CDatabase;
+class CLock;
 
 class CLynxInterface {
 public:
@@ -38,6 +44,12 @@ public:
     // and removes the share.  The net program's result is not examined.
     void ShareFolder();
     void UnshareFolder();
+    // Forgets every heat's result-file stamp, so that every existing result
+    // file is read again on the next pass.
+    void ResetStamps(CLock* pLock);
+    // One pass over every heat's result file, under the caller's meet lock.
+    // bWatcher: the watcher thread's pass, left when the link is stopped.
+    void RunPass(CLock* pLock, bool bWatcher = false);
 
     bool IsRunning() const { return m_bThreadRunning.load(); }
     // Watcher passes that got the meet lock, and those that skipped because
@@ -49,7 +61,10 @@ public:
     static constexpr int kPassIntervalMs = 1000;
 
 private:
+    using SFolderCache = std::map<std::string, std::map<std::string, std::string>>;
     void ThreadProc();
+    // The name as the folder spells it, matched without regard to case.
+    static std::string ResolveName(const std::string& sPath, SFolderCache& cache);
 
     CDatabase* m_pMeet;
     std::atomic<bool> m_bRun{false};
@@ -58,4 +73,10 @@ private:
     const bool* m_pbEagleEye;
     std::atomic<int> m_nPasses{0};
     std::atomic<int> m_nSkipped{0};
+    // Files seen changing on the previous pass but not yet read (watcher
+    // thread only): (event id, round, heat) -> what was seen.
+    std::map<std::tuple<int, int, int>, SLynxFileStamp> m_mapSeen;
 };
+
+// Removes every heat record of every round of the meet.
+void ResetLynxStamps(CDatabase* pMeet, CLock* pLock);

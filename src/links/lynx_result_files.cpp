@@ -284,23 +284,23 @@ std::string GetLynxResultFileName(CDatabase* pMeet, CEvent* pEvent, int nRound, 
     return {};
 }
 
-bool ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEvent, int nRound, int nHeat,
-                        bool bEagleEye, CLock* pLock) {
+int ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEvent, int nRound, int nHeat,
+                       bool bEagleEye, CLock* pLock) {
     CLock lock(pLock, -1);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
-    if (!pRound) return false;
+    if (!pRound) return kLynxReadRejected;
     int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return kLynxReadNotOpened;
     std::vector<SLine> aLines = ReadLines(fd);
     close(fd);
     const int nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
     bool bChanged = false;
     if (nKind & (ET_RUNNING | ET_RELAY)) {
-        if (!ReadRunning(pMeet, aLines, pEvent, pRound, nRound, nHeat, bEagleEye, bChanged, &lock)) return false;
+        if (!ReadRunning(pMeet, aLines, pEvent, pRound, nRound, nHeat, bEagleEye, bChanged, &lock)) return kLynxReadRejected;
     } else if (nKind & (ET_HORIZONTAL | ET_VERTICAL)) {
         // A field file must name its event and round, and its unit: a header
         // of fewer than five fields is refused.
-        if (aLines.empty() || aLines[0].nFields < 5 || !HeaderFor(aLines[0], pEvent, nRound)) return false;
+        if (aLines.empty() || aLines[0].nFields < 5 || !HeaderFor(aLines[0], pEvent, nRound)) return kLynxReadRejected;
         const char c = aLines[0].F(4)[0];
         const int nUnit = (c == 'M' || c == 'm') ? kMarkMetric : kMarkEnglish;
         if (nKind & ET_HORIZONTAL)
@@ -308,13 +308,13 @@ bool ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEve
         else
             ReadVertical(pMeet, aLines, pEvent, pRound, nRound, nHeat, nUnit, bChanged, &lock);
     } else {
-        return false;
+        return kLynxReadRejected;
     }
     pMeet->UpdateCombinedRoundDone(pEvent->m_nId, nRound, &lock);
     if (bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kTimingRead, &lock);
     GetApp().SetModified();
     if (CScoreBoard* pBoard = GetApp().GetScoreBoard()) pBoard->RefreshIfShowing(pEvent->m_nId, nRound);
-    return true;
+    return kLynxReadDone;
 }
 
 bool LynxFileSettled(const SLynxFileStamp& now, bool bSeenBefore, const SLynxFileStamp& previous, int64_t nNowNs) {

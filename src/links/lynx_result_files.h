@@ -19,9 +19,9 @@ std::string GetLynxResultFileName(CDatabase* pMeet, CEvent* pEvent, int nRound, 
 // Reads one result file into the heat nHeat of round nRound.  bEagleEye
 // matches running files loosely (no event, round or name checks).  Always
 // marks the meet modified and refreshes the scoreboard once the file was
-// opened and belonged to the round.  Returns false when the file could not
-// be opened or did not belong to the round.
-bool ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEvent, int nRound, int nHeat,
+// opened and belonged to the round.
+enum : int { kLynxReadNotOpened = -1, kLynxReadRejected = 0, kLynxReadDone = 1 };
+int ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEvent, int nRound, int nHeat,
                         bool bEagleEye, CLock* pLock);
 
 // What the watcher knows of a file.

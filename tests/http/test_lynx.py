@@ -1,0 +1,70 @@
+"""The timing link as the timing system sees it: after a meet is opened its
+Lynx folders and event files are there, whole and with CR LF line ends, and
+the meet folder is shared through `net` with the folder as one argument."""
+import os
+import time
+import unittest
+
+from harness import LorvaneServer, fixture_path
+
+
+def wait_until(predicate, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+class LynxFolderTest(unittest.TestCase):
+    def start_with_net_stub(self, settings=None):
+        srv = LorvaneServer(settings=settings, autostart=False)
+        log = os.path.join(srv.dir, 'net.log')
+        stub = os.path.join(srv.bin_dir, 'net')
+        with open(stub, 'w') as f:
+            # One line per call; arguments separated by '|'.
+            f.write('#!/bin/sh\nfor a in "$@"; do printf "%%s|" "$a"; done >> %s\necho >> %s\n' % (log, log))
+        os.chmod(stub, 0o755)
+        return srv, log
+
+    def test_opening_makes_folders_files_and_share(self):
+        srv, log = self.start_with_net_stub()
+        with srv:
+            folder = srv.add_meet('Harbor & Hills Meet', fixture_path('tiny-v12.lvm'))
+            srv.open_meet('Harbor & Hills Meet')
+            lynx = os.path.join(folder, 'Lynx')
+            running = os.path.join(lynx, 'Running Events')
+            files = [os.path.join(running, n) for n in ('lynx.evt', 'lynx.sch', 'lynx.ppl')]
+            files.append(os.path.join(lynx, 'Field Events', 'lynx.evt'))
+            self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in files), 10))
+            for sub in ('Primary Camera', 'Backup Camera', 'Running Events', 'Field Events'):
+                self.assertTrue(os.path.isdir(os.path.join(lynx, sub)), sub)
+            for path in files:
+                with open(path, 'rb') as f:
+                    data = f.read()
+                for line in data.split(b'\r\n')[:-1]:
+                    self.assertNotIn(b'\n', line, path)
+                    self.assertNotIn(b'\r', line, path)
+                self.assertTrue(data == b'' or data.endswith(b'\r\n'), path)
+            for root, _dirs, names in os.walk(folder):
+                self.assertEqual([n for n in names if n.endswith('.tmp')], [], root)
+            self.assertTrue(wait_until(lambda: os.path.exists(log), 10))
+            with open(log) as f:
+                calls = f.read().splitlines()
+            self.assertEqual(calls[0], 'usershare|delete|LynxData|')
+            self.assertEqual(calls[1], 'usershare|add|LynxData|%s|Lorvane Track and Field FinishLynx Shar DIR|'
+                                       'Everyone:F|guest_ok=y|' % folder)
+
+    def test_no_share_when_auto_share_is_off(self):
+        srv, log = self.start_with_net_stub({'Auto Share': 'FALSE'})
+        with srv:
+            folder = srv.add_meet('M', fixture_path('tiny-v12.lvm'))
+            srv.open_meet('M')
+            self.assertTrue(wait_until(
+                lambda: os.path.exists(os.path.join(folder, 'Lynx', 'Running Events', 'lynx.sch')), 10))
+            self.assertFalse(os.path.exists(log))
+
+
+if __name__ == '__main__':
+    unittest.main()

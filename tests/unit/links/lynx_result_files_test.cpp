@@ -1,0 +1,170 @@
+// Reading the timing system's result files back: running heats, field
+// flights, the official's guard, and the file name of each heat.
+#include "links/lynx_result_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../core/dbqueryfixture.h"
+#include "../tempfolder.h"
+#include "core/textutil.h"
+
+namespace {
+
+class LynxResultFilesTest : public CDbQueryFixture {
+protected:
+    LynxResultFilesTest() {
+        CopyFixedText(m_db.m_szFolder, m_tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+        m_db.m_nTimeEntryMode = 2;
+    }
+    // Writes the file and reads it into heat nHeat of round nRound.
+    int Read(CEvent* pEvent, const std::string& sText, int nRound = 0, int nHeat = 0, bool bEagleEye = false) {
+        const std::string sPath = (m_tmp / "heat.txt").string();
+        std::ofstream(sPath, std::ios::binary) << sText;
+        return ReadLynxResultFile(&m_db, sPath, pEvent, nRound, nHeat, bEagleEye, &m_lock);
+    }
+    static std::string Text(const CMark& m) {
+        char sz[kMarkTextSize];
+        return m.Format(sz);
+    }
+    CTempFolder m_tmp;
+};
+
+TEST_F(LynxResultFilesTest, ResultFileNames) {
+    CEvent* pRun = AddEvent("100", "100", 2, ET_RUNNING);
+    CEvent* pLj = AddEvent("LJ", "LJ", 2, ET_HORIZONTAL);
+    CEvent* pXc = AddEvent("XC", "XC", 2, ET_CROSS_COUNTRY);
+    pRun->m_nId = 7;
+    pLj->m_nId = 1234;
+    const std::string sRun = m_tmp.Str() + "/Lynx/Running Events/", sField = m_tmp.Str() + "/Lynx/Field Events/";
+    EXPECT_EQ(GetLynxResultFileName(&m_db, pRun, 0, 1, &m_lock), sRun + "007-1-02.lif");
+    EXPECT_EQ(GetLynxResultFileName(&m_db, pLj, 0, 1, &m_lock), sField + "1234-1-02.lff");
+    EXPECT_EQ(GetLynxResultFileName(&m_db, pLj, 1, 11, &m_lock), sField + "1234-2-12.lff");
+    EXPECT_EQ(GetLynxResultFileName(&m_db, pXc, 0, 0, &m_lock), "");
+}
+
+TEST_F(LynxResultFilesTest, SettleRule) {
+    const int64_t kSec = 1000000000;
+    const SLynxFileStamp stamp{100 * kSec, 50}, grown{100 * kSec, 80};
+    struct {
+        int64_t nNow;
+        bool bSeen;
+        SLynxFileStamp prev;
+        bool bSettled;
+    } cases[] = {
+        {100 * kSec + kSec / 2, false, {}, true},      // half a second old
+        {100 * kSec + kSec / 10, false, {}, false},    // fresh, never seen
+        {100 * kSec + kSec / 10, true, stamp, true},   // fresh, but unchanged since last pass
+        {100 * kSec + kSec / 10, true, grown, false},  // still growing
+    };
+    for (const auto& c : cases) EXPECT_EQ(LynxFileSettled(stamp, c.bSeen, c.prev, c.nNow), c.bSettled) << c.nNow;
+}
+
+TEST_F(LynxResultFilesTest, RunningHeat) {
+    CTeam* pAlp = AddTeam("Alpine");
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
+    pRun->m_nWind = 1;
+    CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
+    CAthlete* pObrien = AddAthlete("Pat", "O'Brien", 2, pAlp->m_nId, "42");
+    CAthlete* pLee = AddAthlete("Ann", "Lee", 2, pAlp->m_nId, "43");
+    CResult* pSmithRow = AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
+    CResult* pObrienRow = AddRow(pRun, 0, pObrien->m_nId, CMark(), 0, 2);
+    CResult* pLeeRow = AddRow(pRun, 0, pLee->m_nId, Time(112300), 0, 4);
+    pLeeRow->m_markResult.m_nSource = kMarkSourceTyped;
+    const std::string id = std::to_string(pRun->m_nId);
+    EXPECT_EQ(Read(pRun, id + ",1,1,x,+1.2\r\n1,41,4,smith,JOHN,ALP,10.45\r\nDNF,42,3,O'Brien,Pat,ALP,\r\n"
+                             "2,43,5,Lee,Ann,ALP,11.00\r\n"),
+              kLynxReadDone);
+    EXPECT_EQ(Text(pSmithRow->m_markResult), "10.45");
+    EXPECT_EQ(pSmithRow->m_markResult.m_nSource, kMarkSourceTiming);
+    EXPECT_EQ(pObrienRow->m_markResult.m_nValue, kMarkDidNotFinish);
+    EXPECT_EQ(Text(pLeeRow->m_markResult), "11.23");  // typed by an official
+    ASSERT_GE(pRun->GetRound(0, &m_lock)->m_aHeatWinds.GetSize(), 1);
+    EXPECT_EQ(Text(*pRun->GetRound(0, &m_lock)->m_aHeatWinds.GetAt(0)), "+1.2");
+
+    // A typed mark that was cleared takes the file's time; a name that does
+    // not match leaves the row alone; another round's file is refused.
+    pLeeRow->m_markResult = CMark();
+    EXPECT_EQ(Read(pRun, id + ",1,1,x,1.2\r\n2,43,5,Lee,Ann,ALP,11.00\r\n1,41,4,Smyth,John,ALP,9.00\r\n"), kLynxReadDone);
+    EXPECT_EQ(Text(pLeeRow->m_markResult), "11.00");
+    EXPECT_EQ(Text(pSmithRow->m_markResult), "10.45");
+    EXPECT_EQ(Read(pRun, id + ",2,1,x,1.2\r\n1,41,4,Smith,John,ALP,9.99\r\n"), kLynxReadRejected);
+    EXPECT_EQ(Text(pSmithRow->m_markResult), "10.45");
+    // Eagle Eye: no event, round or name checks.
+    EXPECT_EQ(Read(pRun, id + ",2,1,x,1.2\r\n1,41,4,Smyth,John,ALP,9.99\r\n", 0, 0, true), kLynxReadDone);
+    EXPECT_EQ(Text(pSmithRow->m_markResult), "9.99");
+    EXPECT_EQ(ReadLynxResultFile(&m_db, m_tmp.Str() + "/missing.lif", pRun, 0, 0, false, &m_lock),
+              kLynxReadNotOpened);
+}
+
+TEST_F(LynxResultFilesTest, RelayNamesWithAndWithoutLetter) {
+    CTeam* pAlp = AddTeam("Alpine");
+    CEvent* pRelay = AddEvent("4x100", "4x1", 2, ET_RUNNING | ET_RELAY);
+    CRelayTeam* pA = AddRelayTeam(pRelay, pAlp->m_nId, 'A');
+    CRelayTeam* pB = AddRelayTeam(pRelay, pAlp->m_nId, 'B');
+    CResult* pRowA = AddRow(pRelay, 0, 0, CMark(), 0, 0, pA->m_nId);
+    CResult* pRowB = AddRow(pRelay, 0, 0, CMark(), 0, 1, pB->m_nId);
+    const std::string id = std::to_string(pRelay->m_nId);
+    Read(pRelay, id + ",1,1,x,\r\n1,0,1,ALPINE a,,ALP,44.10\r\n2,0,2,Alpine,,ALP,45.20\r\n");
+    EXPECT_EQ(Text(pRowA->m_markResult), "44.10");
+    EXPECT_EQ(Text(pRowB->m_markResult), "45.20");
+}
+
+TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
+    CEvent* pDt = AddEvent("Discus", "DT", 2, ET_HORIZONTAL, 2);
+    CEvent* pJt = AddEvent("Javelin", "jt", 2, ET_HORIZONTAL);
+    CAthlete* pA = AddAthlete("Al", "Ames", 2);
+    CResult* pDtRow = AddRow(pDt, 0, pA->m_nId, CMark(), 0, 0);
+    CResult* pDtFinal = AddRow(pDt, 1, pA->m_nId, CMark(), 0, 0);
+    CResult* pJtRow = AddRow(pJt, 0, pA->m_nId, CMark(), 0, 0);
+    const std::string dt = std::to_string(pDt->m_nId), jt = std::to_string(pJt->m_nId);
+    EXPECT_EQ(Read(pDt, dt + ",1,1,x,M\r\n1,1,1,x,Ames,Al,x,45.67,,45.66,,FOUL,\r\n"), kLynxReadDone);
+    ASSERT_EQ(pDtRow->m_aAttempts.GetSize(), 3);
+    EXPECT_EQ(pDtRow->m_aAttempts.GetAt(0)->m_nValue, 4566);
+    EXPECT_EQ(pDtRow->m_aAttempts.GetAt(1)->m_nValue, 4566);
+    EXPECT_EQ(pDtRow->m_aAttempts.GetAt(2)->m_nValue, kMarkFoul);
+    EXPECT_EQ(pDtRow->m_markResult.m_nValue, 4566);
+    EXPECT_EQ(pDtRow->m_markResult.m_nSource, kMarkSourceTiming);
+    // English javelin: cut to the whole inch.
+    EXPECT_EQ(Read(pJt, jt + ",1,1,x,E\r\n1,1,1,x,Ames,Al,x,150-06.75,\r\n"), kLynxReadDone);
+    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7224);
+    // The second round's first attempt is slot 4; the best over all slots.
+    pDtFinal->m_aAttempts.ElementAt(0, &m_lock)->Parse("50.00", kMarkMetric);
+    pDtFinal->m_markResult.Parse("50.00", kMarkMetric);
+    EXPECT_EQ(Read(pDt, dt + ",2,1,x,m\r\n1,1,1,x,Ames,Al,x,48.00,,52.00,\r\n", 1), kLynxReadDone);
+    EXPECT_EQ(pDtFinal->m_aAttempts.GetSize(), 5);
+    EXPECT_EQ(pDtFinal->m_aAttempts.GetAt(3)->m_nValue, 4800);
+    EXPECT_EQ(pDtFinal->m_markResult.m_nValue, 5200);
+    // Fewer than five header fields: the unit is unknown, the file refused.
+    EXPECT_EQ(Read(pJt, jt + ",1,1,x\r\n1,1,1,x,Ames,Al,x,10.00,\r\n"), kLynxReadRejected);
+    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7224);
+    // DNS only on a line of exactly eight fields.
+    EXPECT_EQ(Read(pJt, jt + ",1,1,x,E\r\n1,1,1,x,Ames,Al,x,dns\r\n"), kLynxReadDone);
+    EXPECT_EQ(pJtRow->m_markResult.m_nValue, kMarkDidNotStart);
+}
+
+TEST_F(LynxResultFilesTest, VerticalBarsAndHeights) {
+    CEvent* pHj = AddEvent("High Jump", "HJ", 2, ET_VERTICAL);
+    CAthlete* pA = AddAthlete("Al", "Ames", 2);
+    CAthlete* pB = AddAthlete("Bo", "Best", 2);
+    CAthlete* pC = AddAthlete("Cy", "Cole", 2);
+    CResult* pRowA = AddRow(pHj, 0, pA->m_nId, CMark(), 0, 0);
+    CResult* pRowB = AddRow(pHj, 0, pB->m_nId, CMark(), 0, 1);
+    CResult* pRowC = AddRow(pHj, 0, pC->m_nId, CMark(), 0, 2);
+    pRowC->m_markResult.m_nSource = kMarkSourceTyped;  // typed, even with no value
+    CRound* pRound = pHj->GetRound(0, &m_lock);
+    CDataArray<CMark>* pBars = pRound->m_aMarkLists.ElementAt(0, &m_lock);
+    for (int i = 0; i < 4; ++i) pBars->ElementAt(i, &m_lock)->Parse("1.00", kMarkMetric);
+    const std::string id = std::to_string(pHj->m_nId);
+    EXPECT_EQ(Read(pHj, id + ",1,1,x,M,SH,1.50,1.55,1.60,EH\r\n1,1,1,x,Ames,Al,x,O,XO,XXX\r\n"
+                             "2,1,2,x,Best,Bo,x,XXX,XXX,XXX\r\n3,1,3,x,Cole,Cy,x,O,O,O\r\n"),
+              kLynxReadDone);
+    ASSERT_EQ(pBars->GetSize(), 3);
+    EXPECT_EQ(pBars->GetAt(2)->m_nValue, 160);
+    EXPECT_EQ(pRowA->m_markResult.m_nValue, 155);
+    EXPECT_EQ(pRowB->m_markResult.m_nValue, kMarkNoHeight);
+    EXPECT_EQ(pRowC->m_markResult.m_nValue, 0);
+}
+
+}  // namespace
