@@ -31,6 +31,7 @@ class LynxFolderTest(unittest.TestCase):
     def test_opening_makes_folders_files_and_share(self):
         srv, log = self.start_with_net_stub()
         with srv:
+            srv.start()
             folder = srv.add_meet('Harbor & Hills Meet', fixture_path('tiny-v12.lvm'))
             srv.open_meet('Harbor & Hills Meet')
             lynx = os.path.join(folder, 'Lynx')
@@ -59,6 +60,7 @@ class LynxFolderTest(unittest.TestCase):
     def test_no_share_when_auto_share_is_off(self):
         srv, log = self.start_with_net_stub({'Auto Share': 'FALSE'})
         with srv:
+            srv.start()
             folder = srv.add_meet('M', fixture_path('tiny-v12.lvm'))
             srv.open_meet('M')
             self.assertTrue(wait_until(
