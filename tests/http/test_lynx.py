@@ -2,19 +2,10 @@
 Lynx folders and event files are there, whole and with CR LF line ends, and
 the meet folder is shared through `net` with the folder as one argument."""
 import os
-import time
 import unittest
 
 from harness import LorvaneServer, fixture_path
-
-
-def wait_until(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
+from test_appshell import wait_until
 
 
 class LynxFolderTest(unittest.TestCase):
