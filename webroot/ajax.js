@@ -74,3 +74,36 @@ function ijaxFunction(szMethod, szUrl, szBody)
 		return "";
 	}
 }
+
+function updateRoundStatus(nEventId, nRoundId, nBit)
+{
+	ajaxFunction("GET", "/UpdateRoundStat.html?eventid=" + encodeURIComponent(nEventId) + "&roundid=" +
+		encodeURIComponent(nRoundId) + "&status=" + encodeURIComponent(nBit), null, null);
+}
+
+function getAthleteName(nId)
+{
+	return ijaxFunction("GET", "/GetAthlete.html?athleteid=" + encodeURIComponent(nId), null);
+}
+
+function getAthleteTeamAbb(nId)
+{
+	return ijaxFunction("GET", "/GetAthleteTeamAbb.html?athleteid=" + encodeURIComponent(nId), null);
+}
+
+function getAthleteSeed(nId, nEventId, nRoundId)
+{
+	return ijaxFunction("GET", "/GetAthleteSeed.html?athleteid=" + encodeURIComponent(nId) + "&eventid=" +
+		encodeURIComponent(nEventId) + "&roundid=" + encodeURIComponent(nRoundId), null);
+}
+
+function getRelayTeamName(nRelayTeamId, nEventId)
+{
+	return ijaxFunction("GET", "/GetRelayTeamName.html?rteamid=" + encodeURIComponent(nRelayTeamId) + "&eventid=" +
+		encodeURIComponent(nEventId), null);
+}
+
+function getRelayTeamAbb(nRelayTeamId)
+{
+	return ijaxFunction("GET", "/GetRelayTeamAbb.html?rteamid=" + encodeURIComponent(nRelayTeamId), null);
+}
