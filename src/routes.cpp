@@ -36,6 +36,7 @@ const SRoute kGetRoutes[] = {
     {"/Main.html", OnGetMain},
     {"/OpenMeet.html", OnGetOpenMeet},
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
+    {"/PDFPreview.html", OnGetPDFPreview},
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/Test.html", OnGetTest},
     {"/TestEnterResults.html", OnGetTestEnterResults},

@@ -1,13 +1,17 @@
 // /PdfHeatSheet.pdf draws a round's sheet on a PDF document under the meet
-// lock and answers the file.
+// lock and answers the file; /PDFPreview.html shows such a PDF in a frame
+// with the buttons that print it.
 #include "reports/pdf_pages.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/database.h"
 #include "core/lock.h"
 #include "reports/pdf_doc.h"
 #include "reports/round_sheets.h"
+#include "web/escape.h"
+#include "web/htmlhelper.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -16,6 +20,15 @@ namespace {
 int IntArg(CWebParams* pArgs, const char* szName, int nDefault) {
     const char* sz = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
     return sz != nullptr ? atoi(sz) : nDefault;
+}
+
+// A URL argument, cut to the longest URL the preview takes.
+std::string UrlArg(CWebParams* pArgs, const char* szName) {
+    constexpr size_t kMaxUrl = 1024;
+    const char* sz = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
+    std::string s = sz != nullptr ? sz : "";
+    if (s.size() > kMaxUrl) s.resize(kMaxUrl);
+    return s;
 }
 
 }  // namespace
@@ -31,5 +44,49 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     doc.StartDoc("%s", "");
     PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock);
     doc.WriteTo(pPage);
+    return nullptr;
+}
+
+const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    const int nEventId = IntArg(pArgs, "eventid", 0);
+    const int nRound = IntArg(pArgs, "roundid", -1);
+    const int nStatusBit = IntArg(pArgs, "statusbit", 0);
+    const std::string sPreview = UrlArg(pArgs, "preview");
+    const std::string sPrintDirect = UrlArg(pArgs, "printdirect");
+
+    pPage->Printf("<html>\n");
+    pPage->Printf("<head>\n");
+    pPage->Printf("<title>Lorvane Track & Field</title>\n");
+    pPage->Printf("<script type=\"text/javascript\" src=\"ajax.js\"></script>\n");
+    pPage->Printf("<script type=\"text/javascript\">\n");
+    pPage->Printf("function myPrintFunction()\n");
+    pPage->Printf("{\n");
+    pPage->Printf("\twindow.frames[\"printFrame\"].focus();\n");
+    pPage->Printf("\twindow.frames[\"printFrame\"].print();\n");
+    if (nStatusBit > 0) pPage->Printf("\tupdateRoundStatus(%d, %d, %d);\n", nEventId, nRound, nStatusBit);
+    pPage->Printf("}\n");
+    pPage->Printf("function myPrintDirectFunction()\n");
+    pPage->Printf("{\n");
+    pPage->Printf("\tdocument.location.href = \"%s\";\n", ScriptEscape(sPrintDirect).c_str());
+    pPage->Printf("}\n");
+    pPage->Printf("</script>\n");
+    pPage->Printf("</head>\n");
+    pPage->Printf("<body>\n");
+    {
+        CLock lock(nullptr, -1);
+        WriteMeetHeader(pPage, pArgs, pMeet, &lock);
+    }
+    pPage->Printf("<br />\n");
+    pPage->Printf("<input type=\"button\" value=\"Print\" onclick=\"myPrintFunction()\" />\n");
+    if (!sPrintDirect.empty())
+        pPage->Printf("&nbsp;&nbsp;&nbsp;<input type=\"button\" value=\"Print Direct\" "
+                      "onclick=\"myPrintDirectFunction()\" />\n");
+    pPage->Printf("<br />\n");
+    pPage->Printf("<br />\n");
+    pPage->Printf("<iframe name=\"printFrame\" id=\"printFrame\" src =\"%s\" width=\"750px\" height=\"80%%\">"
+                  "</iframe>\n",
+                  UrlAttributeEscape(sPreview).c_str());
+    pPage->Printf("</body>\n");
+    pPage->Printf("</html>\n");
     return nullptr;
 }

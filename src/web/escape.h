@@ -11,6 +11,9 @@ class CWebBuffer;
 std::string HtmlEscape(std::string_view text);
 // Appends the HTML-escaped text to a page (a null text appends nothing).
 void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText);
+// A URL in a double-quoted attribute: " < and > become entities; & stays as
+// it is, so the browser follows the URL exactly as it was given.
+std::string UrlAttributeEscape(std::string_view text);
 
 // The inside of a JSON string: " and \ get a backslash; control characters,
 // < and > and every byte from 0x80 become \u00XX.  Meet texts are single-byte

@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 from harness import LorvaneServer
 
@@ -155,6 +156,71 @@ class PdfSheetTest(unittest.TestCase):
         # The server goes on serving.
         response, _ = self.pdf('eventid=%d&roundid=0' % RUNNING)
         self.assertTrue(response.body.startswith(b'%PDF'))
+
+
+class PdfPreviewTest(unittest.TestCase):
+    """The preview page as the events page links it, and with hostile values."""
+    IFRAME = ('<iframe name="printFrame" id="printFrame" src ="PdfHeatSheet.pdf?eventid=5&roundid=0#toolbar=0" '
+              'width="750px" height="80%"></iframe>')
+    PREVIEW = 'preview=PdfHeatSheet.pdf%3feventid=5%26roundid=0%23toolbar=0'
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        path = os.path.join(cls.tmp.name, 'MeetData.LVM')
+        with open(path, 'wb') as f:
+            f.write(lvm.write_meet(sheet_meet(), lvm.WRITTEN_VERSION)[0])
+        cls.srv = LorvaneServer()
+        cls.srv.__enter__()
+        cls.srv.add_meet('Sheets', path)
+        cls.srv.open_meet('Sheets')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def page(self, query):
+        response = self.srv.get('/PDFPreview.html?' + query)
+        self.assertEqual(response.status, 200)
+        self.assertEqual(response.headers['content-type'], 'text/html')
+        return response.text
+
+    def test_heat_sheet_preview(self):
+        text = self.page(self.PREVIEW + '&eventid=5&roundid=0&statusbit=2')
+        self.assertIn(self.IFRAME, text)
+        self.assertRegex(text, r'updateRoundStatus\(\s*5\s*,\s*0\s*,\s*2\s*\)')
+        self.assertNotIn('Print Direct', text)
+        self.assertIn('value="Print"', text)
+        self.assertIn('<title>Lorvane Track & Field</title>', text)
+        self.assertIn('src="ajax.js"', text)
+        # The meet header, its name escaped.
+        self.assertIn('<b>O&#39;Brien &amp; A&amp;M Invitational</b>', text)
+
+    def test_status_bit_zero_or_missing_leaves_the_round_alone(self):
+        for query in ('&eventid=5&roundid=0&statusbit=0', '&eventid=5&roundid=0', '&statusbit=-2'):
+            text = self.page(self.PREVIEW + query)
+            self.assertNotIn('updateRoundStatus(', text, query)
+            self.assertIn(self.IFRAME, text)
+
+    def test_print_direct_is_a_script_string(self):
+        direct = 'printerlist.html?title=O\'Brien "A&M" </script><b>&url=heatsheet.html'
+        text = self.page(self.PREVIEW + '&printdirect=' + urllib.parse.quote(direct, safe=''))
+        self.assertIn('value="Print Direct"', text)
+        self.assertIn('document.location.href = "printerlist.html?title=O\\\'Brien \\"A&M\\" \\x3C/script>\\x3Cb>'
+                      '&url=heatsheet.html";', text)
+        self.assertEqual(text.count('</script>'), 2)  # ajax.js and the page's own block
+        self.assertNotIn('Print Direct', self.page(self.PREVIEW + '&printdirect='))
+
+    def test_preview_cannot_leave_its_attribute(self):
+        hostile = 'x.pdf?a=1&b=2" onload="alert(1)"><script>alert(2)</script>'
+        text = self.page('preview=' + urllib.parse.quote(hostile, safe=''))
+        self.assertIn('src ="x.pdf?a=1&b=2&quot; onload=&quot;alert(1)&quot;&gt;&lt;script&gt;alert(2)&lt;/script&gt;"',
+                      text)
+        self.assertNotIn('<script>alert', text)
+        # The address is cut at 1024 characters.
+        text = self.page('preview=' + 'a' * 3000)
+        self.assertIn('src ="%s"' % ('a' * 1024), text)
 
 
 if __name__ == '__main__':

@@ -36,6 +36,20 @@ TEST(EscapeTest, ScriptEscape) {
     for (const auto& c : aCases) EXPECT_EQ(ScriptEscape(c.sIn), c.szOut) << c.sIn;
 }
 
+TEST(EscapeTest, UrlAttributeEscapeKeepsTheUrlsAmpersands) {
+    const struct {
+        const char* szIn;
+        const char* szOut;
+    } aCases[] = {
+        {"PdfHeatSheet.pdf?eventid=5&roundid=0#toolbar=0", "PdfHeatSheet.pdf?eventid=5&roundid=0#toolbar=0"},
+        {"x\" onload=\"alert(1)", "x&quot; onload=&quot;alert(1)"},
+        {"a\"></iframe><script>", "a&quot;&gt;&lt;/iframe&gt;&lt;script&gt;"},
+        {"O'Brien&amp;", "O'Brien&amp;"},
+        {"", ""},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(UrlAttributeEscape(c.szIn), c.szOut) << c.szIn;
+}
+
 TEST(EscapeTest, AppendersWriteEscapedTextAndSkipNull) {
     CWebBuffer page;
     page.Printf("[");

@@ -1,0 +1,68 @@
+"""The PDF preview page in Debian's Chromium, headless: it loads the round's
+PDF into its frame without script errors, "Print" sends the round-status
+request that marks the heat sheet printed, and "Print Direct" goes to the
+printer choice exactly as given, quotes and "</script>" included."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'http'))
+sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
+
+from harness import LorvaneServer  # noqa: E402
+from test_pdfsheets import RUNNING, sheet_meet  # noqa: E402
+import lvm  # noqa: E402
+
+HEAT_SHEET_PRINTED = 2
+
+
+def run_preview(base, path):
+    out = subprocess.run(['node', os.path.join(HERE, 'pdfpreview.js'), base, path], cwd=HERE, capture_output=True,
+                         text=True, timeout=180)
+    if out.returncode != 0:
+        raise AssertionError('pdfpreview.js failed: %s' % out.stderr)
+    return json.loads(out.stdout)
+
+
+class PdfPreviewBrowserTest(unittest.TestCase):
+    def test_print_marks_the_round_and_print_direct_goes_to_the_printer_choice(self):
+        with tempfile.TemporaryDirectory() as tmp, LorvaneServer() as srv:
+            source = os.path.join(tmp, 'MeetData.LVM')
+            with open(source, 'wb') as f:
+                f.write(lvm.write_meet(sheet_meet(), 12)[0])
+            folder = srv.add_meet('Preview', source)
+            srv.open_meet('Preview')
+            direct = 'printerlist.html?title=O\'Brien "A&M" </script>&url=heatsheet.html'
+            path = ('/PDFPreview.html?preview=PdfHeatSheet.pdf%%3feventid=%d%%26roundid=0%%23toolbar=0'
+                    '&eventid=%d&roundid=0&statusbit=%d&printdirect=%s'
+                    % (RUNNING, RUNNING, HEAT_SHEET_PRINTED, urllib.parse.quote(direct, safe='')))
+            seen = run_preview('http://127.0.0.1:%d' % srv.port, path)
+
+            self.assertEqual(seen['errors'], [])
+            self.assertEqual(seen['frameSrc'], 'PdfHeatSheet.pdf?eventid=%d&roundid=0#toolbar=0' % RUNNING)
+            self.assertTrue(seen['pdfRequested'])
+            self.assertIn('Print', seen['buttons'])
+            self.assertIn('Print Direct', seen['buttons'])
+            self.assertIsNotNone(seen['statusRequest'], 'no round-status request after Print')
+            self.assertEqual(seen['statusRequest']['status'], 200)
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(seen['statusRequest']['url']).query)
+            self.assertEqual(query, {'eventid': [str(RUNNING)], 'roundid': ['0'],
+                                     'status': [str(HEAT_SHEET_PRINTED)]})
+            went = urllib.parse.urlsplit(seen['printDirect'])
+            self.assertEqual(went.path, '/printerlist.html')
+            self.assertEqual(urllib.parse.unquote(went.query), direct.split('?', 1)[1])
+
+            srv.get('/CloseMeet.html')
+            with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+                meet = lvm.read_meet(f.read())
+            event = [e for e in meet['events'] if e['id'] == RUNNING][0]
+            self.assertTrue(event['rounds'][0]['status'] & HEAT_SHEET_PRINTED, event['rounds'][0]['status'])
+
+
+if __name__ == '__main__':
+    unittest.main()
