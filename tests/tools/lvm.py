@@ -8,6 +8,8 @@ that the two check each other.
                          byte for byte with those in DIR; read each back
     lvm.py dump FILE     read FILE and print what it holds as sorted
                          key=value lines (the unit tests read these)
+    lvm.py heads         print the offset of every list head (tag, count)
+                         and note head (version, length) in tiny-v12.lvm
 
 Standard library only.
 """
@@ -125,6 +127,7 @@ class Writer:
         self.version = version
         self.out = bytearray()
         self.where = {}  # name -> offset, for making damaged copies
+        self.heads = []  # ('list' or 'note', offset) of every head written
 
     def note_at(self, name):
         self.where[name] = len(self.out)
@@ -137,6 +140,7 @@ class Writer:
 
     def note(self, s):
         data = s.encode('latin-1') if isinstance(s, str) else (s or b'')
+        self.heads.append(('note', len(self.out)))
         self.i32(1)
         if not data:
             self.i32(0)
@@ -145,12 +149,14 @@ class Writer:
             self.raw(data + b'\0')
 
     def array(self, tag, items, write_item):
+        self.heads.append(('list', len(self.out)))
         self.i32(tag)
         self.i32(len(items))
         for item in items:
             write_item(item)
 
     def marks(self, marks):
+        self.heads.append(('list', len(self.out)))
         self.i32(TAG_MARK)
         self.i32(len(marks))
         for m in marks:
@@ -337,6 +343,7 @@ def write_meet(meet, version, header_version=None):
         w.array(TAG_RELAY, meet.get('relays', []), lambda r: write_relay(w, r))
     if version >= 7:
         w.note(meet.get('bibs', ''))
+    w.where['heads'] = w.heads
     return bytes(w.out), w.where
 
 
@@ -898,6 +905,10 @@ def main(argv):
             return 1
         for line in dump_lines(m, data):
             print(line)
+        return 0
+    if len(argv) == 2 and argv[1] == 'heads':
+        for kind, offset in write_meet(tiny_meet(), WRITTEN_VERSION)[1]['heads']:
+            print('%s %d' % (kind, offset))
         return 0
     sys.stderr.write(__doc__)
     return 2

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/database.h"
 #include "core/lock.h"
@@ -36,24 +37,32 @@ int32_t IntAt(const std::string& s, size_t nOffset) {
     return static_cast<int32_t>(n);
 }
 
-// What the independent reader makes of a file, as key -> value.
-std::map<std::string, std::string> Dump(const fs::path& path) {
+// The lines the independent reader and writer prints for these arguments.
+std::vector<std::string> ToolLines(const std::string& sArgs) {
     // Debian's interpreter when there is one: a version manager's shim in
     // PATH can take a second to start.
     const std::string sPython = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    std::string sCommand =
-        sPython + " '" + (kTests / "tools" / "lvm.py").string() + "' dump '" + path.string() + "'";
-    std::map<std::string, std::string> values;
+    const std::string sCommand = sPython + " '" + (kTests / "tools" / "lvm.py").string() + "' " + sArgs;
+    std::vector<std::string> lines;
     FILE* pPipe = popen(sCommand.c_str(), "r");
-    if (!pPipe) return values;
+    if (!pPipe) return lines;
     char szLine[4096];
     while (fgets(szLine, sizeof(szLine), pPipe)) {
         std::string sLine(szLine);
         if (!sLine.empty() && sLine.back() == '\n') sLine.pop_back();
+        lines.push_back(sLine);
+    }
+    pclose(pPipe);
+    return lines;
+}
+
+// What the independent reader makes of a file, as key -> value.
+std::map<std::string, std::string> Dump(const fs::path& path) {
+    std::map<std::string, std::string> values;
+    for (const std::string& sLine : ToolLines("dump '" + path.string() + "'")) {
         size_t nEq = sLine.find('=');
         if (nEq != std::string::npos) values[sLine.substr(0, nEq)] = sLine.substr(nEq + 1);
     }
-    pclose(pPipe);
     return values;
 }
 
@@ -330,6 +339,49 @@ TEST_F(MeetFileTest, RefusedFilesAreLeftAlone) {
     CDatabase db;
     EXPECT_EQ(LoadMeetFile(&db, (m_dir / "no such file").string()), 0);
     ExpectEmpty(db);
+}
+
+// A file cut short at any word, or with any record tag or count damaged, is
+// refused and leaves nothing half-loaded.
+TEST_F(MeetFileTest, CutAndDamagedFilesAreRefusedWhole) {
+    const std::string sWhole = ReadFileText(kFixtures / Fixture(12));
+    const fs::path path = m_dir / kMeetFileName;
+    auto ExpectRefused = [&](const std::string& sBytes, const std::string& sWhat) {
+        WriteFileText(path, sBytes);
+        CDatabase db;
+        if (LoadMeetFile(&db, path.string()) != 0) {
+            ADD_FAILURE() << sWhat << " was loaded";
+            return;
+        }
+        ExpectEmpty(db);
+    };
+    for (size_t nCut = 0; nCut < sWhole.size(); nCut += 4) {
+        ExpectRefused(sWhole.substr(0, nCut), "cut at " + std::to_string(nCut));
+        if (HasFailure()) return;
+    }
+
+    // Every list head (record-size tag, count) and note head (version,
+    // length), as the independent writer laid them out.
+    int nHeads = 0;
+    for (const std::string& sLine : ToolLines("heads")) {
+        const size_t n = std::stoul(sLine.substr(sLine.find(' ') + 1));
+        ASSERT_LE(n + 8, sWhole.size());
+        ++nHeads;
+        const int32_t nFirst = IntAt(sWhole, n);
+        const int32_t nSecond = IntAt(sWhole, n + 4);
+        const struct {
+            size_t nOffset;
+            int32_t nValue;
+        } damage[] = {{n, nFirst + 4}, {n, -nFirst}, {n + 4, nSecond + 1}, {n + 4, -1}, {n + 4, 0x7FFFFFFF}};
+        for (const auto& d : damage) {
+            std::string sBytes = sWhole;
+            for (int i = 0; i < 4; ++i)
+                sBytes[d.nOffset + static_cast<size_t>(i)] =
+                    static_cast<char>(static_cast<uint32_t>(d.nValue) >> (8 * i));
+            ExpectRefused(sBytes, sLine + ": " + std::to_string(d.nValue) + " at " + std::to_string(d.nOffset));
+        }
+    }
+    EXPECT_GT(nHeads, 10);
 }
 
 // A failed load also empties a meet that was open before.

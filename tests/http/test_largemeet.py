@@ -1,0 +1,122 @@
+"""The generator's large meet (3,000 athletes, 90 events) opened in the real
+program: every main page answers on it, quickly, and the names that need
+escaping come back as they were typed."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import LorvaneServer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
+import genmeet  # noqa: E402
+import lvm  # noqa: E402
+
+SEED = 7
+
+
+class LargeMeetTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        folder = os.path.join(cls.tmp.name, 'gen')
+        cls.data = genmeet.write('large', SEED, folder)
+        cls.meet = lvm.read_meet(cls.data)
+        cls.srv = LorvaneServer()
+        cls.srv.__enter__()
+        cls.srv.add_meet('Large', os.path.join(folder, 'MeetData.LVM'))
+        started = time.monotonic()
+        cls.opened = cls.srv.open_meet('Large')
+        cls.open_seconds = time.monotonic() - started
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def timed_get(self, path):
+        started = time.monotonic()
+        response = self.srv.get(path, timeout=30)
+        return response, time.monotonic() - started
+
+    def largest_round(self):
+        best = None
+        for ev in self.meet['events']:
+            for index, rd in enumerate(ev['rounds']):
+                if best is None or len(rd['rows']) > best[2]:
+                    best = (ev['id'], index, len(rd['rows']))
+        return best
+
+    def test_generator_is_deterministic_and_of_full_size(self):
+        with tempfile.TemporaryDirectory() as other:
+            self.assertEqual(genmeet.write('large', SEED, other), self.data)
+        self.assertEqual(len(self.meet['athletes']), 3000)
+        self.assertEqual(len(self.meet['events']), 90)
+        self.assertEqual(len([t for t in self.meet['teams'] if t['id']]), 60)
+        types = {ev['type'] for ev in self.meet['events']}
+        self.assertTrue({1, 2, 4, 8, 16, 128} <= types, types)
+        with tempfile.TemporaryDirectory() as other:
+            self.assertNotEqual(genmeet.write('large', SEED + 1, other), self.data)
+
+    def test_meet_opens(self):
+        self.assertEqual(self.opened.status, 200)
+        self.assertLess(self.open_seconds, 10.0)
+
+    def test_main_pages_answer_at_once(self):
+        event, index, _ = self.largest_round()
+        pages = ['/events.html', '/events2.html', '/EventsOverview.html', '/EventList.json', '/Main.html',
+                 '/Header.html', '/GetTeamScores.json?eventid=', '/EventOrder.html',
+                 '/GetEvent.json?eventid=%d&roundid=%d' % (event, index + 1),
+                 '/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (event, index)]
+        for path in pages:
+            with self.subTest(path=path):
+                response, seconds = self.timed_get(path)
+                self.assertEqual(response.status, 200)
+                self.assertNotIn(b'Critical Error', response.body)
+                self.assertLess(seconds, 2.0)
+
+    def test_every_round_answers_its_data(self):
+        slowest = 0.0
+        for ev in self.meet['events']:
+            for index in range(len(ev['rounds'])):
+                response, seconds = self.timed_get('/GetEvent.json?eventid=%d&roundid=%d' % (ev['id'], index + 1))
+                self.assertEqual(response.status, 200, (ev['id'], index))
+                json.loads(response.body.decode('latin-1'))
+                slowest = max(slowest, seconds)
+        self.assertLess(slowest, 2.0)
+
+    def test_names_round_trip(self):
+        names = {}
+        for a in self.meet['athletes'][:4]:
+            names[a['id']] = (a['first'], a['last'])
+        for aid, (first, last) in names.items():
+            response = self.srv.get('/GetAthlete.html?athleteid=%d' % aid)
+            self.assertEqual(response.body.decode('latin-1'), '%s %s' % (first, last))
+        # The scored rounds' data carries the names as JSON strings.
+        seen = set()
+        for ev in self.meet['events']:
+            if not ev['rounds'][0]['rows'] or ev['type'] & 8:
+                continue
+            body = self.srv.get('/GetEvent.json?eventid=%d&roundid=1' % ev['id']).body.decode('latin-1')
+            data = json.dumps(json.loads(body), ensure_ascii=False)
+            for first, last in names.values():
+                if last in data:
+                    seen.add(last)
+        self.assertIn("O'Brien", seen)
+
+    def test_heat_sheet_of_the_largest_round(self):
+        event, index, rows = self.largest_round()
+        response = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (event, index), timeout=30)
+        self.assertEqual(response.status, 200)
+        path = os.path.join(self.tmp.name, 'largest.pdf')
+        with open(path, 'wb') as f:
+            f.write(response.body)
+        text = subprocess.run(['pdftotext', '-layout', path, '-'], capture_output=True, check=True).stdout
+        self.assertGreater(len(text), rows * 10)
+
+
+if __name__ == '__main__':
+    unittest.main()
