@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <random>
+#include <csignal>
 
 #include <atomic>
 #include <cerrno>
@@ -464,6 +467,43 @@ TEST_F(MeetFileTest, SaveHoldsTheMeetLock) {
     EXPECT_EQ(SaveMeetFile(&db, (m_dir / kMeetFileName).string()), 1);
     EXPECT_TRUE(bReleased);
     page.join();
+}
+
+// A save killed at any moment leaves the old file or the new one, whole:
+// a child saves two versions of the meet in turn until it is killed.
+TEST_F(MeetFileTest, KilledSavesLeaveTheOldOrTheNewFile) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    const fs::path path = m_dir / kMeetFileName;
+    std::string asVersion[2];
+    for (int i = 0; i < 2; ++i) {
+        snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
+        const fs::path copy = m_dir / ("version" + std::to_string(i));
+        ASSERT_EQ(SaveMeetFile(&db, copy.string()), 1);
+        asVersion[i] = ReadFileText(copy);
+    }
+    ASSERT_NE(asVersion[0], asVersion[1]);
+    ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
+
+    std::mt19937 random(12);
+    for (int nRun = 0; nRun < 200; ++nRun) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; i ^= 1) {
+                snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
+                SaveMeetFile(&db, path.string());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(pid, SIGKILL);
+        int nStatus = 0;
+        waitpid(pid, &nStatus, 0);
+        const std::string sNow = ReadFileText(path);
+        ASSERT_TRUE(sNow == asVersion[0] || sNow == asVersion[1]) << "run " << nRun;
+        CDatabase loaded;
+        ASSERT_EQ(LoadMeetFile(&loaded, path.string()), 1) << "run " << nRun;
+    }
 }
 
 }  // namespace
