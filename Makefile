@@ -1,12 +1,15 @@
 # make run  - install what is missing, build, start the server in build/bin/
 # make test - install what is missing, build, run every test
 # Both take WERROR=1 to treat warnings as errors.
+# make fuzz - each libFuzzer program for FUZZ_SECONDS (60) with both sanitizers
 BUILD   ?= build
 WERROR  ?= 0
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DLORVANE_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: all deps configure build run test clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build run test fuzz clean
 
 all: build
 
@@ -27,5 +30,8 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) build-san
+	@rm -rf $(BUILD) build-san build-fuzz
