@@ -10,6 +10,7 @@
 #include "pages/operations/lookups.h"
 #include "pages/operations/teamscores.h"
 #include "pages/setup/openmeet.h"
+#include "pages/setup/registration_lookups.h"
 #include "reports/pdf_pages.h"
 #include "web/dispatcher.h"
 #include "web/htmlhelper.h"
@@ -17,6 +18,11 @@
 namespace {
 
 const SRoute kGetRoutes[] = {
+    {"/AutoCap.html", OnGetAutoCap},
+    {"/CalcAge.html", OnGetCalcAge},
+    {"/CalcDivision.html", OnGetCalcDivision},
+    {"/CalculateAge.html", OnGetCalculateAge},
+    {"/CheckDate.html", OnGetCheckDate},
     {"/CloseMeet.html", OnGetCloseMeet},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
@@ -44,6 +50,7 @@ const SRoute kGetRoutes[] = {
     {"/tree.css", OnGetTreeCss},
     {"/tree.js", OnGetTreeJs},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
+    {"/ValidateBirthday.html", OnGetValidateBirthday},
 };
 
 const SRoute kPostRoutes[] = {

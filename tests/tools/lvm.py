@@ -197,7 +197,8 @@ def meet_image(meet):
         img.f32(2320 + 4 * i, p)
         img.f32(2960 + 4 * i, p)
     img.i32(2920, meet.get('scoring_type', 1))
-    img.i32(2928, 1)
+    img.i32(2924, meet.get('division_type', 0))
+    img.i32(2928, meet.get('gender_wording', 1))
     img.date(2932, meet.get('age_date', (0,) * 6))
     return img.b
 
@@ -261,6 +262,8 @@ def write_event(w, ev):
     img = (Image(TAG_EVENT).i32(0, ev['id']).text(12, 64, ev['name']).text(76, 16, ev['code'])
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
            .i32(104, ev.get('lanes', 8)).i32(112, ev.get('lane_type', 0)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)))
+    if ev.get('hosted_round') is not None:
+        img.raw(168, b'\x01').i32(172, ev['hosted_round'])
     w.raw(img.b)
     w.array(tag_round(w.version), ev['rounds'], lambda rd: write_round(w, rd))
 
