@@ -11,6 +11,7 @@
 #include "pages/operations/teamscores.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
+#include "pages/setup/team_relays.h"
 #include "reports/pdf_pages.h"
 #include "web/dispatcher.h"
 #include "web/htmlhelper.h"
@@ -44,6 +45,7 @@ const SRoute kGetRoutes[] = {
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
     {"/RelayRegistration.html", OnGetRelayRegistration},
+    {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
     {"/TestEnterResults.html", OnGetTestEnterResults},
     {"/throw.html", OnGetThrow},

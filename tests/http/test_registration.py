@@ -137,6 +137,28 @@ class RegistrationTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.text(path), want)
 
+    # ---- team relays ---------------------------------------------------------
+
+    def test_team_relays(self):
+        self.open(registration_meet(gender_wording=0))
+        self.assertEqual(redirect_target(self.text('/TeamRelays.html?teamid=999999')),
+                         'Error.html?error=Unable+to+find+Team')
+        page = self.text('/TeamRelays.html?teamid=%d&fg=3&fd=-1&ft=-1' % LEE)
+        self.assertIn('<title>Lorvane Track &amp; Field</title>', page)
+        self.assertIn("Female's 4x100 Relay", page)
+        self.assertIn("Male's 4x100 Relay", page)
+        self.assertIn('1) Jane Doe', page)
+        self.assertIn('2) </div>', page)
+        self.assertIn('Seed Mark:&nbsp;<b>48.50</b>', page)
+        self.assertIn('EditRelayTeam.html?relayteamid=%d&return=TeamRelays.html%%3fteamid=%d' % (GRELAY_A, LEE),
+                      page)
+        self.assertIn('Are you sure you want to delete this team?', page)
+        # The other team has no relay teams: its page has the two columns' new-team buttons only.
+        other = self.text('/TeamRelays.html?teamid=%d' % OBRIEN)
+        self.assertIn('O&#39;Brien &quot;A&amp;M&quot;', other)
+        self.assertEqual(other.count('value="New Relay Team"'), 2)
+        self.assertNotIn('Seed Mark', other)
+
 
 if __name__ == '__main__':
     unittest.main()
