@@ -25,9 +25,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # playwright-core drives Debian's Chromium in the browser tests; it brings
-# no browser of its own.
+# no browser of its own.  Its exact version stands in tests/browser's
+# package.json and package-lock.json; `npm ci` installs just that, again
+# whenever the installed copy is missing or differs from the lock.
 browser="$here/../tests/browser"
-if [ -f "$browser/package.json" ] && [ ! -d "$browser/node_modules/playwright-core" ]; then
-  echo "Installing the browser tests' driver"
-  (cd "$browser" && npm install --no-audit --no-fund --no-package-lock --silent)
+if [ -f "$browser/package-lock.json" ]; then
+  want=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\([^"]*\)".*/\1/p' "$browser/package-lock.json")
+  have=$(sed -n 's/.*"version": "\([^"]*\)".*/\1/p' "$browser/node_modules/playwright-core/package.json" 2>/dev/null | head -1 || true)
+  if [ "$want" != "$have" ]; then
+    echo "Installing the browser tests' driver (playwright-core $want)"
+    npm ci --prefix "$browser" --no-audit --no-fund --silent
+  fi
 fi

@@ -1,4 +1,5 @@
-// Drives Debian's Chromium, headless, through playwright-core.
+// Drives Debian's Chromium, headless, through playwright-core (started by
+// launch.mjs).
 //
 //   node pages.js relay BASE_URL           the relay-registration page: loads
 //                                          without script errors; dragging an
@@ -10,13 +11,9 @@
 // Prints one JSON object with what it saw; the Python tests judge it.
 'use strict';
 
-const { chromium } = require('playwright-core');
-
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'];
-
 async function withPage(fn) {
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS, timeout: 60000 });
+    const { launchBrowser } = await import('./launch.mjs');
+    const browser = await launchBrowser();
     try {
         const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
         const errors = [];

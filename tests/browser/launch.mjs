@@ -1,0 +1,75 @@
+// The one way the browser tests start a browser: Debian's Chromium,
+// headless, driven by playwright-core (installed with
+// `npm ci --prefix tests/browser`).
+//
+//   launchBrowser()             the browser (close it when done)
+//   openPage(browser, options)  a page that records script errors in
+//                               page.lorvaneErrors and answers dialogs:
+//                               options.dialogs lists the alert, confirm and
+//                               prompt texts the test expects (each is
+//                               accepted); any other dialog is dismissed and
+//                               recorded in page.lorvaneErrors too
+//   runScenario(name, fn)       runs fn(browser) and prints its result as one
+//                               JSON line; on a failure saves a screenshot of
+//                               the last opened page beside the log (in
+//                               LORVANE_SCREENSHOTS, else the current folder)
+//                               and exits 1
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+export const CHROMIUM = '/usr/bin/chromium';
+export const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                      '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+export async function launchBrowser() {
+    return chromium.launch({ executablePath: CHROMIUM, args: FLAGS, timeout: 60000 });
+}
+
+let lastPage = null;
+
+export async function openPage(browser, options = {}) {
+    const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+    const expected = options.dialogs || [];
+    page.lorvaneErrors = [];
+    page.lorvaneDialogs = [];
+    page.on('pageerror', (e) => page.lorvaneErrors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') page.lorvaneErrors.push(m.text()); });
+    page.on('dialog', async (d) => {
+        page.lorvaneDialogs.push(d.message());
+        if (expected.includes(d.message())) {
+            await d.accept();
+        } else {
+            page.lorvaneErrors.push('unexpected ' + d.type() + ': ' + d.message());
+            await d.dismiss();
+        }
+    });
+    lastPage = page;
+    return page;
+}
+
+export async function runScenario(name, fn) {
+    let browser = null;
+    try {
+        browser = await launchBrowser();
+        const seen = await fn(browser);
+        process.stdout.write(JSON.stringify(seen) + '\n');
+    } catch (e) {
+        process.stderr.write(String((e && e.stack) || e) + '\n');
+        if (lastPage != null) {
+            const folder = process.env.LORVANE_SCREENSHOTS || process.cwd();
+            const file = path.join(folder, name + '-failure.png');
+            try {
+                await lastPage.screenshot({ path: file, fullPage: true });
+                process.stderr.write('screenshot: ' + file + '\n');
+            } catch (e2) {
+                process.stderr.write('no screenshot: ' + String(e2) + '\n');
+            }
+        }
+        process.exitCode = 1;
+    } finally {
+        if (browser != null) await browser.close();
+    }
+}
