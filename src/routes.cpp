@@ -8,6 +8,8 @@
 #include "pages/operations/eventorder.h"
 #include "pages/operations/events.h"
 #include "pages/operations/lookups.h"
+#include "pages/operations/markendpoints.h"
+#include "pages/operations/seedevent.h"
 #include "pages/operations/teamscores.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
@@ -40,11 +42,13 @@ const SRoute kGetRoutes[] = {
     {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
     {"/GetTeamScores.json", OnGetGetTeamScores},
     {"/Header.html", OnGetHeader},
+    {"/LanePrefs.html", OnGetLanePrefs},
     {"/Main.html", OnGetMain},
     {"/OpenMeet.html", OnGetOpenMeet},
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
     {"/RelayRegistration.html", OnGetRelayRegistration},
+    {"/SeedEvent.html", OnGetSeedEvent},
     {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
     {"/TestEnterResults.html", OnGetTestEnterResults},
@@ -56,7 +60,10 @@ const SRoute kGetRoutes[] = {
 };
 
 const SRoute kPostRoutes[] = {
+    {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
     {"/EventOrder.html", OnPostEventOrder},
+    {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
+    {"/MarkConvert.html", OnPostMarkConvert},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,
