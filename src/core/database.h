@@ -270,7 +270,8 @@ public:
                          bool bIncludeScratched = false);
     CDataArray<CEntry*> GetEventEntries(int nEventId, int nRound, CLock* pLock,
                                         bool bIncludeScratched = false);
-    // Every record of the kind, sorted with the comparator and its context.
+    // Every record of the kind, sorted with the comparator and its context
+    // (a null context hands the comparator this database).
     void GetSortedTeams(CDataArray<CTeam*>& aOut, CDataArray<CTeam*>::Comparator pCompare, void* pContext,
                         CLock* pLock);
     CDataArray<CTeam*> GetSortedTeams(CDataArray<CTeam*>::Comparator pCompare, void* pContext, CLock* pLock);
@@ -282,7 +283,8 @@ public:
                             void* pContext, CLock* pLock);
     CDataArray<CDivision*> GetSortedDivisions(CDataArray<CDivision*>::Comparator pCompare, void* pContext,
                                               CLock* pLock);
-    // The relay teams of that event, round index and team, sorted.
+    // The relay teams of that event, round index and team, sorted (a null
+    // context as above).
     void GetRelayTeamList(CDataArray<CRelayTeam*>& aOut, int nEventId, int nRound, int nTeamId,
                           CDataArray<CRelayTeam*>::Comparator pCompare, void* pContext, CLock* pLock);
     CDataArray<CRelayTeam*> GetRelayTeamList(int nEventId, int nRound, int nTeamId,
@@ -393,6 +395,22 @@ private:
 // application object, or a test). Null until set.
 CDatabase* GetOpenMeet();
 void SetOpenMeet(CDatabase* pDatabase);
+
+// The round counter of the open meet (the meet file's word at 7104) under
+// the name the pages use: ++g_nRoundCounter increments the counter and
+// takes its new value (0 while no meet is open); read as an int it is the
+// last number given out.  Pages that hold the meet call NextRoundId on it.
+struct SRoundCounter {
+    int operator++() const {
+        CDatabase* pDb = GetOpenMeet();
+        return pDb ? pDb->NextRoundId(nullptr) : 0;
+    }
+    operator int() const {
+        CDatabase* pDb = GetOpenMeet();
+        return pDb ? *pDb->GetRoundCounter() : 0;
+    }
+};
+inline constexpr SRoundCounter g_nRoundCounter{};
 
 // Counts a team's athletes into the four counters, which are added to, not
 // reset: athletes, athletes with any entry, their entries, their scratched

@@ -259,7 +259,8 @@ CDataArray<CEntry*> CDatabase::GetEventEntries(int nEventId, int nRound, CLock* 
 
 namespace {
 
-// Every reachable record of an array, in array order, then sorted.
+// Every reachable record of an array, in array order, then sorted.  A null
+// context hands the comparators this database (several of them read it).
 template <class T>
 void CollectSorted(CDatabase* pDb, CDataArray<T>& aRecords, T* (CDatabase::*pfnGet)(int, CLock*),
                    CDataArray<T*>& aOut, typename CDataArray<T*>::Comparator pCompare, void* pContext,
@@ -269,7 +270,7 @@ void CollectSorted(CDatabase* pDb, CDataArray<T>& aRecords, T* (CDatabase::*pfnG
         T* p = aRecords.GetAt(i);
         if ((pDb->*pfnGet)(p->m_nId, pLock) == p) aOut.Add(p, pLock);
     }
-    if (pCompare) aOut.Sort(pCompare, pContext, pLock);
+    if (pCompare) aOut.Sort(pCompare, pContext ? pContext : pDb, pLock);
 }
 
 }  // namespace
@@ -320,7 +321,7 @@ void CDatabase::GetRelayTeamList(CDataArray<CRelayTeam*>& aOut, int nEventId, in
     int nCursor = -1;
     for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
         if (p->m_nEventId == nEventId && p->m_nRound == nRound && p->m_nTeamId == nTeamId) aOut.Add(p, &lock);
-    if (pCompare) aOut.Sort(pCompare, pContext, &lock);
+    if (pCompare) aOut.Sort(pCompare, pContext ? pContext : this, &lock);
 }
 
 CDataArray<CRelayTeam*> CDatabase::GetRelayTeamList(int nEventId, int nRound, int nTeamId,

@@ -42,6 +42,18 @@ char* ByteToHex(unsigned char byValue, char* szDest);
 
 // 'a'..'z' become 'A'..'Z'; everything else is unchanged.
 char ToUpperAscii(char c);
+// The same over a whole text, in place; returns it (null for null).
+inline char* ToUpperAscii(char* szText) {
+    for (char* p = szText; p && *p; ++p) *p = ToUpperAscii(*p);
+    return szText;
+}
+// A raised copy of szSrc in szDest (strlen(szSrc) + 1 bytes); returns szDest.
+inline char* ToUpperAscii(const char* szSrc, char* szDest) {
+    char* p = szDest;
+    while (*szSrc) *p++ = ToUpperAscii(*szSrc++);
+    *p = 0;
+    return szDest;
+}
 
 // Copies szSrc turning every character that is not an ASCII letter or digit
 // (nor a blank, when bKeepBlanks is set) into '_'.

@@ -21,6 +21,8 @@ bool IsWindEvent(const char* szCode);
 
 // True when the event takes a wind reading, by its code.
 bool IsWindEvent(const CEvent& event);
+// The same for an event pointer; false for null.
+inline bool IsWindEvent(const CEvent* pEvent) { return pEvent && IsWindEvent(*pEvent); }
 
 // What the groups of a round are called: "Section" for the last round of a
 // running or relay event, "Heat" for its earlier rounds, "Flight" for other

@@ -51,6 +51,12 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
 // of the round in final order: placed rows by place, then rows without a
 // place, disqualified rows last.  Empty for a missing event or round.
 CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
+// The same into the caller's list (emptied first).
+inline void ComputePlaces(CDataArray<CResult*>& aOut, CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    CDataArray<CResult*> aRows = ComputePlaces(pDb, nEventId, nRound, pLock);
+    aOut.RemoveAll(pLock);
+    for (int i = 0; i < aRows.GetSize(); ++i) aOut.Add(*aRows.GetAt(i), pLock);
+}
 // Scores the round, then returns the rows of one heat by place.
 CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock);
 
