@@ -11,6 +11,8 @@
 #include "pages/operations/markendpoints.h"
 #include "pages/operations/seedevent.h"
 #include "pages/operations/teamscores.h"
+#include "pages/setup/athlete_editor.h"
+#include "pages/setup/athlete_list.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
 #include "pages/setup/team_relays.h"
@@ -21,12 +23,14 @@
 namespace {
 
 const SRoute kGetRoutes[] = {
+    {"/AthleteList.html", OnGetAthleteList},
     {"/AutoCap.html", OnGetAutoCap},
     {"/CalcAge.html", OnGetCalcAge},
     {"/CalcDivision.html", OnGetCalcDivision},
     {"/CalculateAge.html", OnGetCalculateAge},
     {"/CheckDate.html", OnGetCheckDate},
     {"/CloseMeet.html", OnGetCloseMeet},
+    {"/EditAthlete.html", OnGetEditAthlete},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
     {"/EventList.json", OnGetEventList},
@@ -44,6 +48,7 @@ const SRoute kGetRoutes[] = {
     {"/Header.html", OnGetHeader},
     {"/LanePrefs.html", OnGetLanePrefs},
     {"/Main.html", OnGetMain},
+    {"/OldEditAthlete.html", OnGetOldEditAthlete},
     {"/OpenMeet.html", OnGetOpenMeet},
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
@@ -57,10 +62,12 @@ const SRoute kGetRoutes[] = {
     {"/tree.js", OnGetTreeJs},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
     {"/ValidateBirthday.html", OnGetValidateBirthday},
+    {"/VerifyBib.html", OnGetVerifyBib},
 };
 
 const SRoute kPostRoutes[] = {
     {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
+    {"/EditAthlete.html", OnPostEditAthlete},
     {"/EventOrder.html", OnPostEventOrder},
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
     {"/MarkConvert.html", OnPostMarkConvert},

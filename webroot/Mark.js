@@ -6,7 +6,14 @@
  *       Puts the mark (its typed text followed by its unit letter: e, m, t,
  *       h, w or i) into input.value, converted to the kind the word names
  *       by its first letter ("english", "metric", "time", "height", "w" for
- *       a wind).  Needs ajax.js.
+ *       a wind).  A word of another first letter (such as "None") only
+ *       checks the mark: the typed text stays, since it carries its unit,
+ *       and an unreadable mark marks the input (red, titled "(Invalid)").
+ *       Needs ajax.js.
+ *   validateBithday(birthday, age)
+ *       Checks the birthday input's date (/ValidateBirthday.html) and
+ *       works out the age on the meet's age date (/CalculateAge.html);
+ *       each answer that is not empty goes into its input.
  *   BuildMarkBatch()
  *       From here on getMarkInp only queues its conversions ...
  *   SendMarkBatch()
@@ -24,8 +31,29 @@ function markBatchList(aItems)
 	return s + "]";
 }
 
+function markConvertsTo(kindWord)
+{
+	var c = String(kindWord).charAt(0).toUpperCase();
+	return c == "E" || c == "M" || c == "T" || c == "H" || c == "W";
+}
+
+function markFlagInvalid(input, bInvalid)
+{
+	input.style.backgroundColor = bInvalid ? "#FFC0C0" : "";
+	input.title = bInvalid ? "(Invalid)" : "";
+}
+
 function getMarkInp(markWithLetter, kindWord, input)
 {
+	if (!markConvertsTo(kindWord))
+	{
+		var szCheck = "mark=" + encodeURIComponent(markWithLetter) + "&type=" + encodeURIComponent(kindWord);
+		ajaxFunction("POST", "/MarkConvert.html", szCheck, function(szAnswer)
+		{
+			markFlagInvalid(input, szAnswer == "(Invalid)");
+		});
+		return;
+	}
 	if (markBatch != null)
 	{
 		markBatch.push({ mark: markWithLetter, kind: kindWord, input: input });
@@ -64,4 +92,14 @@ function SendMarkBatch()
 		for (var i = 0; i < aBatch.length && i < aLines.length; i++)
 			aBatch[i].input.value = aLines[i];
 	});
+}
+
+function validateBithday(birthday, age)
+{
+	var szDate = ijaxFunction("GET", "/ValidateBirthday.html?birthday=" + encodeURIComponent(birthday.value), null);
+	if (szDate != "")
+		birthday.value = szDate;
+	var szAge = ijaxFunction("GET", "/CalculateAge.html?birthday=" + encodeURIComponent(birthday.value), null);
+	if (szAge != "")
+		age.value = szAge;
 }

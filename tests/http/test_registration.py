@@ -137,6 +137,195 @@ class RegistrationTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.text(path), want)
 
+    # ---- athlete editor ------------------------------------------------------
+
+    def seed(self, athlete, event):
+        return self.text('/GetAthleteSeed.html?athleteid=%d&eventid=%d&roundid=0' % (athlete, event))
+
+    def save(self, body):
+        r = self.srv.post('/EditAthlete.html', body)
+        self.assertEqual(r.status, 200)
+        return redirect_target(r.text)
+
+    def test_saving_a_new_athlete_with_entries(self):
+        folder = self.open(registration_meet())
+        target = self.save('id=-1&fname=john&lname=smith&gender=2&team=0&fg=3&fd=-1&ft=-1'
+                           '&check%d=on&seed%d=10.52&check%d=on&seed%d=6.50m' % (DASH, DASH, LJ, LJ))
+        found = re.fullmatch(r'/AthleteList\.html\?fg=3&fd=-1&ft=-1&fa=(\d+)', target)
+        self.assertTrue(found, target)
+        new = int(found.group(1))
+        self.assertEqual(self.seed(new, DASH), '10.52')
+        self.assertEqual(self.seed(new, LJ), '6.50')
+        # The editor shows both ticked; the distance keeps its unit letter so that a re-save reads it back.
+        page = self.text('/EditAthlete.html?id=%d&fg=3&fd=-1&ft=-1' % new)
+        self.assertIn('name="check%d" id="check%d" checked' % (DASH, DASH), page)
+        self.assertIn('name="seed%d" id="seed%d" size="10" value="10.52"' % (DASH, DASH), page)
+        self.assertIn('name="seed%d" id="seed%d" size="10" value="6.50m"' % (LJ, LJ), page)
+        self.assertIn("/athletelist.html?fg=3&fd=-1&ft=-1&fa=%d" % new, page)
+        self.assertEqual(self.save('id=%d&check%d=on&seed%d=6.50m&check%d=on&seed%d=10.52'
+                                   % (new, LJ, LJ, DASH, DASH)), '/AthleteList.html')
+        self.assertEqual(self.seed(new, LJ), '6.50')
+        # Without its tick the entry goes; with fd empty the list comes back without filters.
+        self.assertEqual(self.save('id=%d&fg=3&fd=&ft=-1&check%d=on' % (new, LJ)), '/AthleteList.html')
+        self.assertEqual(self.seed(new, DASH), '')
+        self.assertEqual(self.seed(new, LJ), '6.50')  # ticked without a seed box: kept, its mark as it was
+        saved = self.saved_meet(folder)
+        smith = [a for a in saved['athletes'] if a['id'] == new][0]
+        self.assertEqual((smith['first'], smith['last'], smith['gender'], smith['team']), ('john', 'smith', 2, 0))
+        self.assertEqual([e['event'] for e in smith['entries']], [LJ])
+        self.assertEqual(smith['entries'][0]['owner'], new)
+
+    def test_save_keeps_entries_the_form_never_showed(self):
+        folder = self.open(registration_meet())
+        # Zed's relay and combined-seeding host entries have no checkbox on the form.
+        self.assertEqual(self.save('id=%d&fname=Zed&check%d=on&seed%d=11.0' % (ZED, DASH, DASH)),
+                         '/AthleteList.html')
+        # The older form names its events: a save from it touches only those.
+        self.assertEqual(self.save('id=%d&listed=%d&check%d=on&seed%d=7.01m' % (ZED, LJ, LJ, LJ)),
+                         '/AthleteList.html')
+        self.assertEqual(self.seed(ZED, DASH), '11.0')
+        self.assertEqual(self.seed(ZED, LJ), '7.01')
+        self.assertEqual(self.save('id=%d&listed=%d,%d' % (ZED, DASH, GDASH)), '/AthleteList.html')
+        self.assertEqual(self.seed(ZED, LJ), '7.01')
+        zed = [a for a in self.saved_meet(folder)['athletes'] if a['id'] == ZED][0]
+        self.assertEqual(sorted(e['event'] for e in zed['entries']), [LJ, RELAY, HOST])
+        self.assertEqual([e['seed'] for e in zed['entries'] if e['event'] == HOST], [(231000, 3)])
+
+    def test_editor_errors(self):
+        self.open(registration_meet())
+        for body in ['id=999999', '', 'fname=Nobody&gender=2']:
+            with self.subTest(body=body):
+                self.assertEqual(self.save(body), '/error.html?error=Athlete+ID+Not+Found.')
+        self.assertNotIn('Nobody', self.text('/athletelist.html'))
+        self.assertEqual(redirect_target(self.text('/OldEditAthlete.html?id=999999')),
+                         '/error.html?error=Athlete+not+found.')
+        self.assertEqual(redirect_target(self.text('/OldEditAthlete.html')), '/error.html?error=Athlete+not+found.')
+        # An unknown athlete on the editor: the frame and buttons only.
+        page = self.text('/EditAthlete.html?id=999999')
+        self.assertIn('value="Save"', page)
+        self.assertNotIn('name="fname"', page)
+
+    def test_editor_form(self):
+        self.open(registration_meet(division_type=1))
+        page = self.text('/EditAthlete.html?id=%d&fg=%s&fd=-1&ft=-1' % (ZED, urllib.parse.quote('3"><b>')))
+        self.assertIn('<input type="hidden" name="fg" value="3&quot;&gt;&lt;b&gt;" />', page)
+        self.assertNotIn('"><b>', page)
+        self.assertIn('var bDivisionByAthlete = true;', page)
+        self.assertIn('name="fname" id="fname" value="Zed"', page)
+        self.assertIn('id="male" checked', page)
+        # Teams by name with the unattached team last and no "(None)"; divisions by id after "(None)".
+        teams = re.search(r'<select name="team" id="team">(.*?)</select>', page).group(1)
+        self.assertEqual(re.findall(r'value="(\d+)"', teams), [str(LEE), str(OBRIEN), '0'])
+        self.assertIn('value="%d" selected>Lee Prep' % LEE, teams)
+        divisions = re.search(r'<select name="division".*?>(.*?)</select>', page).group(1)
+        self.assertEqual(re.findall(r'value="(\d+)"', divisions), ['0', str(TEN_TWELVE), str(ELEVEN_FOURTEEN)])
+        self.assertIn('Special Field 5', page)
+        # Lines: the relays without a checkbox, the combined-seeding host not at all.
+        for eid in (DASH, LJ, GDASH):
+            self.assertIn('name="check%d"' % eid, page)
+        for eid in (RELAY, GRELAY):
+            self.assertIn('id="event%d"' % eid, page)
+            self.assertNotIn('name="check%d"' % eid, page)
+        self.assertNotIn('id="event%d"' % HOST, page)
+        self.assertIn("Boy's 100 Meters", page)
+        self.assertIn("Girl's 100 Meters", page)
+        self.assertIn('Runner 1 on Relay-Team A', page)
+        self.assertIn('iEventIds = [%d,%d,%d,%d,%d];' % (DASH, GDASH, RELAY, GRELAY, LJ), page)
+        self.assertIn('Running Events Registration', page)
+        self.assertIn('Field Events Registration', page)
+        self.assertNotIn('Road Race Registration', page)
+        old = self.text('/OldEditAthlete.html?id=%d' % ZED)
+        self.assertIn('<title>Adams,&nbsp;Zed</title>', old)
+        self.assertIn('name="listed" value="%d,%d,%d"' % (DASH, GDASH, LJ), old)
+        self.assertIn('src="Str2Query.js"', old)
+        self.assertIn('function StringToQuery(', self.text('/Str2Query.js'))
+
+    def test_bibs(self):
+        meet = registration_meet()
+        meet['bibs'] = '1-51'
+        meet['athletes'][1]['bib'] = '12'
+        folder = self.open(meet)
+
+        def verify(bib, athlete=ZED):
+            return self.text('/VerifyBib.html?bib=%s&athleteid=%d' % (urllib.parse.quote(bib), athlete))
+
+        taken = "<font color='red'>Bib #%d is already assigned to %s.</font>"
+        for bib, athlete, want in [
+            ('', ZED, ''),
+            ('12a', ZED, "<font color='red'>'12a' is not a Number</font>"),
+            ('<b>', ZED, "<font color='red'>'&lt;b&gt;' is not a Number</font>"),
+            ('12', ZED, taken % (12, 'Ann Brown')),
+            ('12', ANN, "<font color='green'>Bib #12 Available</font>"),
+            ('12', -1, "<font color='red'>Bib #12 not Available</font>"),
+            ('13', -1, "<font color='green'>Bib #13 Available</font>"),
+            ('60', ZED, "<font color='red'>Bib #60 not Available</font>"),
+        ]:
+            with self.subTest(bib=bib, athlete=athlete):
+                self.assertEqual(verify(bib, athlete), want)
+        # Ann moves from 12 to 13: 12 is free again.
+        self.save('id=%d&bib=13' % ANN)
+        self.assertEqual(verify('12'), "<font color='green'>Bib #12 Available</font>")
+        self.assertEqual(verify('13'), taken % (13, 'Ann Brown'))
+        # Zed asks for Ann's number: stored as text, the slot stays Ann's.
+        self.save('id=%d&bib=13' % ZED)
+        self.assertEqual(verify('13'), taken % (13, 'Ann Brown'))
+        # A new athlete's number is held by the id it got.
+        new = int(re.search(r'fa=(\d+)', self.save('id=-1&fname=Kim&lname=Lo&bib=20&fg=3&fd=-1&ft=-1')).group(1))
+        self.assertEqual(verify('20'), taken % (20, 'Kim Lo'))
+        self.assertEqual(verify('20', new), "<font color='green'>Bib #20 Available</font>")
+        bibs = {a['id']: a['bib'] for a in self.saved_meet(folder)['athletes']}
+        self.assertEqual((bibs[ANN], bibs[ZED], bibs[new]), ('13', '13', '20'))
+
+    def test_without_a_bib_table(self):
+        self.open(registration_meet())
+        self.assertEqual(self.text('/VerifyBib.html?bib=5'), "<font color='red'>Bib #5 not Available</font>")
+
+    # ---- athlete list --------------------------------------------------------
+
+    def test_athlete_list(self):
+        meet = registration_meet()
+        # A name that would break the script or the page if written raw; an athlete whose team is gone.
+        meet['athletes'].append({'id': 23, 'gender': 2, 'first': 'Al </script>', 'last': 'O\'Hara "Q"',
+                                 'team': 999, 'division': TEN_TWELVE,
+                                 'entries': [{'event': DASH, 'seed': (0, 0), 'owner': 23, 'scratched': 1}]})
+        self.open(meet)
+        page = self.text('/athletelist.html')
+        for want in ['<title>Lorvane Track &amp; Field - Athlete List</title>', 'Select a Team',
+                     'SetDivisionFilter(-1, 0, true)', 'SetTeamFilter(-1, 0, true)',
+                     'SetDivisionFilter(0, 1, true)', 'value="Add New Athlete"', 'value="Add New Team"',
+                     'help.html#Registration Page']:
+            self.assertIn(want, page)
+        self.assertNotIn('SetTeamFilter(-1, 0, false)', page)
+        self.assertNotIn('\nBuildAthleteList();', page)
+        # Athletes in last-name order with their team and entry count (scratched ones count).
+        calls = re.findall(r'aRows\.push\(AddAthlete\((.*)\)\);', page)
+        self.assertEqual(calls, [
+            '"Adams, Zed", "LP", "2", %d, %d, 0, 2' % (ZED, LEE),
+            '"Brown, Ann", "OBA", "0", %d, %d, 0, 1' % (ANN, OBRIEN),
+            '"Doe, Jane", "LP", "0", %d, %d, 0, 1' % (JANE, LEE),
+            '"O\\\'Hara \\"Q\\", Al \\x3C/script>", "UNAT", "1", 23, 999, %d, 2' % TEN_TWELVE,
+        ])
+        # Divisions by name from row 2, teams by name with the unattached team last, counted.
+        self.assertIn('SetDivisionFilter(%d, 2, true);"><td>10-12</td>' % TEN_TWELVE, page)
+        self.assertIn('SetDivisionFilter(%d, 3, true);"><td>11-14</td>' % ELEVEN_FOURTEEN, page)
+        self.assertIn('SetTeamFilter(%d, 1, true);"><td>&nbsp;Lee Prep</td><td>&nbsp;LP</td><td>&nbsp;2</td>'
+                      % LEE, page)
+        self.assertIn('SetTeamFilter(%d, 2, true);"><td>&nbsp;O&#39;Brien &quot;A&amp;M&quot;</td>' % OBRIEN, page)
+        self.assertIn('SetTeamFilter(0, 3, true);"><td>&nbsp;Unattached</td>', page)
+
+        # Back from the editor: filters kept, the list built, the athlete named in the lookup box.
+        page = self.text('/AthleteList.html?fg=1&fd=%d&ft=-1&fa=%d' % (ELEVEN_FOURTEEN, ANN))
+        self.assertIn('document.getElementById("AthleteText").value = "Brown, Ann";', page)
+        self.assertIn('SetGenderFilter(1, false);\nSetDivisionFilter(%d, 3, false);\n'
+                      'SetTeamFilter(-1, 0, false);\nBuildAthleteList();' % ELEVEN_FOURTEEN, page)
+        # A team filter alone builds the list; an unknown team keeps its value with row 0 painted.
+        self.assertIn('SetTeamFilter(%d, 2, false);\nBuildAthleteList();' % OBRIEN,
+                      self.text('/AthleteList.html?ft=%d' % OBRIEN))
+        page = self.text('/AthleteList.html?fg=x&fd=&ft=777&fa=999999')
+        self.assertIn('SetGenderFilter(0, false);\nSetDivisionFilter(-1, 0, false);\n'
+                      'SetTeamFilter(777, 0, false);', page)
+        self.assertIn('document.getElementById("AthleteText").value = "";', page)
+
     # ---- team relays ---------------------------------------------------------
 
     def test_team_relays(self):

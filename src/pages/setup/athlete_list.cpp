@@ -1,0 +1,370 @@
+// The athlete list page.
+#include "pages/setup/athlete_list.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/database.h"
+#include "pages/operations/pagedata.h"
+#include "web/escape.h"
+#include "web/htmlhelper.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+namespace {
+
+constexpr const char* kHead = R"HTML(<html>
+<head>
+<title>Lorvane Track &amp; Field - Athlete List</title>
+<link href="/main.css" rel="stylesheet" type="text/css" />
+<style type="text/css">
+div { border: 1px solid; }
+.athleteLookup { position: absolute; top: 115px; left: 5px; width: 180px; }
+.AthleteContainer { position: absolute; top: 140px; left: 5px; width: 380px; height: 500px; overflow: auto; }
+.CountContainer { position: absolute; top: 115px; left: 305px; width: 80px; text-align: right; }
+.GenderContainer { position: absolute; top: 115px; left: 400px; width: 140px; height: 150px; }
+.DivisionContainer { position: absolute; top: 115px; left: 560px; width: 140px; height: 150px; overflow: auto; }
+#regHelp { position: absolute; top: 115px; left: 834px; width: 16px; height: 16px; border: none; cursor: pointer; }
+.TeamContainer { position: absolute; top: 285px; left: 400px; width: 450px; overflow: auto; }
+.AddAthleteBtn { position: absolute; bottom: 5px; left: 95px; width: 200px; }
+.AddTeamBtn { position: absolute; bottom: 5px; left: 450px; width: 200px; }
+table.selectTable tr { cursor: pointer; }
+</style>
+</head>
+)HTML";
+
+// The page script's functions; BuildAthleteList and the start-up follow.
+constexpr const char* kScript = R"JS(
+var iGenderFilter = 3;
+var iDivisionFilter = -1;
+var iTeamFilter = -1;
+var iCount = 0;
+var iLastAthleteSelect = -1;
+var ACD = document.getElementById("AthleteContainerDiv");
+var TCD = document.getElementById("TeamContainerDiv");
+var aAthleteNames = new Array();
+
+function HtmlText(szText)
+{
+	return String(szText).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+		.replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+}
+
+function FilterQuery()
+{
+	return "&fg=" + iGenderFilter + "&fd=" + iDivisionFilter + "&ft=" + iTeamFilter;
+}
+
+function EditAthlete(iId)
+{
+	window.location.href = "/EditAthlete.html?Id=" + iId + FilterQuery();
+}
+
+function EditTeam(iId)
+{
+	window.location.href = "/EditTeam.html?Id=" + iId + FilterQuery();
+}
+
+function TeamRelays(iId)
+{
+	window.location.href = "/TeamRelays.html?teamid=" + iId + FilterQuery();
+}
+
+function focusAthleteText()
+{
+	var oText = document.getElementById("AthleteText");
+	if (oText)
+		oText.focus();
+}
+
+function InnerHeight()
+{
+	if (window.innerHeight)
+		return window.innerHeight;
+	if (document.documentElement && document.documentElement.clientHeight)
+		return document.documentElement.clientHeight;
+	return document.body.clientHeight;
+}
+
+function SetDivSizes()
+{
+	var iHeight = InnerHeight();
+	ACD.style.height = Math.max(0, iHeight - 140 - 40) + "px";
+	TCD.style.height = Math.max(0, iHeight - 285 - 40) + "px";
+}
+
+function PaintRows(szTable, iLine)
+{
+	var oTable = document.getElementById(szTable);
+	for (var i = 0; i < oTable.rows.length; i++)
+		oTable.rows[i].style.backgroundColor = i == iLine ? "#CCCCCC" : "white";
+}
+
+function SetGenderFilter(iGender, bUpdate)
+{
+	iGenderFilter = iGender;
+	var aButtons = [["GenderBoth", 3], ["GenderMale", 2], ["GenderFemale", 1]];
+	for (var i = 0; i < aButtons.length; i++)
+		document.getElementById(aButtons[i][0]).style.backgroundColor = aButtons[i][1] == iGender ? "#CCCCCC" : "";
+	if (bUpdate)
+	{
+		BuildAthleteList();
+		focusAthleteText();
+	}
+}
+
+function SetDivisionFilter(iId, iLine, bUpdate)
+{
+	iDivisionFilter = iId;
+	PaintRows("DivisionsList", iLine);
+	if (bUpdate)
+	{
+		BuildAthleteList();
+		focusAthleteText();
+	}
+}
+
+function SetTeamFilter(iId, iLine, bUpdate)
+{
+	iTeamFilter = iId;
+	PaintRows("TeamsList", iLine);
+	if (bUpdate)
+	{
+		BuildAthleteList();
+		focusAthleteText();
+	}
+}
+
+function AddAthlete(szName, szTeam, iEventCount, iAthleteId, iTeamId, iDivisionId, iGenderId)
+{
+	if (!(iGenderId == iGenderFilter || iGenderFilter == 3))
+		return "";
+	if (!(iDivisionId == iDivisionFilter || iDivisionFilter == -1))
+		return "";
+	if (!(iTeamId == iTeamFilter || iTeamFilter == -1))
+		return "";
+	var iRow = iCount;
+	aAthleteNames[iRow] = szName;
+	iCount++;
+	var szGender = iGenderId == 1 ? "(F)" : (iGenderId == 2 ? "(M)" : "");
+	return "<tr style=\"height:25px\" onclick=\"SelectAthlete(" + iRow + ", true);\">" +
+		"<td align=\"center\">" + szGender + "</td><td>" + HtmlText(szName) + "</td><td>" + HtmlText(szTeam) +
+		"</td><td>" + HtmlText(iEventCount) + "</td><td><input type=\"button\" value=\"Edit\" style=\"height:20px\" " +
+		"onclick=\"EditAthlete(" + iAthleteId + ");\" /></td></tr>";
+}
+
+function UpdateCount(iSel)
+{
+	document.getElementById("CountDiv").innerHTML = "<font>" + (iSel > 0 ? iSel + "&nbsp;/&nbsp;" : "") + iCount +
+		"&nbsp;</font>";
+}
+
+function ScrollToAthlete(iLine)
+{
+	ACD.scrollTop = iLine * 27;
+}
+
+function SelectAthlete(iLine, bUpdate)
+{
+	var oTable = document.getElementById("AthletesList");
+	if (!oTable || iLine < 0 || iLine >= oTable.rows.length)
+		return;
+	if (iLastAthleteSelect >= 0 && iLastAthleteSelect < oTable.rows.length)
+		oTable.rows[iLastAthleteSelect].style.backgroundColor = "white";
+	oTable.rows[iLine].style.backgroundColor = "#CCCCCC";
+	iLastAthleteSelect = iLine;
+	focusAthleteText();
+	if (bUpdate)
+		document.getElementById("AthleteText").value = aAthleteNames[iLine];
+	UpdateCount(iLine + 1);
+}
+
+function compare(str1, str2)
+{
+	var s1 = String(str1).toUpperCase();
+	var s2 = String(str2).toUpperCase();
+	var n = Math.min(s1.length, s2.length);
+	for (var i = 0; i < n; i++)
+	{
+		var d = s1.charCodeAt(i) - s2.charCodeAt(i);
+		if (d != 0)
+			return d;
+	}
+	if (s1.length == s2.length)
+		return 0;
+	return s1.length < s2.length ? -1 : 1;
+}
+
+function SelectAthleteName(szText)
+{
+	if (iCount == 0 || !document.getElementById("AthletesList"))
+		return;
+	var iLine = iCount - 1;
+	for (var i = 0; i < iCount; i++)
+	{
+		if (compare(aAthleteNames[i], szText) >= 0)
+		{
+			iLine = i;
+			break;
+		}
+	}
+	SelectAthlete(iLine, false);
+	ScrollToAthlete(iLine);
+}
+
+function AthleteKeyDown(e)
+{
+	if (e.shiftKey)
+		return true;
+	var iKey = e.keyCode;
+	if (iKey != 38 && iKey != 40)
+		return true;
+	if (iCount == 0 || !document.getElementById("AthletesList"))
+		return false;
+	var iLine;
+	if (iKey == 38)
+		iLine = iLastAthleteSelect <= 0 ? 0 : iLastAthleteSelect - 1;
+	else
+		iLine = iLastAthleteSelect < 0 ? 0 : Math.min(iLastAthleteSelect + 1, iCount - 1);
+	SelectAthlete(iLine, true);
+	ScrollToAthlete(iLine);
+	return false;
+}
+
+function AthleteKeyPress(e)
+{
+	var iKey = e.keyCode ? e.keyCode : e.which;
+	return iKey != 13;
+}
+)JS";
+
+// An argument's number (atoi), or the default when it is absent or empty.
+int FilterArg(const CWebParams* pArgs, const char* szName, int nDefault) {
+    const char* szValue = pArgs->Get(szName);
+    return szValue && *szValue ? atoi(szValue) : nDefault;
+}
+
+void WriteDivisionTable(CWebBuffer* pPage, const CDataArray<CDivision*>& aDivisions, CLock* pLock) {
+    pPage->Printf("<table id=\"DivisionsList\" class=\"selectTable\" width=\"100%%\">\n");
+    pPage->Printf("<tr onclick=\"SetDivisionFilter(-1, 0, true);\"><td>All Divisions</td></tr>\n");
+    pPage->Printf("<tr onclick=\"SetDivisionFilter(0, 1, true);\"><td>(None)</td></tr>\n");
+    for (int i = 0; i < aDivisions.GetSize(); ++i) {
+        const CDivision* p = *aDivisions.GetAt(i);
+        pPage->Printf("<tr onclick=\"SetDivisionFilter(%d, %d, true);\"><td>%s</td></tr>\n", p->m_nId, i + 2,
+                      HtmlEscape(p->m_noteName.GetText(pLock)).c_str());
+    }
+    pPage->Printf("</table>\n");
+}
+
+void WriteTeamTable(CWebBuffer* pPage, const CDataArray<CTeam*>& aTeams) {
+    pPage->Printf("<table id=\"TeamsList\" class=\"selectTable\" width=\"100%%\">\n");
+    pPage->Printf("<tr onclick=\"SetTeamFilter(-1, 0, true);\"><td colspan=\"5\">&nbsp;All Teams</td></tr>\n");
+    for (int i = 0; i < aTeams.GetSize(); ++i) {
+        const CTeam* p = *aTeams.GetAt(i);
+        pPage->Printf(
+            "<tr onclick=\"SetTeamFilter(%d, %d, true);\"><td>&nbsp;%s</td><td>&nbsp;%s</td><td>&nbsp;%d</td>"
+            "<td>&nbsp;<input type=\"button\" value=\"Edit\" style=\"height:20px\" onclick=\"EditTeam(%d);\" /></td>"
+            "<td>&nbsp;<input type=\"button\" value=\"Relays\" style=\"height:20px\" onclick=\"TeamRelays(%d);\" />"
+            "</td></tr>\n",
+            p->m_nId, i + 1, HtmlEscape(p->m_szName).c_str(), HtmlEscape(p->m_szAbbrev).c_str(), p->m_nAthletes,
+            p->m_nId, p->m_nId);
+    }
+    pPage->Printf("</table>\n");
+}
+
+void WriteBuildAthleteList(CDatabase* pMeet, CWebBuffer* pPage, const CDataArray<CAthlete*>& aAthletes,
+                           CLock* pLock) {
+    pPage->Printf(
+        "\nfunction BuildAthleteList()\n{\n"
+        "\tvar aRows = new Array();\n"
+        "\tiLastAthleteSelect = -1;\n"
+        "\tiCount = 0;\n"
+        "\taAthleteNames = new Array();\n"
+        "\taRows.push(\"<table id=\\\"AthletesList\\\" class=\\\"selectTable\\\" width=\\\"100%%\\\">\");\n");
+    for (int i = 0; i < aAthletes.GetSize(); ++i) {
+        const CAthlete* p = *aAthletes.GetAt(i);
+        const std::string sName = std::string(p->m_szLastName) + ", " + p->m_szFirstName;
+        pPage->Printf("\taRows.push(AddAthlete(\"%s\", \"%s\", \"%d\", %d, %d, %d, %d));\n",
+                      ScriptEscape(sName).c_str(),
+                      ScriptEscape(TeamAbbrevText(FindCompetitorTeam(pMeet, p->m_nTeamId, pLock))).c_str(),
+                      p->m_aEntries.GetSize(), p->m_nId, p->m_nTeamId, p->m_nDivisionId, p->m_nGender);
+    }
+    pPage->Printf(
+        "\taRows.push(\"</table>\");\n"
+        "\tACD.innerHTML = aRows.join(\"\");\n"
+        "\tUpdateCount(0);\n"
+        "\tvar szText = document.getElementById(\"AthleteText\").value;\n"
+        "\tif (szText != \"\")\n"
+        "\t\tSelectAthleteName(szText);\n"
+        "}\n");
+}
+
+}  // namespace
+
+const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    CDataArray<CAthlete*> aAthletes;
+    pMeet->GetSortedAthletes(aAthletes, CompareAthleteByName, pMeet, &lock);
+    pMeet->RecountEntries(&lock);
+    CDataArray<CTeam*> aTeams;
+    pMeet->GetSortedTeams(aTeams, CompareTeamByName, pMeet, &lock);
+    CDataArray<CDivision*> aDivisions;
+    pMeet->GetSortedDivisions(aDivisions, CompareDivisionByName, pMeet, &lock);
+
+    const int nGender = FilterArg(pArgs, "fg", 3);
+    const int nDivision = FilterArg(pArgs, "fd", -1);
+    const int nTeam = FilterArg(pArgs, "ft", -1);
+    const CAthlete* pSelected = pMeet->GetAthlete(FilterArg(pArgs, "fa", 0), &lock);
+    std::string sLookup;
+    if (pSelected) sLookup = std::string(pSelected->m_szLastName) + ", " + pSelected->m_szFirstName;
+
+    int nDivisionLine = nDivision == -1 ? 0 : nDivision == 0 ? 1 : 0;
+    for (int i = 0; nDivision > 0 && i < aDivisions.GetSize(); ++i)
+        if ((*aDivisions.GetAt(i))->m_nId == nDivision) nDivisionLine = i + 2;
+    int nTeamLine = 0;
+    for (int i = 0; i < aTeams.GetSize(); ++i)
+        if ((*aTeams.GetAt(i))->m_nId == nTeam) {
+            nTeamLine = i + 1;
+            break;
+        }
+
+    pPage->Printf("%s", kHead);
+    pPage->Printf("<body onresize=\"SetDivSizes();\" onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
+    WriteMeetHeader(pPage, pArgs, pMeet, &lock);
+    pPage->Printf(
+        "<input type=\"text\" id=\"AthleteText\" class=\"athleteLookup\" value=\"\" autocomplete=\"off\" "
+        "onkeyup=\"SelectAthleteName(this.value);\" onkeydown=\"return AthleteKeyDown(event);\" "
+        "onkeypress=\"return AthleteKeyPress(event);\" />\n");
+    pPage->Printf("<div id=\"AthleteContainerDiv\" class=\"AthleteContainer\">Select a Team</div>\n");
+    pPage->Printf("<div id=\"CountDiv\" class=\"CountContainer\"></div>\n");
+    pPage->Printf(
+        "<div id=\"GenderContainerDiv\" class=\"GenderContainer\"><table width=\"100%%\">\n"
+        "<tr><td><input type=\"button\" id=\"GenderBoth\" value=\"Both\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(3, true);\" /></td></tr>\n"
+        "<tr><td><input type=\"button\" id=\"GenderMale\" value=\"Male\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(2, true);\" /></td></tr>\n"
+        "<tr><td><input type=\"button\" id=\"GenderFemale\" value=\"Female\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(1, true);\" /></td></tr>\n"
+        "</table></div>\n");
+    pPage->Printf("<div id=\"DivisionContainerDiv\" class=\"DivisionContainer\">\n");
+    WriteDivisionTable(pPage, aDivisions, &lock);
+    pPage->Printf("</div>\n<div id=\"regHelp\">");
+    WriteHelpIcon(pPage, "Registration Page");
+    pPage->Printf("</div>\n<div id=\"TeamContainerDiv\" class=\"TeamContainer\">\n");
+    WriteTeamTable(pPage, aTeams);
+    pPage->Printf("</div>\n");
+    pPage->Printf("<input type=\"button\" class=\"AddAthleteBtn\" value=\"Add New Athlete\" onclick=\"EditAthlete(-1);\" />\n");
+    pPage->Printf("<input type=\"button\" class=\"AddTeamBtn\" value=\"Add New Team\" onclick=\"EditTeam(-1);\" />\n");
+
+    pPage->Printf("<script type=\"text/javascript\">\n%s", kScript);
+    WriteBuildAthleteList(pMeet, pPage, aAthletes, &lock);
+    pPage->Printf("\ndocument.getElementById(\"AthleteText\").value = \"%s\";\n", ScriptEscape(sLookup).c_str());
+    pPage->Printf("SetDivSizes();\nSetGenderFilter(%d, false);\nSetDivisionFilter(%d, %d, false);\n", nGender,
+                  nDivision, nDivisionLine);
+    if (nTeam > 0 || pSelected)
+        pPage->Printf("SetTeamFilter(%d, %d, false);\nBuildAthleteList();\n", nTeam, nTeamLine);
+    else
+        pPage->Printf("ACD.innerHTML = \"Select a Team\";\n");
+    pPage->Printf("</script>\n</body>\n</html>\n");
+    return nullptr;
+}

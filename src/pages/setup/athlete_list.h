@@ -1,0 +1,14 @@
+// The athlete list, the registration hub: every athlete, team and division
+// of the meet on one screen.  The server writes the whole athlete list into
+// the page script once; filtering by gender, division and team, selection
+// and type-ahead on the last name run in the page.
+#pragma once
+
+class CDatabase;
+class CWebBuffer;
+class CWebParams;
+
+// GET "/AthleteList.html" with the filters `fg` (3 both, 2 male, 1 female),
+// `fd` (-1 all, 0 none, else a division id), `ft` (-1 all, else a team id)
+// and `fa` (an athlete to select).  Recounts the teams' athletes.
+const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
