@@ -349,5 +349,27 @@ class RegistrationTest(unittest.TestCase):
         self.assertNotIn('Seed Mark', other)
 
 
+class RegistrationRestartTest(unittest.TestCase):
+    def test_a_saved_athlete_survives_a_restart(self):
+        """The save marks the meet modified: the auto-save writes it, and a
+        program killed after that loses nothing."""
+        with LorvaneServer() as srv:
+            os.makedirs(srv.meet_dir('reg'))
+            with open(os.path.join(srv.meet_dir('reg'), 'MeetData.LVM'), 'wb') as f:
+                f.write(lvm.write_meet(registration_meet(), 12)[0])
+            self.assertIn('Events.html', srv.open_meet('reg').text)
+            r = srv.post('/EditAthlete.html', 'id=-1&fname=Kim&lname=Lo&gender=1&team=%d&fg=3&fd=-1&ft=-1'
+                         '&check%d=on&seed%d=12.34' % (LEE, GDASH, GDASH))
+            new = int(re.search(r'fa=(\d+)', redirect_target(r.text)).group(1))
+            time.sleep(16)
+            srv.process.kill()
+            srv.process.wait()
+            srv.start()
+            self.assertIn('Events.html', srv.open_meet('reg').text)
+            self.assertEqual(srv.get('/GetAthlete.html?athleteid=%d' % new).text, 'Kim Lo')
+            self.assertEqual(srv.get('/GetAthleteSeed.html?athleteid=%d&eventid=%d&roundid=0'
+                                     % (new, GDASH)).text, '12.34')
+
+
 if __name__ == '__main__':
     unittest.main()
