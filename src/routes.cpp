@@ -3,10 +3,12 @@
 // file that includes the page headers.
 #include "routes.h"
 
+#include "pages/operations/cc_entry.h"
 #include "pages/operations/eventdata.h"
 #include "pages/operations/eventlist.h"
 #include "pages/operations/eventorder.h"
 #include "pages/operations/events.h"
+#include "pages/operations/judges_places.h"
 #include "pages/operations/lookups.h"
 #include "pages/operations/markendpoints.h"
 #include "pages/operations/seedevent.h"
@@ -29,6 +31,7 @@ const SRoute kGetRoutes[] = {
     {"/CalcDivision.html", OnGetCalcDivision},
     {"/CalculateAge.html", OnGetCalculateAge},
     {"/CheckDate.html", OnGetCheckDate},
+    {"/ccEnterResults.html", OnGetCcEnterResults},
     {"/CloseMeet.html", OnGetCloseMeet},
     {"/EditAthlete.html", OnGetEditAthlete},
     {"/error.html", OnGetError},
@@ -46,6 +49,7 @@ const SRoute kGetRoutes[] = {
     {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
     {"/GetTeamScores.json", OnGetGetTeamScores},
     {"/Header.html", OnGetHeader},
+    {"/JD.html", OnGetJD},
     {"/LanePrefs.html", OnGetLanePrefs},
     {"/Main.html", OnGetMain},
     {"/OldEditAthlete.html", OnGetOldEditAthlete},
@@ -60,6 +64,7 @@ const SRoute kGetRoutes[] = {
     {"/throw.html", OnGetThrow},
     {"/tree.css", OnGetTreeCss},
     {"/tree.js", OnGetTreeJs},
+    {"/UpdateCCResults.html", OnGetUpdateCCResults},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
     {"/ValidateBirthday.html", OnGetValidateBirthday},
     {"/VerifyBib.html", OnGetVerifyBib},
@@ -69,6 +74,7 @@ const SRoute kPostRoutes[] = {
     {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
     {"/EditAthlete.html", OnPostEditAthlete},
     {"/EventOrder.html", OnPostEventOrder},
+    {"/JD.html", OnPostJD},
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
     {"/MarkConvert.html", OnPostMarkConvert},
 };

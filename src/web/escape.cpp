@@ -97,3 +97,9 @@ std::string ScriptEscape(std::string_view text) {
 void AppendScriptEscaped(CWebBuffer* pPage, const char* szText) {
     AppendEscaped(pPage, szText, ScriptEscape);
 }
+
+std::string HtmlScriptEscape(std::string_view text) { return ScriptEscape(HtmlEscape(text)); }
+
+void AppendHtmlScriptEscaped(CWebBuffer* pPage, const char* szText) {
+    AppendEscaped(pPage, szText, HtmlScriptEscape);
+}

@@ -30,3 +30,9 @@ void AppendJsonEscaped(CWebBuffer* pPage, const char* szText);
 std::string ScriptEscape(std::string_view text);
 // Appends the script-escaped text to a page (a null text appends nothing).
 void AppendScriptEscaped(CWebBuffer* pPage, const char* szText);
+
+// A text that a page script writes into the page as HTML, inside a quoted
+// script string: HTML-escaped first, then script-escaped.
+std::string HtmlScriptEscape(std::string_view text);
+// Appends it to a page (a null text appends nothing).
+void AppendHtmlScriptEscaped(CWebBuffer* pPage, const char* szText);

@@ -50,6 +50,17 @@ TEST(EscapeTest, UrlAttributeEscapeKeepsTheUrlsAmpersands) {
     for (const auto& c : aCases) EXPECT_EQ(UrlAttributeEscape(c.szIn), c.szOut) << c.szIn;
 }
 
+TEST(EscapeTest, HtmlScriptEscape) {
+    // HTML entities first, so no quote, < or > reaches the script string; a
+    // backslash and line breaks are left for the script escaping.
+    EXPECT_EQ(HtmlScriptEscape("O'Brien & \"A<B>\""), "O&#39;Brien &amp; &quot;A&lt;B&gt;&quot;");
+    EXPECT_EQ(HtmlScriptEscape("a\\b\nc</script>"), "a\\\\b\\nc&lt;/script&gt;");
+    CWebBuffer page;
+    AppendHtmlScriptEscaped(&page, "x'y");
+    AppendHtmlScriptEscaped(&page, nullptr);
+    EXPECT_STREQ(page.GetData(), "x&#39;y");
+}
+
 TEST(EscapeTest, AppendersWriteEscapedTextAndSkipNull) {
     CWebBuffer page;
     page.Printf("[");
