@@ -11,6 +11,7 @@
 #include "pages/operations/judges_places.h"
 #include "pages/operations/lookups.h"
 #include "pages/operations/markendpoints.h"
+#include "pages/operations/seed_tools.h"
 #include "pages/operations/seedevent.h"
 #include "pages/operations/teamscores.h"
 #include "pages/setup/athlete_editor.h"
@@ -30,9 +31,11 @@ const SRoute kGetRoutes[] = {
     {"/CalcAge.html", OnGetCalcAge},
     {"/CalcDivision.html", OnGetCalcDivision},
     {"/CalculateAge.html", OnGetCalculateAge},
-    {"/CheckDate.html", OnGetCheckDate},
     {"/ccEnterResults.html", OnGetCcEnterResults},
+    {"/CheckDate.html", OnGetCheckDate},
     {"/CloseMeet.html", OnGetCloseMeet},
+    {"/CombineSeeding.html", OnGetCombineSeeding},
+    {"/EditAthleteSeedNote.html", OnGetEditAthleteSeedNote},
     {"/EditAthlete.html", OnGetEditAthlete},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
@@ -57,6 +60,7 @@ const SRoute kGetRoutes[] = {
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
     {"/RelayRegistration.html", OnGetRelayRegistration},
+    {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
     {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
@@ -64,6 +68,7 @@ const SRoute kGetRoutes[] = {
     {"/throw.html", OnGetThrow},
     {"/tree.css", OnGetTreeCss},
     {"/tree.js", OnGetTreeJs},
+    {"/UnSeedEvent.html", OnGetUnSeedEvent},
     {"/UpdateCCResults.html", OnGetUpdateCCResults},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
     {"/ValidateBirthday.html", OnGetValidateBirthday},
@@ -72,11 +77,14 @@ const SRoute kGetRoutes[] = {
 
 const SRoute kPostRoutes[] = {
     {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
+    {"/CombineSeeding.html", OnPostCombineSeeding},
+    {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},
     {"/EditAthlete.html", OnPostEditAthlete},
     {"/EventOrder.html", OnPostEventOrder},
-    {"/JD.html", OnPostJD},
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
+    {"/JD.html", OnPostJD},
     {"/MarkConvert.html", OnPostMarkConvert},
+    {"/ScratchList.html", OnPostScratchList},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,

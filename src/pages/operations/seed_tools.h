@@ -1,0 +1,30 @@
+// Small tools around seeding: seeding like events together under one host
+// event, unseeding a round, the scratch pad of an event's entries and the
+// seed note of a competitor's row.
+#pragma once
+
+class CDatabase;
+class CLock;
+class CWebBuffer;
+class CWebParams;
+
+// GET/POST "/CombineSeeding.html": the candidate events (same code, round
+// count and round) and the making of their host.
+const char* OnGetCombineSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+const char* OnPostCombineSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+
+// Removes every row of the round ("eventid", "roundid") from each event
+// seeded in it, unscratching their entries, clears the round's status and
+// host link, and deletes the event when it is a combined-seeding host.
+// Returns "/Events.html" in every case.
+const char* UnseedEventRound(CDatabase* pMeet, CWebParams* pArgs, CLock* pLock);
+// GET "/UnSeedEvent.html".
+const char* OnGetUnSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+
+// GET/POST "/ScratchList.html": the checklist of an event's entrants.
+const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+const char* OnPostScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+
+// GET/POST "/EditAthleteSeedNote.html": the note of a competitor's row.
+const char* OnGetEditAthleteSeedNote(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+const char* OnPostEditAthleteSeedNote(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
