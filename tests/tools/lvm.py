@@ -261,7 +261,8 @@ def write_round(w, rd):
 def write_event(w, ev):
     img = (Image(TAG_EVENT).i32(0, ev['id']).text(12, 64, ev['name']).text(76, 16, ev['code'])
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
-           .i32(104, ev.get('lanes', 8)).i32(112, ev.get('lane_type', 0)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)))
+           .i32(104, ev.get('lanes', 8)).i32(112, ev.get('lane_type', 0)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0))
+           .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0)))
     if ev.get('hosted_round') is not None:
         img.raw(168, b'\x01').i32(172, ev['hosted_round'])
     w.raw(img.b)
@@ -408,7 +409,7 @@ def read_entry(rd, image=None):
     img = image if image is not None else rd.raw(TAG_ENTRY)
     e = {
         'event': i32_at(img, 0), 'seed': struct.unpack_from('<2i', img, 4), 'owner': i32_at(img, 40),
-        'relay': i32_at(img, 48), 'note': '', 'offset': at if image is None else -1,
+        'relay': i32_at(img, 48), 'scratched': i32_at(img, 36), 'note': '', 'offset': at if image is None else -1,
     }
     if image is None and rd.version >= 10:
         e['note'] = rd.note()
@@ -434,7 +435,8 @@ def read_round(rd):
     at = rd.pos
     img = rd.raw(tag_round(rd.version))
     r = {'offset': at, 'id': i32_at(img, 76), 'part': cstr(img, 52, 8), 'status': i32_at(img, 24),
-         'attempts': i32_at(img, 240) if len(img) > 240 else 0}
+         'attempts': i32_at(img, 240) if len(img) > 240 else 0, 'host_id': i32_at(img, 60),
+         'qual_place': i32_at(img, 188)}
     r['rows'] = rd.array(TAG_RESULT, lambda: read_result(rd), TAG_RESULT)
     r['mark_lists'] = rd.array(TAG_MARKLIST, rd.marks)
     heat = tag_heat(rd.version)
@@ -447,7 +449,8 @@ def read_round(rd):
 def read_event(rd):
     img = rd.raw(TAG_EVENT)
     ev = {'id': i32_at(img, 0), 'name': cstr(img, 12, 64), 'code': cstr(img, 76, 16),
-          'gender': i32_at(img, 96), 'type': i32_at(img, 100), 'nrounds': i32_at(img, 116)}
+          'gender': i32_at(img, 96), 'type': i32_at(img, 100), 'nrounds': i32_at(img, 116),
+          'lanes': i32_at(img, 104), 'host': img[168]}
     ev['rounds'] = rd.array(tag_round(rd.version), lambda: read_round(rd), tag_round(rd.version))
     return ev
 
