@@ -4,6 +4,7 @@
 #include "routes.h"
 
 #include "pages/operations/cc_entry.h"
+#include "pages/operations/classicentry.h"
 #include "pages/operations/eventdata.h"
 #include "pages/operations/eventlist.h"
 #include "pages/operations/eventorder.h"
@@ -37,6 +38,7 @@ const SRoute kGetRoutes[] = {
     {"/CombineSeeding.html", OnGetCombineSeeding},
     {"/EditAthleteSeedNote.html", OnGetEditAthleteSeedNote},
     {"/EditAthlete.html", OnGetEditAthlete},
+    {"/EnterResults.html", OnGetEnterResults},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
     {"/EventList.json", OnGetEventList},

@@ -157,6 +157,29 @@ class SeedPagesTest(unittest.TestCase):
             with self.subTest(query=query):
                 self.assertIn('content="0;url=%s"' % target, self.srv.get('/SeedEvent.html?' + query).text)
 
+    def test_classic_entry_page(self):
+        page = self.srv.get('/EnterResults.html?eventid=%d&roundid=0' % E1).text
+        self.assertIn("Girl's Long Jump Finals - Lorvane Track & Field", page)
+        self.assertIn('createAthleteLine(12', page)
+        self.assertIn('createAthleteLine(13', page)
+        self.assertIn('Mark.js', page)
+        self.assertIn('ajax.js', page)
+        # The name with a script end tag stays inside its script string.
+        self.assertIn('\\x3C/script>', page)
+        self.assertEqual(page.count('</script>'), page.count('<script'))
+        # The hub's lower-case link reaches the same page.
+        self.assertEqual(self.srv.get('/enterresults.html?eventid=%d&roundid=0' % E1).text, page)
+
+    def test_classic_entry_page_errors(self):
+        target = 'content="0;url=error.html?error=Event+or+Round+ID+not+found."'
+        for query in ('eventid=%d&roundid=1' % E1, 'eventid=%d' % E1, 'eventid=999999&roundid=0'):
+            with self.subTest(query=query):
+                self.assertIn(target, self.srv.get('/EnterResults.html?' + query).text)
+        # No round was added by asking for round 1.
+        self.assertIn(target, self.srv.get('/EnterResults.html?eventid=%d&roundid=1' % E1).text)
+        self.assertIn('content="0;url=/error.html?error=Unable+to+find+round."',
+                      self.srv.get('/SeedEvent.html?eventid=%d&roundid=1' % E1).text)
+
 
 if __name__ == '__main__':
     unittest.main()
