@@ -1,6 +1,8 @@
 # make run  - install what is missing, build, start the server in build/bin/
 # make test - install what is missing, build, run every test
 # Both take WERROR=1 to treat warnings as errors.
+# make bench - the benchmarks, one table of figures and their references
+# make bench-smoke - one short pass of them (fails only when one does not run)
 # make fuzz - each libFuzzer program for FUZZ_SECONDS (60) with both sanitizers
 BUILD   ?= build
 WERROR  ?= 0
@@ -9,7 +11,7 @@ CMAKE_FLAGS := -G Ninja -DLORVANE_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build run test bench bench-smoke fuzz clean
 
 all: build
 
@@ -29,6 +31,12 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@python3 bench/run.py $(BUILD)
+
+bench-smoke: build
+	@python3 bench/run.py $(BUILD) --smoke
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)

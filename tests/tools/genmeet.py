@@ -157,6 +157,14 @@ def make_meet(size, seed):
                          'division': divisions[n % 3]['id'], 'team': team['id'], 'bib': str(1000 + n),
                          'born': (2008 + n % 4, 1 + n % 12, 1 + n % 28, 0, 0, 0), 'entries': entries,
                          'contacts': ['', '', '', '', '']})
+    # Every third athlete also runs the cross-country race of their gender,
+    # so the large meet has a round of about 600 rows.
+    for n, a in enumerate(athletes):
+        for ev in events:
+            if ev['type'] & 128 and ev['gender'] == a['gender'] and n % 3 == 0 and \
+                    all(e['event'] != ev['id'] for e in a['entries']):
+                a['entries'].append({'event': ev['id'], 'seed': seed_mark(rng, 3, ev['code']), 'owner': a['id'],
+                                     'random': rng.randrange(32768)})
     # The first athletes carry the names every page must survive.
     athletes[0]['last'], athletes[1]['last'] = "O'Brien", 'N\xfa\xf1ez-Garc\xeda'
     athletes[2]['first'], athletes[3]['last'] = 'Zo\xeb', LAST_NAMES[-1]

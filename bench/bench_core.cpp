@@ -1,0 +1,156 @@
+// In-process benchmarks: marks, placing and scoring a large round, team
+// standings, and saving and loading a meet of real size next to plain
+// write + fsync and read of the same byte count.
+//
+// The meet comes from tests/tools/genmeet.py; LORVANE_BENCH_MEET names its
+// MeetData.LVM, LORVANE_BENCH_DIR a folder for the files written.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/lock.h"
+#include "core/mark.h"
+#include "core/meetfile.h"
+#include "pages/operations/score.h"
+
+namespace {
+
+std::string Env(const char* szName, const char* szDefault) {
+    const char* sz = getenv(szName);
+    return sz && *sz ? sz : szDefault;
+}
+
+CDatabase& LargeMeet() {
+    static CDatabase* pMeet = [] {
+        auto* p = new CDatabase;
+        InstallRoundScoring();
+        if (!LoadMeetFile(p, Env("LORVANE_BENCH_MEET", "MeetData.LVM"))) {
+            fprintf(stderr, "bench: cannot load the meet named by LORVANE_BENCH_MEET\n");
+            exit(1);
+        }
+        return p;
+    }();
+    return *pMeet;
+}
+
+std::string OutPath(const char* szName) { return Env("LORVANE_BENCH_DIR", "/tmp") + "/" + szName; }
+
+void BM_MarkParseAndFormat(benchmark::State& state) {
+    const char* const aTexts[] = {"10.45", "1:05.20", "5.21m", "17-01.00", "FOUL", "+1.5", "xxo", "4.05.3"};
+    const int aTypes[] = {3, 3, 2, 1, 2, 5, 4, 3};
+    char szOut[kMarkTextSize];
+    for (auto _ : state) {
+        for (int i = 0; i < 8; ++i) {
+            CMark mark;
+            mark.Parse(aTexts[i], aTypes[i], 2, 0);
+            benchmark::DoNotOptimize(mark.Format(szOut));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_MarkParseAndFormat);
+
+// The round with the most rows (the cross-country race, about 600).
+void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0, nRows = -1;
+    for (int i = 0; i < meet.m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = meet.m_aEvents.GetAt(i);
+        for (int r = 0; r < pEvent->m_nRounds; ++r) {
+            CRound* pRound = pEvent->GetRound(r, &lock);
+            if (pRound && pRound->m_aResults.GetSize() > nRows) {
+                nRows = pRound->m_aResults.GetSize();
+                nEvent = pEvent->m_nId;
+                nRound = r;
+            }
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputePlaces(&meet, nEvent, nRound, &lock));
+        benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
+    }
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_PlaceAndScoreLargestRound)->Unit(benchmark::kMillisecond);
+
+void BM_TeamStandings(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    for (auto _ : state) {
+        for (int nGender = 1; nGender <= 2; ++nGender)
+            benchmark::DoNotOptimize(GetTeamStandings(&meet, nGender, 0, &lock));
+    }
+}
+BENCHMARK(BM_TeamStandings)->Unit(benchmark::kMillisecond);
+
+void BM_SaveMeet(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    const std::string sPath = OutPath("MeetData.LVM");
+    for (auto _ : state) {
+        if (!SaveMeetFile(&meet, sPath)) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadMeet(benchmark::State& state) {
+    const std::string sPath = OutPath("MeetData.LVM");
+    if (!SaveMeetFile(&LargeMeet(), sPath)) state.SkipWithError("save failed");
+    for (auto _ : state) {
+        CDatabase db;
+        if (!LoadMeetFile(&db, sPath)) state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_LoadMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the saved file's byte count written with write + fsync and
+// read back with read.
+size_t SavedSize() {
+    const std::string sPath = OutPath("MeetData.LVM");
+    if (!SaveMeetFile(&LargeMeet(), sPath)) return 0;
+    FILE* pFile = fopen(sPath.c_str(), "rb");
+    if (!pFile) return 0;
+    fseek(pFile, 0, SEEK_END);
+    const long n = ftell(pFile);
+    fclose(pFile);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void BM_ReferenceWriteFsync(benchmark::State& state) {
+    const std::vector<char> bytes(SavedSize(), 'x');
+    const std::string sPath = OutPath("reference.bin");
+    for (auto _ : state) {
+        const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        size_t nDone = 0;
+        while (nDone < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + nDone, std::min<size_t>(1 << 20, bytes.size() - nDone));
+            if (n <= 0) break;
+            nDone += static_cast<size_t>(n);
+        }
+        fsync(fd);
+        close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReferenceWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferenceRead(benchmark::State& state) {
+    const std::string sPath = OutPath("reference.bin");
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        const int fd = open(sPath.c_str(), O_RDONLY);
+        while (read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        close(fd);
+    }
+}
+BENCHMARK(BM_ReferenceRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Benchmarks of the server on a meet of real size, each figure beside its
+reference, printed as one table.
+
+    run.py BUILD_DIR            the full run (make bench)
+    run.py BUILD_DIR --smoke    one short pass that fails only when something
+                                does not run (make bench-smoke, in CI)
+
+In process (BUILD_DIR/bin/lorvane_bench, Google Benchmark): marks, placing
+and scoring the largest round, team standings, saving and loading the large
+meet next to write + fsync and read of the same byte count.
+
+Over HTTP (wrk, 127.0.0.1 only): the real program with the large meet open
+and nginx over the same document root, the servers on the first half of the
+CPUs and wrk on the other half, every request with "Connection: close",
+each case three times, ours and the reference alternating; medians.
+"""
+import json
+import os
+import re
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'http'))
+sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'tools'))
+import genmeet  # noqa: E402
+import lvm  # noqa: E402
+from harness import LorvaneServer, free_port  # noqa: E402
+
+SEED = 7
+
+
+class Options:
+    def __init__(self, smoke):
+        self.smoke = smoke
+        self.seconds = 1 if smoke else 10
+        self.repeats = 1 if smoke else 3
+        self.save_seconds = 3 if smoke else 60
+
+
+def cpu_halves():
+    cpus = sorted(os.sched_getaffinity(0))
+    half = max(1, len(cpus) // 2)
+    servers, clients = cpus[:half], cpus[half:] or cpus[:half]
+    return ','.join(map(str, servers)), ','.join(map(str, clients)), len(servers), len(clients)
+
+
+# ----------------------------------------------------------------------------
+# In process
+
+def in_process(build, meet_path, opts, rows):
+    program = os.path.join(build, 'bin', 'lorvane_bench')
+    with tempfile.TemporaryDirectory() as out:
+        env = dict(os.environ, LORVANE_BENCH_MEET=meet_path, LORVANE_BENCH_DIR=out)
+        args = [program, '--benchmark_format=json']
+        if opts.smoke:
+            args.append('--benchmark_min_time=0.01')
+        result = subprocess.run(args, env=env, capture_output=True, check=True, timeout=1200)
+    times = {}
+    for b in json.loads(result.stdout)['benchmarks']:
+        if b.get('error_occurred'):
+            raise RuntimeError('%s: %s' % (b['name'], b.get('error_message')))
+        scale = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[b['time_unit']]
+        times[b['name'].split('/')[0]] = b['real_time'] * scale  # milliseconds
+    ms = times
+    rows.append(('marks: parse + format of 8 texts', '%.2f us' % (ms['BM_MarkParseAndFormat'] * 1e3), '', ''))
+    rows.append(('placing + scoring the largest round', '%.2f ms' % ms['BM_PlaceAndScoreLargestRound'], '', ''))
+    rows.append(('team standings, both genders', '%.2f ms' % ms['BM_TeamStandings'], '', ''))
+    rows.append(('save large meet (atomic, fsync)', '%.1f ms' % ms['BM_SaveMeet'],
+                 'write+fsync %.1f ms' % ms['BM_ReferenceWriteFsync'],
+                 ratio(ms['BM_SaveMeet'], ms['BM_ReferenceWriteFsync'], '<= 1.5x')))
+    rows.append(('load large meet', '%.1f ms' % ms['BM_LoadMeet'], 'read %.1f ms' % ms['BM_ReferenceRead'],
+                 ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'], '<= 5x')))
+
+
+def ratio(ours, reference, target):
+    if not reference:
+        return 'n/a'
+    return '%.2fx (target %s)' % (ours / reference, target)
+
+
+# ----------------------------------------------------------------------------
+# Over HTTP
+
+class Nginx:
+    """nginx on 127.0.0.1 with a private configuration, one worker per
+    server CPU, serving the given document root; stopped by its pid."""
+
+    def __init__(self, root, cpus, workers):
+        self.dir = tempfile.mkdtemp(prefix='lv-nginx-')
+        self.port = free_port()
+        conf = os.path.join(self.dir, 'nginx.conf')
+        temp = os.path.join(self.dir, 'temp')
+        os.makedirs(temp)
+        with open(conf, 'w') as f:
+            f.write('''user root;
+worker_processes %d;
+pid %s/nginx.pid;
+error_log %s/error.log;
+events { worker_connections 4096; }
+http {
+    access_log off;
+    client_body_temp_path %s/body; proxy_temp_path %s/proxy; fastcgi_temp_path %s/fcgi;
+    uwsgi_temp_path %s/uwsgi; scgi_temp_path %s/scgi;
+    types { text/html html; application/json json; application/pdf pdf; application/octet-stream bin; }
+    server { listen 127.0.0.1:%d; root %s; }
+}
+''' % (workers, self.dir, self.dir, temp, temp, temp, temp, temp, self.port, root))
+        subprocess.run(['taskset', '-c', cpus, 'nginx', '-p', self.dir, '-c', conf], check=True)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(('127.0.0.1', self.port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError('nginx did not start')
+
+    def stop(self):
+        try:
+            with open(os.path.join(self.dir, 'nginx.pid')) as f:
+                os.kill(int(f.read().strip()), 15)
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.5)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def wrk(port, path, connections, seconds, threads, cpus):
+    url = 'http://127.0.0.1:%d%s' % (port, path)
+    out = subprocess.run(['taskset', '-c', cpus, 'wrk', '-t%d' % min(threads, connections), '-c%d' % connections,
+                          '-d%ds' % seconds, '--latency', '--timeout', '5s', '-H', 'Connection: close', url],
+                         capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
+    rate = float(re.search(r'Requests/sec:\s+([\d.]+)', out).group(1))
+    p99 = parse_latency(re.search(r'99%\s+(\S+)', out).group(1))
+    errors = sum(int(n) for n in re.findall(r'(?:connect|read|write|timeout) (\d+)', out))
+    bad = re.search(r'Non-2xx or 3xx responses: (\d+)', out)
+    return {'rate': rate, 'p99': p99, 'errors': errors + (int(bad.group(1)) if bad else 0)}
+
+
+def parse_latency(text):
+    """wrk's latency ("512.00us", "1.20ms", "2.00s") in milliseconds."""
+    m = re.match(r'([\d.]+)(us|ms|s|m)', text)
+    value, unit = float(m.group(1)), m.group(2)
+    return value * {'us': 1e-3, 'ms': 1.0, 's': 1e3, 'm': 6e4}[unit]
+
+
+def median_runs(cases, opts):
+    """Runs each (name, function) pair opts.repeats times, alternating;
+    returns name -> median figures."""
+    results = {name: [] for name, _ in cases}
+    for _ in range(opts.repeats):
+        for name, run in cases:
+            results[name].append(run())
+    return {name: {k: statistics.median(r[k] for r in runs) for k in runs[0]} for name, runs in results.items()}
+
+
+class IdleConnections:
+    """Connections that are opened and never send anything (a browser's
+    pre-connects)."""
+
+    def __init__(self, port, count):
+        self.socks = [socket.create_connection(('127.0.0.1', port)) for _ in range(count)]
+
+    def close(self):
+        for s in self.socks:
+            s.close()
+
+
+class SlowClients:
+    """Clients on 127.0.0.2 that trickle their request heads a few bytes at a
+    time, again and again, until stopped (bounded by `seconds`)."""
+
+    def __init__(self, port, count, seconds):
+        self.stop_at = time.monotonic() + seconds
+        self.running = True
+        self.threads = [threading.Thread(target=self.client, args=(port,), daemon=True) for _ in range(count)]
+        for t in self.threads:
+            t.start()
+
+    def client(self, port):
+        head = b'GET /static20k.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n'
+        while self.running and time.monotonic() < self.stop_at:
+            try:
+                s = socket.socket()
+                s.bind(('127.0.0.2', 0))
+                s.connect(('127.0.0.1', port))
+                for i in range(0, len(head), 4):
+                    if not self.running:
+                        break
+                    s.sendall(head[i:i + 4])
+                    time.sleep(0.05)
+                s.settimeout(5)
+                while s.recv(65536):
+                    pass
+                s.close()
+            except OSError:
+                time.sleep(0.05)
+
+    def close(self):
+        self.running = False
+        for t in self.threads:
+            t.join(timeout=10)
+
+
+def over_http(build, meet_path, opts, rows):
+    server_cpus, client_cpus, nserver, nclient = cpu_halves()
+    meet = lvm.read_meet(open(meet_path, 'rb').read())
+    largest = max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])),
+                  key=lambda t: t[2])
+    os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
+    os.environ.setdefault('LORVANE_WEBROOT', os.path.join(build, 'bin', 'WebServer'))
+    with LorvaneServer() as srv:
+        srv.add_meet('Large', meet_path)
+        if srv.open_meet('Large').status != 200:
+            raise RuntimeError('the large meet did not open')
+        subprocess.run(['taskset', '-a', '-pc', server_cpus, str(srv.process.pid)], check=True,
+                       capture_output=True)
+        for name, size in (('static20k.bin', 20 * 1024), ('static200k.bin', 200 * 1024)):
+            with open(os.path.join(srv.root, name), 'wb') as f:
+                f.write(os.urandom(size))
+        nginx = Nginx(srv.root, server_cpus, nserver)
+        try:
+            def ours(path, conns=64):
+                return lambda: wrk(srv.port, path, conns, opts.seconds, nclient, client_cpus)
+
+            def theirs(path, conns=64):
+                return lambda: wrk(nginx.port, path, conns, opts.seconds, nclient, client_cpus)
+
+            # Static files.
+            for name in ('static20k.bin', 'static200k.bin'):
+                for conns in (64, 256):
+                    m = median_runs([('ours', ours('/' + name, conns)), ('nginx', theirs('/' + name, conns))], opts)
+                    rows.append(('%s, %d connections' % (name, conns), fmt(m['ours']), fmt(m['nginx']),
+                                 ratio_rate(m['ours'], m['nginx'], '>= 0.8x')))
+                    check_errors(m)
+
+            # Generated pages, each against a static file of its own size.
+            pages = [('/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1), '>= 0.5x'),
+                     ('/EventList.json', '>= 0.5x'), ('/events.html', '>= 0.2x'),
+                     ('/ViewTeamResults.html', '>= 0.2x'), ('/AllResults.html', '>= 0.2x'),
+                     ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x')]
+            for path, target in pages:
+                answer = srv.get(path, timeout=60)
+                if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:
+                    rows.append((path.split('?')[0], 'not served on this meet', '', ''))
+                    continue
+                twin = 'twin-%d.bin' % len(answer.body)
+                with open(os.path.join(srv.root, twin), 'wb') as f:
+                    f.write(answer.body)
+                m = median_runs([('ours', ours(path)), ('nginx', theirs('/' + twin))], opts)
+                rows.append(('%s (%d KB)' % (path.split('?')[0], len(answer.body) // 1024), fmt(m['ours']),
+                             fmt(m['nginx']), ratio_rate(m['ours'], m['nginx'], target) + ', p99 < 10 ms'))
+
+            # Idle and slow clients, against the plain 20 KB rate.
+            base = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+            idle = IdleConnections(srv.port, 32)
+            try:
+                m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+            finally:
+                idle.close()
+            rows.append(('20 KB with 32 idle connections open', fmt(m), fmt(base), ratio_rate(m, base, '>= 0.9x')))
+            slow = SlowClients(srv.port, 64, opts.repeats * (opts.seconds + 5) + 10)
+            try:
+                m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+            finally:
+                slow.close()
+            rows.append(('20 KB with 64 slow clients', fmt(m), fmt(base),
+                         ratio_rate(m, base, '>= 0.5x') + ', p99 <= 100 ms'))
+
+            # Page latency while the auto-save writes the meet.
+            quiet = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
+            changing = threading.Event()
+            event_id = meet['events'][0]['id']
+
+            def change_every_second():
+                while not changing.wait(1.0):
+                    srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % event_id)
+
+            changer = threading.Thread(target=change_every_second, daemon=True)
+            changer.start()
+            try:
+                saving = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
+            finally:
+                changing.set()
+                changer.join()
+            rows.append(('/events.html p99 while auto-saving', '%.1f ms' % saving['p99'],
+                         'without %.1f ms' % quiet['p99'],
+                         '%.2fx (target <= 2x + 5 ms)' % (saving['p99'] / quiet['p99'] if quiet['p99'] else 0)))
+        finally:
+            nginx.stop()
+
+
+def fmt(m):
+    return '%.0f req/s, p99 %.1f ms' % (m['rate'], m['p99'])
+
+
+def ratio_rate(ours, reference, target):
+    return '%.2fx (target %s)' % (ours['rate'] / reference['rate'] if reference['rate'] else 0, target)
+
+
+def check_errors(m):
+    for name, figures in m.items():
+        if figures['errors']:
+            print('note: %s had %d socket errors or bad answers' % (name, figures['errors']))
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    build = os.path.abspath(argv[1])
+    opts = Options('--smoke' in argv[2:])
+    rows = []
+    with tempfile.TemporaryDirectory() as tmp:
+        genmeet.write('large', SEED, tmp)
+        meet_path = os.path.join(tmp, 'MeetData.LVM')
+        in_process(build, meet_path, opts, rows)
+        over_http(build, meet_path, opts, rows)
+    widths = [max(len(r[i]) for r in rows + [('case', 'ours', 'reference', 'ratio')]) for i in range(4)]
+    line = '  '.join('%%-%ds' % w for w in widths)
+    print(line % ('case', 'ours', 'reference', 'ratio'))
+    print(line % tuple('-' * w for w in widths))
+    for r in rows:
+        print(line % r)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
