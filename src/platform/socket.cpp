@@ -117,7 +117,14 @@ int GetBoundPort(Socket s) {
 Socket AcceptConnection(Socket listener) {
     for (;;) {
         Socket s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s >= 0 || errno != EINTR) return s;
+        if (s >= 0) {
+            // An answer goes out as its head and then its body; without this
+            // the body waits for the peer's delayed acknowledgement of the head.
+            int nOn = 1;
+            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
+            return s;
+        }
+        if (errno != EINTR) return s;
     }
 }
 
@@ -132,18 +139,21 @@ void StopReading(Socket s) {
 void CloseConnection(Socket s) {
     if (s < 0) return;
     // Unread input at close makes the system send a reset, which can
-    // destroy an answer the peer has not read yet.
+    // destroy an answer the peer has not read yet.  When input is waiting
+    // (a refused body, a second request) it is drained, waiting a little
+    // for the rest of it; with nothing unread, as after almost every
+    // answer, the connection closes at once and frees its worker.
     if (shutdown(s, SHUT_WR) == 0) {
         char aScratch[4096];
-        int nDrained = 0;
+        ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
+        int nDrained = n > 0 ? static_cast<int>(n) : 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
-        while (nDrained < kDrainBytes) {
+        while (n > 0 && nDrained < kDrainBytes) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             if (WaitReadable(s, static_cast<int>(left.count())) != EWaitResult::kReady) break;
-            ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
-            if (n <= 0) break;
-            nDrained += static_cast<int>(n);
+            n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
+            if (n > 0) nDrained += static_cast<int>(n);
         }
     }
     close(s);

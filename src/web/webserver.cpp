@@ -20,7 +20,10 @@ namespace {
 // A connection reaches accept once its first bytes arrived, or after this
 // many seconds without any (the system then hands it over anyway).
 constexpr int kDeferAcceptSeconds = 1;
-constexpr int kListenBacklog = 16;
+// Connections the system keeps ready for accept.  With only a few, a burst
+// of browsers overflows the queue and the system drops their packets, which
+// the peers resend only after a fifth of a second.
+constexpr int kListenBacklog = 1024;
 constexpr int kReceivePiece = 8192;
 
 long long NowMs() {
