@@ -138,8 +138,11 @@ def wrk(port, path, connections, seconds, threads, cpus):
     out = subprocess.run(['taskset', '-c', cpus, 'wrk', '-t%d' % min(threads, connections), '-c%d' % connections,
                           '-d%ds' % seconds, '--latency', '--timeout', '5s', '-H', 'Connection: close', url],
                          capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
-    rate = float(re.search(r'Requests/sec:\s+([\d.]+)', out).group(1))
-    p99 = parse_latency(re.search(r'99%\s+(\S+)', out).group(1))
+    rate = re.search(r'Requests/sec:\s+([\d.]+)', out)
+    p99 = re.search(r'99%\s+(\S+)', out)
+    if not rate or not p99:
+        raise RuntimeError('wrk gave no figures for %s:\n%s' % (url, out))
+    rate, p99 = float(rate.group(1)), parse_latency(p99.group(1))
     errors = sum(int(n) for n in re.findall(r'(?:connect|read|write|timeout) (\d+)', out))
     bad = re.search(r'Non-2xx or 3xx responses: (\d+)', out)
     return {'rate': rate, 'p99': p99, 'errors': errors + (int(bad.group(1)) if bad else 0)}
@@ -148,6 +151,8 @@ def wrk(port, path, connections, seconds, threads, cpus):
 def parse_latency(text):
     """wrk's latency ("512.00us", "1.20ms", "2.00s") in milliseconds."""
     m = re.match(r'([\d.]+)(us|ms|s|m)', text)
+    if not m:
+        return float('nan')
     value, unit = float(m.group(1)), m.group(2)
     return value * {'us': 1e-3, 'ms': 1.0, 's': 1e3, 'm': 6e4}[unit]
 
