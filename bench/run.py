@@ -218,8 +218,8 @@ class SlowClients:
 def over_http(build, meet_path, opts, rows):
     server_cpus, client_cpus, nserver, nclient = cpu_halves()
     meet = lvm.read_meet(open(meet_path, 'rb').read())
-    largest = max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])),
-                  key=lambda t: t[2])
+    largest = max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])
+                   if not ev['type'] & 128), key=lambda t: t[2])
     os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
     os.environ.setdefault('LORVANE_WEBROOT', os.path.join(build, 'bin', 'WebServer'))
     with LorvaneServer() as srv:

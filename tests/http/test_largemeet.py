@@ -43,8 +43,12 @@ class LargeMeetTest(unittest.TestCase):
         return response, time.monotonic() - started
 
     def largest_round(self):
+        """The track or field round with the most rows (a cross-country
+        race has no heat sheet)."""
         best = None
         for ev in self.meet['events']:
+            if ev['type'] & 128:
+                continue
             for index, rd in enumerate(ev['rounds']):
                 if best is None or len(rd['rows']) > best[2]:
                     best = (ev['id'], index, len(rd['rows']))
