@@ -153,6 +153,11 @@ void CServerApp::CreateScoreBoard() {
     if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet);
 }
 
+void CServerApp::RefreshScoreBoard(int nEventId, int nRound) {
+    CLock lock;
+    if (m_pScoreBoard) m_pScoreBoard->RefreshIfShowing(nEventId, nRound);
+}
+
 void CServerApp::CreateTimingObjects() {
     if (!m_pLynx) m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye, m_settings.m_bAutoShare);
     if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet);

@@ -60,6 +60,7 @@ public:
     void CloseMeet(CLock* pLock) override;
     void UpdateLynxEvents() override;
     void CreateScoreBoard() override;
+    void RefreshScoreBoard(int nEventId, int nRound) override;
     CScoreBoard* GetScoreBoard() override { return m_pScoreBoard; }
     SScoreboardState* GetScoreboardState() override { return &m_scoreboardState; }
     CResultsUpload* GetResultsUpload() override { return &m_resultsUpload; }

@@ -39,6 +39,9 @@ public:
     virtual void UpdateLynxEvents() = 0;
     // Replaces the scoreboard sender after its settings changed.
     virtual void CreateScoreBoard() = 0;
+    // Has the scoreboard send that event round again when it shows it now
+    // (nothing without a sender).
+    virtual void RefreshScoreBoard(int /*nEventId*/, int /*nRound*/) {}
 
     // The scoreboard sender of the open meet, or null.
     virtual CScoreBoard* GetScoreBoard() = 0;
