@@ -9,6 +9,7 @@
 #include "pages/operations/eventlist.h"
 #include "pages/operations/eventorder.h"
 #include "pages/operations/events.h"
+#include "pages/operations/grid_entry.h"
 #include "pages/operations/judges_places.h"
 #include "pages/operations/lookups.h"
 #include "pages/operations/markendpoints.h"
@@ -57,6 +58,8 @@ const SRoute kGetRoutes[] = {
     {"/JD.html", OnGetJD},
     {"/LanePrefs.html", OnGetLanePrefs},
     {"/Main.html", OnGetMain},
+    {"/newenterresults.html", OnGetNewenterresults},
+    {"/newenterResultsData.json", OnGetNewenterResultsData},
     {"/OldEditAthlete.html", OnGetOldEditAthlete},
     {"/OpenMeet.html", OnGetOpenMeet},
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
@@ -82,6 +85,7 @@ const SRoute kPostRoutes[] = {
     {"/CombineSeeding.html", OnPostCombineSeeding},
     {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},
     {"/EditAthlete.html", OnPostEditAthlete},
+    {"/enterResultsSubmit.json", OnPostEnterResultsSubmit},
     {"/EventOrder.html", OnPostEventOrder},
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
     {"/JD.html", OnPostJD},

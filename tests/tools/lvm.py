@@ -103,10 +103,12 @@ class Image:
 
 
 def mark_bytes(m):
-    """A mark as (value, unit) or (value, unit, digits)."""
+    """A mark as (value, unit), (value, unit, digits) or (value, unit,
+    digits, source)."""
     value, unit = m[0], m[1]
     digits = m[2] if len(m) > 2 else 0
-    return struct.pack('<5i', value, unit, 0, digits, 0) + bytes(12)
+    source = m[3] if len(m) > 3 else 0
+    return struct.pack('<5i', value, unit, 0, digits, source) + bytes(12)
 
 
 def i32_at(data, off):
@@ -261,7 +263,8 @@ def write_round(w, rd):
 def write_event(w, ev):
     img = (Image(TAG_EVENT).i32(0, ev['id']).text(12, 64, ev['name']).text(76, 16, ev['code'])
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
-           .i32(104, ev.get('lanes', 8)).i32(112, ev.get('lane_type', 0)).i32(116, ev['nrounds']).i32(120, ev.get('legs', 0))
+           .i32(104, ev.get('lanes', 8)).i32(108, ev.get('measure', 0)).i32(112, ev.get('lane_type', 0))
+           .i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)).i32(148, ev.get('wind', 0))
            .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0)))
     if ev.get('hosted_round') is not None:
         img.raw(168, b'\x01').i32(172, ev['hosted_round'])
@@ -421,6 +424,7 @@ def read_result(rd):
     r = {
         'athlete': i32_at(img, 0), 'mark': struct.unpack_from('<2i', img, 28), 'heat': i32_at(img, 92),
         'lane': i32_at(img, 96), 'relay': i32_at(img, 348), 'entry': read_entry(rd, img[120:296]),
+        'mark_source': i32_at(img, 44), 'wind': struct.unpack_from('<2i', img, 312),
     }
     r['attempts_offset'] = rd.pos
     r['attempts'] = rd.marks()
@@ -450,7 +454,7 @@ def read_event(rd):
     img = rd.raw(TAG_EVENT)
     ev = {'id': i32_at(img, 0), 'name': cstr(img, 12, 64), 'code': cstr(img, 76, 16),
           'gender': i32_at(img, 96), 'type': i32_at(img, 100), 'nrounds': i32_at(img, 116),
-          'lanes': i32_at(img, 104), 'host': img[168]}
+          'lanes': i32_at(img, 104), 'host': img[168], 'measure': i32_at(img, 108), 'wind': i32_at(img, 148)}
     ev['rounds'] = rd.array(tag_round(rd.version), lambda: read_round(rd), tag_round(rd.version))
     return ev
 

@@ -1,0 +1,893 @@
+/*
+ * The results grid's script.  The page writes before it: iEventId,
+ * iRoundId, iView, iSort, iHeat (the request's values), iDefaultPrecision,
+ * the kind constants ENGLISH, METRIC, TIME, HEIGHT and WIND, iEventKind
+ * (the round's event type bits) and bWind (the round's wind flag).
+ *
+ * Every cell is an EditableObj on a grid line; a line holds its columns
+ * (attempts or heights) and its final cell.  Clicking a cell opens the
+ * floating edit box over it; keys go through a masked editor of the cell's
+ * kind; leaving a changed cell posts that one mark, and the answer (the
+ * heat's grid data) redraws every cell.
+ */
+
+var aLines = [];
+var aId = null;
+var editObj = null;
+var editGreyObj = null;
+var sEditValue = "";
+var iEditPrecision = -1;
+var iCurRow = -1;
+var iCurCol = -1;
+var bChange = false;
+var blurFunc = null;
+
+// The editor's caret in the raw value, whether the whole text is selected,
+// and the value the cell was opened with.
+var iCaret = 0;
+var bSelected = false;
+var sOpenValue = "";
+var iOpenPrecision = -1;
+
+var GREY_BAR = "<font color='#bbbbbb'>|</font>";
+var FRACTIONS = ["", "\u00BC", "\u00BD", "\u00BE"];
+
+function ButtonHover(obj)
+{
+	obj.className = "buttonTextHover";
+}
+
+function ButtonLeave(obj)
+{
+	obj.className = "buttonText";
+}
+
+// ---- the round's layout ------------------------------------------------
+
+function IsTimed() { return (iEventKind & 12) != 0; }
+function IsVertical() { return (iEventKind & 2) != 0; }
+function HasHeatWind() { return (iEventKind & 4) != 0 && bWind; }
+function HasWindLines() { return (iEventKind & 1) != 0 && bWind; }
+
+function EditableObj(obj)
+{
+	this.obj = obj;
+	this.iType = 0;
+	this.sValue = "";
+	this.bAuto = true;
+	this.iPrecision = -1;
+	this.bBest = false;
+}
+
+function Line(iId, iCols)
+{
+	this.iId = iId;
+	this.aCols = [];
+	for (var c = 0; c < iCols; c++)
+	{
+		var col = new EditableObj(document.getElementById("id" + iId + "col" + c));
+		col.iType = IsVertical() ? HEIGHT : iView;
+		this.aCols.push(col);
+	}
+	this.finalMark = new EditableObj(document.getElementById("final" + iId));
+	this.finalMark.iType = IsTimed() ? TIME : iView;
+}
+
+function WindLine(iId, iCols)
+{
+	this.iId = iId;
+	this.aCols = [];
+	for (var c = 0; c < iCols; c++)
+	{
+		var col = new EditableObj(document.getElementById("wind" + iId + "col" + c));
+		col.iType = WIND;
+		this.aCols.push(col);
+	}
+	this.finalMark = new EditableObj(document.getElementById("wind" + iId));
+	this.finalMark.iType = WIND;
+}
+
+function buildArrays(aIds, iCols)
+{
+	aId = aIds;
+	aLines = [];
+	var iFirst = 0;
+	if (HasHeatWind())
+	{
+		aLines[0] = new WindLine(aIds[0], 0);
+		iFirst = 1;
+	}
+	for (var i = iFirst; i < aIds.length; i++)
+	{
+		if (HasWindLines())
+		{
+			aLines[2 * i] = new Line(aIds[i], iCols);
+			aLines[2 * i + 1] = new WindLine(aIds[i], iCols);
+		}
+		else
+			aLines[i] = new Line(aIds[i], iCols);
+	}
+}
+
+// A line is on the page when its final cell is (relay rows write none).
+function LineShown(iLine)
+{
+	return iLine >= 0 && iLine < aLines.length && aLines[iLine].finalMark.obj != null;
+}
+
+function CellOf(iLine, iCol)
+{
+	var line = aLines[iLine];
+	return iCol < 0 ? line.finalMark : line.aCols[iCol];
+}
+
+// ---- requests ------------------------------------------------------------
+
+function CreateUpdateGetString()
+{
+	return "eventid=" + iEventId + "&roundid=" + iRoundId + "&view=" + iView + "&sort=" + iSort + "&heat=" + iHeat;
+}
+
+function reloadPage()
+{
+	window.location.href = "/newenterresults.html?" + CreateUpdateGetString();
+}
+
+function loadGrid()
+{
+	if (aId != null)
+		ajaxFunction("GET", "newenterResultsData.json?" + CreateUpdateGetString(), null, updateDisplay);
+}
+
+// Letters and digits stay, a blank is "+", anything else "%XX".
+function EncodeValue(s)
+{
+	var sOut = "";
+	for (var i = 0; i < s.length; i++)
+	{
+		var ch = s.charAt(i);
+		if ((ch >= "a" && ch <= "z") || (ch >= "A" && ch <= "Z") || (ch >= "0" && ch <= "9"))
+			sOut += ch;
+		else if (ch == " ")
+			sOut += "+";
+		else
+		{
+			var sHex = (s.charCodeAt(i) & 0xFF).toString(16).toUpperCase();
+			sOut += "%" + (sHex.length < 2 ? "0" + sHex : sHex);
+		}
+	}
+	return sOut;
+}
+
+function PostCell(iLine, iCol, iType, sValue, iPrecision)
+{
+	var iId = HasWindLines() ? aId[Math.floor(iLine / 2)] : aId[iLine];
+	var sBody = "mark=" + EncodeValue(sValue) + "&precision=" + iPrecision + "&id=" + iId + "&col=" + iCol +
+		"&type=" + iType + "&" + CreateUpdateGetString();
+	ajaxFunction("POST", "enterResultsSubmit.json", sBody, updateDisplay);
+}
+
+function UpdateError()
+{
+	alert("Update Error!");
+}
+
+function updateDisplay(sText)
+{
+	if (sText == "" || sText.indexOf("Error:") == 0)
+	{
+		if (sText != "")
+			alert(sText);
+		UpdateError();
+		return;
+	}
+	var aData;
+	try
+	{
+		aData = (new Function("return " + sText + ";"))();
+	}
+	catch (e)
+	{
+		UpdateError();
+		return;
+	}
+	if (!aData || aData.length != aLines.length)
+	{
+		UpdateError();
+		return;
+	}
+	for (var i = 0; i < aData.length; i++)
+	{
+		var data = aData[i];
+		var line = aLines[i];
+		if (!data.aCols || data.aCols.length != line.aCols.length || data.iId != line.iId)
+		{
+			UpdateError();
+			return;
+		}
+		var fin = line.finalMark;
+		fin.iType = data.iFinalMarkType;
+		fin.sValue = data.sFinalMarkValue;
+		fin.bAuto = data.bFinalMarkAuto;
+		fin.iPrecision = data.iFinalMarkPrecision;
+		DrawCell(fin);
+		for (var c = 0; c < line.aCols.length; c++)
+		{
+			var col = line.aCols[c];
+			col.iType = data.aCols[c].iType;
+			col.sValue = data.aCols[c].sValue;
+			col.bAuto = data.aCols[c].bAuto;
+			col.bBest = data.aCols[c].bBest;
+			DrawCell(col);
+		}
+	}
+}
+
+// ---- how values look -----------------------------------------------------
+
+function KindClass(iType)
+{
+	if (iType == TIME)
+		return " time";
+	if (iType == WIND)
+		return " wind";
+	if (iType == HEIGHT)
+		return " height";
+	return " distance";
+}
+
+// Feet, inches and quarter of an English text: the grid's own form
+// "17-1.2" (a quarter digit) or the server's "17-01.50" (hundredths).
+function EnglishParts(s)
+{
+	var m = /^(\d+)(?:-(\d*)(?:\.(\d*))?)?$/.exec(s);
+	if (!m)
+		return null;
+	var parts = { sFeet: m[1], bDash: m[2] !== undefined, sInches: m[2] || "", iQuarter: 0 };
+	if (m[3])
+		parts.iQuarter = m[3].length == 1 ? parseInt(m[3], 10) : Math.floor(parseInt(m[3], 10) / 25);
+	if (parts.iQuarter > 3)
+		parts.iQuarter = 3;
+	return parts;
+}
+
+function EnglishShown(s)
+{
+	var parts = EnglishParts(s);
+	if (!parts)
+		return s;
+	var sOut = parseInt(parts.sFeet, 10) + "'";
+	if (parts.sInches != "")
+		sOut += parseInt(parts.sInches, 10) + FRACTIONS[parts.iQuarter] + "\"";
+	return sOut;
+}
+
+// Raw time digits read from the right: fraction digits, seconds, minutes,
+// hours.
+function TimeShown(sRaw, iPrecision)
+{
+	if (sRaw == "")
+		return "";
+	var p = iPrecision < 0 ? iDefaultPrecision : iPrecision;
+	var d = sRaw;
+	while (d.length < p)
+		d = "0" + d;
+	var sFraction = d.substr(d.length - p);
+	var sRest = d.substr(0, d.length - p);
+	var sSeconds = sRest.substr(Math.max(0, sRest.length - 2));
+	sRest = sRest.substr(0, sRest.length - sSeconds.length);
+	var sMinutes = sRest.substr(Math.max(0, sRest.length - 2));
+	var sHours = sRest.substr(0, sRest.length - sMinutes.length);
+	var sOut = "";
+	if (sHours != "")
+		sOut += sHours + ":";
+	if (sMinutes != "")
+		sOut += sMinutes + ":";
+	sOut += sSeconds == "" ? "0" : sSeconds;
+	if (p > 0)
+		sOut += "." + sFraction;
+	return sOut;
+}
+
+function TimeTemplate(iPrecision)
+{
+	var p = iPrecision < 0 ? iDefaultPrecision : iPrecision;
+	var s = "00:00:00";
+	if (p > 0)
+		s += ".";
+	for (var i = 0; i < p; i++)
+		s += "0";
+	return s;
+}
+
+// Raw metric digits: the last two are centimetres.
+function MetricShown(sRaw)
+{
+	if (sRaw == "")
+		return "";
+	var d = sRaw;
+	while (d.length < 3)
+		d = "0" + d;
+	return d.substr(0, d.length - 2) + "." + d.substr(d.length - 2);
+}
+
+// Raw wind: an optional sign and up to three digits, the last one tenths;
+// a negative zero is "nwi".
+function WindShown(sRaw)
+{
+	if (sRaw == "")
+		return "";
+	var sSign = "+";
+	var d = sRaw;
+	if (d.charAt(0) == "+" || d.charAt(0) == "-")
+	{
+		sSign = d.charAt(0);
+		d = d.substr(1);
+	}
+	if (d == "")
+		return sSign;
+	while (d.length < 2)
+		d = "0" + d;
+	var sOut = sSign + parseInt(d.substr(0, d.length - 1), 10) + "." + d.substr(d.length - 1);
+	return sOut == "-0.0" ? "nwi" : sOut;
+}
+
+function HeightHtml(s)
+{
+	var sLetters = s.replace(/[^xopXOP]/g, "").toLowerCase();
+	var aSlots = [];
+	for (var i = 0; i < 3; i++)
+		aSlots.push(i < sLetters.length ? sLetters.charAt(i) : "&nbsp;");
+	return aSlots.join(GREY_BAR);
+}
+
+function DrawCell(o)
+{
+	if (!o.obj)
+		return;
+	o.obj.className = "editable" + KindClass(o.iType) + (o.bAuto ? " auto" : "");
+	if (o.iType == HEIGHT)
+		o.obj.innerHTML = HeightHtml(o.sValue);
+	else if (o.sValue == "")
+		o.obj.innerHTML = "&nbsp;";
+	else if (o.iType == ENGLISH)
+		o.obj.textContent = EnglishShown(o.sValue);
+	else if (o.iType == WIND && o.sValue == "-0.0")
+		o.obj.textContent = "nwi";
+	else
+		o.obj.textContent = o.sValue;
+}
+
+// ---- the editor ----------------------------------------------------------
+
+// The raw value a cell is edited as.
+function LoadValue(o)
+{
+	var s = o.sValue;
+	switch (o.iType)
+	{
+	case TIME:
+		if (s == "nwi")
+			return "-0.0";
+		return s.replace(/[^0-9]/g, "").replace(/^0+/, "");
+	case METRIC:
+		return s.replace(/[^0-9]/g, "");
+	case ENGLISH:
+		var parts = EnglishParts(s);
+		if (!parts)
+			return s;
+		var sRaw = String(parseInt(parts.sFeet, 10));
+		if (parts.bDash)
+			sRaw += "-" + (parts.sInches == "" ? "" : String(parseInt(parts.sInches, 10)));
+		if (parts.iQuarter > 0 && parts.sInches != "")
+			sRaw += "." + parts.iQuarter;
+		return sRaw;
+	case WIND:
+		if (s == "nwi")
+			return "-00";
+		return s.replace(/[^0-9+\-]/g, "");
+	}
+	return s;
+}
+
+function EditShown(iType, sRaw, iPrecision)
+{
+	switch (iType)
+	{
+	case TIME: return TimeShown(sRaw, iPrecision);
+	case METRIC: return MetricShown(sRaw);
+	case ENGLISH: return EnglishShown(sRaw);
+	case WIND: return WindShown(sRaw);
+	}
+	return sRaw;
+}
+
+function EditTemplate(iType, iPrecision)
+{
+	switch (iType)
+	{
+	case TIME: return TimeTemplate(iPrecision);
+	case METRIC: return "00.00";
+	case WIND: return "+0.0";
+	}
+	return "";
+}
+
+// Where the raw caret stands in the shown text: counted from the right
+// over digits and signs for the kinds read from the right.
+function ShownCaret(iType, sShown)
+{
+	if (iType == TIME || iType == METRIC || iType == WIND)
+	{
+		var iNeed = sEditValue.length - iCaret;
+		var i = sShown.length;
+		while (iNeed > 0 && i > 0)
+		{
+			i--;
+			if (/[0-9+\-]/.test(sShown.charAt(i)))
+				iNeed--;
+		}
+		return i;
+	}
+	return Math.min(iCaret, sShown.length);
+}
+
+function RenderEdit()
+{
+	var o = CellOf(iCurRow, iCurCol);
+	var sShown = EditShown(o.iType, sEditValue, iEditPrecision);
+	editObj.value = sShown;
+	editGreyObj.value = EditTemplate(o.iType, iEditPrecision);
+	if (bSelected)
+		editObj.select();
+	else
+	{
+		var i = ShownCaret(o.iType, sShown);
+		editObj.setSelectionRange(i, i);
+	}
+}
+
+function SetEditValue(s, iNewCaret)
+{
+	sEditValue = s;
+	iCaret = iNewCaret;
+	bSelected = false;
+	bChange = sEditValue != sOpenValue || iEditPrecision != iOpenPrecision;
+	RenderEdit();
+}
+
+function InsertAtCaret(ch)
+{
+	SetEditValue(sEditValue.substr(0, iCaret) + ch + sEditValue.substr(iCaret), iCaret + 1);
+}
+
+function DigitCount(s)
+{
+	return s.replace(/[^0-9]/g, "").length;
+}
+
+function editMe(iLine, iCol)
+{
+	if (iCurRow >= 0)
+		CloseEdit(true);
+	if (iLine < 0 || iLine >= aLines.length)
+		return;
+	var line = aLines[iLine];
+	if (iCol >= line.aCols.length)
+		return;
+	var o = CellOf(iLine, iCol);
+	if (!o || !o.obj)
+		return;
+	if (editObj == null)
+	{
+		editObj = document.getElementById("editBox");
+		editGreyObj = document.getElementById("editGrey");
+		editObj.onkeydown = EditKeyDown;
+		editObj.oninput = function() { if (iCurRow >= 0) RenderEdit(); };
+		editObj.onblur = function() { if (blurFunc) blurFunc(); };
+	}
+	iCurRow = iLine;
+	iCurCol = iCol;
+	sEditValue = LoadValue(o);
+	sOpenValue = sEditValue;
+	iEditPrecision = o.iPrecision;
+	iOpenPrecision = iEditPrecision;
+	bChange = false;
+	iCaret = sEditValue.length;
+	bSelected = true;
+	blurFunc = function() { CloseEdit(true); };
+
+	var rect = o.obj.getBoundingClientRect();
+	var aBoxes = [editGreyObj, editObj];
+	for (var i = 0; i < aBoxes.length; i++)
+	{
+		var box = aBoxes[i];
+		box.style.left = (rect.left + window.pageXOffset) + "px";
+		box.style.top = (rect.top + window.pageYOffset) + "px";
+		box.style.width = Math.max(rect.width - 2, 10) + "px";
+		box.style.height = Math.max(rect.height - 2, 10) + "px";
+		box.style.textAlign = o.iType == HEIGHT ? "center" : "right";
+		box.style.display = "block";
+	}
+	RenderEdit();
+	editObj.focus();
+	editObj.select();
+}
+
+// Closes the open cell; a changed value is committed when asked.
+function CloseEdit(bCommit)
+{
+	if (iCurRow < 0)
+		return;
+	var iLine = iCurRow;
+	var iCol = iCurCol;
+	iCurRow = -1;
+	iCurCol = -1;
+	blurFunc = null;
+	editObj.style.display = "none";
+	editGreyObj.style.display = "none";
+	if (bCommit && bChange)
+		hideEdit(iLine, iCol);
+}
+
+// Commits the edited value of a cell: shows it at once and posts it.
+function hideEdit(iLine, iCol)
+{
+	var o = CellOf(iLine, iCol);
+	var s = sEditValue;
+	var sValue = s;
+	switch (o.iType)
+	{
+	case TIME:
+		var iKeep = 6 + (iEditPrecision < 0 ? iDefaultPrecision : iEditPrecision);
+		if (s.length > iKeep)
+			s = s.substr(s.length - iKeep);
+		sValue = TimeShown(s, iEditPrecision);
+		break;
+	case METRIC:
+		sValue = MetricShown(s);
+		break;
+	case WIND:
+		sValue = WindShown(s);
+		break;
+	}
+	o.sValue = sValue;
+	o.iPrecision = iEditPrecision;
+	o.bAuto = sValue == "";
+	DrawCell(o);
+	PostCell(iLine, iCol, o.iType, sValue, iEditPrecision);
+}
+
+// ---- moving between cells ------------------------------------------------
+
+// Whether stepping visits a cell: every column; the final cell only when
+// it holds a typed value, is the open cell, or the line has no columns.
+function Visited(iLine, iCol)
+{
+	var line = aLines[iLine];
+	if (iCol >= 0)
+		return line.aCols[iCol].obj != null;
+	var fin = line.finalMark;
+	if (!fin.obj)
+		return false;
+	return !fin.bAuto || (iLine == iCurRow && iCol == iCurCol) || line.aCols.length == 0;
+}
+
+// Steps to the next (1) or previous (-1) cell in reading order.
+function MoveBy(iStep)
+{
+	var aCells = [];
+	var iAt = -1;
+	for (var l = 0; l < aLines.length; l++)
+	{
+		var aOrder = [];
+		for (var c = 0; c < aLines[l].aCols.length; c++)
+			aOrder.push(c);
+		aOrder.push(-1);
+		for (var k = 0; k < aOrder.length; k++)
+		{
+			if (!Visited(l, aOrder[k]))
+				continue;
+			if (l == iCurRow && aOrder[k] == iCurCol)
+				iAt = aCells.length;
+			aCells.push([l, aOrder[k]]);
+		}
+	}
+	if (iAt < 0)
+		return;
+	var iNext = iAt + iStep;
+	if (iNext < 0 || iNext >= aCells.length)
+		return;
+	editMe(aCells[iNext][0], aCells[iNext][1]);
+}
+
+// Opens a column of a line; past its columns its column 0, or its final
+// cell when it has none.
+function OpenColumn(iLine, iCol)
+{
+	var line = aLines[iLine];
+	if (iCol >= line.aCols.length)
+		iCol = line.aCols.length > 0 ? 0 : -1;
+	editMe(iLine, iCol);
+}
+
+// The same column on the line above (-1) or below (1).
+function MoveLine(iStep)
+{
+	var l = iCurRow + iStep;
+	while (l >= 0 && l < aLines.length && !LineShown(l))
+		l += iStep;
+	if (l < 0 || l >= aLines.length)
+		return;
+	OpenColumn(l, iCurCol);
+}
+
+function LineHasData(line)
+{
+	if (line.finalMark.sValue != "")
+		return true;
+	for (var c = 0; c < line.aCols.length; c++)
+		if (line.aCols[c].sValue != "")
+			return true;
+	return false;
+}
+
+// After an "x": three misses in a row along the line send the caret down
+// to the next athlete when that line is still empty (at this line's first
+// height with data), else on to the next cell.
+function AfterMiss()
+{
+	var line = aLines[iCurRow];
+	var iMisses = 0;
+	var iFirst = -1;
+	for (var c = 0; c <= iCurCol; c++)
+	{
+		var s = c == iCurCol ? sEditValue : line.aCols[c].sValue;
+		if (s != "" && iFirst < 0)
+			iFirst = c;
+		for (var i = 0; i < s.length; i++)
+		{
+			if (s.charAt(i) == "x")
+				iMisses++;
+			else if (s.charAt(i) == "o")
+				iMisses = 0;
+		}
+	}
+	if (iMisses < 3)
+		return;
+	var iNext = iCurRow + 1;
+	if (LineShown(iNext) && !LineHasData(aLines[iNext]))
+	{
+		CloseEdit(true);
+		OpenColumn(iNext, iFirst < 0 ? 0 : iFirst);
+	}
+	else
+		MoveBy(1);
+}
+
+// ---- keys ----------------------------------------------------------------
+
+function IsDigit(k) { return k.length == 1 && k >= "0" && k <= "9"; }
+
+function TimeKey(k)
+{
+	if (k == " ")
+	{
+		var p = iEditPrecision < 0 ? iDefaultPrecision : iEditPrecision;
+		iEditPrecision = p >= 3 ? 0 : p + 1;
+		SetEditValue(sEditValue, iCaret);
+		return;
+	}
+	if (!IsDigit(k) || (k == "0" && sEditValue == ""))
+		return;
+	if (DigitCount(sEditValue) >= 6 + (iEditPrecision < 0 ? iDefaultPrecision : iEditPrecision))
+		return;
+	InsertAtCaret(k);
+}
+
+function MetricKey(k)
+{
+	if (!IsDigit(k) || (k == "0" && sEditValue == "") || DigitCount(sEditValue) >= 5)
+		return;
+	InsertAtCaret(k);
+}
+
+function WindKey(k)
+{
+	var bSigned = sEditValue.charAt(0) == "+" || sEditValue.charAt(0) == "-";
+	if (k == "-" || k == "Subtract" || k == "+" || k == "=" || k == "Add")
+	{
+		var sSign = (k == "-" || k == "Subtract") ? "-" : "+";
+		if (bSigned)
+			SetEditValue(sSign + sEditValue.substr(1), iCaret);
+		else
+			SetEditValue(sSign + sEditValue, iCaret + 1);
+		return;
+	}
+	if (!IsDigit(k))
+		return;
+	if (k == "0" && sEditValue == "")
+	{
+		SetEditValue("+", 1);
+		return;
+	}
+	if (DigitCount(sEditValue) >= 3)
+		return;
+	if (bSigned && iCaret == 0)
+		iCaret = 1;
+	InsertAtCaret(k);
+}
+
+// Feet (below 1000), then "-" and inches (below 12), then "." and the
+// quarter digit 0 to 3.
+function EnglishValid(s)
+{
+	var m = /^(\d{1,3})(?:-(\d{0,2})(?:\.([0-3]))?)?$/.exec(s);
+	if (!m)
+		return false;
+	if (m[2] && parseInt(m[2], 10) >= 12)
+		return false;
+	if (m[3] !== undefined && !m[2])
+		return false;
+	return true;
+}
+
+function SetEnglishQuarter(iQuarter)
+{
+	var iPoint = sEditValue.indexOf(".");
+	var sBase = iPoint < 0 ? sEditValue : sEditValue.substr(0, iPoint);
+	var s = sBase + "." + iQuarter;
+	if (EnglishValid(s))
+		SetEditValue(s, s.length);
+}
+
+function EnglishKey(k)
+{
+	var iPoint = sEditValue.indexOf(".");
+	if (k == "-" || k == "`" || k == "~" || k == "'" || k == "Subtract")
+		k = "-";
+	if (k == "." || k == "Decimal")
+	{
+		// Steps the quarter (0 to 3, round) once the inches have begun.
+		if (sEditValue.indexOf("-") < 0)
+			return;
+		var iQuarter = iPoint < 0 ? 0 : parseInt(sEditValue.substr(iPoint + 1) || "0", 10);
+		SetEnglishQuarter((iQuarter + 1) % 4);
+		return;
+	}
+	if (IsDigit(k) && iPoint >= 0 && iCaret > iPoint)
+	{
+		// After the point the keys choose the quarter.
+		var iOld = parseInt(sEditValue.substr(iPoint + 1) || "0", 10);
+		if (k >= "0" && k <= "3")
+			SetEnglishQuarter(parseInt(k, 10));
+		else if (k == "5")
+			SetEnglishQuarter(iOld == 2 ? 1 : iOld == 3 ? 3 : 2);
+		else if (k == "7")
+			SetEnglishQuarter(3);
+		return;
+	}
+	if (k != "-" && !IsDigit(k))
+		return;
+	if (k == "0" && sEditValue == "")
+		return;
+	var s = sEditValue.substr(0, iCaret) + k + sEditValue.substr(iCaret);
+	if (EnglishValid(s))
+		SetEditValue(s, iCaret + 1);
+}
+
+function HeightKey(k)
+{
+	var s = sEditValue;
+	var bOpen = s.length < 3 && (s == "" || s.charAt(s.length - 1) == "x");
+	if (k == "0" || k == "o" || k == "O")
+	{
+		if (!bOpen)
+			return;
+		SetEditValue(s + "o", s.length + 1);
+		MoveBy(1);
+		return;
+	}
+	if (k == "x" || k == "X" || k == "-" || k == "Subtract")
+	{
+		if (!bOpen)
+			return;
+		SetEditValue(s + "x", s.length + 1);
+		AfterMiss();
+		return;
+	}
+	if (k == "p" || k == "P")
+		MoveBy(1);
+}
+
+function DeleteKey(bBack)
+{
+	if (bSelected)
+	{
+		SetEditValue("", 0);
+		return;
+	}
+	if (bBack && iCaret > 0)
+		SetEditValue(sEditValue.substr(0, iCaret - 1) + sEditValue.substr(iCaret), iCaret - 1);
+	else if (!bBack && iCaret < sEditValue.length)
+		SetEditValue(sEditValue.substr(0, iCaret) + sEditValue.substr(iCaret + 1), iCaret);
+}
+
+function EditKeyDown(e)
+{
+	if (iCurRow < 0)
+		return true;
+	var k = e.key || "";
+	if (e.keyCode == 10)
+		k = "Enter";
+	if (k == "Escape" || k == "Esc")
+	{
+		e.preventDefault();
+		CloseEdit(false);
+		return false;
+	}
+	if (k == "Tab")
+	{
+		e.preventDefault();
+		MoveBy(e.shiftKey ? -1 : 1);
+		return false;
+	}
+	if (k == "Enter")
+	{
+		e.preventDefault();
+		MoveBy(1);
+		return false;
+	}
+	if (k == "ArrowLeft" || k == "Left")
+	{
+		e.preventDefault();
+		if (iCaret <= 0)
+			MoveBy(-1);
+		else
+		{
+			bSelected = false;
+			iCaret--;
+			RenderEdit();
+		}
+		return false;
+	}
+	if (k == "ArrowRight" || k == "Right")
+	{
+		e.preventDefault();
+		if (iCaret >= sEditValue.length)
+			MoveBy(1);
+		else
+		{
+			bSelected = false;
+			iCaret++;
+			RenderEdit();
+		}
+		return false;
+	}
+	if (k == "ArrowUp" || k == "Up" || k == "ArrowDown" || k == "Down")
+	{
+		e.preventDefault();
+		MoveLine(k == "ArrowUp" || k == "Up" ? -1 : 1);
+		return false;
+	}
+	if (k == "Backspace" || k == "Delete" || k == "Del")
+	{
+		e.preventDefault();
+		DeleteKey(k == "Backspace");
+		return false;
+	}
+	if (e.ctrlKey || e.altKey || e.metaKey)
+		return true;
+	if (k.length != 1 && k != "Decimal" && k != "Subtract" && k != "Add")
+		return true;
+	e.preventDefault();
+	switch (CellOf(iCurRow, iCurCol).iType)
+	{
+	case TIME: TimeKey(k); break;
+	case METRIC: MetricKey(k); break;
+	case ENGLISH: EnglishKey(k); break;
+	case WIND: WindKey(k); break;
+	case HEIGHT: HeightKey(k); break;
+	}
+	return false;
+}
