@@ -12,7 +12,8 @@
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
-// Counts SetModified and UpdateLynxEvents; everything else does nothing.
+// Counts SetModified, UpdateLynxEvents and RefreshScoreBoard; everything
+// else does nothing.
 class CCountingApp : public CAppServices {
 public:
     void SetModified() override { ++m_nModified; }
@@ -21,6 +22,7 @@ public:
     void CloseMeet(CLock*) override {}
     void UpdateLynxEvents() override { ++m_nLynxUpdates; }
     void CreateScoreBoard() override {}
+    void RefreshScoreBoard(int, int) override { ++m_nRefreshes; }
     CScoreBoard* GetScoreBoard() override { return nullptr; }
     SScoreboardState* GetScoreboardState() override { return nullptr; }
     CResultsUpload* GetResultsUpload() override { return nullptr; }
@@ -29,6 +31,7 @@ public:
 
     int m_nModified = 0;
     int m_nLynxUpdates = 0;
+    int m_nRefreshes = 0;
     CProgramSettings m_settings;
 };
 
