@@ -7,10 +7,8 @@
 // into cells as an official would and checks what is posted and what the
 // cells show after the answer.  Exits 0 when every check holds; any page
 // error or alert fails it.
-import { chromium } from 'playwright-core';
+import { openPage, runScenario } from './launch.mjs';
 
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 const E1 = 1, E2 = 2, HJ = 5;
 
 const failures = [];
@@ -27,115 +25,99 @@ function fields(body) {
     return out;
 }
 
-async function main() {
+async function grid(browser) {
     const base = process.argv[2];
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS, timeout: 60000 });
-    const errors = [];
     const posts = [];
-    try {
-        const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-        page.on('pageerror', (e) => errors.push('page error: ' + String(e)));
-        page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-        page.on('dialog', (d) => { errors.push('alert: ' + d.message()); d.dismiss(); });
-        page.on('request', (r) => { if (r.url().includes('enterResultsSubmit.json')) posts.push(r.postData() || ''); });
-
-        // Opens a grid page and waits until its data has drawn the cells.
-        async function open(query, drawnCell) {
-            const loaded = page.waitForResponse((r) => r.url().includes('newenterResultsData.json'));
-            await page.goto(base + '/newenterresults.html?' + query, { waitUntil: 'load' });
-            await loaded;
-            await page.waitForFunction((id) => document.getElementById(id).className.indexOf(' auto') >= 0,
-                                       drawnCell);
-        }
-        // Presses keys in the open cell; the last one leaves it, and the
-        // answer of the one post is awaited.
-        async function typeAndLeave(keys, leave) {
-            const before = posts.length;
-            for (const k of keys) await page.keyboard.press(k);
-            const answered = page.waitForResponse((r) => r.url().includes('enterResultsSubmit.json'));
-            await page.keyboard.press(leave);
-            await answered;
-            await page.waitForTimeout(100);
-            return posts.slice(before);
-        }
-        const cell = async (id) => page.evaluate((i) => {
-            const o = document.getElementById(i);
-            return { text: o.textContent, cls: o.className };
-        }, id);
-
-        // A final time on the 100 m: typed digits are read from the right.
-        await open('eventid=' + E2 + '&roundid=0', 'final21');
-        await page.click('#final21');
-        let sent = await typeAndLeave(['1', '2', '3', '4'], 'Tab');
-        check(sent.length === 1, 'one post for the time, got ' + JSON.stringify(sent));
-        let f = fields(sent[0] || '');
-        check(f.mark === '12%2E34' && f.id === '21' && f.col === '-1' && f.type === '3',
-              'time post ' + sent[0]);
-        check(f.eventid === String(E2) && f.heat === '0' && f.sort === '1', 'update string ' + sent[0]);
-        let c = await cell('final21');
-        check(c.text === '12.34', 'time cell reads ' + c.text);
-        check(!c.cls.includes(' auto') && c.cls.includes(' time'), 'typed time class ' + c.cls);
-        // The Tab opened the next runner's final cell.
-        check(await page.evaluate(() => iCurRow === 2 && iCurCol === -1), 'Tab moved to the next final');
-
-        // Clearing it posts an empty mark and makes it automatic again.
-        await page.click('#final21');
-        sent = await typeAndLeave(['Backspace'], 'Tab');
-        check(sent.length === 1 && sent[0].startsWith('mark=&precision='), 'clearing post ' + sent[0]);
-        c = await cell('final21');
-        check(c.cls.includes(' auto'), 'cleared class ' + c.cls);
-
-        // Space raises a time's precision to 3.
-        await page.click('#final23');
-        // The last cell of the heat: Enter stays, Shift+Tab leaves backwards.
-        sent = await typeAndLeave(['Space', '1', '2', '3', '4', '5', 'Enter'], 'Shift+Tab');
-        f = fields(sent[0] || '');
-        check(f.mark === '12%2E345' && f.precision === '3' && f.id === '23', 'precision post ' + sent[0]);
-        c = await cell('final23');
-        check(c.text === '12.345', 'three digits ' + c.text);
-
-        // The heat wind: a 0 first only sets the sign.
-        await page.click('#wind0');
-        sent = await typeAndLeave(['0', '1', '5'], 'Enter');
-        f = fields(sent[0] || '');
-        check(f.mark === '%2B1%2E5' && f.col === '-1' && f.type === '5' && f.id === '0', 'wind post ' + sent[0]);
-        c = await cell('wind0');
-        // Winds keep their source word: the answer draws them automatic.
-        check(c.text === '+1.5' && c.cls === 'editable wind auto', 'wind cell ' + JSON.stringify(c));
-        await page.keyboard.press('Escape');
-
-        // An English attempt: feet-inches.quarter, shown with the fraction.
-        await open('eventid=' + E1 + '&roundid=0&view=1', 'id12col1');
-        await page.click('#id12col1');
-        sent = await typeAndLeave(['1', '7', '-', '1', '.', '2'], 'Tab');
-        f = fields(sent[0] || '');
-        check(sent.length === 1 && f.mark === '17%2D1%2E2' && f.col === '1' && f.type === '1' && f.id === '12',
-              'English post ' + sent[0]);
-        c = await cell('id12col1');
-        check(c.text === '17\'1\u00BD"', 'English cell reads ' + c.text);
-        await page.keyboard.press('Escape');
-
-        // Heights: three misses on the flight's last athlete move on.
-        await open('eventid=' + HJ + '&roundid=0', 'final12');
-        await page.click('#id12col0');
-        sent = await typeAndLeave(['x', 'x'], 'x');
-        f = fields(sent[0] || '');
-        check(sent.length === 1 && f.mark === 'xxx' && f.type === '4' && f.col === '0', 'height post ' + sent[0]);
-        check(await page.evaluate(() => iCurRow === 0 && iCurCol === 1), 'three misses moved to the next height');
-        await page.keyboard.press('Escape');
-        check(posts.length === 6, 'posts in all: ' + posts.length);
-    } finally {
-        await browser.close();
+    const page = await openPage(browser);
+    page.on('request', (r) => { if (r.url().includes('enterResultsSubmit.json')) posts.push(r.postData() || ''); });
+    // Opens a grid page and waits until its data has drawn the cells.
+    async function open(query, drawnCell) {
+        const loaded = page.waitForResponse((r) => r.url().includes('newenterResultsData.json'));
+        await page.goto(base + '/newenterresults.html?' + query, { waitUntil: 'load' });
+        await loaded;
+        await page.waitForFunction((id) => document.getElementById(id).className.indexOf(' auto') >= 0,
+                                   drawnCell);
     }
-    for (const e of errors) failures.push(e);
-    process.stdout.write(JSON.stringify({ posts: posts, failures: failures }) + '\n');
-    if (failures.length) {
-        process.stderr.write(failures.join('\n') + '\n');
-        process.exit(1);
+    // Presses keys in the open cell; the last one leaves it, and the
+    // answer of the one post is awaited.
+    async function typeAndLeave(keys, leave) {
+        const before = posts.length;
+        for (const k of keys) await page.keyboard.press(k);
+        const answered = page.waitForResponse((r) => r.url().includes('enterResultsSubmit.json'));
+        await page.keyboard.press(leave);
+        await answered;
+        await page.waitForTimeout(100);
+        return posts.slice(before);
     }
+    const cell = async (id) => page.evaluate((i) => {
+        const o = document.getElementById(i);
+        return { text: o.textContent, cls: o.className };
+    }, id);
+
+    // A final time on the 100 m: typed digits are read from the right.
+    await open('eventid=' + E2 + '&roundid=0', 'final21');
+    await page.click('#final21');
+    let sent = await typeAndLeave(['1', '2', '3', '4'], 'Tab');
+    check(sent.length === 1, 'one post for the time, got ' + JSON.stringify(sent));
+    let f = fields(sent[0] || '');
+    check(f.mark === '12%2E34' && f.id === '21' && f.col === '-1' && f.type === '3',
+          'time post ' + sent[0]);
+    check(f.eventid === String(E2) && f.heat === '0' && f.sort === '1', 'update string ' + sent[0]);
+    let c = await cell('final21');
+    check(c.text === '12.34', 'time cell reads ' + c.text);
+    check(!c.cls.includes(' auto') && c.cls.includes(' time'), 'typed time class ' + c.cls);
+    // The Tab opened the next runner's final cell.
+    check(await page.evaluate(() => iCurRow === 2 && iCurCol === -1), 'Tab moved to the next final');
+
+    // Clearing it posts an empty mark and makes it automatic again.
+    await page.click('#final21');
+    sent = await typeAndLeave(['Backspace'], 'Tab');
+    check(sent.length === 1 && sent[0].startsWith('mark=&precision='), 'clearing post ' + sent[0]);
+    c = await cell('final21');
+    check(c.cls.includes(' auto'), 'cleared class ' + c.cls);
+
+    // Space raises a time's precision to 3.
+    await page.click('#final23');
+    // The last cell of the heat: Enter stays, Shift+Tab leaves backwards.
+    sent = await typeAndLeave(['Space', '1', '2', '3', '4', '5', 'Enter'], 'Shift+Tab');
+    f = fields(sent[0] || '');
+    check(f.mark === '12%2E345' && f.precision === '3' && f.id === '23', 'precision post ' + sent[0]);
+    c = await cell('final23');
+    check(c.text === '12.345', 'three digits ' + c.text);
+
+    // The heat wind: a 0 first only sets the sign.
+    await page.click('#wind0');
+    sent = await typeAndLeave(['0', '1', '5'], 'Enter');
+    f = fields(sent[0] || '');
+    check(f.mark === '%2B1%2E5' && f.col === '-1' && f.type === '5' && f.id === '0', 'wind post ' + sent[0]);
+    c = await cell('wind0');
+    // Winds keep their source word: the answer draws them automatic.
+    check(c.text === '+1.5' && c.cls === 'editable wind auto', 'wind cell ' + JSON.stringify(c));
+    await page.keyboard.press('Escape');
+
+    // An English attempt: feet-inches.quarter, shown with the fraction.
+    await open('eventid=' + E1 + '&roundid=0&view=1', 'id12col1');
+    await page.click('#id12col1');
+    sent = await typeAndLeave(['1', '7', '-', '1', '.', '2'], 'Tab');
+    f = fields(sent[0] || '');
+    check(sent.length === 1 && f.mark === '17%2D1%2E2' && f.col === '1' && f.type === '1' && f.id === '12',
+          'English post ' + sent[0]);
+    c = await cell('id12col1');
+    check(c.text === '17\'1\u00BD"', 'English cell reads ' + c.text);
+    await page.keyboard.press('Escape');
+
+    // Heights: three misses on the flight's last athlete move on.
+    await open('eventid=' + HJ + '&roundid=0', 'final12');
+    await page.click('#id12col0');
+    sent = await typeAndLeave(['x', 'x'], 'x');
+    f = fields(sent[0] || '');
+    check(sent.length === 1 && f.mark === 'xxx' && f.type === '4' && f.col === '0', 'height post ' + sent[0]);
+    check(await page.evaluate(() => iCurRow === 0 && iCurCol === 1), 'three misses moved to the next height');
+    await page.keyboard.press('Escape');
+    check(posts.length === 6, 'posts in all: ' + posts.length);
+    for (const e of page.lorvaneErrors) failures.push(e);
+    if (failures.length) throw new Error(failures.join('\n'));
+    return { posts: posts };
 }
 
-main().catch((e) => {
-    process.stderr.write(String(e && e.stack || e) + '\n');
-    process.exit(1);
-});
+runScenario('grid', grid);
