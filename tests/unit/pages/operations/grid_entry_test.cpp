@@ -5,16 +5,7 @@
 #include <string>
 
 #include "pagefixture.h"
-
-namespace {
-
-int Count(const std::string& sText, const std::string& sPart) {
-    int n = 0;
-    for (size_t at = sText.find(sPart); at != std::string::npos; at = sText.find(sPart, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
+#include "tempfolder.h"
 
 class GridEntryTest : public CPageFixture {
 protected:
@@ -192,7 +183,7 @@ TEST_F(GridEntryTest, CombinedPartsUseTheRoundsKindAndWind) {
     EXPECT_NE(sPage.find("<div id='wind0' class='editable wind' onClick='editMe(0, -1);'>"), std::string::npos);
 
     const std::string sJump = Data(pHep, 1, 1, 0, 1);
-    EXPECT_EQ(Count(sJump, "iType: 1,"), 3) << sJump;
+    EXPECT_EQ(CountOccurrences(sJump, "iType: 1,"), 3) << sJump;
     EXPECT_NE(sJump.find("sFinalMarkValue: '18-04.50'"), std::string::npos) << sJump;
 }
 
@@ -233,7 +224,7 @@ TEST_F(GridEntryTest, DataOfAHorizontalEventWithWind) {
               std::string::npos);
     EXPECT_NE(sPage.find("onClick='editMe(2, 0);'"), std::string::npos);
     EXPECT_NE(sPage.find("onClick='editMe(3, -1);'"), std::string::npos);
-    EXPECT_EQ(Count(sPage, "<tr height='1px'><td></td></tr>"), 2);
+    EXPECT_EQ(CountOccurrences(sPage, "<tr height='1px'><td></td></tr>"), 2);
 }
 
 TEST_F(GridEntryTest, DataRowsSortsAndLists) {
@@ -254,14 +245,14 @@ TEST_F(GridEntryTest, DataRowsSortsAndLists) {
     AddRow(pHigh, 0, pZed->m_nId, CMark(), 0, 1);
     AddRow(pHigh, 0, pAmy->m_nId, CMark(), 0, 0);
     CRound* pRound = pHigh->GetRound(0, &m_lock);
-    EXPECT_EQ(Count(Data(pHigh, 1, 2, 0), "iType: 4,"), 0);
+    EXPECT_EQ(CountOccurrences(Data(pHigh, 1, 2, 0), "iType: 4,"), 0);
     EXPECT_EQ(pRound->m_aMarkLists.GetSize(), 0);
     CDataArray<CMark>* pHeights = pRound->m_aMarkLists.ElementAt(0, &m_lock);
     pHeights->Add(CMark(150, kMarkMetric), &m_lock);
     pHeights->Add(CMark(155, kMarkMetric), &m_lock);
     *pRound->m_aResults.GetAt(0)->m_aAttempts.ElementAt(1, &m_lock) = CMark(120, kMarkHeight);
     const std::string sData = Data(pHigh, 1, 1, 0);
-    EXPECT_EQ(Count(sData, "iType: 4,"), 4) << sData;
+    EXPECT_EQ(CountOccurrences(sData, "iType: 4,"), 4) << sData;
     EXPECT_NE(sData.find("sValue: 'xo'"), std::string::npos) << sData;
 
     // Name order (Zed Adams first) stays in the round for later readers;
@@ -293,8 +284,8 @@ TEST_F(GridEntryTest, PageHeatsAndRows) {
     const size_t nSelector = sPage.find("Select Heat");
     ASSERT_NE(nSelector, std::string::npos);
     const std::string sButtons = sPage.substr(nSelector, sPage.find("Heat 45") - nSelector);
-    EXPECT_EQ(Count(sButtons, "class=\"button-tc\""), 45);
-    EXPECT_EQ(Count(sButtons, "</tr>\n<tr>\n"), 2);
+    EXPECT_EQ(CountOccurrences(sButtons, "class=\"button-tc\""), 45);
+    EXPECT_EQ(CountOccurrences(sButtons, "</tr>\n<tr>\n"), 2);
     EXPECT_NE(sButtons.find("location.href='/newenterresults.html?eventid=" + std::to_string(pDash->m_nId) +
                             "&roundid=0&view=1&sort=2&heat=44'\""),
               std::string::npos);
