@@ -91,6 +91,7 @@ const SRoute kPostRoutes[] = {
     {"/JD.html", OnPostJD},
     {"/MarkConvert.html", OnPostMarkConvert},
     {"/ScratchList.html", OnPostScratchList},
+    {"/SeedEvent.html", OnPostSeedEvent},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,

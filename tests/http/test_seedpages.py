@@ -157,6 +157,21 @@ class SeedPagesTest(unittest.TestCase):
             with self.subTest(query=query):
                 self.assertIn('content="0;url=%s"' % target, self.srv.get('/SeedEvent.html?' + query).text)
 
+    def test_seed_submit_refusals(self):
+        # E1's rows stay as they are: every post here is refused before seeding
+        # or names an athlete that does not exist.
+        cases = [
+            ('eventid=999999', 'Unable to Find Event.'),
+            ('eventid=%d&roundid=1' % E1, 'Round Id is out of range.'),
+            ('eventid=%d&roundid=0&to=3&break=[0,0,0]&athleteids=[12,13]' % E1, 'Count Mismatch.'),
+            ('eventid=%d&roundid=0&to=3&athleteids=[]' % E1, 'Invalid AthleteIds Count.'),
+            ('eventid=%d&roundid=0&to=3&break=[0,0]&athleteids=[999999,12]' % E1, 'Error: -2'),
+        ]
+        for body, want in cases:
+            with self.subTest(body=body):
+                self.assertEqual(self.post('/SeedEvent.html', body), want)
+        self.assertIn('createAthleteLine(12', self.srv.get('/EnterResults.html?eventid=%d&roundid=0' % E1).text)
+
     def test_classic_entry_page(self):
         page = self.srv.get('/EnterResults.html?eventid=%d&roundid=0' % E1).text
         self.assertIn("Girl's Long Jump Finals - Lorvane Track & Field", page)

@@ -9,6 +9,8 @@
 #include "core/mark.h"
 #include "core/vocabulary.h"
 #include "pages/operations/pagedata.h"
+#include "pages/operations/seed.h"
+#include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
@@ -500,6 +502,59 @@ const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     pPage->Printf(");\n");
     pPage->Printf("for (var i = 0; i < aMarkers.length; i++) setLane(i, %s);\n", bRunning ? "\"Lane ?\"" : "\"\"");
     pPage->Printf("%s</script>\n</body>\n</html>\n", kSeedScript);
+    return nullptr;
+}
+
+const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
+    if (!pEvent) {
+        pPage->Printf("Unable to Find Event.");
+        return nullptr;
+    }
+    const int nRound = GetIntArg(pArgs, "roundid", -1);
+    CRound* pRound = nRound >= 0 && nRound < pEvent->m_nRounds ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        pPage->Printf("Round Id is out of range.");
+        return nullptr;
+    }
+    // The settings are stored first and stay stored whatever follows.
+    if (pArgs->Get("to")) pRound->m_nHeatOrder = GetIntArg(pArgs, "to", 0);
+    if (pArgs->Get("in")) pRound->m_nInHeatOrder = GetIntArg(pArgs, "in", 0);
+    if (pArgs->Get("lanetype")) pEvent->m_nLaneType = GetIntArg(pArgs, "lanetype", 0);
+    if (pArgs->Get("lanes")) pEvent->m_nLanes = GetIntArg(pArgs, "lanes", 0);
+    if (const char* szMaxFast = pArgs->Get("maxfast")) pRound->m_nMaxFast = IsTrueText(szMaxFast) ? 1 : 0;
+
+    const CListArg breaks(pArgs, "break");
+    std::vector<int> anMarkers;
+    if (breaks.IsPresent()) anMarkers = ReadBreakMarkers(breaks);
+    const int nMarkers = static_cast<int>(anMarkers.size());
+
+    std::vector<int> anIds;
+    const CListArg ids(pArgs, "athleteids");
+    int nCount = nMarkers - 1;
+    if (pRound->m_nHeatOrder != 1 && ids.IsPresent()) {
+        const int nIds = ids.GetCount();
+        if (breaks.IsPresent() && nIds + 1 != nMarkers) {
+            pPage->Printf("Count Mismatch.");
+            return nullptr;
+        }
+        if (!breaks.IsPresent() && nIds < 1) {
+            pPage->Printf("Invalid AthleteIds Count.");
+            return nullptr;
+        }
+        for (int i = 0; i < nIds; ++i) anIds.push_back(TextToInt(ids.Item(i)));
+        nCount = nIds;
+    }
+    const int nResult = SeedRound(pMeet, pEvent->m_nId, nRound, anIds.empty() ? nullptr : anIds.data(),
+                                  anMarkers.empty() ? nullptr : anMarkers.data(), nCount, &lock);
+    if (nResult == 0)
+        pPage->Printf("OK");
+    else
+        pPage->Printf("Error: %d", nResult);
+    pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
+    GetApp().SetModified();
+    GetApp().UpdateLynxEvents();
     return nullptr;
 }
 

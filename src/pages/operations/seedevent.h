@@ -11,6 +11,11 @@ class CWebParams;
 // GET /SeedEvent.html?eventid=&roundid=: the page, or a redirect to the
 // error page when the event or round is missing.
 const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// POST /SeedEvent.html: stores the round's orders and fill-fast flag and
+// the event's lane type and count, then seeds the round with the posted
+// competitor order and break markers.  Answers "OK", "Error: <n>" with the
+// seeding's result, or a validation message (nothing seeded).
+const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // POST /CalcBreakPoints.html: "break" (the page's markers), "lanes",
 // "maxfast" and "eventid"; answers the markers after splitting the groups
 // to the limit, one digit each, or nothing when a piece is missing.

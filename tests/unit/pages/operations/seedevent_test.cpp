@@ -106,3 +106,62 @@ TEST_F(SeedEventTest, PreviewsFollowTheMeet) {
     };
     for (const auto& c : aCases) EXPECT_EQ(Run(OnPostCalcBreakPoints, c.sBody.c_str()), c.szWant) << c.sBody;
 }
+
+TEST_F(SeedEventTest, SubmitValidatesStoresAndSeeds) {
+    CEvent* pDash = AddEvent("100 Meter Dash", "100", 2, ET_RUNNING, 1);
+    CRound* pRound = pDash->GetRound(0, &m_lock);
+    std::vector<int> anIds;
+    for (int i = 0; i < 4; ++i) {
+        CAthlete* p = AddAthlete("R", std::to_string(i).c_str(), 2);
+        Enter(p, pDash, Time(110000 + 1000 * i));
+        anIds.push_back(p->m_nId);
+    }
+    const std::string sEvent = "eventid=" + std::to_string(pDash->m_nId);
+    const std::string sIds = "[" + std::to_string(anIds[2]) + "," + std::to_string(anIds[0]) + "]";
+    const struct {
+        std::string sBody;
+        const char* szWant;
+        bool bChanged;  // status request, modified mark and timing files
+    } aCases[] = {
+        {"eventid=999999&roundid=0", "Unable to Find Event.", false},
+        {sEvent + "&roundid=1", "Round Id is out of range.", false},
+        {sEvent, "Round Id is out of range.", false},
+        {sEvent + "&roundid=0&to=3&break=[0,0,0]&athleteids=" + sIds, "Count Mismatch.", false},
+        {sEvent + "&roundid=0&to=2&athleteids=[]", "Invalid AthleteIds Count.", false},
+        {sEvent + "&roundid=0&to=3&athleteids=[424242]", "Error: -2", true},
+        // Heat order 1 ignores the ids posted with it.
+        {sEvent + "&roundid=0&to=1&break=[0,0,0,0]&athleteids=[424242,1,2,3]", "OK", true},
+        {sEvent + "&roundid=0&to=3&athleteids=" + sIds, "OK", true},
+    };
+    for (const auto& c : aCases) {
+        const int nModified = m_app.m_nModified;
+        const int nLynx = m_app.m_nLynxUpdates;
+        EXPECT_EQ(Run(OnPostSeedEvent, c.sBody.c_str()), c.szWant) << c.sBody;
+        EXPECT_EQ(m_app.m_nModified - nModified, c.bChanged ? 1 : 0) << c.sBody;
+        EXPECT_EQ(m_app.m_nLynxUpdates - nLynx, c.bChanged ? 1 : 0) << c.sBody;
+    }
+    EXPECT_EQ(pDash->m_aRounds.GetSize(), 1);
+    // The last post seeded the two listed athletes, in that order.
+    ASSERT_EQ(pRound->m_aResults.GetSize(), 2);
+    EXPECT_EQ(pRound->m_aResults.GetAt(0)->m_nAthleteId, anIds[2]);
+    EXPECT_NE(pRound->m_nStatus & SRoundStatus::kSeeded, 0);
+
+    // Settings are stored before validation and stay stored after a refusal.
+    const struct {
+        const char* szArgs;
+        int nHeatOrder, nInHeat, nMaxFast, nLaneType, nLanes;
+    } aSettings[] = {
+        {"&to=4&in=1&maxfast=True&lanetype=1&lanes=6&break=[0]&athleteids=[1,2]", 4, 1, 1, 1, 6},
+        {"&to=2&maxfast=false&break=[0]&athleteids=[1,2]", 2, 1, 0, 1, 6},
+        {"&maxfast=tx&lanetype=2&break=[0]&athleteids=[1,2]", 2, 1, 1, 2, 6},
+        {"&maxfast=yes&lanes=9&break=[0]&athleteids=[1,2]", 2, 1, 0, 2, 9},
+    };
+    for (const auto& s : aSettings) {
+        EXPECT_EQ(Run(OnPostSeedEvent, (sEvent + "&roundid=0" + s.szArgs).c_str()), "Count Mismatch.") << s.szArgs;
+        EXPECT_EQ(pRound->m_nHeatOrder, s.nHeatOrder) << s.szArgs;
+        EXPECT_EQ(pRound->m_nInHeatOrder, s.nInHeat) << s.szArgs;
+        EXPECT_EQ(pRound->m_nMaxFast, s.nMaxFast) << s.szArgs;
+        EXPECT_EQ(pDash->m_nLaneType, s.nLaneType) << s.szArgs;
+        EXPECT_EQ(pDash->m_nLanes, s.nLanes) << s.szArgs;
+    }
+}
