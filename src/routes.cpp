@@ -3,6 +3,7 @@
 // file that includes the page headers.
 #include "routes.h"
 
+#include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
 #include "pages/operations/classicentry.h"
 #include "pages/operations/eventdata.h"
@@ -29,6 +30,7 @@ namespace {
 
 const SRoute kGetRoutes[] = {
     {"/AthleteList.html", OnGetAthleteList},
+    {"/ATS.html", OnGetATS},
     {"/AutoCap.html", OnGetAutoCap},
     {"/CalcAge.html", OnGetCalcAge},
     {"/CalcDivision.html", OnGetCalcDivision},
@@ -67,6 +69,7 @@ const SRoute kGetRoutes[] = {
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
+    {"/SubmitLynxResult.html", OnGetSubmitLynxResult},
     {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
     {"/TestEnterResults.html", OnGetTestEnterResults},
@@ -81,6 +84,7 @@ const SRoute kGetRoutes[] = {
 };
 
 const SRoute kPostRoutes[] = {
+    {"/ATS.html", OnPostATS},
     {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
     {"/CombineSeeding.html", OnPostCombineSeeding},
     {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},

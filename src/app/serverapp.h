@@ -62,6 +62,7 @@ public:
     void CreateScoreBoard() override;
     void RefreshScoreBoard(int nEventId, int nRound) override;
     CScoreBoard* GetScoreBoard() override { return m_pScoreBoard; }
+    CLynxInterface* GetLynxLink() override { return m_pLynx; }
     SScoreboardState* GetScoreboardState() override { return &m_scoreboardState; }
     CResultsUpload* GetResultsUpload() override { return &m_resultsUpload; }
     CProgramSettings& GetSettings() override { return m_settings; }
@@ -89,7 +90,6 @@ public:
 
     CDatabase& GetMeet() { return m_meet; }
     SWebServer* GetWebServer() const { return m_pWebServer; }
-    CLynxInterface* GetLynxLink() const { return m_pLynx; }
     const std::string& GetAppDir() const { return m_sAppDir; }
 
     static std::string CurrentDirectory();

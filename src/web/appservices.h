@@ -13,6 +13,7 @@
 #include "core/lock.h"
 #include "core/notearray.h"
 
+class CLynxInterface;
 class CProgramSettings;
 class CScoreBoard;
 struct SScoreboardState;
@@ -45,6 +46,9 @@ public:
 
     // The scoreboard sender of the open meet, or null.
     virtual CScoreBoard* GetScoreBoard() = 0;
+    // The timing link of the open meet, or null (also without an
+    // application object).
+    virtual CLynxInterface* GetLynxLink() { return nullptr; }
     // The browser scoreboard's state and the results-upload state; null
     // without an application object.
     virtual SScoreboardState* GetScoreboardState() = 0;

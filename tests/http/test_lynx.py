@@ -8,16 +8,22 @@ from harness import LorvaneServer, fixture_path
 from test_appshell import wait_until
 
 
+def server_with_net_stub(settings=None):
+    """A server not yet started, with a stand-in `net` first on its PATH;
+    returns it and the stand-in's log: one line per call, each argument
+    followed by '|'."""
+    srv = LorvaneServer(settings=settings, autostart=False)
+    log = os.path.join(srv.dir, 'net.log')
+    stub = os.path.join(srv.bin_dir, 'net')
+    with open(stub, 'w') as f:
+        f.write('#!/bin/sh\nfor a in "$@"; do printf "%%s|" "$a"; done >> %s\necho >> %s\n' % (log, log))
+    os.chmod(stub, 0o755)
+    return srv, log
+
+
 class LynxFolderTest(unittest.TestCase):
     def start_with_net_stub(self, settings=None):
-        srv = LorvaneServer(settings=settings, autostart=False)
-        log = os.path.join(srv.dir, 'net.log')
-        stub = os.path.join(srv.bin_dir, 'net')
-        with open(stub, 'w') as f:
-            # One line per call; arguments separated by '|'.
-            f.write('#!/bin/sh\nfor a in "$@"; do printf "%%s|" "$a"; done >> %s\necho >> %s\n' % (log, log))
-        os.chmod(stub, 0o755)
-        return srv, log
+        return server_with_net_stub(settings)
 
     def test_opening_makes_folders_files_and_share(self):
         srv, log = self.start_with_net_stub()
