@@ -22,10 +22,10 @@ HEAT_SHEET_PRINTED = 2
 
 
 def run_preview(base, path):
-    out = subprocess.run(['node', os.path.join(HERE, 'pdfpreview.js'), base, path], cwd=HERE, capture_output=True,
+    out = subprocess.run(['node', os.path.join(HERE, 'pdfpreview.mjs'), base, path], cwd=HERE, capture_output=True,
                          text=True, timeout=180)
     if out.returncode != 0:
-        raise AssertionError('pdfpreview.js failed: %s' % out.stderr)
+        raise AssertionError('pdfpreview.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)
 
 

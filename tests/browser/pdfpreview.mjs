@@ -1,0 +1,34 @@
+// Drives the PDF preview page in Debian's Chromium, headless (started by
+// launch.mjs).
+//
+//   node pdfpreview.mjs BASE_URL PATH
+//       loads PATH, reads the frame's address and the buttons, presses
+//       "Print" (and records the round-status request it sends), then
+//       presses "Print Direct" and records where the browser went.
+//
+// Prints one JSON object with what it saw; the Python test judges it.
+import { openPage, runScenario } from './launch.mjs';
+
+const [base, path] = process.argv.slice(2);
+
+runScenario('pdfpreview', async (browser) => {
+    const page = await openPage(browser);
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
+    await page.goto(base + path, { waitUntil: 'load' });
+    const seen = {};
+    seen.frameSrc = await page.locator('#printFrame').getAttribute('src');
+    seen.buttons = await page.locator('input[type=button]').evaluateAll((l) => l.map((b) => b.value));
+    seen.pdfRequested = requests.some((u) => u.includes('/PdfHeatSheet.pdf?'));
+    const status = page.waitForResponse((r) => r.url().includes('/UpdateRoundStat.html'), { timeout: 10000 })
+        .then((r) => ({ url: r.url(), status: r.status() }), () => null);
+    await page.locator('input[value="Print"]').click();
+    seen.statusRequest = await status;
+    if (seen.buttons.includes('Print Direct')) {
+        const away = page.waitForRequest((r) => r.url().includes('printerlist.html'), { timeout: 10000 });
+        await page.locator('input[value="Print Direct"]').click();
+        seen.printDirect = (await away).url();
+    }
+    seen.errors = page.lorvaneErrors;
+    return seen;
+});
