@@ -94,13 +94,21 @@ int CWebBuffer::Printf(const char* szFormat, ...) {
 
 int CWebBuffer::VPrintf(const char* szFormat, va_list args) {
     if (m_nLength == 0) GetAt(0) = '\0';
-    va_list measure;
-    va_copy(measure, args);
-    int n = vsnprintf(nullptr, 0, szFormat, measure);
-    va_end(measure);
-    if (n <= 0) return 0;
-    Reserve(m_nLength + n - 1);
-    vsnprintf(m_pData + m_nLength - 1, n + 1, szFormat, args);
+    // Formats straight into the room there is from the terminator on; only
+    // a text that does not fit grows the buffer and is formatted again.
+    const int nRoom = m_nCapacity - m_nLength + 1;
+    va_list first;
+    va_copy(first, args);
+    int n = vsnprintf(m_pData + m_nLength - 1, nRoom, szFormat, first);
+    va_end(first);
+    if (n <= 0) {
+        m_pData[m_nLength - 1] = '\0';
+        return 0;
+    }
+    if (n >= nRoom) {
+        Reserve(m_nLength + n - 1);
+        vsnprintf(m_pData + m_nLength - 1, n + 1, szFormat, args);
+    }
     m_nLength += n;
     return n;
 }
