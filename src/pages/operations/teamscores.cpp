@@ -21,9 +21,6 @@ constexpr const char kDivisionRequired[] =
 // The longest division name the endpoint takes from a request.
 constexpr size_t kMaxDivisionName = 127;
 
-// The gender a text names: 1, 2 or 3 when its first character is one of the
-// letters for women, men or mixed, else the number it starts with (0 for a
-// null text).
 int ParseGender(const char* szText, const char* szWomen, const char* szMen, const char* szMixed) {
     const char c = szText ? szText[0] : 0;
     if (c != 0 && strchr(szWomen, c)) return 1;
@@ -75,37 +72,54 @@ void WriteDivisionObjects(CWebBuffer* pPage, CDatabase* pMeet, int nDivisionId, 
 
 }  // namespace
 
+int ParseTeamScoresGender(const char* szText) { return ParseGender(szText, "FGWfgw", "BMbm", "CXcx"); }
+
+void ChooseTeamScoresFilter(CDatabase* pMeet, const CWebParams* pArgs, int* pGender, int* pDivisionId,
+                            CLock* pLock) {
+    CLock lock(pLock, -1);
+    const int nScoringType = pMeet->m_nScoringType;
+    *pGender = 0;
+    *pDivisionId = 0;
+    if (nScoringType == 2) return;
+    const CEvent* pEvent =
+        pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
+    if (pEvent) {
+        *pGender = pEvent->m_nGender;
+        *pDivisionId = pEvent->m_nDivisionId;
+    } else {
+        *pGender = ParseTeamScoresGender(pArgs->Get("gender"));
+        *pDivisionId = nScoringType == 1 ? 0 : GetIntArg(pArgs, "divisionid", 0);
+    }
+}
+
+std::string TeamScoresDivisionName(CDatabase* pMeet, int nDivisionId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    const CDivision* pDivision = nDivisionId ? pMeet->GetDivision(nDivisionId, &lock) : nullptr;
+    return pDivision ? std::string(pDivision->m_noteName.GetText(&lock)) : std::string();
+}
+
+std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName) {
+    char szPrefix[512];
+    snprintf(szPrefix, sizeof szPrefix, TitlePrefixFormat(nGender), sDivisionName.c_str(),
+             sDivisionName.empty() ? "" : " ");
+    return szPrefix;
+}
+
 void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    const int nScoringType = pMeet->m_nScoringType;
-    if (nScoringType == 0) return;
+    if (pMeet->m_nScoringType == 0) return;
     int nGender = 0;
     int nDivisionId = 0;
-    if (nScoringType != 2) {
-        const CEvent* pEvent =
-            pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
-        if (pEvent) {
-            nGender = pEvent->m_nGender;
-            nDivisionId = pEvent->m_nDivisionId;
-        } else {
-            nGender = ParseGender(pArgs->Get("gender"), "FGWfgw", "BMbm", "CXcx");
-            nDivisionId = nScoringType == 1 ? 0 : GetIntArg(pArgs, "divisionid", 0);
-        }
-    }
+    ChooseTeamScoresFilter(pMeet, pArgs, &nGender, &nDivisionId, &lock);
     CDataArray<CTeam*> aStandings = GetTeamStandings(pMeet, nGender, nDivisionId, &lock);
     const int nScored = CountScoredEvents(pMeet, nGender, nDivisionId, &lock);
-    std::string sDivision;
-    if (const CDivision* pDivision = nDivisionId ? pMeet->GetDivision(nDivisionId, &lock) : nullptr)
-        sDivision = pDivision->m_noteName.GetText(&lock);
-
-    char szPrefix[256];
-    snprintf(szPrefix, sizeof szPrefix, TitlePrefixFormat(nGender), sDivision.c_str(),
-             sDivision.empty() ? "" : " ");
+    const std::string sPrefix =
+        TeamScoresTitlePrefix(nGender, TeamScoresDivisionName(pMeet, nDivisionId, &lock));
     const char* szExtra = pArgs->Get("extra");
     pPage->Printf(
         "{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
         "\"aScores\": [",
-        JsonEscape(szPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
+        JsonEscape(sPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
     for (int i = 0; i < aStandings.GetSize(); ++i) {
         const CTeam* pTeam = *aStandings.GetAt(i);
         pPage->Printf("%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%.3f\"}", i > 0 ? "," : "",

@@ -4,9 +4,28 @@
 // division.
 #pragma once
 
+#include <string>
+
 class CDatabase;
+class CLock;
 class CWebBuffer;
 class CWebParams;
+
+// The gender filter of a `gender` argument: F/G/W (any case) 1, B/M 2,
+// C/X 3, else the number the text starts with; 0 for a missing argument.
+int ParseTeamScoresGender(const char* szText);
+// The gender and division filters of one team-score table, chosen as the
+// meet's scoring type asks: type 2 all; otherwise the gender and division
+// of the event `eventid`, else the arguments `gender` and `divisionid`
+// (type 1 always all divisions).
+void ChooseTeamScoresFilter(CDatabase* pMeet, const CWebParams* pArgs, int* pGender, int* pDivisionId,
+                            CLock* pLock);
+// The division's name; empty for 0 or a missing division.
+std::string TeamScoresDivisionName(CDatabase* pMeet, int nDivisionId, CLock* pLock);
+// The start of a team-score title: "Women's ", "Men's ", "Men & Women's "
+// or nothing by gender, then the division name and a blank when it has
+// one.  The name is used as given: the caller escapes it for its page.
+std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName);
 
 // Writes one team-score object for the filters in the arguments: `eventid`
 // (an event's gender and division), else `gender` (F/G/W 1, B/M 2, C/X 3, or
