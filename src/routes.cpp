@@ -23,12 +23,15 @@
 #include "pages/setup/registration_lookups.h"
 #include "pages/setup/team_relays.h"
 #include "reports/pdf_pages.h"
+#include "reports/results_view.h"
+#include "reports/team_scores.h"
 #include "web/dispatcher.h"
 #include "web/htmlhelper.h"
 
 namespace {
 
 const SRoute kGetRoutes[] = {
+    {"/AllResults.html", OnGetAllResults},
     {"/AthleteList.html", OnGetAthleteList},
     {"/ATS.html", OnGetATS},
     {"/AutoCap.html", OnGetAutoCap},
@@ -67,6 +70,7 @@ const SRoute kGetRoutes[] = {
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
     {"/RelayRegistration.html", OnGetRelayRegistration},
+    {"/Results.html", OnGetResults},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
     {"/SubmitLynxResult.html", OnGetSubmitLynxResult},
@@ -81,6 +85,9 @@ const SRoute kGetRoutes[] = {
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
     {"/ValidateBirthday.html", OnGetValidateBirthday},
     {"/VerifyBib.html", OnGetVerifyBib},
+    {"/ViewNormalResults.html", OnGetViewNormalResults},
+    {"/ViewResultsold.html", OnGetViewResultsold},
+    {"/ViewTeamResults.html", OnGetViewTeamResults},
 };
 
 const SRoute kPostRoutes[] = {
