@@ -22,10 +22,10 @@ SHOTS = os.environ.get('LORVANE_SCREENSHOTS')
 
 
 def run_view(base, event_id, shot):
-    out = subprocess.run(['node', os.path.join(HERE, 'resultsview.js'), base, str(event_id), shot], cwd=HERE,
+    out = subprocess.run(['node', os.path.join(HERE, 'resultsview.mjs'), base, str(event_id), shot], cwd=HERE,
                          capture_output=True, text=True, timeout=180)
     if out.returncode != 0:
-        raise AssertionError('resultsview.js failed: %s' % out.stderr)
+        raise AssertionError('resultsview.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)
 
 
