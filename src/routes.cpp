@@ -6,6 +6,7 @@
 #include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
 #include "pages/operations/classicentry.h"
+#include "pages/operations/enterresults.h"
 #include "pages/operations/eventdata.h"
 #include "pages/operations/eventlist.h"
 #include "pages/operations/eventorder.h"
@@ -96,6 +97,7 @@ const SRoute kPostRoutes[] = {
     {"/CombineSeeding.html", OnPostCombineSeeding},
     {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},
     {"/EditAthlete.html", OnPostEditAthlete},
+    {"/enterresults.html", OnPostEnterresults},
     {"/enterResultsSubmit.json", OnPostEnterResultsSubmit},
     {"/EventOrder.html", OnPostEventOrder},
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},

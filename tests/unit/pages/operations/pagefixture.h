@@ -12,8 +12,8 @@
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
-// Counts SetModified, UpdateLynxEvents and RefreshScoreBoard; everything
-// else does nothing.
+// Counts SetModified, UpdateLynxEvents and RefreshScoreBoard (keeping the
+// last round asked for); everything else does nothing.
 class CCountingApp : public CAppServices {
 public:
     void SetModified() override { ++m_nModified; }
@@ -22,7 +22,11 @@ public:
     void CloseMeet(CLock*) override {}
     void UpdateLynxEvents() override { ++m_nLynxUpdates; }
     void CreateScoreBoard() override {}
-    void RefreshScoreBoard(int, int) override { ++m_nRefreshes; }
+    void RefreshScoreBoard(int nEventId, int nRound) override {
+        ++m_nRefreshes;
+        m_nRefreshEvent = nEventId;
+        m_nRefreshRound = nRound;
+    }
     CScoreBoard* GetScoreBoard() override { return nullptr; }
     SScoreboardState* GetScoreboardState() override { return nullptr; }
     CResultsUpload* GetResultsUpload() override { return nullptr; }
@@ -32,6 +36,8 @@ public:
     int m_nModified = 0;
     int m_nLynxUpdates = 0;
     int m_nRefreshes = 0;
+    int m_nRefreshEvent = 0;
+    int m_nRefreshRound = -1;
     CProgramSettings m_settings;
 };
 

@@ -1,0 +1,243 @@
+// The classic results entry submit: reads the posted lists of one round,
+// stores what differs, raises the round's status and answers "OK" or the
+// problems found.
+#include "pages/operations/enterresults.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/database.h"
+#include "core/event.h"
+#include "core/lock.h"
+#include "core/mark.h"
+#include "core/result.h"
+#include "core/round.h"
+#include "core/textutil.h"
+#include "pages/operations/pagedata.h"
+#include "web/appservices.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+namespace {
+
+// The most attempt columns a round takes from this form.
+constexpr int kMaxFields = 255;
+// Heat winds are kept by heat number; a row with a wilder number (typed in
+// by hand) leaves them alone rather than growing the list without bound.
+constexpr int kMaxHeatWind = 10000;
+
+// The changes of one submit.
+class CRoundStore {
+public:
+    explicit CRoundStore(int nMode) : m_nMode(nMode) {}
+
+    // A fresh mark from a posted text: the unit comes from its letter.
+    CMark Parse(const char* szText, int nType, bool bMeetMode = true) const {
+        CMark mark;
+        mark.Parse(szText, nType, bMeetMode ? m_nMode : 0, 0);
+        return mark;
+    }
+    // Stores the mark where it differs from what is there.
+    void Store(const CMark& mark, CMark* pTarget) {
+        if (*pTarget != mark) {
+            *pTarget = mark;
+            m_bChanged = true;
+        }
+    }
+    // Removes elements from index nKeep on.
+    template <class T>
+    void Trim(CDataArray<T>& aList, int nKeep, bool bCounts, CLock* pLock) {
+        while (aList.GetSize() > nKeep) {
+            aList.RemoveAt(nKeep, pLock);
+            if (bCounts) m_bChanged = true;
+        }
+    }
+
+    bool m_bChanged = false;
+
+private:
+    int m_nMode;
+};
+
+// A competitor id: a positive decimal number and nothing else, else 0 (no
+// row): "0", "abc" or "12x" must not reach some other competitor's row.
+int CompetitorId(const char* szItem) {
+    if (!szItem[0] || !IsAllDigits(szItem)) return 0;
+    const int nId = TextToInt(szItem);
+    return nId > 0 ? nId : 0;
+}
+
+// The header list: the first N posted headings, then nothing beyond N.
+void StoreHeader(CRound* pRound, const CWebParams* pArgs, int nFields, CRoundStore& store, CLock* pLock) {
+    CListArg header(pArgs, "header");
+    if (nFields == 0 || !header.IsPresent()) {
+        if (CDataArray<CMark>* pList = pRound->m_aMarkLists.GetAt(0)) pList->RemoveAll(pLock);
+        return;
+    }
+    CDataArray<CMark>* pList = pRound->m_aMarkLists.ElementAt(0, pLock);
+    if (header.GetCount() >= nFields)
+        for (int c = 0; c < nFields; ++c)
+            store.Store(store.Parse(header.Item(c), 0), pList->ElementAt(c, pLock));
+    store.Trim(*pList, nFields, true, pLock);
+}
+
+// The attempt columns and their winds; a count problem is reported and ends
+// the columns.
+void StoreColumns(CWebBuffer* pPage, const CWebParams* pArgs, int nFields,
+                  const std::vector<CResult*>& apRows, CRoundStore& store, CLock* pLock) {
+    const int n = static_cast<int>(apRows.size());
+    char szName[32];
+    for (int c = 0; c < nFields; ++c) {
+        snprintf(szName, sizeof szName, "field%d", c);
+        CListArg field(pArgs, szName);
+        if (field.IsPresent()) {
+            if (field.GetCount() != n) {
+                pPage->Printf("field%d count mismatch", c);
+                return;
+            }
+            for (int i = 0; i < n; ++i)
+                if (apRows[i])
+                    store.Store(store.Parse(field.Item(i), 0), apRows[i]->m_aAttempts.ElementAt(c, pLock));
+        }
+        snprintf(szName, sizeof szName, "wind%d", c);
+        CListArg wind(pArgs, szName);
+        if (wind.IsPresent()) {
+            if (wind.GetCount() != n) {
+                pPage->Printf("wind%d count mismatch", c);
+                return;
+            }
+            for (int i = 0; i < n; ++i)
+                if (apRows[i])
+                    store.Store(store.Parse(wind.Item(i), kMarkWind),
+                                apRows[i]->m_aAttemptWinds.ElementAt(c, pLock));
+        }
+    }
+}
+
+// The result marks: a typed mark or status replaces what differs, and an
+// empty one erases only a result typed on this form, never one the timing
+// system set.
+void StoreFinals(const CListArg& finals, int nFields, const std::vector<CResult*>& apRows, CRoundStore& store,
+                 CLock* pLock) {
+    for (size_t i = 0; i < apRows.size(); ++i) {
+        CResult* pRow = apRows[i];
+        if (!pRow) continue;
+        const CMark mark = store.Parse(finals.Item(static_cast<int>(i)), 0);
+        if (pRow->m_markResult != mark &&
+            (mark.m_nValue != 0 || pRow->m_markResult.m_nSource == kMarkSourceTyped)) {
+            pRow->m_markResult = mark;
+            pRow->m_markResult.m_nSource = kMarkSourceTyped;
+            store.m_bChanged = true;
+        }
+        store.Trim(pRow->m_aAttempts, nFields, true, pLock);
+    }
+}
+
+// The final winds: a field event's per row, a race's per heat (posted in the
+// first row of each heat), into the hosted rounds too.
+void StoreFinalWinds(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound, const CListArg& wind,
+                     int nFields, const std::vector<CResult*>& apRows, CRoundStore& store, CLock* pLock) {
+    const int nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
+    for (size_t i = 0; i < apRows.size(); ++i) {
+        CResult* pRow = apRows[i];
+        if (!pRow) continue;
+        const char* szItem = wind.Item(static_cast<int>(i));
+        if (nKind & ET_HORIZONTAL) {
+            store.Store(store.Parse(szItem, kMarkWind, false), &pRow->m_markWind);
+            store.Trim(pRow->m_aAttemptWinds, nFields, false, pLock);
+        } else if (nKind & ET_RUNNING) {
+            const int nHeat = pRow->m_nHeat;
+            if (!szItem[0] || nHeat < 0 || nHeat > kMaxHeatWind) continue;
+            const CMark mark = store.Parse(szItem, kMarkWind, false);
+            store.Store(mark, pRound->m_aHeatWinds.ElementAt(nHeat, pLock));
+            if (!pEvent->m_bCombinedHost) continue;
+            int nCursor = -1;
+            for (CEvent* p = pMeet->GetFirstEvent(0, &nCursor, pLock); p;
+                 p = pMeet->GetNextEvent(0, &nCursor, pLock)) {
+                CRound* pHosted = p->GetRound(nRound, pLock);
+                if (pHosted && pHosted->m_nHostEventId == pEvent->m_nId)
+                    *pHosted->m_aHeatWinds.ElementAt(nHeat, pLock) = mark;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const int nEventId = GetIntArg(pArgs, "eventid", 0);
+    const int nRound = GetIntArg(pArgs, "roundid", -1);
+    CEvent* pEvent = pMeet ? pMeet->GetEvent(nEventId, &lock) : nullptr;
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        pPage->Printf("Event / Round ID not found.");
+        return nullptr;
+    }
+    const int nFields = GetIntArg(pArgs, "fields", 0);
+    if (nFields < 0 || nFields > kMaxFields) {
+        pPage->Printf("Invalid Fields Count.");
+        return nullptr;
+    }
+    CRoundStore store(pMeet->m_nTimeEntryMode);
+
+    StoreHeader(pRound, pArgs, nFields, store, &lock);
+    if (pEvent->m_bCombinedHost) {
+        CDataArray<CEvent*> aEvents;
+        pMeet->GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+        for (int e = 0; e < aEvents.GetSize(); ++e) {
+            CEvent* p = *aEvents.GetAt(e);
+            CRound* pHosted = p != pEvent ? p->GetRound(nRound, &lock) : nullptr;
+            if (pHosted) pHosted->m_aMarkLists = pRound->m_aMarkLists;
+        }
+    }
+
+    CListArg ids(pArgs, "ids");
+    const int n = ids.GetCount();
+    std::vector<CResult*> apRows(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i)
+        if (const int nId = CompetitorId(ids.Item(i)))
+            apRows[i] = pMeet->FindRoundEntry(nEventId, nRound, nId, &lock);
+
+    StoreColumns(pPage, pArgs, nFields, apRows, store, &lock);
+
+    if (n != 0) {
+        CListArg finals(pArgs, "final");
+        if (finals.IsPresent() && finals.GetCount() != n)
+            pPage->Printf("Final vs. Ids count mismatch.");
+        else if (finals.IsPresent())
+            StoreFinals(finals, nFields, apRows, store, &lock);
+
+        CListArg finalWind(pArgs, "finalwind");
+        if (finalWind.IsPresent() && finalWind.GetCount() != n)
+            pPage->Printf("FinalWind vs. Ids count mismatch.");
+        else if (finalWind.IsPresent())
+            StoreFinalWinds(pMeet, pEvent, nRound, pRound, finalWind, nFields, apRows, store, &lock);
+
+        CListArg dq(pArgs, "dq");
+        if (dq.IsPresent() && dq.GetCount() != n) {
+            pPage->Printf("DQ vs. Ids count mismatch.");
+        } else if (dq.IsPresent()) {
+            for (int i = 0; i < n; ++i) {
+                if (!apRows[i]) continue;
+                const int nFlag = dq.Item(i)[0] == 't' ? 1 : 0;
+                if (apRows[i]->m_nDisqualified != nFlag) {
+                    apRows[i]->m_nDisqualified = nFlag;
+                    store.m_bChanged = true;
+                }
+            }
+        }
+    }
+
+    if (pPage->GetLength() == 0) {
+        pPage->Printf("OK");
+        if (store.m_bChanged)
+            pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kTimingRead, &lock);  // 32
+        else
+            pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock);
+    }
+    // Also after a count problem: what was stored before it stays stored.
+    GetApp().SetModified();
+    GetApp().RefreshScoreBoard(nEventId, nRound);
+    return nullptr;
+}

@@ -1,0 +1,221 @@
+// The classic results entry submit on a small meet in memory: what is
+// stored, what counts as a change, the count problems and the refusals.
+#include "pages/operations/enterresults.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pagefixture.h"
+
+namespace {
+
+class EnterResultsTest : public CPageFixture {
+protected:
+    EnterResultsTest() {
+        m_pJump = AddEvent("Girls Long Jump", "LJ", 1, ET_HORIZONTAL);
+        m_pAnn = AddAthlete("Ann", "O'Brien");
+        m_pBea = AddAthlete("Bea", "A&M");
+        AddRow(m_pJump, 0, m_pAnn->m_nId, CMark(), 0, 0);
+        AddRow(m_pJump, 0, m_pBea->m_nId, CMark(), 0, 1);
+    }
+
+    std::string Post(const std::string& sQuery) { return Run(OnPostEnterresults, sQuery.c_str()); }
+    // The long jump's round with the two girls' ids, then the rest.
+    std::string PostJump(const std::string& sRest) {
+        return Post("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&ids=[" +
+                    std::to_string(m_pAnn->m_nId) + "," + std::to_string(m_pBea->m_nId) + ",]&" + sRest);
+    }
+    CRound* Round(CEvent* pEvent) { return pEvent->GetRound(0, &m_lock); }
+    CResult* Row(CEvent* pEvent, int i) { return Round(pEvent)->m_aResults.GetAt(i); }
+    static std::string Marks(const CDataArray<CMark>& aMarks) {
+        std::string s;
+        for (int i = 0; i < aMarks.GetSize(); ++i) {
+            const CMark* p = aMarks.GetAt(i);
+            s += std::to_string(p->m_nValue) + "/" + std::to_string(p->m_nType) + " ";
+        }
+        return s;
+    }
+
+    CEvent* m_pJump;
+    CAthlete* m_pAnn;
+    CAthlete* m_pBea;
+};
+
+const char* const kWholeRound =
+    "fields=3&header=[,,,]&field0=[5.21m,FOUL,]&field1=[5.40m,5.10m,]&field2=[i,5.30m,]"
+    "&wind0=[1.2w,i,]&wind1=[i,-0.5w,]&wind2=[i,i,]&final=[5.40m,5.30m,]&finalwind=[2.1w,i,]&dq=[f,t,]";
+
+TEST_F(EnterResultsTest, WholeRoundIsStoredAndTheRoundRaised) {
+    EXPECT_EQ(PostJump(kWholeRound), "OK");
+    EXPECT_EQ(Marks(Row(m_pJump, 0)->m_aAttempts), "521/2 540/2 0/0 ");
+    EXPECT_EQ(Marks(Row(m_pJump, 1)->m_aAttempts), "-2/0 510/2 530/2 ");
+    EXPECT_EQ(Marks(Row(m_pJump, 0)->m_aAttemptWinds), "1012/5 0/5 0/5 ");
+    EXPECT_EQ(Marks(Row(m_pJump, 1)->m_aAttemptWinds), "0/5 5/5 0/5 ");
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 540);
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nType, kMarkMetric);
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nSource, kMarkSourceTyped);
+    EXPECT_EQ(Row(m_pJump, 0)->m_markWind.m_nValue, 1021);
+    EXPECT_EQ(Row(m_pJump, 0)->m_nDisqualified, 0);
+    EXPECT_EQ(Row(m_pJump, 1)->m_nDisqualified, 1);
+    EXPECT_EQ(Marks(*Round(m_pJump)->m_aMarkLists.GetAt(0)), "0/0 0/0 0/0 ");
+    EXPECT_TRUE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+    EXPECT_EQ(m_app.m_nModified, 1);
+    EXPECT_EQ(m_app.m_nRefreshes, 1);
+    EXPECT_EQ(m_app.m_nRefreshEvent, m_pJump->m_nId);
+    EXPECT_EQ(m_app.m_nRefreshRound, 0);
+
+    // The same post again changes nothing: the round is re-checked, not
+    // raised again.
+    Round(m_pJump)->m_nStatus = 0;
+    EXPECT_EQ(PostJump(kWholeRound), "OK");
+    EXPECT_FALSE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+    EXPECT_EQ(m_app.m_nModified, 2);
+}
+
+TEST_F(EnterResultsTest, CountProblemsAreReportedAndWhatCameBeforeStays) {
+    struct SCase {
+        const char* szPost;
+        const char* szAnswer;
+        const char* szAnnAttempts;  // Ann's attempts after
+        int nAnnFinal;              // Ann's result after
+        int nBeaDq;
+    };
+    const SCase aCases[] = {
+        {"fields=3&field0=[5.21m,FOUL,]&field1=[5.40m,]&field2=[5.00m,5.00m,]&final=[5.40m,5.30m,]&dq=[f,]",
+         "field1 count mismatchDQ vs. Ids count mismatch.", "521/2 ", 540, 0},
+        {"fields=2&field0=[5.21m,FOUL,]&wind0=[i,]&field1=[5.40m,5.10m,]&dq=[f,t,]", "wind0 count mismatch",
+         "521/2 ", 0, 1},
+        {"fields=1&field0=[5.21m,FOUL,]&final=[5.40m,]&finalwind=[i,]&dq=[t,t,]",
+         "Final vs. Ids count mismatch.FinalWind vs. Ids count mismatch.", "521/2 ", 0, 1},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szPost);
+        Row(m_pJump, 0)->m_aAttempts.RemoveAll(&m_lock);
+        Row(m_pJump, 0)->m_markResult = CMark();
+        Row(m_pJump, 1)->m_nDisqualified = 0;
+        Round(m_pJump)->m_nStatus = 0;
+        const int nModified = m_app.m_nModified;
+        EXPECT_EQ(PostJump(c.szPost), c.szAnswer);
+        EXPECT_EQ(Marks(Row(m_pJump, 0)->m_aAttempts), c.szAnnAttempts);
+        EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, c.nAnnFinal);
+        EXPECT_EQ(Row(m_pJump, 1)->m_nDisqualified, c.nBeaDq);
+        EXPECT_EQ(Round(m_pJump)->m_nStatus, 0);
+        EXPECT_EQ(m_app.m_nModified, nModified + 1);
+    }
+    EXPECT_EQ(m_app.m_nRefreshes, 3);
+}
+
+TEST_F(EnterResultsTest, RefusalsStoreNothing) {
+    const std::string sEvent = "eventid=" + std::to_string(m_pJump->m_nId);
+    struct SCase {
+        std::string sPost;
+        const char* szAnswer;
+    };
+    const SCase aCases[] = {
+        {"eventid=9999&roundid=0&fields=1&ids=[1,]&field0=[5.00m,]", "Event / Round ID not found."},
+        {sEvent + "&fields=1", "Event / Round ID not found."},  // no round given
+        {sEvent + "&roundid=1&fields=1", "Event / Round ID not found."},
+        {sEvent + "&roundid=-1&fields=1", "Event / Round ID not found."},
+        {sEvent + "&roundid=0&fields=-1&header=[5.00m,]", "Invalid Fields Count."},
+        {sEvent + "&roundid=0&fields=256&header=[5.00m,]", "Invalid Fields Count."},
+        {sEvent + "&roundid=0&fields=2147483647", "Invalid Fields Count."},
+    };
+    Round(m_pJump)->m_aMarkLists.ElementAt(0, &m_lock)->Add(CMark(500, kMarkMetric), &m_lock);
+    for (const SCase& c : aCases) EXPECT_EQ(Post(c.sPost), c.szAnswer) << c.sPost;
+    EXPECT_EQ(Marks(*Round(m_pJump)->m_aMarkLists.GetAt(0)), "500/2 ");
+    EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_EQ(Round(m_pJump)->m_nStatus, 0);
+}
+
+TEST_F(EnterResultsTest, HeaderListFollowsTheColumnCount) {
+    CDataArray<CMark>* pHeader = Round(m_pJump)->m_aMarkLists.ElementAt(0, &m_lock);
+    for (int i = 0; i < 5; ++i) pHeader->Add(CMark(), &m_lock);
+    // Three columns over five headings: two go, and that is a change.
+    EXPECT_EQ(PostJump("fields=3&header=[,,,]"), "OK");
+    EXPECT_EQ(pHeader->GetSize(), 3);
+    EXPECT_TRUE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+
+    // Zero columns: the headings go without counting as a change, and the
+    // rows' attempts are trimmed with the finals (which is one).
+    Round(m_pJump)->m_nStatus = 0;
+    Row(m_pJump, 0)->m_aAttempts.Add(CMark(500, kMarkMetric), &m_lock);
+    EXPECT_EQ(PostJump("fields=0&header=[]"), "OK");
+    EXPECT_EQ(pHeader->GetSize(), 0);
+    EXPECT_EQ(Row(m_pJump, 0)->m_aAttempts.GetSize(), 1);
+    EXPECT_FALSE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+    EXPECT_EQ(PostJump("fields=0&final=[i,i,]"), "OK");
+    EXPECT_EQ(Row(m_pJump, 0)->m_aAttempts.GetSize(), 0);
+    EXPECT_TRUE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+}
+
+TEST_F(EnterResultsTest, EmptyFinalErasesOnlyATypedResult) {
+    Row(m_pJump, 0)->m_markResult = CMark(540, kMarkMetric);
+    Row(m_pJump, 0)->m_markResult.m_nSource = kMarkSourceTiming;
+    Row(m_pJump, 1)->m_markResult = CMark(530, kMarkMetric);
+    Row(m_pJump, 1)->m_markResult.m_nSource = kMarkSourceTyped;
+    EXPECT_EQ(PostJump("fields=0&final=[i,i,]"), "OK");
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 540);
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nSource, kMarkSourceTiming);
+    EXPECT_EQ(Row(m_pJump, 1)->m_markResult.m_nValue, 0);
+    // A typed status replaces a timing result and is marked typed.
+    EXPECT_EQ(PostJump("fields=0&final=[DNS,i,]"), "OK");
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, kMarkDidNotStart);
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nSource, kMarkSourceTyped);
+}
+
+TEST_F(EnterResultsTest, OnlyAWholeNumberNamesACompetitor) {
+    // A relay row has athlete id 0: neither "0" nor a non-number may reach it.
+    CResult* pRelayRow = AddRow(m_pJump, 0, 0, CMark(), 0, 2, 77);
+    const std::string sAnn = std::to_string(m_pAnn->m_nId);
+    for (const std::string& sId : {std::string("0"), std::string("abc"), sAnn + "x", std::string("-") + sAnn,
+                                   std::string(" ") + sAnn}) {
+        SCOPED_TRACE(sId);
+        EXPECT_EQ(Post("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&fields=0&ids=[" + sId +
+                       ",]&final=[6.00m,]&dq=[t,]"),
+                  "OK");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Row(m_pJump, i)->m_markResult.m_nValue, 0) << i;
+            EXPECT_EQ(Row(m_pJump, i)->m_nDisqualified, 0) << i;
+        }
+    }
+    EXPECT_EQ(pRelayRow->m_nRelayTeamId, 77);
+}
+
+TEST_F(EnterResultsTest, OnlyLowerCaseTDisqualifies) {
+    EXPECT_EQ(PostJump("fields=0&dq=[T,true,]"), "OK");
+    EXPECT_EQ(Row(m_pJump, 0)->m_nDisqualified, 0);
+    EXPECT_EQ(Row(m_pJump, 1)->m_nDisqualified, 1);
+}
+
+TEST_F(EnterResultsTest, RaceWindsGoToTheHeatsAndTheHostedRounds) {
+    CEvent* pGirls = AddEvent("Girls 100", "100", 1, ET_RUNNING);
+    CEvent* pBoys = AddEvent("Boys 100", "100", 2, ET_RUNNING);
+    CAthlete* pCal = AddAthlete("Cal", "Doe", 2);
+    AddRow(pGirls, 0, m_pAnn->m_nId, CMark(), 0, 0);
+    AddRow(pGirls, 0, m_pBea->m_nId, CMark(), 0, 1);
+    AddRow(pBoys, 0, pCal->m_nId, CMark(), 1, 0);
+    CEvent* pHost = Combine({pGirls, pBoys});
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_EQ(Post("eventid=" + std::to_string(pHost->m_nId) + "&roundid=0&fields=0&ids=[" +
+                   std::to_string(m_pAnn->m_nId) + "," + std::to_string(m_pBea->m_nId) + "," +
+                   std::to_string(pCal->m_nId) + ",]&finalwind=[1.5w,,-0.3w,]&header=[]"),
+              "OK");
+    EXPECT_EQ(Marks(Round(pHost)->m_aHeatWinds), "1015/5 3/5 ");
+    EXPECT_EQ(Marks(Round(pGirls)->m_aHeatWinds), "1015/5 3/5 ");
+    EXPECT_EQ(Marks(Round(pBoys)->m_aHeatWinds), "1015/5 3/5 ");
+    EXPECT_TRUE(Round(pHost)->m_nStatus & SRoundStatus::kTimingRead);
+}
+
+TEST_F(EnterResultsTest, HostCopiesItsHeadingsToTheHostedRounds) {
+    CEvent* pGirls = AddEvent("Girls Shot Put", "SP", 1, ET_HORIZONTAL);
+    CEvent* pBoys = AddEvent("Boys Shot Put", "SP", 2, ET_HORIZONTAL);
+    CEvent* pHost = Combine({pGirls, pBoys});
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_EQ(Post("eventid=" + std::to_string(pHost->m_nId) + "&roundid=0&fields=2&header=[10.00m,11.00m,]"),
+              "OK");
+    EXPECT_EQ(Marks(*Round(pGirls)->m_aMarkLists.GetAt(0)), "1000/2 1100/2 ");
+    EXPECT_EQ(Marks(*Round(pBoys)->m_aMarkLists.GetAt(0)), "1000/2 1100/2 ");
+}
+
+}  // namespace
