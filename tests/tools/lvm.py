@@ -425,7 +425,7 @@ def read_result(rd):
     r = {
         'athlete': i32_at(img, 0), 'mark': struct.unpack_from('<2i', img, 28), 'heat': i32_at(img, 92),
         'lane': i32_at(img, 96), 'relay': i32_at(img, 348), 'entry': read_entry(rd, img[120:296]),
-        'mark_source': i32_at(img, 44), 'wind': struct.unpack_from('<2i', img, 312),
+        'mark_source': i32_at(img, 44), 'wind': struct.unpack_from('<2i', img, 312), 'dq': i32_at(img, 352),
     }
     r['attempts_offset'] = rd.pos
     r['attempts'] = rd.marks()
@@ -837,6 +837,24 @@ def seed_meet():
     }
 
 
+def enter_meet():
+    """The classic results entry's meet: the seeding meet, whose girls' long
+    jump E1 has athletes 12 and 13 in flight 0, and E3, a boys' 100 m of one
+    heat whose results came from the timing system (athlete 20) and from the
+    entry form (athlete 21), with athlete 22 in a second heat."""
+    meet = seed_meet()
+    meet['name'] = 'Entry Meet'
+    meet['round_counter'] = 3
+    meet['events'].append(
+        {'id': 3, 'name': '100 Meter Dash', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
+         'lanes': 8, 'lane_type': 2,
+         'rounds': [{'id': 3, 'status': 1,
+                     'rows': [{'athlete': 20, 'heat': 0, 'lane': 0, 'mark': (110000, 3, 2, 1)},
+                              {'athlete': 21, 'heat': 0, 'lane': 1, 'mark': (115000, 3, 2, 2)},
+                              {'athlete': 22, 'heat': 1, 'lane': 0}]}]})
+    return meet
+
+
 def fixtures():
     """File name -> bytes of every committed fixture."""
     files = {}
@@ -862,6 +880,7 @@ def fixtures():
     files['hub-v12.lvm'] = write_meet(hub_meet(1), 12)[0]
     files['hub-bibs3-v12.lvm'] = write_meet(hub_meet(3), 12)[0]
     files['seed-v12.lvm'] = write_meet(seed_meet(), 12)[0]
+    files['enter-v12.lvm'] = write_meet(enter_meet(), 12)[0]
     high = dict(tiny)
     high['name'] = 'And\xe9 Relays'  # fourth byte above 127: the first word is negative
     files['highname-v00.lvm'] = write_meet(high, 0)[0]
@@ -870,7 +889,8 @@ def fixtures():
 
 # The fixtures that are whole files of a supported version.
 READABLE = set(['tiny-v%02d.lvm' % v for v in range(WRITTEN_VERSION + 1)] +
-               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm', 'seed-v12.lvm'])
+               ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm', 'seed-v12.lvm',
+                'enter-v12.lvm'])
 
 
 def main(argv):
