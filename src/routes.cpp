@@ -20,8 +20,11 @@
 #include "pages/operations/teamscores.h"
 #include "pages/setup/athlete_editor.h"
 #include "pages/setup/athlete_list.h"
+#include "pages/setup/editevent.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
+#include "pages/setup/setupevents.h"
+#include "pages/setup/setupmeet.h"
 #include "pages/setup/team_relays.h"
 #include "reports/pdf_pages.h"
 #include "reports/results_view.h"
@@ -42,9 +45,11 @@ const SRoute kGetRoutes[] = {
     {"/ccEnterResults.html", OnGetCcEnterResults},
     {"/CheckDate.html", OnGetCheckDate},
     {"/CloseMeet.html", OnGetCloseMeet},
+    {"/CombineEvents.html", OnGetCombineEvents},
     {"/CombineSeeding.html", OnGetCombineSeeding},
     {"/EditAthleteSeedNote.html", OnGetEditAthleteSeedNote},
     {"/EditAthlete.html", OnGetEditAthlete},
+    {"/EditEvent.html", OnGetEditEvent},
     {"/EnterResults.html", OnGetEnterResults},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
@@ -74,6 +79,8 @@ const SRoute kGetRoutes[] = {
     {"/Results.html", OnGetResults},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
+    {"/SetupEvents.html", OnGetSetupEvents},
+    {"/SetupMeet.html", OnGetSetupMeet},
     {"/SubmitLynxResult.html", OnGetSubmitLynxResult},
     {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
@@ -97,6 +104,7 @@ const SRoute kPostRoutes[] = {
     {"/CombineSeeding.html", OnPostCombineSeeding},
     {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},
     {"/EditAthlete.html", OnPostEditAthlete},
+    {"/EditEvent.html", OnPostEditEvent},
     {"/enterresults.html", OnPostEnterresults},
     {"/enterResultsSubmit.json", OnPostEnterResultsSubmit},
     {"/EventOrder.html", OnPostEventOrder},

@@ -40,10 +40,9 @@ void PartCodes(const char* const (&aCodes)[N], const char* const** ppCodes, int*
     *pnCount = static_cast<int>(N);
 }
 
-// The part code of a combined event's round at nPosition, or null past the
-// end of its table.  The table is chosen by gender and by the size of the
-// event's rounds array (not its number of rounds in use).
-const char* CombinedPartCode(int nGender, int nRoundsArraySize, int nPosition) {
+}  // namespace
+
+const char* DefaultPartCode(int nGender, int nRoundsArraySize, int nPosition) {
     const char* const* pCodes = nullptr;
     int nCount = 0;
     if (nGender == kGenderFemale) {
@@ -59,6 +58,8 @@ const char* CombinedPartCode(int nGender, int nRoundsArraySize, int nPosition) {
     }
     return nPosition >= 0 && nPosition < nCount ? pCodes[nPosition] : nullptr;
 }
+
+namespace {
 
 // Terminates a fixed text field that a damaged file left unterminated, then
 // trims it.
@@ -140,7 +141,7 @@ void SetPartCodes(CDatabase* pDb, CLock* pLock) {
                 continue;
             }
             if (szPart[0] != 0) continue;
-            const char* szCode = CombinedPartCode(pEvent->m_nGender, nSize, r);
+            const char* szCode = DefaultPartCode(pEvent->m_nGender, nSize, r);
             if (szCode) CopyFixedText(szPart, szCode, sizeof(pRound->m_szPartCode));
         }
     }

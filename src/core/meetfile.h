@@ -29,3 +29,10 @@ int SaveMeetFile(CDatabase* pDatabase, const std::string& sPath);
 // meet was read and repaired; 0 when the file cannot be opened, its version
 // is not supported or its body is damaged, and the database is then empty.
 int LoadMeetFile(CDatabase* pDatabase, const std::string& sPath);
+
+// The part code of a combined event's round at nPosition when none was set
+// ("100", "LJ" ...), or null past the end of its table.  The table is chosen
+// by gender and by the size of the event's rounds array (not its number of
+// rounds in use): women 7 rounds the heptathlon, else the indoor pentathlon;
+// men 10 rounds the decathlon, else the indoor heptathlon.
+const char* DefaultPartCode(int nGender, int nRoundsArraySize, int nPosition);
