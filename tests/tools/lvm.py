@@ -441,7 +441,8 @@ def read_round(rd):
     img = rd.raw(tag_round(rd.version))
     r = {'offset': at, 'id': i32_at(img, 76), 'part': cstr(img, 52, 8), 'status': i32_at(img, 24),
          'attempts': i32_at(img, 240) if len(img) > 240 else 0, 'host_id': i32_at(img, 60),
-         'qual_place': i32_at(img, 188)}
+         'qual_place': i32_at(img, 188), 'heat_order': i32_at(img, 84), 'in_heat_order': i32_at(img, 88),
+         'max_fast': i32_at(img, 92), 'qual': i32_at(img, 108)}
     r['rows'] = rd.array(TAG_RESULT, lambda: read_result(rd), TAG_RESULT)
     r['mark_lists'] = rd.array(TAG_MARKLIST, rd.marks)
     heat = tag_heat(rd.version)
@@ -455,7 +456,8 @@ def read_event(rd):
     img = rd.raw(TAG_EVENT)
     ev = {'id': i32_at(img, 0), 'name': cstr(img, 12, 64), 'code': cstr(img, 76, 16),
           'gender': i32_at(img, 96), 'type': i32_at(img, 100), 'nrounds': i32_at(img, 116),
-          'lanes': i32_at(img, 104), 'host': img[168], 'measure': i32_at(img, 108), 'wind': i32_at(img, 148)}
+          'lanes': i32_at(img, 104), 'host': img[168], 'measure': i32_at(img, 108), 'wind': i32_at(img, 148),
+          'division': i32_at(img, 92), 'legs': i32_at(img, 120)}
     ev['rounds'] = rd.array(tag_round(rd.version), lambda: read_round(rd), tag_round(rd.version))
     return ev
 
