@@ -37,6 +37,7 @@ namespace {
 const SRoute kGetRoutes[] = {
     {"/AllResults.html", OnGetAllResults},
     {"/AthleteList.html", OnGetAthleteList},
+    {"/AthleteList2.html", OnGetAthleteList2},
     {"/ATS.html", OnGetATS},
     {"/AutoCap.html", OnGetAutoCap},
     {"/CalcAge.html", OnGetCalcAge},

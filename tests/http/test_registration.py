@@ -326,6 +326,18 @@ class RegistrationTest(unittest.TestCase):
                       'SetTeamFilter(777, 0, false);', page)
         self.assertIn('document.getElementById("AthleteText").value = "";', page)
 
+        # The variant: blocks by gender, division and team in the pane, a rule per class, no list in the script.
+        page = self.text('/AthleteList2.html')
+        self.assertIn('<div class="Gender2"><div class="Division0"><div class="Team%d"><table><tr><td>Adams</td>'
+                      '<td>Zed</td><td>LP</td><td>2</td><td>%d</td><td>%d</td><td>0</td><td>2</td></tr></table>'
+                      '</div></div></div>' % (LEE, ZED, LEE), page)
+        self.assertIn('<td>O&#39;Hara &quot;Q&quot;</td><td>Al &lt;/script&gt;</td><td>UNAT</td>', page)
+        for rule in ['div.Division%d {' % TEN_TWELVE, 'div.Team0 {', 'div.Team%d {' % LEE, 'div.Gender0 {',
+                     'div.Gender2 {']:
+            self.assertIn(rule, page)
+        self.assertNotIn('AddAthlete("', page)
+        self.assertIn('SetTeamFilter(-1, 0, false);\nBuildAthleteList();', page)
+
     # ---- team relays ---------------------------------------------------------
 
     def test_team_relays(self):

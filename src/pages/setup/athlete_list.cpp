@@ -13,14 +13,13 @@
 
 namespace {
 
-constexpr const char* kHead = R"HTML(<html>
+// The head up to the style rules that differ between the two renderings.
+constexpr const char* kHeadStart = R"HTML(<html>
 <head>
 <title>Lorvane Track &amp; Field - Athlete List</title>
 <link href="/main.css" rel="stylesheet" type="text/css" />
 <style type="text/css">
-div { border: 1px solid; }
 .athleteLookup { position: absolute; top: 115px; left: 5px; width: 180px; }
-.AthleteContainer { position: absolute; top: 140px; left: 5px; width: 380px; height: 500px; overflow: auto; }
 .CountContainer { position: absolute; top: 115px; left: 305px; width: 80px; text-align: right; }
 .GenderContainer { position: absolute; top: 115px; left: 400px; width: 140px; height: 150px; }
 .DivisionContainer { position: absolute; top: 115px; left: 560px; width: 140px; height: 150px; overflow: auto; }
@@ -29,9 +28,21 @@ div { border: 1px solid; }
 .AddAthleteBtn { position: absolute; bottom: 5px; left: 95px; width: 200px; }
 .AddTeamBtn { position: absolute; bottom: 5px; left: 450px; width: 200px; }
 table.selectTable tr { cursor: pointer; }
-</style>
-</head>
 )HTML";
+
+// The list page: every box bordered, the athlete pane sized by the script.
+constexpr const char* kListStyle =
+    "div { border: 1px solid; }\n"
+    ".AthleteContainer { position: absolute; top: 140px; left: 5px; width: 380px; height: 500px; overflow: auto; }\n";
+
+// The variant: the athlete pane 90 % high with its scroll bar always shown;
+// only the panes bordered.
+constexpr const char* kVariantStyle =
+    ".AthleteContainer { position: absolute; top: 140px; left: 5px; width: 380px; height: 90%; overflow-y: scroll; "
+    "border: 1px solid black; }\n"
+    ".GenderContainer, .DivisionContainer, .TeamContainer, .CountContainer { border: 1px solid black; }\n";
+
+constexpr const char* kBlockRule = " { display: block; border: none; margin: 0; padding: 0; }\n";
 
 // The page script's functions; BuildAthleteList and the start-up follow.
 constexpr const char* kScript = R"JS(
@@ -89,7 +100,8 @@ function InnerHeight()
 function SetDivSizes()
 {
 	var iHeight = InnerHeight();
-	ACD.style.height = Math.max(0, iHeight - 140 - 40) + "px";
+	if (bSizeAthletePane)
+		ACD.style.height = Math.max(0, iHeight - 140 - 40) + "px";
 	TCD.style.height = Math.max(0, iHeight - 285 - 40) + "px";
 }
 
@@ -272,21 +284,33 @@ void WriteTeamTable(CWebBuffer* pPage, const CDataArray<CTeam*>& aTeams) {
     pPage->Printf("</table>\n");
 }
 
+std::string AthleteName(const CAthlete& athlete) {
+    return std::string(athlete.m_szLastName) + ", " + athlete.m_szFirstName;
+}
+
+const char* AthleteTeamText(CDatabase* pMeet, const CAthlete& athlete, CLock* pLock) {
+    return TeamAbbrevText(FindCompetitorTeam(pMeet, athlete.m_nTeamId, pLock));
+}
+
+// BuildAthleteList(): the list page's adds one AddAthlete line per athlete;
+// the variant's puts nothing into the athlete pane.
 void WriteBuildAthleteList(CDatabase* pMeet, CWebBuffer* pPage, const CDataArray<CAthlete*>& aAthletes,
-                           CLock* pLock) {
+                           bool bVariant, CLock* pLock) {
     pPage->Printf(
         "\nfunction BuildAthleteList()\n{\n"
         "\tvar aRows = new Array();\n"
         "\tiLastAthleteSelect = -1;\n"
         "\tiCount = 0;\n"
-        "\taAthleteNames = new Array();\n"
-        "\taRows.push(\"<table id=\\\"AthletesList\\\" class=\\\"selectTable\\\" width=\\\"100%%\\\">\");\n");
+        "\taAthleteNames = new Array();\n");
+    if (bVariant) {
+        pPage->Printf("\tUpdateCount(0);\n}\n");
+        return;
+    }
+    pPage->Printf("\taRows.push(\"<table id=\\\"AthletesList\\\" class=\\\"selectTable\\\" width=\\\"100%%\\\">\");\n");
     for (int i = 0; i < aAthletes.GetSize(); ++i) {
         const CAthlete* p = *aAthletes.GetAt(i);
-        const std::string sName = std::string(p->m_szLastName) + ", " + p->m_szFirstName;
         pPage->Printf("\taRows.push(AddAthlete(\"%s\", \"%s\", \"%d\", %d, %d, %d, %d));\n",
-                      ScriptEscape(sName).c_str(),
-                      ScriptEscape(TeamAbbrevText(FindCompetitorTeam(pMeet, p->m_nTeamId, pLock))).c_str(),
+                      ScriptEscape(AthleteName(*p)).c_str(), ScriptEscape(AthleteTeamText(pMeet, *p, pLock)).c_str(),
                       p->m_aEntries.GetSize(), p->m_nId, p->m_nTeamId, p->m_nDivisionId, p->m_nGender);
     }
     pPage->Printf(
@@ -299,9 +323,37 @@ void WriteBuildAthleteList(CDatabase* pMeet, CWebBuffer* pPage, const CDataArray
         "}\n");
 }
 
-}  // namespace
+// The variant's style rules by which a script could show and hide the
+// athletes' blocks.
+void WriteVariantBlockRules(CWebBuffer* pPage, const CDataArray<CTeam*>& aTeams,
+                            const CDataArray<CDivision*>& aDivisions) {
+    for (int i = 0; i < aDivisions.GetSize(); ++i)
+        pPage->Printf("div.Division%d%s", (*aDivisions.GetAt(i))->m_nId, kBlockRule);
+    for (int i = 0; i < aTeams.GetSize(); ++i) pPage->Printf("div.Team%d%s", (*aTeams.GetAt(i))->m_nId, kBlockRule);
+    for (int g = 0; g < 3; ++g) pPage->Printf("div.Gender%d%s", g, kBlockRule);
+}
 
-const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+// The variant's athlete pane: one block per athlete, tagged by gender,
+// division (when the meet has divisions) and team.
+void WriteVariantAthletes(CDatabase* pMeet, CWebBuffer* pPage, const CDataArray<CAthlete*>& aAthletes,
+                          bool bDivisions, CLock* pLock) {
+    for (int i = 0; i < aAthletes.GetSize(); ++i) {
+        const CAthlete* p = *aAthletes.GetAt(i);
+        pPage->Printf("<div class=\"Gender%d\">", p->m_nGender);
+        if (bDivisions) pPage->Printf("<div class=\"Division%d\">", p->m_nDivisionId);
+        pPage->Printf(
+            "<div class=\"Team%d\"><table><tr><td>%s</td><td>%s</td><td>%s</td><td>%d</td><td>%d</td><td>%d</td>"
+            "<td>%d</td><td>%d</td></tr></table></div>",
+            p->m_nTeamId, HtmlEscape(p->m_szLastName).c_str(), HtmlEscape(p->m_szFirstName).c_str(),
+            HtmlEscape(AthleteTeamText(pMeet, *p, pLock)).c_str(), p->m_aEntries.GetSize(), p->m_nId, p->m_nTeamId,
+            p->m_nDivisionId, p->m_nGender);
+        if (bDivisions) pPage->Printf("</div>");
+        pPage->Printf("</div>\n");
+    }
+}
+
+// The list page or its variant, under the meet lock.
+void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bVariant) {
     CLock lock(nullptr, -1);
     CDataArray<CAthlete*> aAthletes;
     pMeet->GetSortedAthletes(aAthletes, CompareAthleteByName, pMeet, &lock);
@@ -315,8 +367,7 @@ const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     const int nDivision = FilterArg(pArgs, "fd", -1);
     const int nTeam = FilterArg(pArgs, "ft", -1);
     const CAthlete* pSelected = pMeet->GetAthlete(FilterArg(pArgs, "fa", 0), &lock);
-    std::string sLookup;
-    if (pSelected) sLookup = std::string(pSelected->m_szLastName) + ", " + pSelected->m_szFirstName;
+    const std::string sLookup = pSelected ? AthleteName(*pSelected) : "";
 
     int nDivisionLine = nDivision == -1 ? 0 : nDivision == 0 ? 1 : 0;
     for (int i = 0; nDivision > 0 && i < aDivisions.GetSize(); ++i)
@@ -328,15 +379,21 @@ const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
             break;
         }
 
-    pPage->Printf("%s", kHead);
+    pPage->Printf("%s%s", kHeadStart, bVariant ? kVariantStyle : kListStyle);
+    if (bVariant) WriteVariantBlockRules(pPage, aTeams, aDivisions);
+    pPage->Printf("</style>\n</head>\n");
     pPage->Printf("<body onresize=\"SetDivSizes();\" onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     pPage->Printf(
         "<input type=\"text\" id=\"AthleteText\" class=\"athleteLookup\" value=\"\" autocomplete=\"off\" "
         "onkeyup=\"SelectAthleteName(this.value);\" onkeydown=\"return AthleteKeyDown(event);\" "
         "onkeypress=\"return AthleteKeyPress(event);\" />\n");
-    pPage->Printf("<div id=\"AthleteContainerDiv\" class=\"AthleteContainer\">Select a Team</div>\n");
-    pPage->Printf("<div id=\"CountDiv\" class=\"CountContainer\"></div>\n");
+    pPage->Printf("<div id=\"AthleteContainerDiv\" class=\"AthleteContainer\">");
+    if (bVariant)
+        WriteVariantAthletes(pMeet, pPage, aAthletes, aDivisions.GetSize() > 0, &lock);
+    else
+        pPage->Printf("Select a Team");
+    pPage->Printf("</div>\n<div id=\"CountDiv\" class=\"CountContainer\"></div>\n");
     pPage->Printf(
         "<div id=\"GenderContainerDiv\" class=\"GenderContainer\"><table width=\"100%%\">\n"
         "<tr><td><input type=\"button\" id=\"GenderBoth\" value=\"Both\" style=\"width:100%%\" "
@@ -356,15 +413,27 @@ const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     pPage->Printf("<input type=\"button\" class=\"AddAthleteBtn\" value=\"Add New Athlete\" onclick=\"EditAthlete(-1);\" />\n");
     pPage->Printf("<input type=\"button\" class=\"AddTeamBtn\" value=\"Add New Team\" onclick=\"EditTeam(-1);\" />\n");
 
-    pPage->Printf("<script type=\"text/javascript\">\n%s", kScript);
-    WriteBuildAthleteList(pMeet, pPage, aAthletes, &lock);
+    pPage->Printf("<script type=\"text/javascript\">\nvar bSizeAthletePane = %s;\n%s", bVariant ? "false" : "true",
+                  kScript);
+    WriteBuildAthleteList(pMeet, pPage, aAthletes, bVariant, &lock);
     pPage->Printf("\ndocument.getElementById(\"AthleteText\").value = \"%s\";\n", ScriptEscape(sLookup).c_str());
     pPage->Printf("SetDivSizes();\nSetGenderFilter(%d, false);\nSetDivisionFilter(%d, %d, false);\n", nGender,
                   nDivision, nDivisionLine);
-    if (nTeam > 0 || pSelected)
+    if (bVariant || nTeam > 0 || pSelected)
         pPage->Printf("SetTeamFilter(%d, %d, false);\nBuildAthleteList();\n", nTeam, nTeamLine);
     else
         pPage->Printf("ACD.innerHTML = \"Select a Team\";\n");
     pPage->Printf("</script>\n</body>\n</html>\n");
+}
+
+}  // namespace
+
+const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    WriteAthleteListPage(pPage, pArgs, pMeet, false);
+    return nullptr;
+}
+
+const char* OnGetAthleteList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    WriteAthleteListPage(pPage, pArgs, pMeet, true);
     return nullptr;
 }

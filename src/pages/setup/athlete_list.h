@@ -12,3 +12,7 @@ class CWebParams;
 // `fd` (-1 all, 0 none, else a division id), `ft` (-1 all, else a team id)
 // and `fa` (an athlete to select).  Recounts the teams' athletes.
 const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// GET "/AthleteList2.html": the same screen with the athletes written into
+// the athlete pane as blocks classed by gender, division and team (with a
+// style rule for each class) and no list in the page script.
+const char* OnGetAthleteList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
