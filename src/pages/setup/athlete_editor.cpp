@@ -441,14 +441,14 @@ void WriteEntryLine(CDatabase* pMeet, CWebBuffer* pPage, CEvent& event, const CA
     else
         pPage->Printf("<input type=\"checkbox\" name=\"check%d\" id=\"check%d\"%s onclick=\"UpdateLine(%d);\" />", nId,
                       nId, bEntered ? " checked" : "", nId);
-    pPage->Printf("</td><td width=\"10\"></td><td><label for=\"check%d\" id=\"event%d\">%s %s</label></td>"
+    pPage->Printf("</td><td width=\"10\"></td><td nowrap><label for=\"check%d\" id=\"event%d\">%s %s</label></td>"
                   "<td width=\"10\"></td>",
                   nId, nId, GetGenderName(event.m_nGender, 1, true), HtmlEscape(event.m_szName).c_str());
     pPage->Printf("<td><input type=\"text\" name=\"seed%d\" id=\"seed%d\" size=\"10\" value=\"%s\" "
                   "onblur=\"SeedMarkBlur(%d, '%s');\" /></td><td width=\"10\"></td>",
                   nId, nId, HtmlEscape(pEntry ? SeedBoxText(event, pEntry->m_markSeed) : "").c_str(), nId,
                   IsRunningOrRelay(event) ? "Time" : "None");
-    pPage->Printf("<td id=\"info%d\">%s</td></tr>\n", nId,
+    pPage->Printf("<td id=\"info%d\" width=\"100%%\">%s</td></tr>\n", nId,
                   EditorInfoText(pMeet, event, athlete, pEntry, pRow, pLock).c_str());
 }
 
