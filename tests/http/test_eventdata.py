@@ -5,13 +5,12 @@ written at test time by tests/tools/lvm.py, which sets marks straight into
 the rounds."""
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from harness import LorvaneServer
+from meetcase import MeetTestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -99,36 +98,7 @@ def event_list(text):
     return json.loads(text.replace(' aEvents: [', ' "aEvents": [', 1))
 
 
-class EventDataTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
-    def open(self, meet):
-        """Writes the meet into a folder of its own and opens it."""
-        type(self).count += 1
-        name = 'meet%d' % self.count
-        folder = self.srv.meet_dir(name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-            f.write(lvm.write_meet(meet, 12)[0])
-        r = self.srv.open_meet(name)
-        self.assertIn('Events.html', r.text)
-        return folder
-
-    def saved_meet(self, folder):
-        """Closes the meet (which saves it) and reads its file back."""
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-            return lvm.read_meet(f.read())
-
+class EventDataTest(MeetTestCase):
     def assert_json_tool(self, body):
         with tempfile.NamedTemporaryFile(suffix='.json') as f:
             f.write(body)

@@ -4,13 +4,13 @@ check, the athlete list and a team's relays page.  The meets are written at
 test time by tests/tools/lvm.py and read back from the saved file."""
 import os
 import re
-import shutil
 import sys
 import time
 import unittest
 import urllib.parse
 
 from harness import LorvaneServer
+from meetcase import MeetTestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -78,36 +78,7 @@ def redirect_target(text):
     return found.group(1) if found else None
 
 
-class RegistrationTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
-    def open(self, meet):
-        """Writes the meet into a folder of its own and opens it."""
-        type(self).count += 1
-        name = 'meet%d' % self.count
-        folder = self.srv.meet_dir(name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-            f.write(lvm.write_meet(meet, 12)[0])
-        r = self.srv.open_meet(name)
-        self.assertIn('Events.html', r.text)
-        return folder
-
-    def saved_meet(self, folder):
-        """Closes the meet (which saves it) and reads its file back."""
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-            return lvm.read_meet(f.read())
-
+class RegistrationTest(MeetTestCase):
     def text(self, path):
         r = self.srv.get(path)
         self.assertEqual(r.status, 200, path)
@@ -208,7 +179,8 @@ class RegistrationTest(unittest.TestCase):
     def test_editor_form(self):
         self.open(registration_meet(division_type=1))
         page = self.text('/EditAthlete.html?id=%d&fg=%s&fd=-1&ft=-1' % (ZED, urllib.parse.quote('3"><b>')))
-        self.assertIn('<input type="hidden" name="fg" value="3&quot;&gt;&lt;b&gt;" />', page)
+        self.assertIn('<input type="hidden" name="fg" value="3" />', page)
+        self.assertIn("/athletelist.html?fg=3&fd=-1&ft=-1&fa=%d" % ZED, page)
         self.assertNotIn('"><b>', page)
         self.assertIn('var bDivisionByAthlete = true;', page)
         self.assertIn('name="fname" id="fname" value="Zed"', page)
@@ -237,6 +209,8 @@ class RegistrationTest(unittest.TestCase):
         old = self.text('/OldEditAthlete.html?id=%d' % ZED)
         self.assertIn('<title>Adams,&nbsp;Zed</title>', old)
         self.assertIn('name="listed" value="%d,%d,%d"' % (DASH, GDASH, LJ), old)
+        self.assertIn('name="check%d" id="event%04d"' % (LJ, LJ), old)
+        self.assertIn('name="seed%d" id="seed%04d"' % (LJ, LJ), old)
         self.assertIn('src="Str2Query.js"', old)
         self.assertIn('function StringToQuery(', self.text('/Str2Query.js'))
 

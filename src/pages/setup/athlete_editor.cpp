@@ -137,49 +137,34 @@ function AutoCap(obj)
 </script>
 )JS";
 
-// A filter value for a link or a redirect: letters, digits and '-' as
-// they are, every other byte as %XX, so it fits a URL, a script string and
-// an attribute alike.
-std::string FilterText(const char* szValue) {
-    std::string s;
-    for (const char* p = szValue; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (isalnum(c) || c == '-') {
-            s += static_cast<char>(c);
-        } else {
-            char szHex[4];
-            snprintf(szHex, sizeof(szHex), "%%%02X", c);
-            s += szHex;
-        }
-    }
-    return s;
-}
+constexpr const char* kFilterNames[] = {"fg", "fd", "ft"};
 
-// The three filters when each was given and is not empty.
-bool GetFilters(const CWebParams* pArgs, const char* apszFilters[3]) {
-    static const char* const s_aNames[] = {"fg", "fd", "ft"};
-    bool bAll = true;
+// The three filters, as numbers, when each was given and is not empty.
+bool GetFilters(const CWebParams* pArgs, int anFilters[3]) {
     for (int i = 0; i < 3; ++i) {
-        apszFilters[i] = pArgs->Get(s_aNames[i]);
-        if (!apszFilters[i] || !*apszFilters[i]) bAll = false;
+        const char* szValue = pArgs->Get(kFilterNames[i]);
+        if (!szValue || !*szValue) return false;
+        anFilters[i] = atoi(szValue);
     }
-    return bAll;
+    return true;
 }
 
 // "?fg=..&fd=..&ft=..&fa=<id>" when all three filters were given, else "".
 std::string FilterQuery(const CWebParams* pArgs, int nAthleteId) {
-    const char* apszFilters[3];
-    if (!GetFilters(pArgs, apszFilters)) return "";
-    return "?fg=" + FilterText(apszFilters[0]) + "&fd=" + FilterText(apszFilters[1]) + "&ft=" +
-           FilterText(apszFilters[2]) + "&fa=" + std::to_string(nAthleteId);
+    int anFilters[3];
+    if (!GetFilters(pArgs, anFilters)) return "";
+    char szQuery[96];
+    snprintf(szQuery, sizeof(szQuery), "?fg=%d&fd=%d&ft=%d&fa=%d", anFilters[0], anFilters[1], anFilters[2],
+             nAthleteId);
+    return szQuery;
 }
 
+// The filters the page was given, passed on as numbers.
 void WriteHiddenFilters(CWebBuffer* pPage, const CWebParams* pArgs) {
-    for (const char* szName : {"fg", "fd", "ft"}) {
+    for (const char* szName : kFilterNames) {
         const char* szValue = pArgs->Get(szName);
         if (szValue && *szValue)
-            pPage->Printf("<input type=\"hidden\" name=\"%s\" value=\"%s\" />\n", szName,
-                          HtmlEscape(szValue).c_str());
+            pPage->Printf("<input type=\"hidden\" name=\"%s\" value=\"%d\" />\n", szName, atoi(szValue));
     }
 }
 
@@ -675,9 +660,9 @@ const char* OnPostEditAthlete(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     GetApp().SetModified();
     GetApp().UpdateLynxEvents();
 
-    const char* apszFilters[3];
-    if (!GetFilters(pArgs, apszFilters)) return "/AthleteList.html";
-    return Redirect(pArgs, "/AthleteList.html" + FilterQuery(pArgs, pAthlete->m_nId));
+    const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
+    if (sQuery.empty()) return "/AthleteList.html";
+    return Redirect(pArgs, "/AthleteList.html" + sQuery);
 }
 
 namespace {

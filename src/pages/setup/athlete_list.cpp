@@ -118,6 +118,11 @@ function SetGenderFilter(iGender, bUpdate)
 	var aButtons = [["GenderBoth", 3], ["GenderMale", 2], ["GenderFemale", 1]];
 	for (var i = 0; i < aButtons.length; i++)
 		document.getElementById(aButtons[i][0]).style.backgroundColor = aButtons[i][1] == iGender ? "#CCCCCC" : "";
+	FilterChanged(bUpdate);
+}
+
+function FilterChanged(bUpdate)
+{
 	if (bUpdate)
 	{
 		BuildAthleteList();
@@ -129,22 +134,14 @@ function SetDivisionFilter(iId, iLine, bUpdate)
 {
 	iDivisionFilter = iId;
 	PaintRows("DivisionsList", iLine);
-	if (bUpdate)
-	{
-		BuildAthleteList();
-		focusAthleteText();
-	}
+	FilterChanged(bUpdate);
 }
 
 function SetTeamFilter(iId, iLine, bUpdate)
 {
 	iTeamFilter = iId;
 	PaintRows("TeamsList", iLine);
-	if (bUpdate)
-	{
-		BuildAthleteList();
-		focusAthleteText();
-	}
+	FilterChanged(bUpdate);
 }
 
 function AddAthlete(szName, szTeam, iEventCount, iAthleteId, iTeamId, iDivisionId, iGenderId)
