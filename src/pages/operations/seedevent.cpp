@@ -178,6 +178,7 @@ constexpr const char kSeedScript[] = R"JS(
 var dragFrom = null;
 var dragOver = null;
 var dragOverClass = "";
+var bDragClick = false;  // the click that ends a drag is not a click on a marker
 var groupDivs = [];
 
 function markerDiv(i) { return document.getElementById(aMarkers[i]); }
@@ -326,6 +327,7 @@ function lanesKey(e)
 function markerClick(e)
 {
 	var o = e.currentTarget;
+	if (bDragClick) return;
 	if (o.className == "noArrow" || o.className == "hollowArrow" || o.className == "compArrow")
 	{
 		o.className = "solidArrow";
@@ -336,6 +338,7 @@ function markerClick(e)
 function markerDoubleClick(e)
 {
 	var o = e.currentTarget;
+	if (bDragClick) return;
 	if (o.className == "solidArrow" || o.className == "scratchArrow")
 	{
 		o.className = "noArrow";
@@ -368,6 +371,7 @@ function my_DragFunc()
 {
 	if (dragFrom == null) return;
 	if (!isDraggableClass(dragFrom.kind)) { dragCurrent.moveTo(dragFrom.x, dragFrom.y); return; }
+	dragFrom.moved = true;
 	var o = dragTarget();
 	if (o == dragOver) return;
 	leaveOver();
@@ -386,6 +390,11 @@ function my_DropFunc()
 	leaveOver();
 	dragCurrent.moveTo(dragFrom.x, dragFrom.y);
 	var szKind = dragFrom.kind;
+	if (dragFrom.moved)
+	{
+		bDragClick = true;
+		setTimeout(function() { bDragClick = false; }, 0);
+	}
 	dragFrom = null;
 	if (o != null)
 	{

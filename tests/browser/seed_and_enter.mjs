@@ -1,0 +1,129 @@
+// Seeds a round on the seeding page and enters results on the classic
+// entry page, in Debian's Chromium, headless, against a running program
+// with the seed-v12.lvm meet open (E1 a girls' long jump of athletes 12
+// and 13, E2 a boys' 100 m of ten, never seeded).
+//
+//   node seed_and_enter.mjs BASE_URL
+//
+// Exits 0 when every step saw what it should; prints what it saw as one
+// JSON line.  An alert or other dialog the steps do not expect fails it.
+import { openPage, runScenario } from './launch.mjs';
+
+const [base] = process.argv.slice(2);
+const E1 = 1;
+const E2 = 2;
+
+function check(bOk, szWhat, seen) {
+    if (!bOk) throw new Error('step failed: ' + szWhat + (seen !== undefined ? ' (saw ' + JSON.stringify(seen) + ')' : ''));
+}
+
+async function groups(page) {
+    return page.$$eval('div.seedGroup', (a) => a.map((d) => d.innerText.replace(/\s+/g, ' ').trim()));
+}
+
+// Waits until the group boxes read as wanted.
+async function waitForGroups(page, want) {
+    await page.waitForFunction((w) => {
+        const a = Array.from(document.querySelectorAll('div.seedGroup')).map((d) => d.innerText.replace(/\s+/g, ' ').trim());
+        return JSON.stringify(a) == JSON.stringify(w);
+    }, want, { timeout: 10000 }).catch(() => {});
+    const seen = await groups(page);
+    check(JSON.stringify(seen) == JSON.stringify(want), 'groups ' + JSON.stringify(want), seen);
+}
+
+async function centre(page, selector) {
+    const box = await page.locator(selector).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+async function drag(page, from, to) {
+    const a = await centre(page, from);
+    const b = await centre(page, to);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+    await page.mouse.move(b.x, b.y, { steps: 4 });
+    await page.mouse.up();
+}
+
+async function seedE2(browser, seen) {
+    const page = await openPage(browser);
+    await page.goto(base + '/SeedEvent.html?eventid=' + E2 + '&roundid=0', { waitUntil: 'load' });
+    // 1. A new round: Fast Heat Last, two heats of five, the first shown as heat 2.
+    check(await page.isChecked('input[name="to"][value="1"]'), '"Fast Heat Last" checked');
+    await waitForGroups(page, ['Heat 2 Count: 5', 'Heat 1 Count: 5']);
+    seen.lanesBefore = await page.$$eval('span.seedLane', (a) => a.map((s) => s.innerText));
+    check(seen.lanesBefore[0] == 'Lane 1' && seen.lanesBefore[5] == 'Lane 1', 'waterfall lanes', seen.lanesBefore);
+
+    // 2. A click before the 4th competitor makes a heat break there.
+    await page.click('#l0023');
+    await waitForGroups(page, ['Heat 2 Count: 3', 'Heat 1 Count: 7']);
+    seen.clicked = await page.getAttribute('#l0023', 'class');
+    check(seen.clicked == 'solidArrow', 'the clicked marker is a heat break', seen.clicked);
+
+    // The break can be dragged elsewhere and back.
+    await drag(page, '#l0023', '#l0026');
+    await waitForGroups(page, ['Heat 2 Count: 6', 'Heat 1 Count: 4']);
+    seen.dragged = [await page.getAttribute('#l0023', 'class'), await page.getAttribute('#l0026', 'class')];
+    check(seen.dragged[0] != 'solidArrow' && seen.dragged[1] == 'solidArrow', 'the break moved', seen.dragged);
+    await drag(page, '#l0026', '#l0023');
+    await waitForGroups(page, ['Heat 2 Count: 3', 'Heat 1 Count: 7']);
+
+    // 3. "Next" seeds the round and goes on to the adjustment page.
+    await Promise.all([page.waitForURL(/AdjustSeeding\.html\?eventid=2&roundid=0$/, { timeout: 10000 }),
+                       page.click('input[name="next"]')]);
+    seen.afterNext = page.url();
+    check(page.lorvaneErrors.length == 0, 'no script errors on the seeding page', page.lorvaneErrors);
+    await page.close();
+}
+
+async function entryRecords(page) {
+    return page.evaluate(() => aMem.slice(0, iMems).map((o) => ({ id: o.iAthleteId, heat: o.iHeat, lane: o.iLane })));
+}
+
+async function enterE2(browser, seen) {
+    const page = await openPage(browser);
+    await page.goto(base + '/EnterResults.html?eventid=' + E2 + '&roundid=0', { waitUntil: 'load' });
+    // 4. The three fastest (athletes 20 to 22) make heat index 1.
+    seen.e2Records = await entryRecords(page);
+    check(seen.e2Records.length == 10, 'ten records', seen.e2Records);
+    for (const r of seen.e2Records)
+        check(r.heat == (r.id <= 22 ? 1 : 0), 'athlete ' + r.id + ' in heat ' + (r.id <= 22 ? 1 : 0), r);
+    check(page.lorvaneErrors.length == 0, 'no script errors on the entry page', page.lorvaneErrors);
+    await page.close();
+}
+
+async function bestMarkE1(browser, seen) {
+    const page = await openPage(browser);
+    await page.goto(base + '/EnterResults.html?eventid=' + E1 + '&roundid=0', { waitUntil: 'load' });
+    const i = await page.evaluate(() => aMem.findIndex((o) => o.iAthleteId == 12));
+    check(i >= 0, 'athlete 12 on the page');
+    const form = 'form[name="athlete' + i + '"] ';
+    for (const [field, value] of [['field0', '5.21'], ['field1', '5.40']]) {
+        await page.fill(form + 'input[name="' + field + '"]', value);
+        await page.dispatchEvent(form + 'input[name="' + field + '"]', 'change');
+    }
+    // 6. "Calc Best" fills the final; "English" shows it in feet and inches.
+    await page.click('input[name="calc"]');
+    await page.waitForFunction((s) => document.querySelector(s).value == '5.40', form + 'input[name="finalMark"]',
+                               { timeout: 10000 }).catch(() => {});
+    seen.bestMetric = await page.inputValue(form + 'input[name="finalMark"]');
+    check(seen.bestMetric == '5.40', 'the best mark reads 5.40', seen.bestMetric);
+    await page.click('input[name="eButton"]');
+    await page.waitForFunction((s) => document.querySelector(s).value == '17-08.50', form + 'input[name="finalMark"]',
+                               { timeout: 10000 }).catch(() => {});
+    seen.bestEnglish = await page.inputValue(form + 'input[name="finalMark"]');
+    check(seen.bestEnglish == '17-08.50', 'English shows 17-08.50', seen.bestEnglish);
+    seen.attemptEnglish = await page.inputValue(form + 'input[name="field0"]');
+    check(seen.attemptEnglish == '17-01.00', 'the attempt shows in English too', seen.attemptEnglish);
+    check(page.lorvaneErrors.length == 0, 'no script errors on the field entry page', page.lorvaneErrors);
+    await page.close();
+}
+
+await runScenario('seed_and_enter', async (browser) => {
+    const seen = {};
+    await seedE2(browser, seen);
+    await enterE2(browser, seen);
+    await bestMarkE1(browser, seen);
+    return seen;
+});
