@@ -15,6 +15,7 @@
 #include "pages/operations/judges_places.h"
 #include "pages/operations/lookups.h"
 #include "pages/operations/markendpoints.h"
+#include "pages/operations/seed_adjust.h"
 #include "pages/operations/seed_tools.h"
 #include "pages/operations/seedevent.h"
 #include "pages/operations/teamscores.h"
@@ -35,8 +36,10 @@
 namespace {
 
 const SRoute kGetRoutes[] = {
+    {"/AdjustSeeding.html", OnGetAdjustSeeding},
     {"/AllResults.html", OnGetAllResults},
     {"/AthleteList.html", OnGetAthleteList},
+    {"/AthleteSeedList.html", OnGetAthleteSeedList},
     {"/AthleteList2.html", OnGetAthleteList2},
     {"/ATS.html", OnGetATS},
     {"/AutoCap.html", OnGetAutoCap},
@@ -100,6 +103,7 @@ const SRoute kGetRoutes[] = {
 };
 
 const SRoute kPostRoutes[] = {
+    {"/AdjustSeeding.html", OnPostAdjustSeeding},
     {"/ATS.html", OnPostATS},
     {"/CalcBreakPoints.html", OnPostCalcBreakPoints},
     {"/CombineSeeding.html", OnPostCombineSeeding},

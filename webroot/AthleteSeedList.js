@@ -16,7 +16,8 @@
  *   selDiv(i)      selects name i
  *   getSel()       the selected index, or -1
  *   SubmitName()   hands the selected id to opener.addAthleteReturn(myId, id)
- *                  and closes the window
+ *                  and closes the window (in a frame: the frame's top
+ *                  window and its opener)
  */
 
 var athleteSel = -1;
@@ -76,7 +77,10 @@ function SubmitName()
 	var i = getSel();
 	if (i < 0)
 		return;
-	if (window.opener && window.opener.addAthleteReturn)
-		window.opener.addAthleteReturn(myId, aIds[i]);
-	window.close();
+	// The list may live in a frame of the pick-an-athlete window: the
+	// window that opened that one takes the choice.
+	var oWindow = window.opener ? window : window.top;
+	if (oWindow.opener && oWindow.opener.addAthleteReturn)
+		oWindow.opener.addAthleteReturn(myId, aIds[i]);
+	oWindow.close();
 }

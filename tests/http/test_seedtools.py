@@ -33,7 +33,7 @@ def seed_meet(marks=None):
     cross-country race for bibs 100-200 with Ann Lee (101) of Alpha entered,
     scoring and displacing places 1; a 4x100 relay of Alpha."""
     marks = marks or {}
-    rows = [{'athlete': a, 'heat': i // 8, 'lane': i % 8, 'mark': marks.get(a, (0, 0)),
+    rows = [{'athlete': a, 'heat': i // 8, 'lane': i % 8, 'mark': marks.get(a, (0, 0)), 'seed': time_mark(1200 + i),
              'entry': {'event': E1, 'seed': time_mark(1200 + i), 'owner': a}}
             for i, a in enumerate(A)]
     athletes = [{'id': a, 'gender': 1, 'first': 'A%d' % (i + 1), 'last': 'Runner', 'team': BETA,
@@ -104,6 +104,38 @@ class SeedToolsTest(unittest.TestCase):
 
     def post(self, path, fields):
         return self.srv.post(path, urllib.parse.urlencode(fields)).text
+
+    # ---- seeding adjustment -----------------------------------------------
+
+    def test_adjust_seeding(self):
+        folder = self.open(seed_meet())
+        lists = 'id=[%d,%d,]&heat=[0,0,]&lane=[1,0,]' % (A[0], A[1])
+        r = self.srv.post('/AdjustSeeding.html', 'eventid=%d&roundid=0&qualtype=&heatlanes=8&' % E1 + lists)
+        self.assertEqual(r.text, 'OK')
+        overview = self.srv.get('/EventsOverview.html').text
+        self.assertEqual(overview.count(' / Lane '), 2, overview)
+        self.assertIn('<td>Heat 1 / Lane 2</td>', overview)
+        self.assertIn('<td>Heat 1 / Lane 1</td>', overview)
+        page = self.srv.get('/ScratchList.html?eventid=%d' % E1).text
+        for i, a in enumerate(A):
+            self.assertEqual('name="athId%d" value="on" checked' % a in page, i >= 2, a)
+        for body, answer in [('id=[%d,]&heat=[0,]' % A[0], 'Id, Heat, or Lane is missing'),
+                             ('id=[%d,%d,]&heat=[0,]&lane=[0,1,]' % (A[0], A[1]), 'Count Missmatch'),
+                             ('id=[]&heat=[]&lane=[]&roundid=3', 'Event Id or Round Id not found.')]:
+            with self.subTest(body=body):
+                r = self.srv.post('/AdjustSeeding.html', 'eventid=%d&roundid=0&' % E1 + body)
+                self.assertEqual(r.text, answer)
+        page = self.srv.get('/AdjustSeeding.html?eventid=%d&roundid=0' % E1).text
+        self.assertIn("addAthleteToTable(0, 1, '%d', 'A1 O&#39;Brien', 'OBA', '12.00');" % A[0], page)
+        self.assertIn(redirect('/error.html?error=Round+Id+is+out+of+range.'),
+                      self.srv.get('/AdjustSeeding.html?eventid=%d&roundid=1' % E1).text)
+        popup = self.srv.get('/AthleteSeedList.html?eventid=%d&roundid=0&myid=3' % E1).text
+        self.assertIn("aCandNames.push('Lee, Ann')", popup)
+        self.assertNotIn('Boy, B1', popup)
+
+        meet = self.saved_meet(folder)
+        rows = self.event(meet, E1)['rounds'][0]['rows']
+        self.assertEqual([(r['athlete'], r['heat'], r['lane']) for r in rows], [(A[0], 0, 1), (A[1], 0, 0)])
 
     # ---- cross country ----------------------------------------------------
 
