@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer
+from meetcase import MeetTestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -70,33 +70,7 @@ def redirect(path):
     return 'content="0;url=%s"' % path
 
 
-class SeedToolsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
-    def open(self, meet):
-        type(self).count += 1
-        name = 'meet%d' % self.count
-        folder = self.srv.meet_dir(name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-            f.write(lvm.write_meet(meet, 12)[0])
-        self.assertIn('Events.html', self.srv.open_meet(name).text)
-        return folder
-
-    def saved_meet(self, folder):
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-            return lvm.read_meet(f.read())
-
+class SeedToolsTest(MeetTestCase):
     @staticmethod
     def event(meet, event_id):
         found = [e for e in meet['events'] if e['id'] == event_id]

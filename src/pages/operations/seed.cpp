@@ -92,30 +92,6 @@ void ClearRoundRows(CDatabase* pMeet, CEvent* pEvent, int nRound, CLock* pLock) 
     }
 }
 
-// Places a new row of a combined-seeding host's heat: a relay row in its
-// team's event, an athlete's row in the first of the athlete's events whose
-// round is hosted here.  False when it finds no place.
-bool PlaceHostedRow(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock) {
-    if (CRelayTeam* pTeam = row.m_nRelayTeamId ? pMeet->GetRelayTeam(row.m_nRelayTeamId, pLock) : nullptr) {
-        CEvent* pEvent = pMeet->GetEvent(pTeam->m_nEventId, pLock);
-        CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-        if (!pRound) return false;
-        pRound->m_aResults.Add(row, pLock);
-        return true;
-    }
-    CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pLock);
-    if (!pAthlete) return false;
-    for (int i = 0; i < pAthlete->m_aEntries.GetSize(); ++i) {
-        CEvent* pEvent = pMeet->GetEvent(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pLock);
-        CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-        if (pRound && pRound->m_nHostEventId == pHost->m_nId) {
-            pRound->m_aResults.Add(row, pLock);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Starts each finalist's row of a horizontal field event with the attempts
 // and attempt winds of the round before.
 void CarryAttempts(CDatabase* pMeet, CEvent* pEvent, int nRound, CLock* pLock) {
@@ -165,6 +141,27 @@ int SeedSerpentine(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound,
 }
 
 }  // namespace
+
+bool PlaceHostedRow(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock) {
+    if (CRelayTeam* pTeam = row.m_nRelayTeamId ? pMeet->GetRelayTeam(row.m_nRelayTeamId, pLock) : nullptr) {
+        CEvent* pEvent = pMeet->GetEvent(pTeam->m_nEventId, pLock);
+        CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+        if (!pRound) return false;
+        pRound->m_aResults.Add(row, pLock);
+        return true;
+    }
+    CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pLock);
+    if (!pAthlete) return false;
+    for (int i = 0; i < pAthlete->m_aEntries.GetSize(); ++i) {
+        CEvent* pEvent = pMeet->GetEvent(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pLock);
+        CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+        if (pRound && pRound->m_nHostEventId == pHost->m_nId) {
+            pRound->m_aResults.Add(row, pLock);
+            return true;
+        }
+    }
+    return false;
+}
 
 int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int* pnBreaks, int nCount,
               CLock* pLock) {

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "pages/operations/pagedata.h"
+#include "pages/operations/seed.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -58,33 +59,6 @@ CResult* FindCompetitorRow(const std::vector<SRowRound>& aRounds, const CEvent* 
     return nullptr;
 }
 
-// Appends a new row where seeding would put it: the event's own round, or
-// for a combined-seeding host the hosted round of the competitor's own
-// event.  Returns that event, or null when the row found no place.
-CEvent* PlaceNewRow(CDatabase* pMeet, CEvent* pEvent, int nRound, const CResult& row, CLock* pLock) {
-    if (!pEvent->m_bCombinedHost) {
-        pEvent->GetRound(nRound, pLock)->m_aResults.Add(row, pLock);
-        return pEvent;
-    }
-    if (const CRelayTeam* pRelay = pMeet->GetRelayTeam(row.m_nRelayTeamId, pLock)) {
-        CEvent* pOwn = pMeet->GetEvent(pRelay->m_nEventId, pLock);
-        if (CRound* pRound = pOwn ? pOwn->GetRound(nRound, pLock) : nullptr) {
-            pRound->m_aResults.Add(row, pLock);
-            return pOwn;
-        }
-    }
-    CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pLock);
-    for (int i = 0; pAthlete && i < pAthlete->m_aEntries.GetSize(); ++i) {
-        CEvent* pOwn = pMeet->GetEvent(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pLock);
-        CRound* pRound = pOwn ? pOwn->GetRound(nRound, pLock) : nullptr;
-        if (pRound && pRound->m_nHostEventId == pEvent->m_nId) {
-            pRound->m_aResults.Add(row, pLock);
-            return pOwn;
-        }
-    }
-    return nullptr;
-}
-
 // A new relay team of team nTeamId in the event (the next free letter);
 // its id, or 0 when the team does not exist.
 int AddNewRelayTeam(CDatabase* pMeet, const CEvent* pEvent, int nTeamId, CLock* pLock) {
@@ -128,8 +102,14 @@ bool ApplyListedCompetitor(CDatabase* pMeet, CEvent* pEvent, int nRound, const s
             row.m_nAthleteId = nId;
         row.m_nHeat = nHeat;
         row.m_nLane = nLane;
-        pRowEvent = PlaceNewRow(pMeet, pEvent, nRound, row, pLock);
-        bChanged = pRowEvent != nullptr;
+        // Where seeding would put it: a host's rows live in its guests' rounds.
+        if (!pEvent->m_bCombinedHost) {
+            pEvent->GetRound(nRound, pLock)->m_aResults.Add(row, pLock);
+            bChanged = true;
+        } else {
+            bChanged = PlaceHostedRow(pMeet, pEvent, nRound, row, pLock);
+        }
+        FindCompetitorRow(aRounds, pEvent, nId, &pRowEvent);
     }
     CEntry* pEntry = pMeet->GetEntry(nId, (pRowEvent ? pRowEvent : pEvent)->m_nId, nRound, pLock);
     if (pEntry && pEntry->m_nScratched) {
