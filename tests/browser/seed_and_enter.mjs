@@ -5,6 +5,9 @@
 //
 //   node seed_and_enter.mjs BASE_URL
 //
+// Types E2's finals (athlete 25 disqualified) and E1's attempts for
+// athlete 12, and saves both rounds; the caller checks what was stored.
+//
 // Exits 0 when every step saw what it should; prints what it saw as one
 // JSON line.  An alert or other dialog the steps do not expect fails it.
 import { openPage, runScenario } from './launch.mjs';
@@ -12,6 +15,7 @@ import { openPage, runScenario } from './launch.mjs';
 const [base] = process.argv.slice(2);
 const E1 = 1;
 const E2 = 2;
+const DQ_ATHLETE = 25;
 
 function check(bOk, szWhat, seen) {
     if (!bOk) throw new Error('step failed: ' + szWhat + (seen !== undefined ? ' (saw ' + JSON.stringify(seen) + ')' : ''));
@@ -89,6 +93,16 @@ async function enterE2(browser, seen) {
     check(seen.e2Records.length == 10, 'ten records', seen.e2Records);
     for (const r of seen.e2Records)
         check(r.heat == (r.id <= 22 ? 1 : 0), 'athlete ' + r.id + ' in heat ' + (r.id <= 22 ? 1 : 0), r);
+
+    // 5. Every final typed, one row disqualified, and the round saved.
+    for (let i = 0; i < seen.e2Records.length; i++) {
+        const input = 'form[name="athlete' + i + '"] input[name="finalMark"]';
+        await page.fill(input, (12 + seen.e2Records[i].id / 100).toFixed(2));
+        await page.dispatchEvent(input, 'change');
+        if (seen.e2Records[i].id == DQ_ATHLETE) await page.check('#dq' + i);
+    }
+    await Promise.all([page.waitForURL(/events\.html$/, { timeout: 10000 }), page.click('input[name="save"]')]);
+    seen.e2Saved = page.url();
     check(page.lorvaneErrors.length == 0, 'no script errors on the entry page', page.lorvaneErrors);
     await page.close();
 }
@@ -116,6 +130,8 @@ async function bestMarkE1(browser, seen) {
     check(seen.bestEnglish == '17-08.50', 'English shows 17-08.50', seen.bestEnglish);
     seen.attemptEnglish = await page.inputValue(form + 'input[name="field0"]');
     check(seen.attemptEnglish == '17-01.00', 'the attempt shows in English too', seen.attemptEnglish);
+    await Promise.all([page.waitForURL(/events\.html$/, { timeout: 10000 }), page.click('input[name="save"]')]);
+    seen.e1Saved = page.url();
     check(page.lorvaneErrors.length == 0, 'no script errors on the field entry page', page.lorvaneErrors);
     await page.close();
 }

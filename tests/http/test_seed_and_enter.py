@@ -34,6 +34,23 @@ class SeedAndEnterBrowserTest(unittest.TestCase):
             page = srv.get('/EnterResults.html?eventid=2&roundid=0').text
             self.assertEqual(page.count('\ncreateAthleteLine('), 10)
 
+            # The saved race: every runner placed by the typed times, 25 disqualified.
+            results = json.loads(srv.get('/GetEvent.json?eventid=2&roundid=1').text)['aResults']
+            by_id = {r['iAthleteId']: r for r in results}
+            self.assertEqual(sorted(by_id), list(range(20, 30)))
+            self.assertEqual(by_id[25]['sMetricMark'], 'DQ')
+            for aid in (20, 21, 22, 23, 24, 26, 27, 28, 29):
+                self.assertEqual(by_id[aid]['sTimeMark'], '%.2f' % (12 + aid / 100), aid)
+            # Places follow the times within each heat (three in heat 2, the rest in heat 1).
+            self.assertEqual([by_id[a]['iHeatPlace'] for a in (20, 21, 22)], [1, 2, 3])
+            self.assertEqual([by_id[a]['iHeatPlace'] for a in (23, 24, 26, 27, 28, 29)], [1, 2, 3, 4, 5, 6])
+            self.assertEqual([by_id[a]['iOverallPlace'] for a in (20, 23, 29)], [1, 4, 9])
+
+            # The saved long jump: athlete 12's best is 5.40 m.
+            results = json.loads(srv.get('/GetEvent.json?eventid=1&roundid=1').text)['aResults']
+            jump = {r['iAthleteId']: r for r in results}
+            self.assertEqual(jump[12]['sMetricMark'], '5.40')
+
 
 if __name__ == '__main__':
     unittest.main()
