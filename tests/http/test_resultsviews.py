@@ -7,29 +7,16 @@ import shutil
 import unittest
 
 from harness import LorvaneServer
+from meetcase import MeetTestCase
 import resultsmeet
-from resultsmeet import E1, LJ, lvm
+from resultsmeet import E1, LJ
 
 NOT_FOUND = 'content="0;url=Error.html?error=Event+Not+Found."'
 
 
-class ResultsViewsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
+class ResultsViewsTest(MeetTestCase):
     def setUp(self):
-        type(self).count += 1
-        name = 'results%d' % self.count
-        resultsmeet.write_results_meet(self.srv.meet_dir(name))
-        self.assertIn('Events.html', self.srv.open_meet(name).text)
+        self.open(resultsmeet.results_meet())
 
     def page(self, path):
         r = self.srv.get(path)
@@ -106,19 +93,37 @@ class ResultsViewsTest(unittest.TestCase):
         for athlete, heat in ((resultsmeet.H, -1), (resultsmeet.G, 3)):
             meet['events'][0]['rounds'][0]['rows'].append({'athlete': athlete, 'heat': heat, 'lane': 1,
                                                            'mark': resultsmeet.time_mark(1100 + heat)})
-        folder = self.srv.meet_dir('noheat')
-        resultsmeet.write_results_meet(folder, meet)
-        self.srv.open_meet('noheat')
+        folder = self.open(meet)
         text = self.page('/ViewNormalResults.html?eventid=%d&roundid=0' % E1)
         self.assertIn('Hal Hunt', text)
         self.assertIn('Gia Gold', text)
         self.assertEqual(text.count('&nbsp;+1.2</td>'), 2)
         self.page('/AllResults.html')
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-            saved = lvm.read_meet(f.read())
+        saved = self.saved_meet(folder)
         dash = [e for e in saved['events'] if e['id'] == E1][0]
         self.assertEqual(len(dash['rounds'][0]['heat_winds']), 1)
+
+
+class CounterImageTest(unittest.TestCase):
+    def test_all_results_carry_the_site_counter_when_a_site_is_set(self):
+        old = os.environ.get('LORVANE_MAKER_HOST')
+        os.environ['LORVANE_MAKER_HOST'] = '127.0.0.1:9'  # nothing listens: the program's own checks fail fast
+        try:
+            with LorvaneServer() as srv:
+                meet = resultsmeet.results_meet()
+                meet['site'] = 'A&B 7'
+                resultsmeet.write_results_meet(srv.meet_dir('Counter'), meet)
+                srv.open_meet('Counter')
+                text = srv.get('/AllResults.html').text
+                srv.stop()
+            shutil.rmtree(srv.dir, ignore_errors=True)
+        finally:
+            if old is None:
+                os.environ.pop('LORVANE_MAKER_HOST', None)
+            else:
+                os.environ['LORVANE_MAKER_HOST'] = old
+        self.assertIn('<img src="http://127.0.0.1:9/e/tolvo.Count?page=A%26B+7&amp;show=yes&amp;unique=no">', text)
+        self.assertLess(text.index("Men & Women's Team Scores"), text.index('tolvo.Count'))
 
 
 if __name__ == '__main__':

@@ -187,6 +187,7 @@ def meet_image(meet):
     img = Image(SIZE_MEET)
     img.text(0, 128, meet.get('name', ''))
     img.text(128, 128, meet.get('title', ''))
+    img.text(256, 16, meet.get('site', ''))
     img.text(272, 16, meet.get('number', ''))
     img.date(328, meet.get('first_day', (0,) * 6))
     img.date(352, meet.get('last_day', (0,) * 6))

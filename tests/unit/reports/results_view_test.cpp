@@ -5,16 +5,11 @@
 
 #include "pages/operations/pagefixture.h"
 #include "pages/operations/score.h"
+#include "tempfolder.h"
 
 namespace {
 
-bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
-
-int Count(const std::string& sText, const std::string& sPart) {
-    int n = 0;
-    for (size_t i = sText.find(sPart); i != std::string::npos; i = sText.find(sPart, i + 1)) ++n;
-    return n;
-}
+bool Has(const std::string& sText, const std::string& sPart) { return CountOccurrences(sText, sPart) > 0; }
 
 CMark Wind(int nTenths) { return CMark(1000 + nTenths, kMarkWind); }
 CMark Metres(int nCm) { return CMark(nCm, kMarkMetric); }
@@ -94,7 +89,7 @@ TEST_F(ResultsViewTest, RunningRowsShowPlacesMarksHeatWindAndPoints) {
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\">&nbsp;Jr</td>"));
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\" colspan=\"2\" align=\"right\">10.52</td>"));
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\" colspan=\"2\" align=\"right\">DQ</td>"));
-    EXPECT_EQ(Count(sPage, "<td align=\"right\">&nbsp;+1.2</td>"), 3);
+    EXPECT_EQ(CountOccurrences(sPage, "<td align=\"right\">&nbsp;+1.2</td>"), 3);
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\">A&amp;M &lt;Aggies&gt;</td>"));
     EXPECT_FALSE(Has(sPage, "A&M"));
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\">Unattached</td>"));
@@ -114,8 +109,8 @@ TEST_F(ResultsViewTest, RowsWithoutAHeatReadNoHeatWindAndGrowNothing) {
     }
     const std::string sPage = Table(pEvent, 0);
     EXPECT_EQ(pRound->m_aHeatWinds.GetSize(), 1);
-    EXPECT_EQ(Count(sPage, "<td align=\"right\">&nbsp;+0.5</td>"), 1);
-    EXPECT_EQ(Count(sPage, "<td align=\"right\">&nbsp;</td><td>&nbsp;</td>"), 2);
+    EXPECT_EQ(CountOccurrences(sPage, "<td align=\"right\">&nbsp;+0.5</td>"), 1);
+    EXPECT_EQ(CountOccurrences(sPage, "<td align=\"right\">&nbsp;</td><td>&nbsp;</td>"), 2);
 }
 
 TEST_F(ResultsViewTest, HorizontalFieldRowsShowBothUnitsAndTheSeriesWithWind) {
@@ -181,7 +176,7 @@ TEST_F(ResultsViewTest, QualifiersByPlaceAndByTimeBothShowLowerQ) {
     }
     EXPECT_EQ(nQ, 2);
     EXPECT_EQ(nq, 2);
-    EXPECT_EQ(Count(sPage, "<td class=\"break\" align=\"left\">q</td>"), 4);
+    EXPECT_EQ(CountOccurrences(sPage, "<td class=\"break\" align=\"left\">q</td>"), 4);
     // A round before the final is not a scoring round; its note is shown.
     EXPECT_TRUE(Has(sPage, "<td colspan=\"2\" align=\"right\">&nbsp;</td>"));
     EXPECT_TRUE(Has(sPage, "<table width=\"100%\"><tr><td align=\"left\">Top 1 in each heat advance"));
@@ -200,5 +195,5 @@ TEST_F(ResultsViewTest, RelayRowsNameTheTeamAndLetterAndMissingRecordsShowError)
     EXPECT_TRUE(Has(sPage, "<td class=\"athlete\">&nbsp;A&amp;M &lt;Aggies&gt; A</td><td class=\"athlete\">&nbsp;"
                            "</td><td class=\"athlete\">&nbsp;</td><td class=\"athlete\"></td>"));
     EXPECT_TRUE(Has(sPage, "&nbsp;Unattached B</td>"));
-    EXPECT_EQ(Count(sPage, "<tr><td>(error)</td></tr>"), 1);
+    EXPECT_EQ(CountOccurrences(sPage, "<tr><td>(error)</td></tr>"), 1);
 }

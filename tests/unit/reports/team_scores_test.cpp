@@ -5,16 +5,11 @@
 
 #include "pages/operations/pagefixture.h"
 #include "pages/operations/score.h"
+#include "tempfolder.h"
 
 namespace {
 
-bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
-
-int Count(const std::string& sText, const std::string& sPart) {
-    int n = 0;
-    for (size_t i = sText.find(sPart); i != std::string::npos; i = sText.find(sPart, i + 1)) ++n;
-    return n;
-}
+bool Has(const std::string& sText, const std::string& sPart) { return CountOccurrences(sText, sPart) > 0; }
 
 const char* WriteOne(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     WriteTeamScoresHtml(pPage, pArgs, pDb);
@@ -68,7 +63,7 @@ TEST_F(TeamScoreTablesTest, NoTeamScoringWritesNoTable) {
     EXPECT_EQ(Run(WriteOne, "gender=w"), "");
     const std::string sPage = Run(WriteAll, "");
     EXPECT_FALSE(Has(sPage, "Team Scores"));
-    EXPECT_EQ(Count(sPage, "<td colspan=\"3\" align=\"center\" valign=\"top\">"), 1);  // an empty layout cell
+    EXPECT_EQ(CountOccurrences(sPage, "<td colspan=\"3\" align=\"center\" valign=\"top\">"), 1);  // an empty layout cell
 }
 
 TEST_F(TeamScoreTablesTest, ByGenderPutsWomenAndMenSideBySideAndBothBelow) {
@@ -86,7 +81,7 @@ TEST_F(TeamScoreTablesTest, ByGenderPutsWomenAndMenSideBySideAndBothBelow) {
     EXPECT_LT(nSpacer, nMen);
     EXPECT_LT(nMen, nBelow);
     EXPECT_LT(nBelow, nBoth);
-    EXPECT_EQ(Count(sPage, "Team Scores</font>"), 3);  // one block: the division plays no part
+    EXPECT_EQ(CountOccurrences(sPage, "Team Scores</font>"), 3);  // one block: the division plays no part
     EXPECT_TRUE(Has(sPage, "After 1 Event</font>"));
     EXPECT_TRUE(Has(sPage, "After 2 Events</font>"));
     EXPECT_TRUE(Has(sPage, "<td>A&amp;M</td>"));
@@ -97,7 +92,7 @@ TEST_F(TeamScoreTablesTest, OneTableForAllWhateverTheGenderSays) {
     WomenAndMen();
     m_db.m_nScoringType = 2;
     const std::string sPage = Run(WriteAll, "");
-    EXPECT_EQ(Count(sPage, "Team Scores</font>"), 1);
+    EXPECT_EQ(CountOccurrences(sPage, "Team Scores</font>"), 1);
     EXPECT_TRUE(Has(sPage, "<font size=\"6\">Team Scores</font>"));
     EXPECT_FALSE(Has(sPage, "<td width=\"25px\">"));
     for (const char* szQuery : {"gender=w", "gender=m", "gender=x", ""}) {
@@ -122,8 +117,8 @@ TEST_F(TeamScoreTablesTest, ByDivisionWritesOneCombinedTablePerDivisionInNameOrd
     ASSERT_NE(nJv, std::string::npos) << sPage;
     EXPECT_LT(nJv, nOpen);
     EXPECT_LT(nOpen, nVarsity);
-    EXPECT_EQ(Count(sPage, "Team Scores</font>"), 3);
-    EXPECT_EQ(Count(sPage, "After 1 Event</font>"), 3);
+    EXPECT_EQ(CountOccurrences(sPage, "Team Scores</font>"), 3);
+    EXPECT_EQ(CountOccurrences(sPage, "After 1 Event</font>"), 3);
 }
 
 TEST_F(TeamScoreTablesTest, GenderArgumentsChooseTheTable) {
@@ -160,8 +155,8 @@ TEST_F(TeamScoreTablesTest, EqualTotalsSharePlacesAndTeamsWithoutPointsAreLeftOu
     Points(m_pAm, pEvent, 5.5f);
     Points(pThird, pEvent, 6.0f);
     const std::string sPage = Run(WriteOne, "");
-    EXPECT_EQ(Count(sPage, "<td align=\"right\">1.&nbsp;</td>"), 2);
-    EXPECT_EQ(Count(sPage, "<td align=\"right\">3.&nbsp;</td><td class=\"break\">&nbsp;</td><td>Third</td>"), 1);
+    EXPECT_EQ(CountOccurrences(sPage, "<td align=\"right\">1.&nbsp;</td>"), 2);
+    EXPECT_EQ(CountOccurrences(sPage, "<td align=\"right\">3.&nbsp;</td><td class=\"break\">&nbsp;</td><td>Third</td>"), 1);
     EXPECT_FALSE(Has(sPage, "Nothing"));
     EXPECT_TRUE(Has(sPage, "<td align=\"right\">&nbsp;18</td><td align=\"left\"></td>"));
     EXPECT_TRUE(Has(sPage, "After 1 Event</font>"));
