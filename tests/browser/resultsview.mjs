@@ -67,6 +67,23 @@ async function run(browser, base, eventId, shot) {
     seen.teams = await frameState(page);
     seen.jdButtons = await page.locator('input[value="JD"]').count();
     await page.screenshot({ path: shot, fullPage: true });
+    // The team-score answer comes as one object, a list, or nothing at all.
+    seen.teamShapes = await page.evaluate(() => {
+        const table = (sTitle, iAlign, iCount) => {
+            const o = { sTitle: sTitle, iCount: iCount === undefined ? 1 : iCount,
+                        aScores: [{ iPlace: 1, sTeamName: '<b>A&M</b>', sTeamScore: '2.500' }] };
+            if (iAlign !== undefined) o.iAlign = iAlign;
+            return o;
+        };
+        return {
+            empty: CreateTeamScores(''),
+            none: CreateTeamScores(null),
+            single: CreateTeamScores(table('Single')),
+            list: CreateTeamScores([table('Women', 1), table('Men', 2), table('Both', 3)]),
+            unscored: CreateTeamScores([table('Nothing yet', 1, 0)]),
+            points: ['-1.000', '0.000', '10.000', '2.500', '0.333', '7.100'].map((s) => ResultsPointsText(s, true)),
+        };
+    });
 
     await page.goto(base + '/Results.html?eventid=' + eventId + '&roundid=0', { waitUntil: 'load' });
     await page.request.get(base + '/CloseMeet.html');

@@ -78,6 +78,22 @@ class ResultsViewBrowserTest(unittest.TestCase):
         self.assertGreater(teams['both']['y'], teams['left']['y'] + teams['left']['height'] - 1)
         self.assertIn('After 2 Events', teams['right']['text'])
 
+        shapes = seen['teamShapes']
+        self.assertEqual(shapes['empty'], '')
+        self.assertEqual(shapes['none'], '')
+        self.assertEqual(shapes['unscored'], '')
+        self.assertIn('<td colspan="2" class="teamBoth">', shapes['single'])  # no iAlign: below, on its own
+        self.assertIn('&lt;b&gt;A&amp;M&lt;/b&gt;', shapes['single'])
+        self.assertIn('<td class="num">2</td><td class="frac">.5</td>', shapes['single'])
+        listed = shapes['list']
+        self.assertLess(listed.index('class="teamLeft"'), listed.index('Women'))
+        self.assertLess(listed.index('Women'), listed.index('class="teamRight"'))
+        self.assertLess(listed.index('class="teamRight"'), listed.index('Men'))
+        self.assertLess(listed.index('Men'), listed.index('class="teamBoth"'))
+        self.assertLess(listed.index('class="teamBoth"'), listed.index('Both'))
+        self.assertEqual([(p['sInteger'], p['sFraction']) for p in shapes['points']],
+                         [('X', ''), ('', ''), ('10', ''), ('2', '.5'), ('0', '.333'), ('7', '.1')])
+
         self.assertTrue(seen['afterClose']['text'].startswith('error: '), seen['afterClose']['text'])
 
 
