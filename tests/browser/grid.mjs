@@ -106,15 +106,24 @@ async function grid(browser) {
     check(c.text === '17\'1\u00BD"', 'English cell reads ' + c.text);
     await page.keyboard.press('Escape');
 
-    // Heights: three misses on the flight's last athlete move on.
+    // Heights: a third miss in a row moves down to the next athlete while
+    // that line is empty, at the same height; on the flight's last athlete
+    // it moves on to the next height.
     await open('eventid=' + HJ + '&roundid=0', 'final12');
     await page.click('#id12col0');
     sent = await typeAndLeave(['x', 'x'], 'x');
     f = fields(sent[0] || '');
-    check(sent.length === 1 && f.mark === 'xxx' && f.type === '4' && f.col === '0', 'height post ' + sent[0]);
-    check(await page.evaluate(() => iCurRow === 0 && iCurCol === 1), 'three misses moved to the next height');
+    check(sent.length === 1 && f.mark === 'xxx' && f.type === '4' && f.col === '0' && f.id === '12',
+          'height post ' + sent[0]);
+    check(await page.evaluate(() => iCurRow === 1 && iCurCol === 0), 'three misses moved down a line');
+    sent = await typeAndLeave(['x', 'x'], 'x');
+    f = fields(sent[0] || '');
+    check(sent.length === 1 && f.mark === 'xxx' && f.col === '0' && f.id === '14', 'last athlete post ' + sent[0]);
+    check(await page.evaluate(() => iCurRow === 1 && iCurCol === 1), 'the last athlete moved on to the next height');
+    c = await cell('id14col0');
+    check(c.text.replace(/\s/g, '') === 'x|x|x', 'height cell reads ' + c.text);
     await page.keyboard.press('Escape');
-    check(posts.length === 6, 'posts in all: ' + posts.length);
+    check(posts.length === 7, 'posts in all: ' + posts.length);
     for (const e of page.lorvaneErrors) failures.push(e);
     if (failures.length) throw new Error(failures.join('\n'));
     return { posts: posts };

@@ -24,7 +24,7 @@ def grid_meet():
     """E1 a girls' long jump (athletes 12 and 13 in flight 0, no wind); E2 a
     boys' 100 m with wind, 8 lanes (21 to 23 in heat 0); E3 a shot put with
     an athlete named O'Brien <b> of team "A&M"; a cross-country race; a
-    high jump in two flights with two heights."""
+    high jump in two flights (12 and 14, then 13) with two heights."""
     def rows(ids, heat=0):
         return [{'athlete': a, 'heat': heat, 'lane': i} for i, a in enumerate(ids)]
 
@@ -41,13 +41,14 @@ def grid_meet():
             {'id': XC, 'name': '5000 Meters XC', 'code': 'XC', 'gender': 2, 'type': 128, 'nrounds': 1,
              'rounds': [{'id': 4, 'status': 1, 'rows': rows([21, 22])}]},
             {'id': HJ, 'name': 'High Jump', 'code': 'HJ', 'gender': 1, 'type': 2, 'nrounds': 1, 'measure': 1,
-             'rounds': [{'id': 5, 'status': 1, 'rows': rows([12]) + rows([13], heat=1),
+             'rounds': [{'id': 5, 'status': 1, 'rows': rows([12, 14]) + rows([13], heat=1),
                          'mark_lists': [[(150, 2), (155, 2)]]}]},
         ],
         'teams': [{'id': 0, 'name': 'Unattached'}, {'id': TEAM, 'name': 'A&M', 'abbr': 'A&M'}],
         'athletes': [
             {'id': 12, 'gender': 1, 'first': 'Ada', 'last': 'Lund', 'team': TEAM},
             {'id': 13, 'gender': 1, 'first': 'Bea', 'last': 'Kim', 'team': 0},
+            {'id': 14, 'gender': 1, 'first': 'Cora', 'last': 'Dunn', 'team': 0},
             {'id': 21, 'gender': 2, 'first': 'Cal', 'last': 'Ng', 'team': TEAM},
             {'id': 22, 'gender': 2, 'first': 'Dan', 'last': 'Oh', 'team': TEAM},
             {'id': 23, 'gender': 2, 'first': 'Eli', 'last': 'Po', 'team': TEAM},
