@@ -111,9 +111,7 @@ def make_meet(size, seed):
     events = []
     round_counter = 0
     for gender, division, (name, code, etype, nrounds, unit, lanes, qual) in plan:
-        prefix = 'Girls' if gender == 1 else 'Boys'
-        if division and division != divisions[0]['id']:
-            prefix += ' ' + next(d['name'] for d in divisions if d['id'] == division)
+        # The program puts the gender and division before the name itself.
         if code == '100H' and gender == 2:
             name, code = '110 Meter Hurdles', '110H'
         rounds = []
@@ -123,12 +121,12 @@ def make_meet(size, seed):
             if etype & 1:
                 rd['attempts'] = 3
             rounds.append(rd)
-        events.append({'id': ids.next(), 'name': '%s %s' % (prefix, name), 'code': code, 'gender': gender,
+        events.append({'id': ids.next(), 'name': name, 'code': code, 'gender': gender,
                        'division': division, 'type': etype, 'nrounds': nrounds, 'rounds': rounds,
                        'lanes': lanes, 'lane_type': 1 if lanes and lanes <= 8 else 2, 'unit': unit,
                        'legs': 4 if etype & 8 else 0})
     if size == 'large':
-        for gender, title in ((1, 'Girls Pentathlon'), (2, 'Boys Pentathlon')):
+        for gender, title in ((1, 'Pentathlon'), (2, 'Pentathlon')):
             eid = ids.next()
             rounds = []
             for i, part in enumerate(PENTATHLON):
