@@ -2,8 +2,6 @@
 // its places, team-scoring places and status flags, and the refusals.
 #include "pages/operations/cc_entry.h"
 
-#include <regex>
-
 #include "pagefixture.h"
 
 class CcEntryTest : public CPageFixture {
@@ -32,16 +30,21 @@ protected:
         return Run(OnGetUpdateCCResults, sFull.c_str(), pRedirect);
     }
 
+    // The text of field szName ("szName: '") in the object starting at nAt.
+    static std::string Field(const std::string& sAnswer, size_t nAt, const std::string& sName) {
+        const size_t nStart = sAnswer.find(sName, nAt) + sName.size();
+        return sAnswer.substr(nStart, sAnswer.find('\'', nStart) - nStart);
+    }
+
     // The answer's lines as "place|name|score|status" (the closing blank
     // line left out).
     static std::vector<std::string> Lines(const std::string& sAnswer) {
-        static const std::regex kLine(
-            "\\{szPlace: '([^']*)', szName: '([^']*)', szBib: '[^']*', szTime: '[^']*', szTeam: '[^']*', "
-            "szYear:'[^']*', szScore: '([^']*)', uiStatus: (0x[0-9a-f]{2})\\}");
         std::vector<std::string> aOut;
-        for (auto it = std::sregex_iterator(sAnswer.begin(), sAnswer.end(), kLine); it != std::sregex_iterator();
-             ++it)
-            aOut.push_back((*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str() + "|" + (*it)[4].str());
+        for (size_t n = sAnswer.find("{szPlace: "); n != std::string::npos; n = sAnswer.find("{szPlace: ", n + 1)) {
+            const size_t nStatus = sAnswer.find("uiStatus: ", n) + 10;
+            aOut.push_back(Field(sAnswer, n, "szPlace: '") + "|" + Field(sAnswer, n, "szName: '") + "|" +
+                           Field(sAnswer, n, "szScore: '") + "|" + sAnswer.substr(nStatus, 4));
+        }
         if (!aOut.empty()) aOut.pop_back();
         return aOut;
     }
