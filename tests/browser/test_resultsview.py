@@ -34,6 +34,7 @@ class ResultsViewBrowserTest(unittest.TestCase):
         with LorvaneServer() as srv:
             resultsmeet.write_results_meet(srv.meet_dir('Results'))
             srv.open_meet('Results')
+            self.assertEqual(resultsmeet.post_results(srv), ['OK'] * len(resultsmeet.POSTS))
             srv.get('/AllResults.html')  # scores every round, so every team table has events
             folder = SHOTS or srv.dir
             os.makedirs(folder, exist_ok=True)

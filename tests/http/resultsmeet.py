@@ -1,6 +1,9 @@
 """The meet of the results-view tests: a boys' 100 m with wind in two heats,
 a boys' long jump with three attempts, a girls' 100 m and a boys' 200 m
-without results; team T2 is named "A&M".  Written by tests/tools/lvm.py."""
+without results; team T2 is named "A&M".  The rounds are seeded in the file
+(written by tests/tools/lvm.py); post_results() enters the marks through the
+classic results form, as an official would, which marks the rounds for
+scoring."""
 import os
 import sys
 
@@ -11,7 +14,7 @@ DAY = (2026, 5, 2, 0, 0, 0)
 E1, LJ, GIRLS, E200 = 1, 2, 3, 4
 T1, T2 = 10, 11
 A, B, C, D, E, F, G, H = 20, 21, 22, 23, 24, 25, 26, 27
-COMPLETE = 1 | 8  # seeded and complete: scoring gives places and points
+SEEDED = 1
 
 
 def time_mark(hundredths):
@@ -23,20 +26,10 @@ def wind_mark(tenths):
 
 
 def results_meet(scoring_type=1):
-    dash_rows = [
-        {'athlete': A, 'heat': 0, 'lane': 3, 'mark': time_mark(1052)},
-        {'athlete': B, 'heat': 0, 'lane': 4, 'mark': time_mark(1061)},
-        {'athlete': C, 'heat': 1, 'lane': 3, 'mark': (-1, 0), 'dq': 1},
-        {'athlete': D, 'heat': 1, 'lane': 4, 'mark': (-8, 3)},
-    ]
-    jump_rows = [
-        {'athlete': E, 'heat': 0, 'lane': 0, 'mark': (625, 2), 'attempts': [(612, 2), (-2, 2), (625, 2)]},
-        {'athlete': F, 'heat': 0, 'lane': 1, 'mark': (598, 2), 'attempts': [(598, 2), (-2, 2), (-7, 2)]},
-    ]
-    girls_rows = [
-        {'athlete': G, 'heat': 0, 'lane': 3, 'mark': time_mark(1210)},
-        {'athlete': H, 'heat': 0, 'lane': 4, 'mark': time_mark(1255)},
-    ]
+    dash_rows = [{'athlete': A, 'heat': 0, 'lane': 3}, {'athlete': B, 'heat': 0, 'lane': 4},
+                 {'athlete': C, 'heat': 1, 'lane': 3}, {'athlete': D, 'heat': 1, 'lane': 4}]
+    jump_rows = [{'athlete': E, 'heat': 0, 'lane': 0}, {'athlete': F, 'heat': 0, 'lane': 1}]
+    girls_rows = [{'athlete': G, 'heat': 0, 'lane': 3}, {'athlete': H, 'heat': 0, 'lane': 4}]
     athletes = []
     for aid, first, last, gender, team in [
             (A, 'Al', 'Ames', 2, T1), (B, 'Bo', 'Bell', 2, T2), (C, 'Cy', 'Cole', 2, T1),
@@ -48,11 +41,11 @@ def results_meet(scoring_type=1):
         'scoring_type': scoring_type, 'maxid': 40, 'round_counter': 10,
         'events': [
             {'id': E1, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'wind': 1,
-             'rounds': [{'id': 1, 'status': COMPLETE, 'rows': dash_rows, 'heat_winds': [wind_mark(12)]}]},
+             'rounds': [{'id': 1, 'status': SEEDED, 'rows': dash_rows, 'heat_winds': [wind_mark(12)]}]},
             {'id': LJ, 'name': 'Long Jump', 'code': 'LJ', 'gender': 2, 'type': 1, 'nrounds': 1,
-             'rounds': [{'id': 2, 'status': COMPLETE, 'attempts': 3, 'rows': jump_rows}]},
+             'rounds': [{'id': 2, 'status': SEEDED, 'attempts': 3, 'rows': jump_rows}]},
             {'id': GIRLS, 'name': '100 Meters', 'code': '100', 'gender': 1, 'type': 4, 'nrounds': 1,
-             'rounds': [{'id': 3, 'status': COMPLETE, 'rows': girls_rows}]},
+             'rounds': [{'id': 3, 'status': SEEDED, 'rows': girls_rows}]},
             {'id': E200, 'name': '200 Meters', 'code': '200', 'gender': 2, 'type': 4, 'nrounds': 1,
              'rounds': [{'id': 4, 'status': 1, 'rows': [{'athlete': A, 'heat': 0, 'lane': 3}]}]},
         ],
@@ -69,3 +62,19 @@ def write_results_meet(folder, meet=None):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
         f.write(lvm.write_meet(meet or results_meet(), 12)[0])
+
+
+# The classic results form's posts: bracketed lists, one item per competitor.
+POSTS = [
+    'eventid=%d&roundid=0&fields=0&ids=[%d,%d,%d,%d,]&final=[10.52t,10.61t,i,DNS,]&finalwind=[1.2w,,,,]'
+    '&dq=[f,f,t,f,]' % (E1, A, B, C, D),
+    'eventid=%d&roundid=0&fields=3&ids=[%d,%d,]&field0=[6.12m,5.98m,]&field1=[F,F,]&field2=[6.25m,P,]'
+    '&final=[6.25m,5.98m,]&dq=[f,f,]' % (LJ, E, F),
+    'eventid=%d&roundid=0&fields=0&ids=[%d,%d,]&final=[12.10t,12.55t,]&dq=[f,f,]' % (GIRLS, G, H),
+]
+
+
+def post_results(srv):
+    """Enters the marks of the 100 m, the long jump and the girls' 100 m;
+    returns the answers (each "OK")."""
+    return [srv.post('/enterresults.html', body.encode()).text for body in POSTS]

@@ -17,6 +17,7 @@ NOT_FOUND = 'content="0;url=Error.html?error=Event+Not+Found."'
 class ResultsViewsTest(MeetTestCase):
     def setUp(self):
         self.open(resultsmeet.results_meet())
+        self.assertEqual(resultsmeet.post_results(self.srv), ['OK'] * len(resultsmeet.POSTS))
 
     def page(self, path):
         r = self.srv.get(path)
@@ -94,6 +95,7 @@ class ResultsViewsTest(MeetTestCase):
             meet['events'][0]['rounds'][0]['rows'].append({'athlete': athlete, 'heat': heat, 'lane': 1,
                                                            'mark': resultsmeet.time_mark(1100 + heat)})
         folder = self.open(meet)
+        self.assertEqual(resultsmeet.post_results(self.srv)[0], 'OK')
         text = self.page('/ViewNormalResults.html?eventid=%d&roundid=0' % E1)
         self.assertIn('Hal Hunt', text)
         self.assertIn('Gia Gold', text)
@@ -114,6 +116,7 @@ class CounterImageTest(unittest.TestCase):
                 meet['site'] = 'A&B 7'
                 resultsmeet.write_results_meet(srv.meet_dir('Counter'), meet)
                 srv.open_meet('Counter')
+                resultsmeet.post_results(srv)
                 text = srv.get('/AllResults.html').text
                 srv.stop()
             shutil.rmtree(srv.dir, ignore_errors=True)
