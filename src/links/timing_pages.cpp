@@ -40,12 +40,14 @@ const char* ArgK(CWebParams* pArgs, const char* szName, int k) {
     return pArgs->Get(szKey);
 }
 
-// A folder for the value of a text box: every byte but letters and blanks
-// as a character reference, so no path can leave the attribute.
-std::string EncodedFolder(const std::string& sFolder) {
-    std::vector<char> aOut(sFolder.size() * 6 + 1);
-    HtmlEncodeNonAlnum(sFolder.c_str(), aOut.data(), aOut.size());
-    return aOut.data();
+// A folder's label and text box; the value has every byte but letters and
+// blanks as a character reference, so no path can leave the attribute.
+void WriteFolderBox(CWebBuffer* pPage, const char* szLabel, const char* szName, const std::string& sFolder) {
+    std::vector<char> aValue(sFolder.size() * 6 + 1);
+    HtmlEncodeNonAlnum(sFolder.c_str(), aValue.data(), aValue.size());
+    pPage->Printf("%s<br />\n", szLabel);
+    pPage->Printf("<input type=\"text\" name=\"%s\" id=\"%s\" size=\"80\" value=\"%s\" /><br />\n", szName, szName,
+                  aValue.data());
 }
 
 void WriteFieldSetStart(CWebBuffer* pPage, const char* szLegend, const char* szTopic) {
@@ -105,12 +107,9 @@ const char* OnGetATS(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     pPage->Printf("<br />\n");
 
     WriteFieldSetStart(pPage, "Directories", "Automatic Timing Systems- Directories");
-    pPage->Printf("Directory for Running Events Schedule and Results<br />\n");
-    pPage->Printf("<input type=\"text\" name=\"running\" id=\"running\" size=\"80\" value=\"%s\" /><br />\n",
-                  EncodedFolder(GetLynxRunningEventsDir(pMeet)).c_str());
-    pPage->Printf("Directory for Field Events Schedule and Results<br />\n");
-    pPage->Printf("<input type=\"text\" name=\"field\" id=\"field\" size=\"80\" value=\"%s\" /><br />\n",
-                  EncodedFolder(GetLynxFieldEventsDir(pMeet)).c_str());
+    WriteFolderBox(pPage, "Directory for Running Events Schedule and Results", "running",
+                   GetLynxRunningEventsDir(pMeet));
+    WriteFolderBox(pPage, "Directory for Field Events Schedule and Results", "field", GetLynxFieldEventsDir(pMeet));
     pPage->Printf("<input type=\"checkbox\" name=\"autoDir\" value=\"on\" id=\"autoDir\"%s /><label for=\"autoDir\">"
                   "Use Auto Directory Sharing</label>\n",
                   settings.m_bAutoShare ? " checked='checked'" : "");

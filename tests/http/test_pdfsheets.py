@@ -56,7 +56,8 @@ def redirect_target(response):
     return match.group(1) if match else None
 
 
-class PdfSheetTest(unittest.TestCase):
+class SheetMeetTest(unittest.TestCase):
+    """One server for the class, with the sheet meet open."""
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
@@ -73,6 +74,9 @@ class PdfSheetTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.srv.__exit__(None, None, None)
         cls.tmp.cleanup()
+
+
+class PdfSheetTest(SheetMeetTest):
 
     def pdf(self, query):
         """Fetches a sheet; returns (response, path of the saved PDF)."""
@@ -158,27 +162,11 @@ class PdfSheetTest(unittest.TestCase):
         self.assertTrue(response.body.startswith(b'%PDF'))
 
 
-class PdfPreviewTest(unittest.TestCase):
+class PdfPreviewTest(SheetMeetTest):
     """The preview page as the events page links it, and with hostile values."""
     IFRAME = ('<iframe name="printFrame" id="printFrame" src ="PdfHeatSheet.pdf?eventid=5&roundid=0#toolbar=0" '
               'width="750px" height="80%"></iframe>')
     PREVIEW = 'preview=PdfHeatSheet.pdf%3feventid=5%26roundid=0%23toolbar=0'
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        path = os.path.join(cls.tmp.name, 'MeetData.LVM')
-        with open(path, 'wb') as f:
-            f.write(lvm.write_meet(sheet_meet(), lvm.WRITTEN_VERSION)[0])
-        cls.srv = LorvaneServer()
-        cls.srv.__enter__()
-        cls.srv.add_meet('Sheets', path)
-        cls.srv.open_meet('Sheets')
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.__exit__(None, None, None)
-        cls.tmp.cleanup()
 
     def page(self, query):
         response = self.srv.get('/PDFPreview.html?' + query)

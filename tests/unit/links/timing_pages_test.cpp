@@ -10,16 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "../core/dbqueryfixture.h"
 #include "../tempfolder.h"
 #include "core/textutil.h"
 #include "links/lynx_link.h"
 #include "links/scoreboardstate.h"
-#include "web/appservices.h"
-#include "web/dispatcher.h"
-#include "web/settings.h"
-#include "web/webbuffer.h"
-#include "web/webparams.h"
+#include "pages/operations/pagefixture.h"
 
 namespace {
 
@@ -28,34 +23,23 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-// The application as the pages see it, counting what they ask of it.
-class CTimingApp : public CAppServices {
+// The counting stand-in with what the timing pages ask of the application
+// besides: the link, the scoreboard state and saving the settings.
+class CTimingApp : public CCountingApp {
 public:
-    void SetModified() override { ++m_nModified; }
-    int SaveMeetNow(const char*) override { return 0; }
-    int OpenMeet(const char*, CLock*) override { return 0; }
-    void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents() override { ++m_nLynxUpdates; }
-    void CreateScoreBoard() override {}
-    CScoreBoard* GetScoreBoard() override { return nullptr; }
     CLynxInterface* GetLynxLink() override { return m_pLink; }
     SScoreboardState* GetScoreboardState() override { return &m_state; }
-    CResultsUpload* GetResultsUpload() override { return nullptr; }
-    CProgramSettings& GetSettings() override { return m_settings; }
     int SaveSettings() override { return ++m_nSaves, 0; }
 
-    int m_nModified = 0;
-    int m_nLynxUpdates = 0;
     int m_nSaves = 0;
     CLynxInterface* m_pLink = nullptr;
     SScoreboardState m_state;
-    CProgramSettings m_settings;
 };
 
-class TimingPagesTest : public CDbQueryFixture {
+class TimingPagesTest : public CPageFixture {
 protected:
     TimingPagesTest() {
-        SetApp(&m_app);
+        SetApp(&m_timingApp);  // in place of the fixture's own stand-in
         m_db.m_nTimeEntryMode = 2;
         CopyFixedText(m_db.m_szFolder, m_tmp.Str().c_str(), sizeof(m_db.m_szFolder));
         m_pRace = AddEvent("100 Meters", "100", 2, ET_RUNNING);
@@ -65,23 +49,10 @@ protected:
         m_pSmithRow = AddRow(m_pRace, 0, m_pSmith->m_nId, CMark(), 0, 3);
         m_pLeeRow = AddRow(m_pRace, 0, m_pLee->m_nId, CMark(), 0, 4);
     }
-    ~TimingPagesTest() override {
-        m_app.m_pLink = nullptr;
-        SetApp(nullptr);
-    }
+    ~TimingPagesTest() override { m_timingApp.m_pLink = nullptr; }
 
-    std::string Run(PageHandler pHandler, const std::string& sQuery, std::string* pResult = nullptr) {
-        CWebBuffer page;
-        CWebParams args;
-        std::vector<char> query(sQuery.begin(), sQuery.end());
-        query.push_back('\0');
-        args.ParseQuery(query.data());
-        const char* szResult = pHandler(&page, &args, &m_db);
-        if (pResult) *pResult = szResult ? szResult : "";
-        return page.GetData() ? std::string(page.GetData()) : std::string();
-    }
     void Push(const std::string& sQuery) {
-        Run(OnGetSubmitLynxResult, "eventid=" + std::to_string(m_pRace->m_nId) + "&roundid=1&" + sQuery);
+        Run(OnGetSubmitLynxResult, ("eventid=" + std::to_string(m_pRace->m_nId) + "&roundid=1&" + sQuery).c_str());
     }
     static std::string Text(const CMark& m) {
         char sz[kMarkTextSize];
@@ -90,8 +61,8 @@ protected:
     // A timing link on this meet whose watcher never gets the meet lock
     // (the fixture holds it).
     void MakeLink() {
-        m_link = std::make_unique<CLynxInterface>(&m_db, &m_app.m_settings.m_bEagleEye);
-        m_app.m_pLink = m_link.get();
+        m_link = std::make_unique<CLynxInterface>(&m_db, &m_timingApp.m_settings.m_bEagleEye);
+        m_timingApp.m_pLink = m_link.get();
     }
     void StampHeat() {
         CHeat* pHeat = m_pRace->GetRound(0, &m_lock)->m_aHeats.ElementAt(0, &m_lock);
@@ -101,7 +72,7 @@ protected:
     bool Stamped() { return m_pRace->GetRound(0, &m_lock)->m_aHeats.GetSize() > 0; }
 
     CTempFolder m_tmp;
-    CTimingApp m_app;
+    CTimingApp m_timingApp;
     std::unique_ptr<CLynxInterface> m_link;
     CEvent* m_pRace;
     CAthlete* m_pSmith;
@@ -136,7 +107,7 @@ TEST_F(TimingPagesTest, PushStoresTimesAndStatusWords) {
     for (const auto& c : aCases) {
         Push(c.szQuery);
         EXPECT_EQ(Text(m_pSmithRow->m_markResult), c.szSmith) << c.szQuery;
-        EXPECT_EQ(m_app.m_nModified, c.nModified) << c.szQuery;
+        EXPECT_EQ(m_timingApp.m_nModified, c.nModified) << c.szQuery;
     }
     // The push leaves the source word as it was.
     EXPECT_EQ(m_pSmithRow->m_markResult.m_nSource, kMarkSourceNone);
@@ -161,38 +132,38 @@ TEST_F(TimingPagesTest, PushNeverOverwritesAnOfficialsMark) {
          "&lane1=5&name1=Ann Lee&team1=ALP&mark1=11.00&place1=2&user11=");
     EXPECT_EQ(Text(m_pSmithRow->m_markResult), "11.23");
     EXPECT_EQ(Text(m_pLeeRow->m_markResult), "");
-    EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_EQ(m_timingApp.m_nModified, 0);
 }
 
 TEST_F(TimingPagesTest, PushStoresTheTimingHeatAndItsWind) {
     CRound* pRound = m_pRace->GetRound(0, &m_lock);
     Run(OnGetSubmitLynxResult, "eventid=99999&roundid=3&heat=7&wind=1.2");
     // The triple is stored before the event is looked up.
-    EXPECT_EQ(m_app.m_state.m_nTimingEventId, 99999);
-    EXPECT_EQ(m_app.m_state.m_nTimingRound, 2);
-    EXPECT_EQ(m_app.m_state.m_nTimingHeat, 6);
-    EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingEventId, 99999);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingRound, 2);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingHeat, 6);
+    EXPECT_EQ(m_timingApp.m_nModified, 0);
 
     Push("heat=2&wind=-0.4");
-    EXPECT_EQ(m_app.m_state.m_nTimingEventId, m_pRace->m_nId);
-    EXPECT_EQ(m_app.m_state.m_nTimingRound, 0);
-    EXPECT_EQ(m_app.m_state.m_nTimingHeat, 1);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingEventId, m_pRace->m_nId);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingRound, 0);
+    EXPECT_EQ(m_timingApp.m_state.m_nTimingHeat, 1);
     ASSERT_EQ(pRound->m_aHeatWinds.GetSize(), 2);
     EXPECT_EQ(Text(*pRound->m_aHeatWinds.GetAt(1)), "-0.4");
-    EXPECT_EQ(m_app.m_nModified, 1);
+    EXPECT_EQ(m_timingApp.m_nModified, 1);
     // Heat numbers outside 1..1000 and unreadable winds store nothing.
     for (const char* szQuery : {"heat=0&wind=1.0", "heat=-3&wind=1.0", "heat=1001&wind=1.0",
                                 "heat=2000000000&wind=1.0", "heat=1&wind=calm"}) {
         Push(szQuery);
         EXPECT_EQ(pRound->m_aHeatWinds.GetSize(), 2) << szQuery;
-        EXPECT_EQ(m_app.m_nModified, 1) << szQuery;
+        EXPECT_EQ(m_timingApp.m_nModified, 1) << szQuery;
     }
     Push("heat=1000&wind=2.1");
     EXPECT_EQ(pRound->m_aHeatWinds.GetSize(), 1000);
 }
 
 TEST_F(TimingPagesTest, SettingsPage) {
-    m_app.m_settings.m_bAutoShare = true;
+    m_timingApp.m_settings.m_bAutoShare = true;
     std::string sResult;
     const std::string sPage = Run(OnGetATS, "", &sResult);
     EXPECT_EQ(sResult, "");
@@ -214,8 +185,8 @@ TEST_F(TimingPagesTest, SettingsPage) {
 }
 
 TEST_F(TimingPagesTest, PostingTheSettings) {
-    m_app.m_settings.m_bAutoShare = true;
-    m_app.m_settings.m_bEagleEye = false;
+    m_timingApp.m_settings.m_bAutoShare = true;
+    m_timingApp.m_settings.m_bEagleEye = false;
     MakeLink();
     const std::string sRunning = m_tmp.Str() + "/Lynx/Running Events";
     const std::string sOther = m_tmp.Str() + "/Timer";
@@ -236,17 +207,17 @@ TEST_F(TimingPagesTest, PostingTheSettings) {
     };
     for (const auto& c : aCases) {
         StampHeat();
-        const int nSaves = m_app.m_nSaves, nModified = m_app.m_nModified;
+        const int nSaves = m_timingApp.m_nSaves, nModified = m_timingApp.m_nModified;
         std::string sResult;
-        Run(OnPostATS, c.sForm, &sResult);
+        Run(OnPostATS, c.sForm.c_str(), &sResult);
         EXPECT_EQ(sResult, "Events.html");
-        EXPECT_EQ(m_app.m_nSaves - nSaves, c.bSaved ? 1 : 0) << c.sForm;
+        EXPECT_EQ(m_timingApp.m_nSaves - nSaves, c.bSaved ? 1 : 0) << c.sForm;
         EXPECT_EQ(!Stamped(), c.bReset) << c.sForm;
-        EXPECT_EQ(m_app.m_nModified - nModified, c.bModified ? 1 : 0) << c.sForm;
+        EXPECT_EQ(m_timingApp.m_nModified - nModified, c.bModified ? 1 : 0) << c.sForm;
         EXPECT_STREQ(m_db.m_szRunningFolder, c.szRunningSetting) << c.sForm;
     }
-    EXPECT_TRUE(m_app.m_settings.m_bEagleEye);
-    EXPECT_FALSE(m_app.m_settings.m_bAutoShare);
+    EXPECT_TRUE(m_timingApp.m_settings.m_bEagleEye);
+    EXPECT_FALSE(m_timingApp.m_settings.m_bAutoShare);
 
     // Sharing switched on alone: shared at once, saved, the stamps kept.
     const std::string sLog = m_tmp.Str() + "/net.log";
@@ -257,7 +228,7 @@ TEST_F(TimingPagesTest, PostingTheSettings) {
     StampHeat();
     Run(OnPostATS, "format=eagleeye&autoDir=on");
     EXPECT_TRUE(Stamped());
-    EXPECT_TRUE(m_app.m_settings.m_bAutoShare);
+    EXPECT_TRUE(m_timingApp.m_settings.m_bAutoShare);
     std::ifstream log(sLog);
     std::string sLine;
     std::vector<std::string> aCalls;
