@@ -209,8 +209,9 @@ TEST_F(ServicesTest, EveryNameCompilesAndAnswers) {
     GetTeamStandings(&m_db, 0, 0, &lock);
     CountScoredEvents(&m_db, 3, 0, &lock);
     GetCombinedStandings(&m_db, pRun->m_nId, &lock, -1);
-    CombineEvents(&m_db, pRun->m_nId, pTwin->m_nId, &lock);
-    EXPECT_EQ(m_db.GetEvent(pTwin->m_nId, &lock), nullptr);
+    const int nTwinId = pTwin->m_nId;  // the merge deletes the twin
+    CombineEvents(&m_db, pRun->m_nId, nTwinId, &lock);
+    EXPECT_EQ(m_db.GetEvent(nTwinId, &lock), nullptr);
     EXPECT_EQ(m_db.DeleteRelayTeam(pRt->m_nId, &lock), 1);
     EXPECT_EQ(m_db.DeleteEvent(pRelay->m_nId, &lock), 1);
 
@@ -313,8 +314,9 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
     auto pfnRaw = &SendRaw;
     auto pfnRead = &ReadHttpMessage;
     EXPECT_TRUE(pfnSend && pfnRaw && pfnRead);
-    SetProgressReceiver([](int, int, const char*, void*) {}, nullptr);
-    ClearProgressReceiver(nullptr);
+    const ProgressReceiver pReceiver = [](int, int, const char*, void*) {};
+    SetProgressReceiver(pReceiver, nullptr);
+    ClearProgressReceiver(pReceiver);
 
     // Operations pages the results views load.
     CWebParams none;
