@@ -38,6 +38,20 @@ std::string HtmlEscape(std::string_view text) {
 
 void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText) { AppendEscaped(pPage, szText, HtmlEscape); }
 
+std::string HtmlTextEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
 std::string UrlAttributeEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

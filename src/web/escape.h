@@ -11,6 +11,9 @@ class CWebBuffer;
 std::string HtmlEscape(std::string_view text);
 // Appends the HTML-escaped text to a page (a null text appends nothing).
 void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText);
+// HTML element text (a title, a cell), never an attribute: & < and > become
+// entities; quotes stay as they are.
+std::string HtmlTextEscape(std::string_view text);
 // A URL in a double-quoted attribute: " < and > become entities; & stays as
 // it is, so the browser follows the URL exactly as it was given.
 std::string UrlAttributeEscape(std::string_view text);

@@ -45,23 +45,6 @@ void AppendQuoted(CWebBuffer* pPage, std::string_view text) {
     pPage->Printf("'%s'", ScriptEscape(text).c_str());
 }
 
-// HTML element text: & < and > as entities, quotes kept (the title shows
-// "Girl's" as it is).
-std::string TextEscape(std::string_view text) {
-    std::string sOut;
-    for (char c : text) {
-        if (c == '&')
-            sOut += "&amp;";
-        else if (c == '<')
-            sOut += "&lt;";
-        else if (c == '>')
-            sOut += "&gt;";
-        else
-            sOut += c;
-    }
-    return sOut;
-}
-
 // The round's header list, grown to nColumns marks (null when there are
 // no columns and no list yet: nothing is made for a race).
 CDataArray<CMark>* HeaderList(CRound* pRound, int nColumns, CLock* pLock) {
@@ -83,7 +66,7 @@ void AppendMarkList(CWebBuffer* pPage, CDataArray<CMark>& aList, int nColumns, C
 
 void WriteHead(CWebBuffer* pPage, const char* szEventName, const SEntryKind& kind) {
     pPage->Printf("<!DOCTYPE html>\n<html>\n<head>\n<title>%s - Lorvane Track & Field</title>\n",
-                  TextEscape(szEventName).c_str());
+                  HtmlTextEscape(szEventName).c_str());
     pPage->Printf("<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\" />\n");
     pPage->Printf("<style type=\"text/css\">\n"
                   "div.lane { left: 15px; position: absolute; border: thin solid; }\n"

@@ -61,6 +61,11 @@ TEST(EscapeTest, HtmlScriptEscape) {
     EXPECT_STREQ(page.GetData(), "x&#39;y");
 }
 
+TEST(EscapeTest, HtmlTextKeepsQuotes) {
+    EXPECT_EQ(HtmlTextEscape("Girl's \"A&M\" </title>"), "Girl's \"A&amp;M\" &lt;/title&gt;");
+    EXPECT_EQ(HtmlTextEscape(""), "");
+}
+
 TEST(EscapeTest, AppendersWriteEscapedTextAndSkipNull) {
     CWebBuffer page;
     page.Printf("[");
