@@ -9,11 +9,13 @@
 //                               prompt texts the test expects (each is
 //                               accepted); any other dialog is dismissed and
 //                               recorded in page.lorvaneErrors too
-//   runScenario(name, fn)       runs fn(browser) and prints its result as one
+//   runScenario(name, fn, options)
+//                               runs fn(browser) and prints its result as one
 //                               JSON line; on a failure saves a screenshot of
 //                               the last opened page beside the log (in
 //                               LORVANE_SCREENSHOTS, else the current folder)
-//                               and exits 1
+//                               and exits 1; options.retryOnCrash runs it once
+//                               more when the page process crashed
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -50,26 +52,38 @@ export async function openPage(browser, options = {}) {
     return page;
 }
 
-export async function runScenario(name, fn) {
-    let browser = null;
-    try {
-        browser = await launchBrowser();
-        const seen = await fn(browser);
-        process.stdout.write(JSON.stringify(seen) + '\n');
-    } catch (e) {
-        process.stderr.write(String((e && e.stack) || e) + '\n');
-        if (lastPage != null) {
-            const folder = process.env.LORVANE_SCREENSHOTS || process.cwd();
-            const file = path.join(folder, name + '-failure.png');
-            try {
-                await lastPage.screenshot({ path: file, fullPage: true });
-                process.stderr.write('screenshot: ' + file + '\n');
-            } catch (e2) {
-                process.stderr.write('no screenshot: ' + String(e2) + '\n');
+export async function runScenario(name, fn, options = {}) {
+    // A scenario that can run twice may ask for one more try when the
+    // browser's page process crashes (Chromium's PDF viewer does, now and
+    // then, on a loaded machine); the crash is reported either way.
+    const tries = options.retryOnCrash ? 2 : 1;
+    for (let attempt = 1; attempt <= tries; ++attempt) {
+        let browser = null;
+        try {
+            browser = await launchBrowser();
+            const seen = await fn(browser);
+            process.stdout.write(JSON.stringify(seen) + '\n');
+            return;
+        } catch (e) {
+            process.stderr.write(String((e && e.stack) || e) + '\n');
+            if (attempt < tries && /(Page|Target) crashed/.test(String(e))) {
+                process.stderr.write('the page process crashed; trying once more\n');
+                continue;
             }
+            if (lastPage != null) {
+                const folder = process.env.LORVANE_SCREENSHOTS || process.cwd();
+                const file = path.join(folder, name + '-failure.png');
+                try {
+                    await lastPage.screenshot({ path: file, fullPage: true });
+                    process.stderr.write('screenshot: ' + file + '\n');
+                } catch (e2) {
+                    process.stderr.write('no screenshot: ' + String(e2) + '\n');
+                }
+            }
+            process.exitCode = 1;
+            return;
+        } finally {
+            if (browser != null) await browser.close();
         }
-        process.exitCode = 1;
-    } finally {
-        if (browser != null) await browser.close();
     }
 }

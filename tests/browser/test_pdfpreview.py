@@ -48,6 +48,8 @@ class PdfPreviewBrowserTest(unittest.TestCase):
             self.assertTrue(seen['pdfRequested'])
             self.assertIn('Print', seen['buttons'])
             self.assertIn('Print Direct', seen['buttons'])
+            self.assertIs(seen['printStubbed'], True)
+            self.assertIs(seen['printed'], True, 'Print did not print the frame')
             self.assertIsNotNone(seen['statusRequest'], 'no round-status request after Print')
             self.assertEqual(seen['statusRequest']['status'], 200)
             query = urllib.parse.parse_qs(urllib.parse.urlsplit(seen['statusRequest']['url']).query)
