@@ -4,16 +4,12 @@ tests/fixtures/lvm/enter-v12.lvm: a girls' long jump (event 1) with athletes
 12 and 13 in flight 0, and a boys' 100 m (event 3) whose results came from
 the timing system (athlete 20) and from the entry form (athlete 21)."""
 import os
-import shutil
-import sys
 import time
 import unittest
 
-from harness import LorvaneServer, fixture_path
+from harness import fixture_path
+from meetcase import MeetTestCase, lvm
 from test_appshell import wait_until
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
 
 LJ, DASH = 1, 3
 WHOLE_ROUND = ('eventid=1&roundid=0&fields=3&header=[,,,]&ids=[12,13,]&field0=[5.21m,FOUL,]'
@@ -30,37 +26,20 @@ def round_of(meet, event_id):
     return [e for e in meet['events'] if e['id'] == event_id][0]['rounds'][0]
 
 
-class EnterResultsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
-    def open(self):
-        """A fresh copy of the fixture meet, opened; returns its file."""
+class EnterResultsTest(MeetTestCase):
+    def open_fixture(self):
+        """A fresh copy of the committed meet, opened; returns its folder."""
         type(self).count += 1
         name = 'enter%d' % self.count
         folder = self.srv.add_meet(name, fixture_path('enter-v12.lvm'))
         self.assertIn('Events.html', self.srv.open_meet(name).text)
-        return os.path.join(folder, 'MeetData.LVM')
-
-    def saved(self, path):
-        """Closes the meet (which saves it) and reads its file back."""
-        self.srv.get('/CloseMeet.html')
-        with open(path, 'rb') as f:
-            return lvm.read_meet(f.read())
+        return folder
 
     def post(self, body):
         return self.srv.post('/enterresults.html', body.encode('ascii'))
 
     def test_whole_round_is_stored_and_saved_by_the_auto_save(self):
-        path = self.open()
+        path = os.path.join(self.open_fixture(), 'MeetData.LVM')
         with open(path, 'rb') as f:
             before = f.read()
         self.assertEqual(self.post(WHOLE_ROUND).text, 'OK')
@@ -79,10 +58,10 @@ class EnterResultsTest(unittest.TestCase):
         self.assertTrue(round_of(meet, LJ)['status'] & 32)
 
     def test_count_problems_answer_together_and_keep_what_came_first(self):
-        path = self.open()
+        folder = self.open_fixture()
         body = WHOLE_ROUND.replace('field1=[5.40m,5.10m,]', 'field1=[5.40m,]').replace('dq=[f,f,]', 'dq=[f,]')
         self.assertEqual(self.post(body).text, 'field1 count mismatchDQ vs. Ids count mismatch.')
-        meet = self.saved(path)
+        meet = self.saved_meet(folder)
         ann = row_of(meet, LJ, 12)
         self.assertEqual(ann['attempts'], [(521, 2)])
         self.assertEqual((ann['mark'], ann['mark_source']), ((540, 2), 2))
@@ -90,7 +69,7 @@ class EnterResultsTest(unittest.TestCase):
         self.assertFalse(round_of(meet, LJ)['status'] & 32)
 
     def test_bad_column_counts_are_refused_at_once(self):
-        path = self.open()
+        folder = self.open_fixture()
         for fields in ('-1', '256', '99999999999'):
             start = time.monotonic()
             r = self.post('eventid=1&roundid=0&fields=%s&header=[5.00m,]&ids=[12,13,]&final=[6.00m,6.00m,]' % fields)
@@ -99,15 +78,15 @@ class EnterResultsTest(unittest.TestCase):
         self.assertEqual(self.post('eventid=7&roundid=0&fields=1').text, 'Event / Round ID not found.')
         # The server goes on serving, and nothing was stored.
         self.assertEqual(self.post('eventid=1&roundid=0&fields=0&ids=[12,]&dq=[t,]').text, 'OK')
-        meet = self.saved(path)
+        meet = self.saved_meet(folder)
         self.assertEqual(row_of(meet, LJ, 12)['mark'], (0, 0))
         self.assertEqual(row_of(meet, LJ, 12)['dq'], 1)
 
     def test_empty_final_erases_only_a_typed_result(self):
-        path = self.open()
+        folder = self.open_fixture()
         self.assertEqual(self.post('eventid=3&roundid=0&fields=0&ids=[20,21,22,]&final=[i,i,i,]'
                                    '&finalwind=[1.3w,,0.4w,]').text, 'OK')
-        meet = self.saved(path)
+        meet = self.saved_meet(folder)
         timed, typed = row_of(meet, DASH, 20), row_of(meet, DASH, 21)
         self.assertEqual((timed['mark'], timed['mark_source']), ((110000, 3), 1))
         self.assertEqual(typed['mark'], (0, 0))
