@@ -30,7 +30,10 @@
 #include "links/scoreboard.h"
 #include "pages/operations/combineevents.h"
 #include "pages/operations/eventdata.h"
+#include "pages/operations/enterresults.h"
 #include "pages/operations/eventlist.h"
+#include "pages/operations/grid_entry.h"
+#include "pages/operations/judges_places.h"
 #include "pages/operations/score.h"
 #include "pages/operations/teamscores.h"
 #include "platform/socket.h"
@@ -324,6 +327,9 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
     OnGetUpdateRoundStat(&page, &none, &m_db);
     OnGetGetEvent(&page, &none, &m_db);
     OnGetGetTeamScores(&page, &none, &m_db);
+    OnGetJD(&page, &none, &m_db);
+    auto pfnEnter = &OnPostEnterresults;
+    EXPECT_NE(pfnEnter, nullptr);
 
     // Zip archives.
     CTempFolder tmp;
@@ -437,9 +443,10 @@ TEST(ServicesLockTest, TimedOutLockLeavesTheHoldersLock) {
     EXPECT_TRUE(after.IsLocked());
 }
 
-// The timing reader never writes over a final an official typed (source
-// word 2); a cleared cell (word 0) or a timing mark (word 1) takes the file.
-// Mark assignment keeps the target's word.
+// A final typed in the grid carries source word 2 and the timing reader
+// leaves it; a cleared cell carries 0 and the reader writes it; storing an
+// attempt or a wind leaves the final's word alone.  Mark assignment keeps
+// the target's word.
 TEST_F(ServicesTest, TypedFinalAgainstTheTimingReader) {
     CTempFolder tmp;
     CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
@@ -447,27 +454,41 @@ TEST_F(ServicesTest, TypedFinalAgainstTheTimingReader) {
     CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
     CAthlete* pAth = AddAthlete("Ann", "Lee", 2, pTeam->m_nId, "43");
     CResult* pRow = AddRow(pRun, 0, pAth->m_nId, CMark(), 0, 3);  // lane 4 in the file
-    struct {
-        int nValue;
-        int nSource;
-        const char* szAfter;
-        int nSourceAfter;
-    } cases[] = {
-        {112300, kMarkSourceTyped, "11.23", kMarkSourceTyped},
-        {0, kMarkSourceNone, "11.00", kMarkSourceTiming},
-        {109900, kMarkSourceTiming, "11.00", kMarkSourceTiming},
-    };
     const std::string sPath = (tmp / "heat.lif").string();
-    for (const auto& c : cases) {
-        pRow->m_markResult = CMark(c.nValue, c.nValue ? kMarkTime : kMarkNone, 2);
-        pRow->m_markResult.m_nSource = c.nSource;
-        std::ofstream(sPath, std::ios::binary)
-            << pRun->m_nId << ",1,1,x\r\n1,43,4,Lee,Ann,ALP,11.00\r\n";
+    auto read = [&] {
+        std::ofstream(sPath, std::ios::binary) << pRun->m_nId << ",1,1,x\r\n1,43,4,Lee,Ann,ALP,11.00\r\n";
         EXPECT_EQ(ReadLynxResultFile(&m_db, sPath, pRun, 0, 0, false, &m_lock), kLynxReadDone);
-        char sz[kMarkTextSize];
-        EXPECT_STREQ(pRow->m_markResult.Format(sz), c.szAfter) << c.nSource;
-        EXPECT_EQ(pRow->m_markResult.m_nSource, c.nSourceAfter) << c.nSource;
+    };
+    auto store = [&](const char* szMark, int nCol, int nType) {
+        CWebBuffer page;
+        EXPECT_EQ(StoreEnteredMark(&m_db, &page, pRun->m_nId, 0, 0, szMark, 2, pAth->m_nId, nCol, nType, &m_lock),
+                  0)
+            << (page.GetData() ? page.GetData() : "");
+    };
+    struct {
+        const char* szTyped;  // null: nothing typed
+        int nSourceTyped;
+        const char* szAfterRead;
+        int nSourceAfterRead;
+    } cases[] = {
+        {"11.23", kMarkSourceTyped, "11.23", kMarkSourceTyped},
+        {"", kMarkSourceNone, "11.00", kMarkSourceTiming},
+        {nullptr, kMarkSourceTiming, "11.00", kMarkSourceTiming},
+    };
+    char sz[kMarkTextSize];
+    for (const auto& c : cases) {
+        if (c.szTyped) store(c.szTyped, -1, kMarkTime);
+        EXPECT_EQ(pRow->m_markResult.m_nSource, c.nSourceTyped) << (c.szTyped ? c.szTyped : "-");
+        read();
+        EXPECT_STREQ(pRow->m_markResult.Format(sz), c.szAfterRead) << (c.szTyped ? c.szTyped : "-");
+        EXPECT_EQ(pRow->m_markResult.m_nSource, c.nSourceAfterRead) << (c.szTyped ? c.szTyped : "-");
     }
+    store("10.95", -1, kMarkTime);
+    store("10.90", 0, kMarkTime);
+    store("+1.5", -1, kMarkWind);
+    EXPECT_EQ(pRow->m_markResult.m_nSource, kMarkSourceTyped);
+    EXPECT_STREQ(pRow->m_markResult.Format(sz), "10.95");
+
     CMark typed(100000, kMarkTime, 2);
     typed.m_nSource = kMarkSourceTyped;
     typed = CMark(120000, kMarkTime, 2);
