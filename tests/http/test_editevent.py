@@ -1,18 +1,12 @@
 """Black-box tests of the event editor, the events setup list, the setup menu
 and the event merge against the real program.  The meets are written at test
 time by tests/tools/lvm.py and read back from the saved file."""
-import os
 import re
-import shutil
-import sys
 import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
+from meetcase import MeetTestCase
 
 DAY = (2026, 5, 2, 0, 0, 0)
 DASH, RELAY, LJ = 1, 2, 3
@@ -54,33 +48,7 @@ NEW_100 = ('eventid=-1&name=100+Meters&code=100&gender=2&type=4&lanes=8&rounds=4
            '&qfqual=3&sfqual=2&fqual=1')
 
 
-class EditEventTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer()
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
-
-    def open(self, meet):
-        type(self).count += 1
-        name = 'meet%d' % self.count
-        folder = self.srv.meet_dir(name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-            f.write(lvm.write_meet(meet, 12)[0])
-        self.assertIn('Events.html', self.srv.open_meet(name).text)
-        return folder
-
-    def saved_meet(self, folder):
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-            return lvm.read_meet(f.read())
-
+class EditEventTest(MeetTestCase):
     def text(self, path):
         r = self.srv.get(path)
         self.assertEqual(r.status, 200, path)

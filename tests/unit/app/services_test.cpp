@@ -212,11 +212,11 @@ TEST_F(ServicesTest, EveryNameCompilesAndAnswers) {
     GetTeamStandings(&m_db, 0, 0, &lock);
     CountScoredEvents(&m_db, 3, 0, &lock);
     GetCombinedStandings(&m_db, pRun->m_nId, &lock, -1);
-    const int nTwinId = pTwin->m_nId;  // the merge deletes the twin
+    const int nTwinId = pTwin->m_nId, nRelayId = pRelay->m_nId;  // both records go below
     CombineEvents(&m_db, pRun->m_nId, nTwinId, &lock);
     EXPECT_EQ(m_db.GetEvent(nTwinId, &lock), nullptr);
     EXPECT_EQ(m_db.DeleteRelayTeam(pRt->m_nId, &lock), 1);
-    EXPECT_EQ(m_db.DeleteEvent(pRelay->m_nId, &lock), 1);
+    EXPECT_EQ(m_db.DeleteEvent(nRelayId, &lock), 1);
 
     // Round numbers: the counter of the open meet.
     const int nBefore = g_nRoundCounter;
@@ -317,7 +317,7 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
     auto pfnRaw = &SendRaw;
     auto pfnRead = &ReadHttpMessage;
     EXPECT_TRUE(pfnSend && pfnRaw && pfnRead);
-    const ProgressReceiver pReceiver = [](int, int, const char*, void*) {};
+    ProgressReceiver pReceiver = [](int, int, const char*, void*) {};
     SetProgressReceiver(pReceiver, nullptr);
     ClearProgressReceiver(pReceiver);
 
