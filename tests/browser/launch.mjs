@@ -13,10 +13,12 @@
 //                               runs fn(browser) and prints its result as one
 //                               JSON line; on a failure saves a screenshot of
 //                               the last opened page beside the log (in
-//                               LORVANE_SCREENSHOTS, else the current folder)
+//                               LORVANE_SCREENSHOTS, else the system's
+//                               temporary folder)
 //                               and exits 1; options.retryOnCrash runs it once
 //                               more when the page process crashed
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 
 const require = createRequire(import.meta.url);
@@ -71,7 +73,7 @@ export async function runScenario(name, fn, options = {}) {
                 continue;
             }
             if (lastPage != null) {
-                const folder = process.env.LORVANE_SCREENSHOTS || process.cwd();
+                const folder = process.env.LORVANE_SCREENSHOTS || os.tmpdir();
                 const file = path.join(folder, name + '-failure.png');
                 try {
                     await lastPage.screenshot({ path: file, fullPage: true });
