@@ -71,15 +71,24 @@ class LargeMeetTest(unittest.TestCase):
 
     def test_main_pages_answer_at_once(self):
         event, index, _ = self.largest_round()
+        athlete = self.meet['athletes'][0]['id']
+        round_query = 'eventid=%d&roundid=%d' % (event, index)
+        # The hub, and every page of a meet director's main road.
         pages = ['/events.html', '/events2.html', '/EventsOverview.html', '/EventList.json', '/Main.html',
                  '/Header.html', '/GetTeamScores.json?eventid=', '/EventOrder.html',
                  '/GetEvent.json?eventid=%d&roundid=%d' % (event, index + 1),
-                 '/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (event, index)]
+                 '/PdfHeatSheet.pdf?' + round_query, '/PDFPreview.html?' + round_query,
+                 '/SetupMeet.html', '/SetupEvents.html', '/EditEvent.html?eventid=%d' % event,
+                 '/AthleteList.html', '/EditAthlete.html?id=%d' % athlete, '/SeedEvent.html?' + round_query,
+                 '/EnterResults.html?' + round_query, '/newenterresults.html?' + round_query,
+                 '/ViewNormalResults.html?' + round_query, '/Results.html?' + round_query, '/AllResults.html',
+                 '/ViewTeamResults.html', '/ATS.html']
         for path in pages:
             with self.subTest(path=path):
                 response, seconds = self.timed_get(path)
                 self.assertEqual(response.status, 200)
                 self.assertNotIn(b'Critical Error', response.body)
+                self.assertNotIn(b'url=error.html', response.body[:400].lower())
                 self.assertLess(seconds, 2.0)
 
     def test_every_round_answers_its_data(self):
