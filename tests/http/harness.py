@@ -215,6 +215,7 @@ class LorvaneServer(_Server):
             f.write('#!/bin/sh\nprintf \'%%s\\n\' "$1" >> %s\n' % shlex.quote(self.browser_log))
         os.chmod(opener, 0o755)
         self.port = free_port()
+        self._own_port = 'Port' not in (settings or {})
         self.settings = {'Local Host': HOST, 'Data Path': self.data_dir, 'Port': str(self.port)}
         self.settings.update(settings or {})
         self.port = int(self.settings['Port'])
@@ -239,18 +240,30 @@ class LorvaneServer(_Server):
 
     def start(self, wait=True):
         """Writes Settings.dat and starts the program; with wait, returns
-        once it answers on its port."""
+        once it answers on its port.  A port of our own choosing that
+        another program took in the meantime is chosen again."""
         if self.process is not None and self.process.poll() is None:
             raise RuntimeError('the program is already running; stop() it first')
-        with open(os.path.join(self.app_dir, 'Settings.dat'), 'w') as f:
-            f.write('#\n#\n#\n\n')
-            for key, value in self.settings.items():
-                f.write('%s = %s\n' % (key, value))
-        with self._output('stdout.txt') as out, self._output('stderr.txt') as err:
-            self.process = subprocess.Popen([self.program], cwd=self.app_dir, env=self.environment(),
-                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        if wait:
-            self._wait_until_answering()
+        for attempt in range(3):
+            with open(os.path.join(self.app_dir, 'Settings.dat'), 'w') as f:
+                f.write('#\n#\n#\n\n')
+                for key, value in self.settings.items():
+                    f.write('%s = %s\n' % (key, value))
+            with self._output('stdout.txt') as out, self._output('stderr.txt') as err:
+                self.process = subprocess.Popen([self.program], cwd=self.app_dir, env=self.environment(),
+                                                stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            if not wait:
+                return
+            try:
+                self._wait_until_answering(timeout=30.0)
+                return
+            except RuntimeError:
+                taken = 'Unable to start the web server on port %d' % self.port in self.stderr_text()
+                if not (taken and self._own_port and attempt < 2):
+                    raise
+                self.stop()
+                self.port = free_port()
+                self.settings['Port'] = str(self.port)
 
     def spawn(self):
         """Starts another copy in the same directory and environment (its

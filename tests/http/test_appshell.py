@@ -76,6 +76,21 @@ class StartUpTest(unittest.TestCase):
             blocker.close()
 
 
+    def test_harness_chooses_again_when_its_port_was_taken(self):
+        with LorvaneServer(autostart=False) as srv:
+            # Bound but not listening, as a client's own end of a connection
+            # holds a port: the program cannot listen there and says so.
+            blocker = socket.socket()
+            blocker.bind(('127.0.0.1', srv.port))
+            taken = srv.port
+            try:
+                srv.start()
+                self.assertNotEqual(srv.port, taken)
+                self.assertEqual(srv.get('/Main.html').status, 200)
+            finally:
+                blocker.close()
+
+
 class MeetTest(unittest.TestCase):
     def test_open_close_and_errors(self):
         with LorvaneServer() as srv:
