@@ -21,6 +21,7 @@ folder), srv.get(), srv.post() (returning a Response), srv.raw() for exact
 bytes, srv.stop() and srv.process.
 """
 import os
+import random
 import shutil
 import signal
 import socket
@@ -62,6 +63,17 @@ def fixture_path(name):
 
 
 def free_port():
+    """A port nobody listens on, below the system's range for the local ends
+    of outgoing connections, so that no client of a test running beside
+    this one takes it before the server binds it."""
+    for _ in range(200):
+        port = random.randrange(20000, 32000)
+        with socket.socket() as s:
+            try:
+                s.bind((HOST, port))
+            except OSError:
+                continue
+            return port
     with socket.socket() as s:
         s.bind((HOST, 0))
         return s.getsockname()[1]
