@@ -68,6 +68,7 @@ void CEvent::RepairAttempts() {
 
 CRound* CEvent::GetRound(int nIndex, CLock* pLock) {
     if (nIndex < 0 || nIndex >= m_nRounds) return nullptr;
+    if (CRound* pRound = m_aRounds.GetAt(nIndex)) return pRound;  // made already: nothing to grow
     CLock lock(pLock, -1);
     return m_aRounds.ElementAt(nIndex, &lock);
 }

@@ -5,11 +5,7 @@
 
 #include "platform/meetmutex.h"
 
-CLock::CLock(CLock* pOuter, int nTimeoutMs) : m_pOuter(pOuter), m_bLocked(false) {
-    if (m_pOuter) {
-        m_bLocked = m_pOuter->m_bLocked;
-        return;
-    }
+void CLock::Acquire(int nTimeoutMs) {
     CMeetMutex& mutex = GetMeetMutex();
     if (nTimeoutMs < 0) {
         mutex.lock();
@@ -19,8 +15,6 @@ CLock::CLock(CLock* pOuter, int nTimeoutMs) : m_pOuter(pOuter), m_bLocked(false)
     }
 }
 
-CLock::~CLock() {
-    // A lock on an outer lock never releases; a lock whose wait timed out
-    // holds nothing to release.
-    if (!m_pOuter && m_bLocked) GetMeetMutex().unlock();
-}
+// Only a lock that acquired the mutex itself releases it: a lock on an
+// outer lock never does, and one whose wait timed out holds nothing.
+void CLock::Release() { GetMeetMutex().unlock(); }

@@ -13,9 +13,17 @@ public:
     // With a null outer lock: waits on the meet mutex for up to nTimeoutMs
     // milliseconds (-1 = without limit) and is locked when it got it.
     // With an outer lock: does not wait and copies the outer lock's state.
-    explicit CLock(CLock* pOuter = nullptr, int nTimeoutMs = -1);
+    // (The outer-lock path is inline: every data operation takes it.)
+    explicit CLock(CLock* pOuter = nullptr, int nTimeoutMs = -1) : m_pOuter(pOuter), m_bLocked(false) {
+        if (m_pOuter)
+            m_bLocked = m_pOuter->m_bLocked;
+        else
+            Acquire(nTimeoutMs);
+    }
     // Releases the mutex only when this lock acquired it.
-    ~CLock();
+    ~CLock() {
+        if (!m_pOuter && m_bLocked) Release();
+    }
 
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
@@ -23,6 +31,9 @@ public:
     bool IsLocked() const { return m_bLocked; }
 
 private:
+    void Acquire(int nTimeoutMs);
+    void Release();
+
     CLock* m_pOuter;
     bool m_bLocked;
 };
