@@ -53,12 +53,6 @@ void CDatabase::Reset(CLock* pLock) {
 
 // ---- Index ---------------------------------------------------------------
 
-void* CDatabase::Lookup(int nId, int nKind) const {
-    if (nId < 0 || nId > m_nMaxId || static_cast<size_t>(nId) >= m_aIndex.size()) return nullptr;
-    const SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
-    return slot.m_nKind == nKind ? slot.m_pRecord : nullptr;
-}
-
 int CDatabase::TakeId(int nRequested) {
     const bool bUsable = nRequested > 0 && nRequested <= kMaxExplicitId &&
                          (nRequested > m_nMaxId || static_cast<size_t>(nRequested) >= m_aIndex.size() ||
@@ -129,31 +123,6 @@ int CDatabase::RebuildIndex(CLock* pLock) {
 }
 
 // ---- Lookups ---------------------------------------------------------------
-
-CEvent* CDatabase::GetEvent(int nId, CLock* pLock) {
-    CLock lock(pLock, -1);
-    return static_cast<CEvent*>(Lookup(nId, RK_EVENT));
-}
-
-CTeam* CDatabase::GetTeam(int nId, CLock* pLock) {
-    CLock lock(pLock, -1);
-    return static_cast<CTeam*>(Lookup(nId, RK_TEAM));
-}
-
-CAthlete* CDatabase::GetAthlete(int nId, CLock* pLock) {
-    CLock lock(pLock, -1);
-    return static_cast<CAthlete*>(Lookup(nId, RK_ATHLETE));
-}
-
-CDivision* CDatabase::GetDivision(int nId, CLock* pLock) {
-    CLock lock(pLock, -1);
-    return static_cast<CDivision*>(Lookup(nId, RK_DIVISION));
-}
-
-CRelayTeam* CDatabase::GetRelayTeam(int nId, CLock* pLock) {
-    CLock lock(pLock, -1);
-    return static_cast<CRelayTeam*>(Lookup(nId, RK_RELAY_TEAM));
-}
 
 int CDatabase::GetRecordKind(int nId, CLock* pLock) {
     CLock lock(pLock, -1);

@@ -117,11 +117,27 @@ public:
     // ---- Lookups by id: null for an id below 0, above the highest id, or
     // naming another kind. GetTeam(0) is the unattached team when the meet
     // has one.
-    CEvent* GetEvent(int nId, CLock* pLock);
-    CTeam* GetTeam(int nId, CLock* pLock);
-    CAthlete* GetAthlete(int nId, CLock* pLock);
-    CDivision* GetDivision(int nId, CLock* pLock);
-    CRelayTeam* GetRelayTeam(int nId, CLock* pLock);
+    // (Inline: pages and comparators look records up by the thousand.)
+    CEvent* GetEvent(int nId, CLock* pLock) {
+        CLock lock(pLock, -1);
+        return static_cast<CEvent*>(Lookup(nId, RK_EVENT));
+    }
+    CTeam* GetTeam(int nId, CLock* pLock) {
+        CLock lock(pLock, -1);
+        return static_cast<CTeam*>(Lookup(nId, RK_TEAM));
+    }
+    CAthlete* GetAthlete(int nId, CLock* pLock) {
+        CLock lock(pLock, -1);
+        return static_cast<CAthlete*>(Lookup(nId, RK_ATHLETE));
+    }
+    CDivision* GetDivision(int nId, CLock* pLock) {
+        CLock lock(pLock, -1);
+        return static_cast<CDivision*>(Lookup(nId, RK_DIVISION));
+    }
+    CRelayTeam* GetRelayTeam(int nId, CLock* pLock) {
+        CLock lock(pLock, -1);
+        return static_cast<CRelayTeam*>(Lookup(nId, RK_RELAY_TEAM));
+    }
     // The kind that an id names (RK_FREE for an unknown id).
     int GetRecordKind(int nId, CLock* pLock);
 
@@ -369,7 +385,11 @@ private:
 public:
 private:
     // The record of that kind at id nId, or null.
-    void* Lookup(int nId, int nKind) const;
+    void* Lookup(int nId, int nKind) const {
+        if (nId < 0 || nId > m_nMaxId || static_cast<size_t>(nId) >= m_aIndex.size()) return nullptr;
+        const SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
+        return slot.m_nKind == nKind ? slot.m_pRecord : nullptr;
+    }
     // The id a new record gets for the id it asks for; raises m_nMaxId and
     // grows the index.
     int TakeId(int nRequested);

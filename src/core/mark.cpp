@@ -41,10 +41,6 @@ char CMark::GetTypeChar() const {
     return m_nType >= 0 && m_nType <= 5 ? s_szTypes[m_nType] : 'i';
 }
 
-bool CMark::IsValid() const {
-    return ((m_nType >= 1 && m_nType <= 5) || m_nValue < 0) && m_nValue != 0 && m_nValue != kMarkInvalid;
-}
-
 bool CMark::IsInvalid() const {
     return m_nValue == kMarkInvalid || (m_nValue > 0 && (m_nType < 1 || m_nType > 5));
 }

@@ -60,7 +60,9 @@ public:
     // 'i', 'e', 'm', 't', 'h' or 'w'.
     char GetTypeChar() const;
     // A typed value or a status (neither 0 nor -1).
-    bool IsValid() const;
+    bool IsValid() const {
+        return ((m_nType >= 1 && m_nType <= 5) || m_nValue < 0) && m_nValue != 0 && m_nValue != kMarkInvalid;
+    }
     // -1, or a positive value without a unit type.
     bool IsInvalid() const;
 
