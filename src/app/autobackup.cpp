@@ -92,15 +92,18 @@ void RotateAutoBackups(const std::string& sFolder) {
 
 int BackupMeetToZip(CDatabase* pMeet, const std::string& sZipPath) {
     std::string sTemp;
+    std::string sBytes;
     {
-        // The meet cannot close between the test and the write.  The
-        // compression below runs without the lock.
+        // The meet cannot close between the test and the serialising.  The
+        // file is written and compressed without the lock.
         CLock lock(nullptr, -1);
         std::string sFolder;
         if (!GetOpenMeetFolder(pMeet, &sFolder, &lock)) return 1;
         sTemp = JoinPath(sFolder, kBackupTempName);
-        if (SaveMeetFile(pMeet, sTemp) == 0) return 1;
+        if (SerializeMeetFile(pMeet, &sBytes) == 0) return 1;
     }
+    if (WriteMeetFile(sTemp, sBytes) == 0) return 1;
+    sBytes = std::string();
     HZIP hz = ZipArchiveCreate(sZipPath.c_str(), nullptr);
     if (hz == nullptr) {
         unlink(sTemp.c_str());

@@ -14,14 +14,20 @@ CAutoSave::CAutoSave(STarget target, int nPassMs) : m_target(std::move(target)),
 CAutoSave::~CAutoSave() { Stop(); }
 
 int CAutoSave::SaveNow(const char* szFolder) {
-    CLock lock;
-    std::lock_guard<std::mutex> saver(m_saverMutex);
-    m_bDirty = false;
-    if (!m_target.fnIsMeetOpen()) return 0;
-    const int nResult = m_target.fnSaveMeet(szFolder);
-    // Nothing typed may be lost: an open meet whose save failed stays dirty
-    // and is tried again on the next pass.
-    if (!nResult && m_target.fnIsMeetOpen()) m_bDirty = true;
+    std::unique_lock<std::mutex> saver;
+    std::function<int()> fnWrite;
+    {
+        CLock lock;
+        saver = std::unique_lock<std::mutex>(m_saverMutex);
+        m_bDirty = false;
+        if (!m_target.fnIsMeetOpen()) return 0;
+        fnWrite = m_target.fnPrepareSave(szFolder);
+    }
+    const int nResult = fnWrite ? fnWrite() : 0;
+    // Nothing typed may be lost: a save that failed stays dirty and is tried
+    // again on the next pass.  The meet was open when it was serialised, and
+    // a close waits for the saver mutex, so the flag belongs to this meet.
+    if (!nResult) m_bDirty = true;
     return nResult;
 }
 

@@ -14,12 +14,16 @@
 
 class CAutoSave {
 public:
-    // What the worker saves: whether a meet is open, and the save itself
-    // (the folder as for CServerApp::SaveMeet; non-zero when written).  Both
-    // are called with the meet lock and the saver mutex held.
+    // What the worker saves: whether a meet is open, and the save itself in
+    // two steps.  fnPrepareSave is called with the meet lock and the saver
+    // mutex held (the folder as for CServerApp::SaveMeet): it serialises the
+    // meet into memory and returns the write, which SaveNow calls after
+    // releasing the meet lock, with the saver mutex still held, so pages are
+    // not kept waiting for the disk.  An empty function when the save failed
+    // already; the write returns non-zero when the file was written.
     struct STarget {
         std::function<bool()> fnIsMeetOpen;
-        std::function<int(const char* szFolder)> fnSaveMeet;
+        std::function<std::function<int()>(const char* szFolder)> fnPrepareSave;
     };
 
     static constexpr int kPassMs = 15000;
@@ -36,7 +40,8 @@ public:
 
     // Takes the meet lock, then the saver mutex; clears the dirty flag
     // before writing (a change made meanwhile is saved by the next pass);
-    // saves when a meet is open.  A failed save of an open meet sets the
+    // saves when a meet is open, writing the file after the meet lock is
+    // released (a caller that holds the meet lock keeps it throughout).  A failed save of an open meet sets the
     // flag again, so the worker tries again.  Non-zero when saved; 0 when no
     // meet is open or the save failed.
     int SaveNow(const char* szFolder);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
 
 #include "app/meetfolders.h"
@@ -41,7 +43,7 @@ std::string CServerApp::CurrentDirectory() {
 }
 
 CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAutoSaveMs)
-    : m_autoSave({[this] { return m_meet.IsOpen(); }, [this](const char* szFolder) { return SaveMeet(szFolder); }},
+    : m_autoSave({[this] { return m_meet.IsOpen(); }, [this](const char* szFolder) { return PrepareSave(szFolder); }},
                  nAutoSaveMs),
       m_sAppDir(std::move(sAppDir)),
       m_pRoutes(pRoutes) {
@@ -205,28 +207,40 @@ int CServerApp::OpenMeet(const char* szFolder, CLock* pLock) {
 
 int CServerApp::SaveMeet(const char* szFolder) {
     CLock lock;
+    const std::function<int()> fnWrite = PrepareSave(szFolder);
+    return fnWrite ? fnWrite() : 0;
+}
+
+std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
+    CLock lock;
     m_meet.m_nNameCheck = WeightedChecksum(m_meet.m_szName, kCheckedBytes);
     m_meet.m_nTitleCheck = WeightedChecksum(m_meet.m_szTitle2, kCheckedBytes);
     if (szFolder) {
         const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
-        if (sFolder.empty() || !MakeFolder(sFolder)) return 0;
+        if (sFolder.empty() || !MakeFolder(sFolder)) return {};
         snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
     }
     if (!m_meet.m_szFolder[0]) {
         const std::string sFolder = MakeNewMeetFolder(GetMeetsDir(), m_meet.m_szName, GetLocalTime());
-        if (sFolder.empty() || !MakeFolder(sFolder)) return 0;
+        if (sFolder.empty() || !MakeFolder(sFolder)) return {};
         snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
     }
     // A meet folder removed while the meet was open is made again.
     MakeFolder(m_meet.m_szFolder);
+    auto pBytes = std::make_shared<std::string>();
+    if (!SerializeMeetFile(&m_meet, pBytes.get())) return {};
     const std::string sFile = std::string(m_meet.m_szFolder) + "/" + kMeetFileName;
     // The ".bak" copy is written only after the meet file itself, so a
-    // failed save leaves the copy as it was.
-    int nResult = SaveMeetFile(&m_meet, sFile);
-    if (nResult) nResult = SaveMeetFile(&m_meet, sFile + ".bak");
-    // A new meet gets its timing link and scoreboard sender on its first save.
+    // failed save leaves the copy as it was.  Both get the same bytes.
+    std::function<int()> fnWrite = [sFile, pBytes] {
+        return WriteMeetFile(sFile, *pBytes) && WriteMeetFile(sFile + ".bak", *pBytes) ? 1 : 0;
+    };
+    if (m_pLynx && m_pScoreBoard) return fnWrite;
+    // A new meet gets its timing link and scoreboard sender on its first
+    // save, which therefore writes under the meet lock.
+    const int nResult = fnWrite();
     if (nResult) CreateTimingObjects();
-    return nResult;
+    return [nResult] { return nResult; };
 }
 
 void CServerApp::CloseMeet(CLock* pLock) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "app/autobackup.h"
@@ -70,9 +71,15 @@ public:
 
     // Writes the open meet into its folder (szFolder as for OpenMeet, null
     // keeps the meet's folder; a new meet gets a folder named after it) and
-    // then the ".bak" copy.  Non-zero when both were written.  Called by the
-    // auto-save object, which holds the meet lock and the saver mutex.
+    // then the ".bak" copy.  Non-zero when both were written.  Holds the
+    // meet lock throughout; the auto-save object saves through PrepareSave.
     int SaveMeet(const char* szFolder);
+    // The first step of SaveMeet, under the meet lock: the folder made and
+    // the meet serialised into memory.  Returns the write of both files, to
+    // be called once the meet lock is released (an empty function when the
+    // save failed already).  The first save of a new meet writes at once,
+    // under the lock, as it also makes the timing objects.
+    std::function<int()> PrepareSave(const char* szFolder);
     // Saves an open meet, stops and deletes the timing link and the
     // scoreboard sender, and empties the meet.
     void CloseMeetData(CDatabase* pMeet, CLock* pLock);

@@ -1,6 +1,8 @@
 // Saving and loading the meet data file, and the repairs of loaded meets.
 #include "core/meetfile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -284,8 +286,14 @@ int CDatabase::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     return pFile->IsOk() ? 1 : 0;
 }
 
-int SaveMeetFile(CDatabase* pDb, const std::string& sPath) {
-    if (!pDb) return 0;
+int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
+    if (!pDb || !psBytes) return 0;
+    // Room for the last save's size and some growth, so a large meet is not
+    // copied again and again as the buffer grows under the meet lock.
+    static std::atomic<size_t> s_nLastBytes{0};
+    const size_t nHint = s_nLastBytes.load();
+    psBytes->clear();
+    psBytes->reserve(nHint + nHint / 8);
     CLock lock(nullptr, -1);
     // Round ids first, so that the counter stored in the database block
     // covers every id in the file.
@@ -299,15 +307,35 @@ int SaveMeetFile(CDatabase* pDb, const std::string& sPath) {
     pDb->m_nNameCheck = WeightedChecksum(pDb->m_szName, kCheckedTitleBytes);
     pDb->m_nTitleCheck = WeightedChecksum(pDb->m_szTitle2, kCheckedTitleBytes);
     pDb->m_nFileVersion = kMeetFileVersion;
+    CFileStream stream(psBytes);
+    stream.SetVersion(kMeetFileVersion);
+    stream.SetRoundCounter(pDb->GetRoundCounter());
+    unsigned char abHeader[kMeetFileHeaderSize] = {};
+    abHeader[0] = static_cast<unsigned char>(kMeetFileVersion);
+    if (stream.Write(abHeader, sizeof(abHeader)) && pDb->Serialize(&stream, false, &lock) == 1 && stream.IsOk()) {
+        s_nLastBytes = psBytes->size();
+        return 1;
+    }
+    psBytes->clear();
+    return 0;
+}
+
+int WriteMeetFile(const std::string& sPath, const std::string& sBytes) {
+    // In pieces, as the serialisers' buffered writes reached the file.
+    constexpr size_t kPiece = 16 * 1024;
     return SaveFileAtomic(sPath, [&](FILE* pFile) {
-        CFileStream stream(pFile, false);
-        stream.SetVersion(kMeetFileVersion);
-        stream.SetRoundCounter(pDb->GetRoundCounter());
-        unsigned char abHeader[kMeetFileHeaderSize] = {};
-        abHeader[0] = static_cast<unsigned char>(kMeetFileVersion);
-        if (!stream.Write(abHeader, sizeof(abHeader))) return false;
-        return pDb->Serialize(&stream, false, &lock) == 1 && stream.IsOk();
+        for (size_t nAt = 0; nAt < sBytes.size(); nAt += kPiece) {
+            const size_t n = std::min(kPiece, sBytes.size() - nAt);
+            if (fwrite(sBytes.data() + nAt, 1, n, pFile) != n) return false;
+        }
+        return true;
     });
+}
+
+int SaveMeetFile(CDatabase* pDb, const std::string& sPath) {
+    std::string sBytes;
+    if (!SerializeMeetFile(pDb, &sBytes)) return 0;
+    return WriteMeetFile(sPath, sBytes);
 }
 
 int LoadMeetFile(CDatabase* pDb, const std::string& sPath) {

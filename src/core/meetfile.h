@@ -18,11 +18,23 @@ inline constexpr int kMeetFileRefusedFirst = 13;
 inline constexpr int kMeetFileRefusedLast = 31;
 
 // Writes the meet to szPath through a temporary file beside it and renames
-// it into place.  Takes the meet lock for the whole save.  1 when the file
-// was written; 0 on any failure, leaving an existing file as it was.  Gives
-// every round without a round id its id, sets the name and title checks and
-// sets the meet's file version to 12.
+// it into place: SerializeMeetFile, then WriteMeetFile.  The meet lock is
+// held while the meet is serialised into memory and released before the
+// file is written, synced and renamed (unless the caller holds it).  1 when
+// the file was written; 0 on any failure, leaving an existing file as it
+// was.
 int SaveMeetFile(CDatabase* pDatabase, const std::string& sPath);
+
+// The meet file's bytes, made in memory under the meet lock.  Gives every
+// round without a round id its id, sets the name and title checks and sets
+// the meet's file version to 12.  1 with *psBytes filled; 0 (and *psBytes
+// empty) when the meet cannot be serialised.
+int SerializeMeetFile(CDatabase* pDatabase, std::string* psBytes);
+
+// Writes bytes made by SerializeMeetFile to sPath atomically (temporary file
+// beside it, synced, renamed into place).  Takes no lock.  1 when written; 0
+// on any failure, leaving an existing file as it was and no temporary file.
+int WriteMeetFile(const std::string& sPath, const std::string& sBytes);
 
 // Reads the meet at sPath into the database, which is emptied first.  Takes
 // the meet lock for the whole load and opens the file read-only.  1 when the

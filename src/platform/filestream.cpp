@@ -22,9 +22,20 @@ CFileStream::CFileStream(FILE* pFile, bool bLoad) : m_pFile(pFile), m_bLoad(bLoa
     }
 }
 
+CFileStream::CFileStream(std::string* psMemory) : m_pFile(nullptr), m_psMemory(psMemory), m_bLoad(false) {
+    if (!m_psMemory) {
+        m_bFailed = true;
+        m_nLeft = 0;
+    }
+}
+
 bool CFileStream::Read(void* pData, size_t nBytes) {
     if (m_bFailed) return false;
     if (nBytes == 0) return true;
+    if (!m_pFile) {  // a memory stream only writes
+        m_bFailed = true;
+        return false;
+    }
     if (m_nLeft != UINT64_MAX && nBytes > m_nLeft) {
         m_bFailed = true;
         return false;
@@ -41,6 +52,10 @@ bool CFileStream::Read(void* pData, size_t nBytes) {
 bool CFileStream::Write(const void* pData, size_t nBytes) {
     if (m_bFailed) return false;
     if (nBytes == 0) return true;
+    if (m_psMemory) {
+        m_psMemory->append(static_cast<const char*>(pData), nBytes);
+        return true;
+    }
     if (fwrite(pData, 1, nBytes, m_pFile) != nBytes) {
         m_bFailed = true;
         return false;

@@ -2,7 +2,9 @@
 // non-owning wrapper over a FILE* that reads and writes little-endian
 // integers and raw images, remembers the first short read or write, counts
 // the bytes left to read, and carries the file version and the meet's
-// round-id counter down to the record serialisers.
+// round-id counter down to the record serialisers.  A writing stream can
+// also collect its bytes in memory, so a save can serialise the meet under
+// the meet lock and write the file after releasing it.
 //
 // Serialize functions keep the shape (CFileStream*, bool bLoad, CLock*) and
 // return 1 on success, 0 on failure.
@@ -26,6 +28,9 @@ public:
     // stream uses kWriteVersion; a loading stream starts with it too until
     // the loader sets the version read from the header.
     CFileStream(FILE* pFile, bool bLoad);
+    // A writing stream that appends every byte to *psMemory (not owned)
+    // instead of a file; GetFile() is then null.
+    explicit CFileStream(std::string* psMemory);
 
     CFileStream(const CFileStream&) = delete;
     CFileStream& operator=(const CFileStream&) = delete;
@@ -67,6 +72,7 @@ public:
 
 private:
     FILE* m_pFile;
+    std::string* m_psMemory = nullptr;
     bool m_bLoad;
     bool m_bFailed = false;
     int m_nVersion = kWriteVersion;

@@ -1,7 +1,8 @@
 // Auto-save: a change is written by the next pass, the dirty flag is
 // cleared before writing, a failed save of an open meet is retried and
 // reported every pass, and the lock order (meet lock, then saver mutex)
-// holds against a thread that owns the meet lock.
+// holds against a thread that owns the meet lock; the write itself runs
+// without the meet lock.
 #include "app/autosave.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,13 @@ struct SFakeMeet {
 
     CAutoSave::STarget Target() {
         return {[this] { return bOpen.load(); },
-                [this](const char*) {
+                [this](const char*) -> std::function<int()> {
                     ++nSaves;
-                    if (bFail) return 0;
-                    ++nWritten;
-                    return 1;
+                    return [this] {
+                        if (bFail) return 0;
+                        ++nWritten;
+                        return 1;
+                    };
                 }};
     }
 };
@@ -132,6 +135,25 @@ TEST(AutoSaveTest, SaveNowWaitsForTheMeetLockAndAHolderSavesDirectly) {
     lock.reset();
     EXPECT_EQ(saved.get(), 1);
     EXPECT_EQ(meet.nWritten, 2);
+}
+
+TEST(AutoSaveTest, TheWriteRunsAfterTheMeetLockIsReleased) {
+    // The save is prepared under the meet lock; its write must let another
+    // thread (a page) take the lock while it runs.
+    std::atomic<bool> bPageLocked{false};
+    CAutoSave::STarget target{[] { return true; }, [&](const char*) -> std::function<int()> {
+                                  return [&] {
+                                      auto page = std::async(std::launch::async, [] {
+                                          CLock lock(nullptr, 2000);
+                                          return lock.IsLocked();
+                                      });
+                                      bPageLocked = page.get();
+                                      return 1;
+                                  };
+                              }};
+    CAutoSave autoSave(target, 60000);
+    EXPECT_EQ(autoSave.SaveNow(nullptr), 1);
+    EXPECT_TRUE(bPageLocked);
 }
 
 TEST(AutoSaveTest, StopEndsTheWorkerAtOnceWithoutAFinalSave) {

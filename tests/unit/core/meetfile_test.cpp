@@ -469,6 +469,51 @@ TEST_F(MeetFileTest, SaveHoldsTheMeetLock) {
     page.join();
 }
 
+// The disk part of a save runs without the meet lock: a page takes the lock
+// while the save's first write is held back, and the file still comes out
+// as a save without the page writes it.
+std::atomic<bool> g_bSaveWriting{false};
+std::atomic<bool> g_bPageLocked{false};
+
+const SFileOps& WritesWaitingForAPage() {
+    static const SFileOps ops = {
+        SystemFileOps().pfnOpen,
+        [](int fd, const void* p, size_t n) -> ssize_t {
+            g_bSaveWriting = true;
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!g_bPageLocked && std::chrono::steady_clock::now() < tEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return SystemFileOps().pfnWrite(fd, p, n);
+        },
+        SystemFileOps().pfnFsync,
+        SystemFileOps().pfnClose,
+        SystemFileOps().pfnRename,
+        SystemFileOps().pfnUnlink,
+    };
+    return ops;
+}
+
+TEST_F(MeetFileTest, PageTakesTheMeetLockWhileASaveWrites) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    const fs::path path = m_dir / kMeetFileName;
+    ASSERT_EQ(SaveMeetFile(&db, (m_dir / "plain.LVM").string()), 1);
+    g_bSaveWriting = false;
+    g_bPageLocked = false;
+    std::thread page([] {
+        while (!g_bSaveWriting) std::this_thread::yield();
+        CLock lock(nullptr, 2000);
+        g_bPageLocked = lock.IsLocked();
+    });
+    SetFileOps(&WritesWaitingForAPage());
+    const int nSaved = SaveMeetFile(&db, path.string());
+    SetFileOps(nullptr);
+    page.join();
+    EXPECT_EQ(nSaved, 1);
+    EXPECT_TRUE(g_bPageLocked);
+    EXPECT_EQ(ReadFileText(path), ReadFileText(m_dir / "plain.LVM"));
+}
+
 // A save killed at any moment leaves the old file or the new one, whole:
 // a child saves two versions of the meet in turn until it is killed.
 TEST_F(MeetFileTest, KilledSavesLeaveTheOldOrTheNewFile) {

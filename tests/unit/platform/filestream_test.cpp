@@ -34,6 +34,29 @@ TEST(FileStream, WritesLittleEndianAndReadsBack) {
     EXPECT_TRUE(in.IsOk());
 }
 
+TEST(FileStream, MemoryStreamCollectsTheSameBytesAsAFile) {
+    CTempFile file;
+    std::string memory = "kept";
+    {
+        CFileStream toFile(file.Get(), false);
+        CFileStream toMemory(&memory);
+        for (CFileStream* pOut : {&toFile, &toMemory}) {
+            EXPECT_FALSE(pOut->IsLoading());
+            EXPECT_TRUE(pOut->WriteInt32(0x01020304));
+            EXPECT_TRUE(pOut->Write("ab", 2));
+            EXPECT_TRUE(pOut->Write("", 0));
+        }
+        EXPECT_EQ(toMemory.GetFile(), nullptr);
+        // A memory stream only writes: a read fails it.
+        char c;
+        EXPECT_FALSE(toMemory.Read(&c, 1));
+        EXPECT_TRUE(toMemory.Failed());
+        EXPECT_FALSE(toMemory.Write("c", 1));
+    }
+    EXPECT_EQ(memory, "kept" + file.Bytes());
+    EXPECT_TRUE(CFileStream(static_cast<std::string*>(nullptr)).Failed());
+}
+
 TEST(FileStream, ShortReadFailsAndStaysFailed) {
     CTempFile file(std::string("\x01\x00\x00", 3));
     CFileStream in(file.Get(), true);
