@@ -36,6 +36,11 @@ const char* const kPartsWomenHeptathlon[] = {"100H", "HJ", "SP", "200", "LJ", "J
 
 constexpr int kGenderFemale = 1;
 
+// The size of the meet file last loaded or saved: a save reserves room for
+// it (and some growth), so a large meet's bytes are not copied again and
+// again as the buffer grows under the meet lock.
+std::atomic<size_t> g_nMeetBytesHint{0};
+
 template <size_t N>
 void PartCodes(const char* const (&aCodes)[N], const char* const** ppCodes, int* pnCount) {
     *ppCodes = aCodes;
@@ -232,7 +237,9 @@ int ReadMeetFile(CDatabase* pDb, const std::string& sPath, CLock* pLock) {
     CFileStream stream(file.get(), true);
     stream.SetVersion(nVersion);
     stream.SetRoundCounter(pDb->GetRoundCounter());
+    const uint64_t nBody = stream.BytesLeft();
     if (!pDb->Serialize(&stream, true, pLock) || !stream.IsOk()) return -1;
+    if (nBody != UINT64_MAX) g_nMeetBytesHint = static_cast<size_t>(nBody) + kMeetFileHeaderSize;
     return nVersion;
 }
 
@@ -288,10 +295,7 @@ int CDatabase::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
 
 int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
     if (!pDb || !psBytes) return 0;
-    // Room for the last save's size and some growth, so a large meet is not
-    // copied again and again as the buffer grows under the meet lock.
-    static std::atomic<size_t> s_nLastBytes{0};
-    const size_t nHint = s_nLastBytes.load();
+    const size_t nHint = g_nMeetBytesHint.load();
     psBytes->clear();
     psBytes->reserve(nHint + nHint / 8);
     CLock lock(nullptr, -1);
@@ -313,7 +317,7 @@ int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
     unsigned char abHeader[kMeetFileHeaderSize] = {};
     abHeader[0] = static_cast<unsigned char>(kMeetFileVersion);
     if (stream.Write(abHeader, sizeof(abHeader)) && pDb->Serialize(&stream, false, &lock) == 1 && stream.IsOk()) {
-        s_nLastBytes = psBytes->size();
+        g_nMeetBytesHint = psBytes->size();
         return 1;
     }
     psBytes->clear();
