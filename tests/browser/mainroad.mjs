@@ -73,15 +73,18 @@ async function seed(page, eventId, round) {
 }
 
 // Types a time into every row of a round, 14.50 upwards in row order, and
-// ticks DQ on the row of the athlete named (if any).
+// ticks DQ on the row of the athlete named (if any). The lanes come from a
+// random draw, so the named athletes get the fastest times: they reach the
+// final whatever heat they were drawn into.
 async function enterTimes(page, ids, round, dqName) {
     await page.goto(`${base}/EnterResults.html?eventid=${ids.hurdles}&roundid=${round}`, { waitUntil: 'load' });
     const marks = page.locator('input[name=finalMark]');
     const rows = await marks.count();
-    for (let i = 0; i < rows; ++i) await marks.nth(i).fill('14.' + (50 + 3 * i));
-    for (let i = 0; dqName && i < rows; ++i) {
+    for (let i = 0; i < rows; ++i) {
         const line = await page.locator('#dq' + i).locator('xpath=ancestor::*[self::tr or self::div][1]').innerText();
-        if (line.includes(dqName)) await page.check('#dq' + i);
+        const named = NAMED.findIndex((a) => line.includes(a.last));
+        await marks.nth(i).fill(named >= 0 ? '14.' + (10 + 10 * named) : '14.' + (50 + 3 * i));
+        if (dqName && line.includes(dqName)) await page.check('#dq' + i);
     }
     await clickAndGo(page, 'input[name=save]', /events\.html/i);
     return rows;

@@ -57,9 +57,23 @@ async function register(page, base, ids, seen) {
     seen.relayCheckboxes = await page.locator('#check' + ids.relay).count();
     expect(seen.boysDash && seen.boysJump && !seen.girlsDash && seen.relayLine, 'Male shows only the boys\' lines');
     expect(seen.relayCheckboxes === 0, 'the relay line has no checkbox');
+    // The answers for "1" and "12" are held back so they come in after the
+    // answer for "12a": the status must still be the one for what is typed.
+    const late = [];
+    await page.route(/VerifyBib\.html/, async (route) => {
+        const bib = new URL(route.request().url()).searchParams.get('bib');
+        if (bib === '12a') return route.continue();
+        const held = new Promise((done) => setTimeout(done, 700)).then(() => route.continue());
+        late.push(held);
+        return held;
+    });
     await page.locator('#bib').pressSequentially('12a');
     await page.waitForFunction(() => /red/i.test(document.getElementById('bibStatusDiv').innerHTML), null,
                                { timeout: 10000 });
+    while (late.length < 2) await page.waitForTimeout(50);
+    await Promise.all(late);
+    await page.waitForTimeout(300);
+    await page.unroute(/VerifyBib\.html/);
     seen.bibStatus = await textOf(page.locator('#bibStatusDiv'));
 
     // 3. Entries with seed marks: the time is rewritten, the distance keeps its unit.

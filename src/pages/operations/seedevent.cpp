@@ -206,13 +206,19 @@ function buildBreaksArray()
 	return s + "]";
 }
 
+var nHeatsAsk = 0;
+
 function UpdateHeats()
 {
 	if (aMarkers.length == 0) return;
+	// Answers may come back out of order while the lanes are typed: only the
+	// latest one is drawn.
+	var nAsk = ++nHeatsAsk;
 	var szBody = "lanes=" + encodeURIComponent(document.mainForm.lanes.value) + "&maxfast=" +
 		(document.mainForm.max.checked ? "true" : "false") + "&break=" + buildBreaksArray() + "&eventid=" + nEventId;
 	ajaxFunction("POST", "/CalcBreakPoints.html", szBody, function(szAnswer)
 	{
+		if (nAsk != nHeatsAsk) return;
 		if (szAnswer.length == aMarkers.length)
 		{
 			var aClasses = ["noArrow", "compArrow", "solidArrow", "seededArrow", "scratchArrow"];

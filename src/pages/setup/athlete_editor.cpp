@@ -93,11 +93,16 @@ function bibReturn(szReturn)
 	document.getElementById("bibStatusDiv").innerHTML = "&nbsp;" + szReturn;
 }
 
+var nBibCheck = 0;
+
 function VerifyBib(iAthleteId)
 {
+	// Every key asks again and the answers may come back in any order: only
+	// the answer to the latest bib typed may show.
+	var nCheck = ++nBibCheck;
 	var szBib = document.getElementById("bib").value;
 	ajaxFunction("GET", "VerifyBib.html?bib=" + encodeURIComponent(szBib) + "&athleteid=" + iAthleteId, null,
-		bibReturn);
+		function(szReturn) { if (nCheck == nBibCheck) bibReturn(szReturn); });
 }
 
 function UpdateLine(iEventId)
