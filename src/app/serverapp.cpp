@@ -183,6 +183,8 @@ void CServerApp::DeleteTimingObjects() {
 int CServerApp::OpenMeet(const char* szFolder, CLock* pLock) {
     CLock lock(pLock);
     CloseMeet(&lock);
+    // The open meet could not be saved: it stays open as it is.
+    if (m_meet.IsOpen()) return 0;
     DeleteTimingObjects();
     const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
     bool bOpened = !sFolder.empty() && LoadMeetFile(&m_meet, sFolder + "/" + kMeetFileName);
@@ -250,7 +252,12 @@ void CServerApp::CloseMeet(CLock* pLock) {
 
 void CServerApp::CloseMeetData(CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock);
-    if (pMeet->IsOpen()) SaveMeetNow(nullptr);
+    // Nothing typed may be lost: a meet that cannot be written stays open,
+    // with its timing objects, and the save is tried again later.
+    if (pMeet->IsOpen() && !SaveMeetNow(nullptr)) {
+        ReportMessage("Unable to save the meet!");
+        return;
+    }
     DeleteTimingObjects();
     // Every setting back to a new meet's, the dates and texts included, so
     // nothing of this meet carries into the next.

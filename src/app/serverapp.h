@@ -81,7 +81,8 @@ public:
     // under the lock, as it also makes the timing objects.
     std::function<int()> PrepareSave(const char* szFolder);
     // Saves an open meet, stops and deletes the timing link and the
-    // scoreboard sender, and empties the meet.
+    // scoreboard sender, and empties the meet.  A meet whose save fails is
+    // left open as it is.
     void CloseMeetData(CDatabase* pMeet, CLock* pLock);
 
     int LoadSettings();

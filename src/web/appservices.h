@@ -32,9 +32,12 @@ public:
     // Closes (and saves) the open meet, then opens the meet in szFolder: a
     // path with a '/' (or '\') is taken as it stands, anything else is a
     // folder under the meets folder.  Non-zero when opened; 0 leaves no meet
-    // open.  The caller holds the meet lock and passes it.
+    // open, or the open meet as it was when it could not be saved.  The
+    // caller holds the meet lock and passes it.
     virtual int OpenMeet(const char* szFolder, CLock* pLock) = 0;
-    // Saves and closes the open meet; nothing when none is open.
+    // Saves and closes the open meet; nothing when none is open.  A meet
+    // that cannot be saved stays open (and "Unable to save the meet!" is
+    // reported).
     virtual void CloseMeet(CLock* pLock) = 0;
     // Has the timing link rewrite its event files (nothing without a link).
     virtual void UpdateLynxEvents() = 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -181,6 +182,51 @@ TEST_F(ServerAppTest, OpeningAnotherMeetSavesAndClosesTheFirst) {
     ASSERT_EQ(LoadMeetFile(&check, m_sMeets + "/Second/MeetData.LVM"), 1);
     EXPECT_STREQ(check.m_szCity, "Second City");
     EXPECT_EQ(ReadFileText(m_sMeets + "/Broken/MeetData.LVM"), "not a meet");
+}
+
+// A meet whose save fails is never thrown away: closing it, or opening
+// another folder over it, leaves it open with its change and its timing
+// objects, and says so; once the folder is back, closing saves it.
+TEST_F(ServerAppTest, AMeetThatCannotBeSavedStaysOpen) {
+    ASSERT_EQ(WriteFixtureMeet(m_sMeets + "/Kept"), 1);
+    ASSERT_EQ(WriteFixtureMeet(m_sMeets + "/Other", {"Other Meet", ""}), 1);
+    CLock lock;
+    ASSERT_EQ(App().OpenMeet("Kept", &lock), 1);
+    CopyFixedText(Meet().m_szCity, "Typed Before", sizeof(Meet().m_szCity));
+    // The meet folder becomes a plain file: no save can succeed.
+    fs::remove_all(m_sMeets + "/Kept");
+    WriteFileText(m_sMeets + "/Kept", "in the way");
+
+    struct SCase {
+        const char* szWhat;
+        std::function<void()> fnAct;
+    };
+    const SCase aCases[] = {
+        {"close", [&] { App().CloseMeet(&lock); }},
+        {"open another", [&] { EXPECT_EQ(App().OpenMeet("Other", &lock), 0); }},
+        {"open itself again", [&] { EXPECT_EQ(App().OpenMeet("Kept", &lock), 0); }},
+    };
+    for (const SCase& c : aCases) {
+        testing::internal::CaptureStderr();
+        c.fnAct();
+        const std::string sErr = testing::internal::GetCapturedStderr();
+        EXPECT_NE(sErr.find("Unable to save the meet!"), std::string::npos) << c.szWhat;
+        ASSERT_TRUE(Meet().IsOpen()) << c.szWhat;
+        EXPECT_STREQ(Meet().m_szName, "Lorvane Spring Open") << c.szWhat;
+        EXPECT_STREQ(Meet().m_szCity, "Typed Before") << c.szWhat;
+        EXPECT_EQ(Meet().m_szFolder, m_sMeets + "/Kept") << c.szWhat;
+        EXPECT_NE(App().GetLynxLink(), nullptr) << c.szWhat;
+        EXPECT_NE(App().GetScoreBoard(), nullptr) << c.szWhat;
+    }
+    EXPECT_EQ(ReadFileText(m_sMeets + "/Kept"), "in the way");
+
+    fs::remove(m_sMeets + "/Kept");
+    fs::create_directory(m_sMeets + "/Kept");
+    App().CloseMeet(&lock);
+    EXPECT_FALSE(Meet().IsOpen());
+    CDatabase check;
+    ASSERT_EQ(LoadMeetFile(&check, m_sMeets + "/Kept/MeetData.LVM"), 1);
+    EXPECT_STREQ(check.m_szCity, "Typed Before");
 }
 
 TEST_F(ServerAppTest, ClosingLeavesNothingOfTheMeetBehind) {
