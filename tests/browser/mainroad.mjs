@@ -1,5 +1,5 @@
 // A meet director's main road through the program, in Debian's Chromium,
-// headless: open the meet, add two events, register athletes with entries,
+// headless: open the meet from the start page, add two events, register athletes with entries,
 // seed the hurdles heats, enter their results with a DQ, seed and enter the
 // final, enter the pole vault by its height attempts, and read the results.
 //
@@ -94,10 +94,20 @@ await runScenario('mainroad', async (browser) => {
     const seen = {};
     const page = await openPage(browser, { dialogs: [] });
 
-    // 1. The meet folder opens the events hub.
-    await Promise.all([page.waitForURL(/events\.html/i),
-                       page.goto(base + '/OpenMeet.html?meetdir=' + encodeURIComponent(folder))]);
-    seen.hub = await page.locator('body').innerText();
+    // 1. The main page frames the start page, which lists the meet folder;
+    //    its link opens the events hub in the frame.
+    await page.goto(base + '/', { waitUntil: 'load' });
+    const start = page.frameLocator('iframe');
+    await start.getByText('Avalable Events:').waitFor();
+    await start.getByRole('link', { name: folder, exact: true }).click();
+    const end = Date.now() + 30000;
+    let hub = null;
+    while (!(hub = page.frames().find((f) => f !== page.mainFrame() && /\/events\.html$/i.test(f.url())))) {
+        if (Date.now() > end) throw new Error('the frame did not reach the events hub: ' + page.frames().map((f) => f.url()));
+        await page.waitForTimeout(50);
+    }
+    await hub.waitForLoadState('load');
+    seen.hub = await hub.locator('body').innerText();
 
     // 2. Two events through the event editor.
     await saveEvent(page, { type: '4', rounds: '2', name: '100 Meter Hurdles', code: '100H', gender: '1', lanes: '8',

@@ -1,9 +1,9 @@
 """A meet day's main road in Debian's Chromium, headless, on a generated meet:
-events and athletes set up in the browser, heats seeded and entered, the
-final seeded from the qualifiers and entered, a pole vault by its height
-attempts; then the results, the final's PDF heat sheet and timing event
-file, and a program stopped with SIGTERM and later killed with SIGKILL that
-loses nothing."""
+the meet opened through the start page's folder link, events and athletes
+set up in the browser, heats seeded and entered, the final seeded from the
+qualifiers and entered, a pole vault by its height attempts; then the
+results, the final's PDF heat sheet and timing event file, and a program
+stopped with SIGTERM and later killed with SIGKILL that loses nothing."""
 import json
 import os
 import re
@@ -42,6 +42,8 @@ class MainRoadTest(unittest.TestCase):
             seen = walk('http://127.0.0.1:%d' % srv.port)
             self.assertEqual(seen['errors'], [])
             self.assertEqual(seen['dialogs'], [])
+            # The start page's link opened the meet: the hub shows its title.
+            self.assertIn('Lorvane Small Invitational', seen['hub'])
             hurdles, vault = seen['ids']['hurdles'], seen['ids']['vault']
             self.assertIn('100 Meter Hurdles', seen['setupEvents'])
             self.assertIn('Heats / Final', seen['setupEvents'])
