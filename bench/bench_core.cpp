@@ -4,11 +4,15 @@
 //
 // The meet comes from tests/tools/genmeet.py; LORVANE_BENCH_MEET names its
 // MeetData.LVM, LORVANE_BENCH_DIR a folder for the files written.
+//
+// "lorvane_bench --load FILE" only loads the meet in FILE and exits (0 when
+// it loaded): the fresh-process load that run.py times beside cat.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,4 +157,15 @@ BENCHMARK(BM_ReferenceRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "--load") == 0) {
+        // Left to the process's exit to free, as loading is what is timed.
+        auto* pMeet = new CDatabase;
+        return LoadMeetFile(pMeet, argv[2]) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,7 +8,10 @@ reference, printed as one table.
 
 In process (BUILD_DIR/bin/lorvane_bench, Google Benchmark): marks, placing
 and scoring the largest round, team standings, saving and loading the large
-meet next to write + fsync and read of the same byte count.
+meet next to write + fsync and read of the same byte count.  Then the save
+beside `dd bs=1M conv=fsync` of a file of the saved size, and the load in a
+fresh process (lorvane_bench --load) beside `cat` of the file, each timed as
+the median of several runs, ours and the reference alternating.
 
 Over HTTP (wrk, 127.0.0.1 only): the real program with the large meet open
 and nginx over the same document root, the servers on the first half of the
@@ -63,6 +66,8 @@ def in_process(build, meet_path, opts, rows):
         if opts.smoke:
             args.append('--benchmark_min_time=0.01')
         result = subprocess.run(args, env=env, capture_output=True, check=True, timeout=1200)
+        saved = os.path.join(out, 'MeetData.LVM')
+        fresh = fresh_process_figures(program, saved, out, opts)
     times = {}
     for b in json.loads(result.stdout)['benchmarks']:
         if b.get('error_occurred'):
@@ -78,6 +83,36 @@ def in_process(build, meet_path, opts, rows):
                  ratio(ms['BM_SaveMeet'], ms['BM_ReferenceWriteFsync'], '<= 1.5x')))
     rows.append(('load large meet', '%.1f ms' % ms['BM_LoadMeet'], 'read %.1f ms' % ms['BM_ReferenceRead'],
                  ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'], '<= 5x')))
+    size = '%.1f MB' % (fresh['size'] / 1e6)
+    rows.append(('save large meet (%s) vs dd' % size, '%.1f ms' % ms['BM_SaveMeet'],
+                 'dd bs=1M conv=fsync %.1f ms' % fresh['dd'], ratio(ms['BM_SaveMeet'], fresh['dd'], '<= 1.5x')))
+    if 'BM_SaveMeetAndCopy' in ms:
+        rows.append(('save large meet and its .bak vs dd', '%.1f ms' % ms['BM_SaveMeetAndCopy'],
+                     'dd bs=1M conv=fsync %.1f ms' % fresh['dd'],
+                     ratio(ms['BM_SaveMeetAndCopy'], fresh['dd'], '<= 1.5x')))
+    rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
+                 ratio(fresh['load'], fresh['cat'], '<= 5x')))
+
+
+def fresh_process_figures(program, saved, out, opts):
+    """Milliseconds, medians of several runs with ours and the reference
+    alternating: dd writing a file of the saved meet's size with fsync, the
+    program loading the saved meet in a fresh process, and cat of it."""
+    size = os.path.getsize(saved)
+    runs = 3 if opts.smoke else 15
+    dd = ['dd', 'if=/dev/zero', 'of=' + os.path.join(out, 'dd.bin'), 'bs=1M', 'count=%d' % size,
+          'iflag=count_bytes', 'conv=fsync', 'status=none']
+    load = [program, '--load', saved]
+    cat = ['cat', saved]
+    figures = {'dd': [], 'load': [], 'cat': []}
+    for _ in range(runs + 1):  # the first round only warms the caches
+        for name, args in (('dd', dd), ('load', load), ('cat', cat)):
+            start = time.perf_counter()
+            subprocess.run(args, stdout=subprocess.DEVNULL, check=True, timeout=120)
+            figures[name].append((time.perf_counter() - start) * 1e3)
+    result = {name: statistics.median(times[1:]) for name, times in figures.items()}
+    result['size'] = size
+    return result
 
 
 def ratio(ours, reference, target):
