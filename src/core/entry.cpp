@@ -27,11 +27,11 @@ int CEntry::GetRecordSize(int /*nVersion*/) { return kRecordSize; }
 int CEntry::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     CLock lock(pLock, -1);
     if (!TransferImage(pFile, bLoad, Image())) return 0;
-    if (bLoad) {
-        ClearSlot(m_slotSeedNote);
-        m_noteSeed = static_cast<const char*>(nullptr);
-    }
-    if (HasSince(pFile, kSeedNoteSince) && !m_noteSeed.Serialize(pFile, bLoad, &lock)) return 0;
+    if (bLoad) ClearSlot(m_slotSeedNote);
+    // Loading a note empties it first; a file without seed notes leaves it
+    // empty here.
+    if (HasSince(pFile, kSeedNoteSince)) return m_noteSeed.Serialize(pFile, bLoad, &lock);
+    if (bLoad) m_noteSeed = static_cast<const char*>(nullptr);
     return 1;
 }
 

@@ -1,8 +1,12 @@
 // Saving and loading the meet data file, and the repairs of loaded meets.
 #include "core/meetfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -213,18 +217,40 @@ bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
     return true;
 }
 
+// The descriptor of a file open for reading, closed when it goes.
+class CReadOnlyFile {
+public:
+    explicit CReadOnlyFile(const std::string& sPath) : m_nFd(open(sPath.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~CReadOnlyFile() {
+        if (m_nFd >= 0) close(m_nFd);
+    }
+    CReadOnlyFile(const CReadOnlyFile&) = delete;
+    CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
+    int Get() const { return m_nFd; }
+
+private:
+    int m_nFd;
+};
+
 // Reads the header and the body.  The version read, or -1 when the file
 // cannot be read, is of a newer format or is damaged.
 int ReadMeetFile(CDatabase* pDb, const std::string& sPath, CLock* pLock) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(sPath.c_str(), "rb"), fclose);
-    if (!file) return -1;
+    const CReadOnlyFile file(sPath);
+    if (file.Get() < 0) return -1;
     unsigned char abHeader[kMeetFileHeaderSize];
-    if (fread(abHeader, 1, sizeof(abHeader), file.get()) != sizeof(abHeader)) return -1;
+    size_t nHeader = 0;
+    while (nHeader < sizeof(abHeader)) {
+        const ssize_t n = pread(file.Get(), abHeader + nHeader, sizeof(abHeader) - nHeader,
+                                static_cast<off_t>(nHeader));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        nHeader += static_cast<size_t>(n);
+    }
     const int32_t nFirst = static_cast<int32_t>(
         static_cast<uint32_t>(abHeader[0]) | static_cast<uint32_t>(abHeader[1]) << 8 |
         static_cast<uint32_t>(abHeader[2]) << 16 | static_cast<uint32_t>(abHeader[3]) << 24);
     int nVersion = 0;
-    long nBodyStart = 0;
+    off_t nBodyStart = 0;
     if (nFirst >= 1 && nFirst <= kMeetFileVersion) {
         nVersion = nFirst;
         nBodyStart = kMeetFileHeaderSize;
@@ -233,13 +259,13 @@ int ReadMeetFile(CDatabase* pDb, const std::string& sPath, CLock* pLock) {
     }
     // Otherwise (0, 32 and above, or negative) a headerless file of version
     // 0, whose first bytes are the meet name: read it from the start.
-    if (fseek(file.get(), nBodyStart, SEEK_SET) != 0) return -1;
-    CFileStream stream(file.get(), true);
+    if (lseek(file.Get(), nBodyStart, SEEK_SET) != nBodyStart) return -1;
+    CFileStream stream(file.Get());
     stream.SetVersion(nVersion);
     stream.SetRoundCounter(pDb->GetRoundCounter());
     const uint64_t nBody = stream.BytesLeft();
     if (!pDb->Serialize(&stream, true, pLock) || !stream.IsOk()) return -1;
-    if (nBody != UINT64_MAX) g_nMeetBytesHint = static_cast<size_t>(nBody) + kMeetFileHeaderSize;
+    if (nBody != UINT64_MAX) g_nMeetBytesHint = static_cast<size_t>(nBody) + static_cast<size_t>(nBodyStart);
     return nVersion;
 }
 

@@ -1,7 +1,12 @@
 // Little-endian file stream for the meet file's serialisers.
 #include "platform/filestream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 
 static_assert(std::endian::native == std::endian::little,
               "record images are stored as little-endian memory images");
@@ -29,9 +34,25 @@ CFileStream::CFileStream(std::string* psMemory) : m_pFile(nullptr), m_psMemory(p
     }
 }
 
-bool CFileStream::Read(void* pData, size_t nBytes) {
+CFileStream::CFileStream(int nFd) : m_pFile(nullptr), m_bLoad(true) {
+    if (nFd < 0) {
+        m_bFailed = true;
+        m_nLeft = 0;
+        return;
+    }
+    m_nFd = nFd;
+    m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+    m_pReadAt = m_pReadEnd = m_pBuffer.get();
+    struct stat st {};
+    const off_t nHere = lseek(nFd, 0, SEEK_CUR);
+    if (nHere >= 0 && fstat(nFd, &st) == 0 && S_ISREG(st.st_mode))
+        m_nLeft = st.st_size > nHere ? static_cast<uint64_t>(st.st_size - nHere) : 0;
+}
+
+bool CFileStream::ReadSlow(void* pData, size_t nBytes) {
     if (m_bFailed) return false;
     if (nBytes == 0) return true;
+    if (m_nFd >= 0) return ReadDescriptor(pData, nBytes);
     if (!m_pFile) {  // a memory stream only writes
         m_bFailed = true;
         return false;
@@ -49,12 +70,78 @@ bool CFileStream::Read(void* pData, size_t nBytes) {
     return true;
 }
 
-bool CFileStream::Write(const void* pData, size_t nBytes) {
+namespace {
+
+// Reads exactly nBytes; false on an error or an end of file before them.
+bool ReadFully(int fd, unsigned char* pData, size_t nBytes) {
+    while (nBytes > 0) {
+        const ssize_t n = read(fd, pData, nBytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        pData += n;
+        nBytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Called when the buffer holds fewer than nBytes: hands out what it holds,
+// then reads a large transfer straight into pData, or refills the buffer.
+bool CFileStream::ReadDescriptor(void* pData, size_t nBytes) {
+    const size_t nBuffered = static_cast<size_t>(m_pReadEnd - m_pReadAt);
+    if (m_nLeft != UINT64_MAX && nBytes - nBuffered > m_nLeft) {
+        m_bFailed = true;
+        return false;
+    }
+    auto* pOut = static_cast<unsigned char*>(pData);
+    if (nBuffered > 0) std::memcpy(pOut, m_pReadAt, nBuffered);
+    pOut += nBuffered;
+    nBytes -= nBuffered;
+    m_pReadAt = m_pReadEnd = m_pBuffer.get();
+    if (nBytes >= kBufferSize) {
+        if (!ReadFully(m_nFd, pOut, nBytes)) {
+            m_bFailed = true;
+            return false;
+        }
+        if (m_nLeft != UINT64_MAX) m_nLeft -= nBytes;
+        return true;
+    }
+    if (m_nLeft != UINT64_MAX) {
+        const size_t nFill = m_nLeft < kBufferSize ? static_cast<size_t>(m_nLeft) : kBufferSize;
+        if (!ReadFully(m_nFd, m_pBuffer.get(), nFill)) {
+            m_bFailed = true;
+            return false;
+        }
+        m_nLeft -= nFill;
+        m_pReadEnd = m_pBuffer.get() + nFill;
+    } else {
+        // The size is unknown: read until the buffer holds enough or the
+        // descriptor ends.
+        size_t nFill = 0;
+        while (nFill < nBytes) {
+            const ssize_t n = read(m_nFd, m_pBuffer.get() + nFill, kBufferSize - nFill);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            nFill += static_cast<size_t>(n);
+        }
+        m_pReadEnd = m_pBuffer.get() + nFill;
+        if (nFill < nBytes) {
+            m_bFailed = true;
+            return false;
+        }
+    }
+    std::memcpy(pOut, m_pReadAt, nBytes);
+    m_pReadAt += nBytes;
+    return true;
+}
+
+bool CFileStream::WriteSlow(const void* pData, size_t nBytes) {
     if (m_bFailed) return false;
     if (nBytes == 0) return true;
-    if (m_psMemory) {
-        m_psMemory->append(static_cast<const char*>(pData), nBytes);
-        return true;
+    if (!m_pFile) {  // a stream reading memory, or none
+        m_bFailed = true;
+        return false;
     }
     if (fwrite(pData, 1, nBytes, m_pFile) != nBytes) {
         m_bFailed = true;
@@ -62,29 +149,6 @@ bool CFileStream::Write(const void* pData, size_t nBytes) {
     }
     return true;
 }
-
-bool CFileStream::ReadUInt32(uint32_t& n) {
-    unsigned char b[4];
-    if (!Read(b, 4)) return false;
-    n = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-        static_cast<uint32_t>(b[3]) << 24;
-    return true;
-}
-
-bool CFileStream::WriteUInt32(uint32_t n) {
-    unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                          static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    return Write(b, 4);
-}
-
-bool CFileStream::ReadInt32(int32_t& n) {
-    uint32_t u = 0;
-    if (!ReadUInt32(u)) return false;
-    n = static_cast<int32_t>(u);
-    return true;
-}
-
-bool CFileStream::WriteInt32(int32_t n) { return WriteUInt32(static_cast<uint32_t>(n)); }
 
 bool CFileStream::Skip(size_t nBytes) {
     unsigned char buf[256];

@@ -4,7 +4,9 @@
 // the bytes left to read, and carries the file version and the meet's
 // round-id counter down to the record serialisers.  A writing stream can
 // also collect its bytes in memory, so a save can serialise the meet under
-// the meet lock and write the file after releasing it.
+// the meet lock and write the file after releasing it; and a loading stream
+// can read a file descriptor through a buffer of its own, a large block at a
+// time, so that each field read is a copy rather than a call into stdio.
 //
 // Serialize functions keep the shape (CFileStream*, bool bLoad, CLock*) and
 // return 1 on success, 0 on failure.
@@ -13,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +35,10 @@ public:
     // A writing stream that appends every byte to *psMemory (not owned)
     // instead of a file; GetFile() is then null.
     explicit CFileStream(std::string* psMemory);
+    // A loading stream that reads the open descriptor nFd (not owned) from
+    // its current position to the end the file had when the stream was made
+    // (unknown for a descriptor that cannot seek).  GetFile() is null.
+    explicit CFileStream(int nFd);
 
     CFileStream(const CFileStream&) = delete;
     CFileStream& operator=(const CFileStream&) = delete;
@@ -51,16 +59,49 @@ public:
 
     // Bytes between the read position and the end of the file; UINT64_MAX
     // when that cannot be known.
-    uint64_t BytesLeft() const { return m_nLeft; }
+    uint64_t BytesLeft() const {
+        if (m_nLeft == UINT64_MAX) return UINT64_MAX;
+        return m_nLeft + static_cast<uint64_t>(m_pReadEnd - m_pReadAt);
+    }
 
     // All-or-nothing transfers: false (and the stream failed) on a short
-    // read or write.  After a failure every later call fails at once.
-    bool Read(void* pData, size_t nBytes);
-    bool Write(const void* pData, size_t nBytes);
-    bool ReadInt32(int32_t& n);
-    bool WriteInt32(int32_t n);
-    bool ReadUInt32(uint32_t& n);
-    bool WriteUInt32(uint32_t n);
+    // read or write.  After a failure every later call fails at once.  The
+    // buffered bytes of a descriptor and the writes to memory take the
+    // inline paths.
+    bool Read(void* pData, size_t nBytes) {
+        if (!m_bFailed && nBytes <= static_cast<size_t>(m_pReadEnd - m_pReadAt)) {
+            if (nBytes > 0) std::memcpy(pData, m_pReadAt, nBytes);
+            m_pReadAt += nBytes;
+            return true;
+        }
+        return ReadSlow(pData, nBytes);
+    }
+    bool Write(const void* pData, size_t nBytes) {
+        if (m_psMemory != nullptr && !m_bFailed) {
+            m_psMemory->append(static_cast<const char*>(pData), nBytes);
+            return true;
+        }
+        return WriteSlow(pData, nBytes);
+    }
+    bool ReadUInt32(uint32_t& n) {
+        unsigned char b[4];
+        if (!Read(b, 4)) return false;
+        n = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+            static_cast<uint32_t>(b[3]) << 24;
+        return true;
+    }
+    bool WriteUInt32(uint32_t n) {
+        const unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                    static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+        return Write(b, 4);
+    }
+    bool ReadInt32(int32_t& n) {
+        uint32_t u = 0;
+        if (!ReadUInt32(u)) return false;
+        n = static_cast<int32_t>(u);
+        return true;
+    }
+    bool WriteInt32(int32_t n) { return WriteUInt32(static_cast<uint32_t>(n)); }
 
     // Reads or writes a 32-bit integer as the load flag says.
     bool TransferInt32(int32_t& n) { return m_bLoad ? ReadInt32(n) : WriteInt32(n); }
@@ -71,13 +112,23 @@ public:
     bool Skip(size_t nBytes);
 
 private:
+    bool ReadSlow(void* pData, size_t nBytes);
+    bool ReadDescriptor(void* pData, size_t nBytes);
+    bool WriteSlow(const void* pData, size_t nBytes);
+
+    static constexpr size_t kBufferSize = 128 * 1024;
+
     FILE* m_pFile;
     std::string* m_psMemory = nullptr;
+    int m_nFd = -1;
+    std::unique_ptr<unsigned char[]> m_pBuffer;  // a descriptor's bytes read ahead
+    const unsigned char* m_pReadAt = nullptr;    // the unread part of m_pBuffer
+    const unsigned char* m_pReadEnd = nullptr;
     bool m_bLoad;
     bool m_bFailed = false;
     int m_nVersion = kWriteVersion;
     int* m_pRoundCounter = nullptr;
-    uint64_t m_nLeft = UINT64_MAX;
+    uint64_t m_nLeft = UINT64_MAX;  // not counting the bytes in m_pBuffer
 };
 
 // A temporary file for tests and in-memory round trips: write through

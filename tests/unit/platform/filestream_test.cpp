@@ -1,9 +1,13 @@
 // The meet file stream: little-endian integers, short reads, bytes left.
 #include "platform/filestream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 TEST(FileStream, WritesLittleEndianAndReadsBack) {
     CTempFile file;
@@ -95,4 +99,70 @@ TEST(FileStream, CarriesVersionAndRoundCounter) {
     EXPECT_EQ(in.GetVersion(), 8);
     EXPECT_EQ(in.GetRoundCounter(), &nCounter);
     EXPECT_TRUE(in.IsLoading());
+}
+
+// A descriptor stream reads through a buffer of its own: pieces of every
+// size, across and larger than the buffer, give the file's bytes in order,
+// the bytes left count down, and a read past the end fails for good.
+TEST(FileStream, DescriptorStreamReadsTheFileInOrder) {
+    std::string sWhole(300000, '\0');
+    for (size_t i = 0; i < sWhole.size(); ++i) sWhole[i] = static_cast<char>(i * 7 + i / 251);
+    CTempFile file(sWhole);
+    const size_t aPieces[] = {4, 1, 7, 131072, 3, 150000, 12, 20000};  // past the end at the last
+    for (size_t nStart : {size_t{0}, size_t{64}}) {
+        SCOPED_TRACE(nStart);
+        ASSERT_EQ(lseek(fileno(file.Get()), static_cast<off_t>(nStart), SEEK_SET), static_cast<off_t>(nStart));
+        CFileStream in(fileno(file.Get()));
+        EXPECT_TRUE(in.IsLoading());
+        EXPECT_EQ(in.GetFile(), nullptr);
+        size_t nAt = nStart;
+        for (size_t nPiece : aPieces) {
+            std::vector<char> buffer(nPiece);
+            EXPECT_EQ(in.BytesLeft(), sWhole.size() - nAt);
+            if (nAt + nPiece > sWhole.size()) {
+                EXPECT_FALSE(in.Read(buffer.data(), nPiece));
+                break;
+            }
+            ASSERT_TRUE(in.Read(buffer.data(), nPiece)) << nAt;
+            ASSERT_EQ(std::string(buffer.data(), nPiece), sWhole.substr(nAt, nPiece)) << nAt;
+            nAt += nPiece;
+        }
+        EXPECT_TRUE(in.Failed());
+        int32_t n = 0;
+        EXPECT_FALSE(in.ReadInt32(n));
+        EXPECT_FALSE(in.Write("x", 1));  // it only reads
+    }
+    CFileStream none(-1);
+    EXPECT_TRUE(none.Failed());
+    EXPECT_EQ(none.BytesLeft(), 0u);
+}
+
+// A descriptor that cannot seek has no known length: reads go on until it
+// ends, and one it cannot complete fails.
+TEST(FileStream, DescriptorStreamReadsAPipe) {
+    int afd[2];
+    ASSERT_EQ(pipe(afd), 0);
+    std::thread writer([fd = afd[1]] {
+        const std::string s(150000, 'p');
+        size_t nDone = 0;
+        while (nDone < s.size()) {
+            const ssize_t n = write(fd, s.data() + nDone, s.size() - nDone);
+            if (n <= 0) break;
+            nDone += static_cast<size_t>(n);
+        }
+        close(fd);
+    });
+    {
+        CFileStream in(afd[0]);
+        EXPECT_EQ(in.BytesLeft(), UINT64_MAX);
+        std::vector<char> buffer(149999);
+        EXPECT_TRUE(in.Read(buffer.data(), 2));
+        EXPECT_TRUE(in.Read(buffer.data(), buffer.size() - 2));
+        EXPECT_EQ(std::string(buffer.data(), 4), "pppp");
+        EXPECT_TRUE(in.Read(buffer.data(), 1));
+        EXPECT_FALSE(in.Read(buffer.data(), 1));
+        EXPECT_TRUE(in.Failed());
+    }
+    writer.join();
+    close(afd[0]);
 }
