@@ -102,6 +102,18 @@ void BM_SaveMeet(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The save the program makes: the meet file and then its ".bak" copy.
+void BM_SaveMeetAndCopy(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    const std::string sPath = OutPath("Copied.LVM");
+    for (auto _ : state) {
+        std::string sBytes;
+        if (!SerializeMeetFile(&meet, &sBytes) || !WriteMeetFileAndCopy(sPath, sBytes))
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveMeetAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LoadMeet(benchmark::State& state) {
     const std::string sPath = OutPath("MeetData.LVM");
     if (!SaveMeetFile(&LargeMeet(), sPath)) state.SkipWithError("save failed");

@@ -234,9 +234,7 @@ std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
     const std::string sFile = std::string(m_meet.m_szFolder) + "/" + kMeetFileName;
     // The ".bak" copy is written only after the meet file itself, so a
     // failed save leaves the copy as it was.  Both get the same bytes.
-    std::function<int()> fnWrite = [sFile, pBytes] {
-        return WriteMeetFile(sFile, *pBytes) && WriteMeetFile(sFile + ".bak", *pBytes) ? 1 : 0;
-    };
+    std::function<int()> fnWrite = [sFile, pBytes] { return WriteMeetFileAndCopy(sFile, *pBytes); };
     if (m_pLynx && m_pScoreBoard) return fnWrite;
     // A new meet gets its timing link and scoreboard sender on its first
     // save, which therefore writes under the meet lock.

@@ -9,6 +9,9 @@
 class CDatabase;
 
 inline constexpr const char* kMeetFileName = "MeetData.LVM";
+// The copy of the meet file written after every successful save: the meet
+// file's name with this appended.
+inline constexpr const char* kMeetCopySuffix = ".bak";
 
 // Stored in the file: never change.  The format written, and the versions a
 // headerless first word can never be (13 to 31 are newer formats).
@@ -35,6 +38,13 @@ int SerializeMeetFile(CDatabase* pDatabase, std::string* psBytes);
 // beside it, synced, renamed into place).  Takes no lock.  1 when written; 0
 // on any failure, leaving an existing file as it was and no temporary file.
 int WriteMeetFile(const std::string& sPath, const std::string& sBytes);
+
+// WriteMeetFile to sPath, then the copy "<sPath>.bak" with the same bytes.
+// The copy is a second name of the meet file just written and synced (the
+// bytes are not written twice); where the file system has no hard links it
+// is written as a file of its own.  1 when both were written; 0 otherwise,
+// and when the meet file itself could not be written the copy is untouched.
+int WriteMeetFileAndCopy(const std::string& sPath, const std::string& sBytes);
 
 // Reads the meet at sPath into the database, which is emptied first.  Takes
 // the meet lock for the whole load and opens the file read-only.  1 when the

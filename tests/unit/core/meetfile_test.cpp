@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -413,6 +414,7 @@ const SFileOps& FailingWrites() {
         SystemFileOps().pfnClose,
         SystemFileOps().pfnRename,
         SystemFileOps().pfnUnlink,
+        SystemFileOps().pfnLink,
     };
     return ops;
 }
@@ -449,6 +451,112 @@ TEST_F(MeetFileTest, FailedSaveKeepsTheOldFile) {
     SetFileOps(nullptr);
     EXPECT_EQ(SaveMeetFile(&db, path.string()), 1);
     EXPECT_EQ(ReadFileText(path), ReadFileText(m_dir / "probe.LVM"));
+}
+
+// Faults for saves with the copy: the Nth write fails, the file system has
+// no hard links, a rename onto the copy's name or onto the meet file fails.
+struct SCopyFaults {
+    int nFailWriteAt = 0;
+    bool bNoLinks = false;
+    bool bFailCopyRename = false;
+    bool bFailMeetRename = false;
+    int nWrites = 0;
+};
+SCopyFaults g_copyFaults;
+
+bool EndsWith(const char* sz, const char* szEnd) {
+    const size_t n = strlen(sz), nEnd = strlen(szEnd);
+    return n >= nEnd && strcmp(sz + n - nEnd, szEnd) == 0;
+}
+
+const SFileOps& CopyFaults() {
+    static const SFileOps ops = {
+        SystemFileOps().pfnOpen,
+        [](int fd, const void* p, size_t n) -> ssize_t {
+            if (++g_copyFaults.nWrites == g_copyFaults.nFailWriteAt) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return SystemFileOps().pfnWrite(fd, p, n);
+        },
+        SystemFileOps().pfnFsync,
+        SystemFileOps().pfnClose,
+        [](const char* a, const char* b) {
+            if ((g_copyFaults.bFailCopyRename && EndsWith(b, ".bak")) ||
+                (g_copyFaults.bFailMeetRename && EndsWith(b, ".LVM"))) {
+                errno = EIO;
+                return -1;
+            }
+            return SystemFileOps().pfnRename(a, b);
+        },
+        SystemFileOps().pfnUnlink,
+        [](const char* a, const char* b) {
+            if (g_copyFaults.bNoLinks) {
+                errno = EPERM;
+                return -1;
+            }
+            return SystemFileOps().pfnLink(a, b);
+        },
+    };
+    return ops;
+}
+
+// The copy beside the meet file gets the same bytes after a save; a save
+// whose meet file fails leaves both files as they were, and one whose copy
+// fails leaves the old copy whole, although the meet file it names has just
+// been replaced.
+TEST_F(MeetFileTest, SaveWithCopyKeepsBothFilesWhole) {
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
+    std::string asVersion[2];
+    for (int i = 0; i < 2; ++i) {
+        snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
+        ASSERT_EQ(SerializeMeetFile(&db, &asVersion[i]), 1);
+    }
+    const fs::path path = m_dir / kMeetFileName;
+    const fs::path copy = m_dir / "MeetData.LVM.bak";
+    // How many writes a save of the meet file alone makes.
+    g_copyFaults = SCopyFaults{};
+    SetFileOps(&CopyFaults());
+    ASSERT_EQ(WriteMeetFile((m_dir / "probe.LVM").string(), asVersion[1]), 1);
+    const int nMeetWrites = g_copyFaults.nWrites;
+    SetFileOps(nullptr);
+    ASSERT_GT(nMeetWrites, 2);
+
+    struct SCase {
+        std::string sWhat;
+        SCopyFaults faults;
+        int nWant;
+        int nMeetWant;  // the version each file then holds
+        int nCopyWant;
+    };
+    std::vector<SCase> cases = {
+        {"sound", {}, 1, 1, 1},
+        {"no hard links", {.bNoLinks = true}, 1, 1, 1},
+        {"the copy cannot be renamed into place", {.bFailCopyRename = true}, 0, 1, 0},
+        {"no hard links, the copy cannot be renamed", {.bNoLinks = true, .bFailCopyRename = true}, 0, 1, 0},
+        {"the meet file cannot be renamed", {.bFailMeetRename = true}, 0, 0, 0},
+    };
+    for (int n = 1; n <= nMeetWrites; ++n) {
+        cases.push_back({"meet file write " + std::to_string(n) + " fails", {.nFailWriteAt = n}, 0, 0, 0});
+        cases.push_back({"copy write " + std::to_string(n) + " fails without hard links",
+                         {.nFailWriteAt = nMeetWrites + n, .bNoLinks = true}, 0, 1, 0});
+    }
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.sWhat);
+        ASSERT_EQ(WriteMeetFileAndCopy(path.string(), asVersion[0]), 1);
+        ASSERT_EQ(ReadFileText(copy), asVersion[0]);
+        g_copyFaults = c.faults;
+        SetFileOps(&CopyFaults());
+        EXPECT_EQ(WriteMeetFileAndCopy(path.string(), asVersion[1]), c.nWant);
+        SetFileOps(nullptr);
+        EXPECT_TRUE(ReadFileText(path) == asVersion[c.nMeetWant]);
+        EXPECT_TRUE(ReadFileText(copy) == asVersion[c.nCopyWant]);
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        CDatabase loaded;
+        EXPECT_EQ(LoadMeetFile(&loaded, copy.string()), 1);
+    }
 }
 
 // A save waits for a page that holds the meet lock.
@@ -489,6 +597,7 @@ const SFileOps& WritesWaitingForAPage() {
         SystemFileOps().pfnClose,
         SystemFileOps().pfnRename,
         SystemFileOps().pfnUnlink,
+        SystemFileOps().pfnLink,
     };
     return ops;
 }
@@ -515,39 +624,51 @@ TEST_F(MeetFileTest, PageTakesTheMeetLockWhileASaveWrites) {
 }
 
 // A save killed at any moment leaves the old file or the new one, whole:
-// a child saves two versions of the meet in turn until it is killed.
+// a child saves two versions of the meet in turn until it is killed.  With
+// the copy, the copy too holds one of the two versions, whole.
 TEST_F(MeetFileTest, KilledSavesLeaveTheOldOrTheNewFile) {
     CDatabase db;
     ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
     const fs::path path = m_dir / kMeetFileName;
+    const fs::path copy = m_dir / "MeetData.LVM.bak";
     std::string asVersion[2];
     for (int i = 0; i < 2; ++i) {
         snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
-        const fs::path copy = m_dir / ("version" + std::to_string(i));
-        ASSERT_EQ(SaveMeetFile(&db, copy.string()), 1);
-        asVersion[i] = ReadFileText(copy);
+        const fs::path versionFile = m_dir / ("version" + std::to_string(i));
+        ASSERT_EQ(SaveMeetFile(&db, versionFile.string()), 1);
+        asVersion[i] = ReadFileText(versionFile);
     }
     ASSERT_NE(asVersion[0], asVersion[1]);
-    ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
 
     std::mt19937 random(12);
-    for (int nRun = 0; nRun < 200; ++nRun) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            for (int i = 0;; i ^= 1) {
-                snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
-                SaveMeetFile(&db, path.string());
+    for (bool bWithCopy : {false, true}) {
+        SCOPED_TRACE(bWithCopy ? "with the copy" : "the meet file alone");
+        const auto Save = [&] {
+            if (!bWithCopy) return SaveMeetFile(&db, path.string());
+            std::string sBytes;
+            return SerializeMeetFile(&db, &sBytes) ? WriteMeetFileAndCopy(path.string(), sBytes) : 0;
+        };
+        ASSERT_EQ(Save(), 1);
+        for (int nRun = 0; nRun < 200; ++nRun) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                for (int i = 0;; i ^= 1) {
+                    snprintf(db.m_szName, sizeof db.m_szName, "Version %d", i);
+                    Save();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            kill(pid, SIGKILL);
+            int nStatus = 0;
+            waitpid(pid, &nStatus, 0);
+            for (const fs::path& file : bWithCopy ? std::vector{path, copy} : std::vector{path}) {
+                const std::string sNow = ReadFileText(file);
+                ASSERT_TRUE(sNow == asVersion[0] || sNow == asVersion[1]) << file << " run " << nRun;
+                CDatabase loaded;
+                ASSERT_EQ(LoadMeetFile(&loaded, file.string()), 1) << file << " run " << nRun;
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-        kill(pid, SIGKILL);
-        int nStatus = 0;
-        waitpid(pid, &nStatus, 0);
-        const std::string sNow = ReadFileText(path);
-        ASSERT_TRUE(sNow == asVersion[0] || sNow == asVersion[1]) << "run " << nRun;
-        CDatabase loaded;
-        ASSERT_EQ(LoadMeetFile(&loaded, path.string()), 1) << "run " << nRun;
     }
 }
 
