@@ -1,6 +1,8 @@
 // Escaping helpers.
 #include "web/escape.h"
 
+#include <array>
+
 #include "web/webbuffer.h"
 
 namespace {
@@ -12,6 +14,44 @@ void AppendHex2(std::string& out, unsigned char c) {
     out += kHexDigits[c & 15];
 }
 
+// For each byte, the entity an HTML escaper writes in its place, or null
+// where the byte stays as it is.
+using EntityTable = std::array<const char*, 256>;
+
+// The table that replaces the given characters, each by its one entity.
+constexpr EntityTable MakeEntityTable(std::string_view replaced) {
+    EntityTable table{};
+    for (char c : replaced) {
+        const char* szEntity = nullptr;
+        switch (c) {
+            case '&': szEntity = "&amp;"; break;
+            case '<': szEntity = "&lt;"; break;
+            case '>': szEntity = "&gt;"; break;
+            case '"': szEntity = "&quot;"; break;
+            case '\'': szEntity = "&#39;"; break;
+        }
+        table[static_cast<unsigned char>(c)] = szEntity;
+    }
+    return table;
+}
+
+constexpr EntityTable kHtmlEntities = MakeEntityTable("&<>\"'");
+constexpr EntityTable kHtmlTextEntities = MakeEntityTable("&<>");
+constexpr EntityTable kUrlAttributeEntities = MakeEntityTable("<>\"");
+
+std::string EntityEscape(std::string_view text, const EntityTable& table) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const char* szEntity = table[static_cast<unsigned char>(c)];
+        if (szEntity != nullptr)
+            out += szEntity;
+        else
+            out += c;
+    }
+    return out;
+}
+
 void AppendEscaped(CWebBuffer* pPage, const char* szText, std::string (*pfnEscape)(std::string_view)) {
     if (szText == nullptr) return;
     std::string escaped = pfnEscape(szText);
@@ -20,51 +60,13 @@ void AppendEscaped(CWebBuffer* pPage, const char* szText, std::string (*pfnEscap
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
+std::string HtmlEscape(std::string_view text) { return EntityEscape(text, kHtmlEntities); }
 
 void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText) { AppendEscaped(pPage, szText, HtmlEscape); }
 
-std::string HtmlTextEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
+std::string HtmlTextEscape(std::string_view text) { return EntityEscape(text, kHtmlTextEntities); }
 
-std::string UrlAttributeEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
+std::string UrlAttributeEscape(std::string_view text) { return EntityEscape(text, kUrlAttributeEntities); }
 
 std::string JsonEscape(std::string_view text) {
     std::string out;

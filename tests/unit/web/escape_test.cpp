@@ -77,3 +77,31 @@ TEST(EscapeTest, AppendersWriteEscapedTextAndSkipNull) {
     page.Printf("]");
     EXPECT_STREQ(page.GetData(), "[a\\\"bc\\'d&lt;e&gt;]");
 }
+
+TEST(EscapeTest, EntityEscapersReplaceOnlyTheirOwnCharacters) {
+    // Every byte, the high ones and NUL included, against what each of the
+    // three entity escapers writes for it.
+    const struct {
+        char c;
+        const char* szHtml;
+        const char* szHtmlText;
+        const char* szUrlAttribute;
+    } aReplaced[] = {
+        {'&', "&amp;", "&amp;", "&"},    {'<', "&lt;", "&lt;", "&lt;"}, {'>', "&gt;", "&gt;", "&gt;"},
+        {'"', "&quot;", "\"", "&quot;"}, {'\'', "&#39;", "'", "'"},
+    };
+    for (int n = 0; n < 256; ++n) {
+        const std::string sIn(1, static_cast<char>(n));
+        std::string sHtml = sIn, sHtmlText = sIn, sUrlAttribute = sIn;
+        for (const auto& r : aReplaced) {
+            if (r.c != sIn[0]) continue;
+            sHtml = r.szHtml;
+            sHtmlText = r.szHtmlText;
+            sUrlAttribute = r.szUrlAttribute;
+        }
+        EXPECT_EQ(HtmlEscape(sIn), sHtml) << n;
+        EXPECT_EQ(HtmlTextEscape(sIn), sHtmlText) << n;
+        EXPECT_EQ(UrlAttributeEscape(sIn), sUrlAttribute) << n;
+    }
+    EXPECT_EQ(HtmlEscape(std::string("\xe9<\0>", 4)), std::string("\xe9&lt;\0&gt;", 10));
+}
