@@ -400,22 +400,21 @@ TEST_F(MeetFileTest, FailedLoadLeavesNothingBehind) {
 std::atomic<int> g_nWrites{0};
 std::atomic<int> g_nFailAt{0};
 
+// The system's file operations with their write replaced.
+SFileOps SystemFileOpsWritingWith(ssize_t (*pfnWrite)(int fd, const void* p, size_t n)) {
+    SFileOps ops = SystemFileOps();
+    ops.pfnWrite = pfnWrite;
+    return ops;
+}
+
 const SFileOps& FailingWrites() {
-    static const SFileOps ops = {
-        SystemFileOps().pfnOpen,
-        [](int fd, const void* p, size_t n) -> ssize_t {
-            if (++g_nWrites == g_nFailAt) {
-                errno = ENOSPC;
-                return -1;
-            }
-            return SystemFileOps().pfnWrite(fd, p, n);
-        },
-        SystemFileOps().pfnFsync,
-        SystemFileOps().pfnClose,
-        SystemFileOps().pfnRename,
-        SystemFileOps().pfnUnlink,
-        SystemFileOps().pfnLink,
-    };
+    static const SFileOps ops = SystemFileOpsWritingWith([](int fd, const void* p, size_t n) -> ssize_t {
+        if (++g_nWrites == g_nFailAt) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemFileOps().pfnWrite(fd, p, n);
+    });
     return ops;
 }
 
@@ -584,21 +583,13 @@ std::atomic<bool> g_bSaveWriting{false};
 std::atomic<bool> g_bPageLocked{false};
 
 const SFileOps& WritesWaitingForAPage() {
-    static const SFileOps ops = {
-        SystemFileOps().pfnOpen,
-        [](int fd, const void* p, size_t n) -> ssize_t {
-            g_bSaveWriting = true;
-            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!g_bPageLocked && std::chrono::steady_clock::now() < tEnd)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return SystemFileOps().pfnWrite(fd, p, n);
-        },
-        SystemFileOps().pfnFsync,
-        SystemFileOps().pfnClose,
-        SystemFileOps().pfnRename,
-        SystemFileOps().pfnUnlink,
-        SystemFileOps().pfnLink,
-    };
+    static const SFileOps ops = SystemFileOpsWritingWith([](int fd, const void* p, size_t n) -> ssize_t {
+        g_bSaveWriting = true;
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!g_bPageLocked && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return SystemFileOps().pfnWrite(fd, p, n);
+    });
     return ops;
 }
 
