@@ -41,6 +41,12 @@ void WriteButton(CWebBuffer* pPage, char c, const char* szLabel, const char* szU
     pPage->Printf("\t\t\t</table>\n");
 }
 
+void WritePageHead(CWebBuffer* pPage) {
+    pPage->Printf(
+        "<html>\n<head>\n<title>Lorvane Track &amp; Field</title>\n"
+        "<link href=\"/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n");
+}
+
 void WriteHelpIcon(CWebBuffer* pPage, const char* szTopic) {
     pPage->Printf(
         "<img class=\"help\" alt=\"help\" src=\"/help16x16.png\" onclick=\"window.open('/help.html#%s','help', "

@@ -14,6 +14,9 @@ class CMeet;
 class CWebBuffer;
 class CWebParams;
 
+// The start of a page's head: the html and head tags, the program's title
+// and the main style sheet.  The page's own styles and scripts follow.
+void WritePageHead(CWebBuffer* pPage);
 // A one-row table whose row is a three-piece image button of style letter
 // c (t, d, n, r or c) going to szUrl on click.
 void WriteButton(CWebBuffer* pPage, char c, const char* szLabel, const char* szUrl);

@@ -493,9 +493,9 @@ const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     CLock lock(nullptr, -1);
     const char* szId = pArgs->Get("id");
     const int nAthleteId = szId ? atoi(szId) : 0;
+    WritePageHead(pPage);
     pPage->Printf(
-        "<html>\n<head>\n<title>Lorvane Track &amp; Field</title>\n"
-        "<link href=\"/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n%s"
+        "%s"
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
         "<script type=\"text/javascript\" src=\"Mark.js\"></script>\n"
         "<script type=\"text/javascript\">\nvar bDivisionByAthlete = %s;\n</script>\n%s</head>\n<body>\n",

@@ -14,6 +14,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
+#include "web/htmlhelper.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -46,11 +47,8 @@ bool IsCombined(int nType) { return (nType & ET_COMBINED) != 0; }
 
 // ---- The form (GET) -------------------------------------------------------
 
-constexpr const char* kHead = R"HTML(<html>
-<head>
-<title>Lorvane Track &amp; Field</title>
-<link href="/main.css" rel="stylesheet" type="text/css" />
-<style type="text/css">
+// The rest of the page's head, after the common start.
+constexpr const char* kHead = R"HTML(<style type="text/css">
 td.label { text-align: right; }
 td.blank { width: 15px; }
 table.roundTable { width: 400px; }
@@ -630,9 +628,8 @@ void WriteCombinePrompt(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event
     std::string sDivision;
     if (const CDivision* pDivision = pMeet->GetDivision(twin.m_nDivisionId, pLock))
         sDivision = "(" + pDivision->m_noteName.GetText(pLock) + ")";
+    WritePageHead(pPage);
     pPage->Printf(
-        "<html>\n<head>\n<title>Lorvane Track &amp; Field</title>\n"
-        "<link href=\"/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n"
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
         "<script type=\"text/javascript\">\n"
         "if (confirm(\"There is a duplicated event\\n\\\"%s\\\" %s\\nWould you like to combine these two events?\"))\n"
@@ -674,6 +671,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     const bool bSectioned = (nType & ET_SECTIONED) && !IsCombined(nType);
     const int nEntries = pEvent->m_nId > 0 ? pMeet->GetEventEntries(pEvent->m_nId, 0, &lock, false).GetSize() : 0;
 
+    WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     pPage->Printf("<script type=\"text/javascript\">\n");
     pPage->Printf("var bTrack = %s, bRelay = %s, bMulti = %s, bRoadRace = %s, bCrossCountry = %s;\n",

@@ -11,11 +11,8 @@
 
 namespace {
 
-constexpr const char* kHead = R"HTML(<html>
-<head>
-<title>Lorvane Track &amp; Field</title>
-<link href="/main.css" rel="stylesheet" type="text/css" />
-<style type="text/css">
+// The rest of the page's head, after the common start.
+constexpr const char* kHead = R"HTML(<style type="text/css">
 td.Name { font-size: 16px; font-weight: bold; text-align: left; }
 td.Blank { width: 25px; }
 td.Title { text-align: left; color: #999999; }
@@ -105,6 +102,7 @@ const char* RoundSchemeLabel(const CEvent& event) {
 
 const char* OnGetSetupEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     pPage->Printf("<table cellpadding=\"2\" cellspacing=\"0\">\n");

@@ -7,11 +7,8 @@
 
 namespace {
 
-constexpr const char* kHead = R"HTML(<html>
-<head>
-<title>Lorvane Track &amp; Field</title>
-<link href="/main.css" rel="stylesheet" type="text/css" />
-<style type="text/css">
+// The rest of the page's head, after the common start.
+constexpr const char* kHead = R"HTML(<style type="text/css">
 td.button { width: 175px; }
 </style>
 <script type="text/javascript" src="ajax.js"></script>
@@ -102,6 +99,7 @@ void WriteBox(CWebBuffer* pPage, const SBox& box, bool bIconFirst) {
 
 const char* OnGetSetupMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     pPage->Printf("<table width=\"600\" cellpadding=\"0\" cellspacing=\"0\">\n");

@@ -13,11 +13,8 @@
 
 namespace {
 
-constexpr const char* kHead = R"HTML(<html>
-<head>
-<title>Lorvane Track &amp; Field</title>
-<link href="/main.css" rel="stylesheet" type="text/css" />
-<style type="text/css">
+// The rest of the page's head, after the common start.
+constexpr const char* kHead = R"HTML(<style type="text/css">
 .teamTitle { font-size: 25px; font-weight: bolder; text-align: center; color: #999999; }
 .event { font-size: 20px; font-weight: bold; text-decoration: none; width: 250px; text-align: center;
          margin-left: auto; margin-right: auto; color: #999999; }
@@ -104,6 +101,7 @@ const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     const CTeam* pTeam = nTeamId > 0 ? pMeet->GetTeam(nTeamId, &lock) : nullptr;
     if (!pTeam) return "Error.html?error=Unable+to+find+Team";
 
+    WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     pPage->Printf(
         "<script type=\"text/javascript\">\n"
