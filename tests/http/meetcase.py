@@ -2,14 +2,22 @@
 writes its meet (a tests/tools/lvm.py dict) into a folder of its own, opens
 it, and can read back what the program saved."""
 import os
+import re
 import shutil
 import sys
+import time
 import unittest
 
 from harness import LorvaneServer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
+
+
+def redirect_target(text):
+    """The target of a redirect page (content="0;url=T"), or None."""
+    found = re.search(r'content="0;url=([^"]*)"', text)
+    return found.group(1) if found else None
 
 
 class MeetTestCase(unittest.TestCase):
@@ -41,3 +49,20 @@ class MeetTestCase(unittest.TestCase):
         self.srv.get('/CloseMeet.html')
         with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
             return lvm.read_meet(f.read())
+
+    def kill_after_autosave(self, folder, saved):
+        """Waits until the auto-save has written the meet's file with the
+        change (saved(meet) holds for what the file holds: a pass comes at
+        least every 15 s), kills the program, which then makes no closing
+        save, starts it again and opens the meet."""
+        deadline = time.monotonic() + 20
+        while True:
+            with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+                if saved(lvm.read_meet(f.read())):
+                    break
+            self.assertLess(time.monotonic(), deadline, 'the auto-save never wrote the change')
+            time.sleep(0.2)
+        self.srv.process.kill()
+        self.srv.process.wait()
+        self.srv.start()
+        self.assertIn('Events.html', self.srv.open_meet(os.path.basename(folder)).text)

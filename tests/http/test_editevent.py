@@ -2,11 +2,10 @@
 and the event merge against the real program.  The meets are written at test
 time by tests/tools/lvm.py and read back from the saved file."""
 import re
-import time
 import unittest
 import urllib.parse
 
-from meetcase import MeetTestCase
+from meetcase import MeetTestCase, redirect_target
 
 DAY = (2026, 5, 2, 0, 0, 0)
 DASH, RELAY, LJ = 1, 2, 3
@@ -33,11 +32,6 @@ def three_kinds_meet():
     return setup_meet([event(DASH, '100 Meters', '100', 2, 4),
                        event(RELAY, '4x100 Relay', '4x100', 2, 8, 2, legs=4),
                        event(LJ, 'Long Jump', 'LJ', 1, 1, 3)])
-
-
-def redirect_target(text):
-    found = re.search(r'content="0;url=([^"]*)"', text)
-    return found.group(1) if found else None
 
 
 def edit_ids(page):
@@ -156,13 +150,9 @@ class EditEventTest(MeetTestCase):
     def test_delete_survives_a_crash(self):
         """A delete marks the meet modified: the auto-save writes it within
         15 s, so it survives a kill that skips the closing save."""
-        self.open(three_kinds_meet())
+        folder = self.open(three_kinds_meet())
         self.assertEqual(self.post('eventid=%d&delete=true' % RELAY), 'Event has been deleted.')
-        time.sleep(16)
-        self.srv.process.kill()
-        self.srv.process.wait()
-        self.srv.start()
-        self.assertIn('Events.html', self.srv.open_meet('meet%d' % self.count).text)
+        self.kill_after_autosave(folder, lambda meet: RELAY not in [e['id'] for e in meet['events']])
         self.assertEqual(edit_ids(self.text('/SetupEvents.html')), [DASH, LJ])
 
 if __name__ == '__main__':

@@ -11,6 +11,7 @@ import unittest
 import urllib.parse
 
 from harness import LorvaneServer
+from meetcase import redirect_target
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -49,11 +50,6 @@ def sheet_meet():
                   {'id': 1, 'name': 'A&M Prep', 'abbr': 'A&M'}],
         'athletes': athletes,
     }
-
-
-def redirect_target(response):
-    match = re.search(r'content="0;url=([^"]*)"', response.text)
-    return match.group(1) if match else None
 
 
 class SheetMeetTest(unittest.TestCase):
@@ -150,7 +146,7 @@ class PdfSheetTest(SheetMeetTest):
     def test_bad_ids(self):
         for query in ('eventid=0', '', 'eventid=-4&roundid=0', 'eventid=%d&roundid=-1' % RUNNING, 'eventid=abc'):
             response = self.srv.get('/PdfHeatSheet.pdf?' + query)
-            self.assertEqual(redirect_target(response), 'Error.html?error=Event+Not+Found.', query)
+            self.assertEqual(redirect_target(response.text), 'Error.html?error=Event+Not+Found.', query)
         # An id that passes the test but names nothing: a PDF without pages.
         for query in ('eventid=99999', 'eventid=%d&roundid=1' % RUNNING, 'eventid=1&roundid=0'):
             response = self.srv.get('/PdfHeatSheet.pdf?' + query)

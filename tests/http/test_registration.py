@@ -2,18 +2,12 @@
 that the registration scripts call, the athlete editor and its save, the bib
 check, the athlete list and a team's relays page.  The meets are written at
 test time by tests/tools/lvm.py and read back from the saved file."""
-import os
 import re
-import sys
-import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer
-from meetcase import MeetTestCase
+from meetcase import MeetTestCase, redirect_target
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
 
 DAY = (2026, 5, 2, 0, 0, 0)
 
@@ -70,12 +64,6 @@ def registration_meet(gender_wording=1, division_type=0):
                                     'relay': GRELAY_A}},
         ],
     }
-
-
-def redirect_target(text):
-    """The target of a redirect page (content="0;url=T"), or None."""
-    found = re.search(r'content="0;url=([^"]*)"', text)
-    return found.group(1) if found else None
 
 
 class RegistrationTest(MeetTestCase):
@@ -334,27 +322,17 @@ class RegistrationTest(MeetTestCase):
         self.assertEqual(other.count('value="New Relay Team"'), 2)
         self.assertNotIn('Seed Mark', other)
 
+    # ---- a restart ----------------------------------------------------------
 
-class RegistrationRestartTest(unittest.TestCase):
     def test_a_saved_athlete_survives_a_restart(self):
         """The save marks the meet modified: the auto-save writes it, and a
         program killed after that loses nothing."""
-        with LorvaneServer() as srv:
-            os.makedirs(srv.meet_dir('reg'))
-            with open(os.path.join(srv.meet_dir('reg'), 'MeetData.LVM'), 'wb') as f:
-                f.write(lvm.write_meet(registration_meet(), 12)[0])
-            self.assertIn('Events.html', srv.open_meet('reg').text)
-            r = srv.post('/EditAthlete.html', 'id=-1&fname=Kim&lname=Lo&gender=1&team=%d&fg=3&fd=-1&ft=-1'
-                         '&check%d=on&seed%d=12.34' % (LEE, GDASH, GDASH))
-            new = int(re.search(r'fa=(\d+)', redirect_target(r.text)).group(1))
-            time.sleep(16)
-            srv.process.kill()
-            srv.process.wait()
-            srv.start()
-            self.assertIn('Events.html', srv.open_meet('reg').text)
-            self.assertEqual(srv.get('/GetAthlete.html?athleteid=%d' % new).text, 'Kim Lo')
-            self.assertEqual(srv.get('/GetAthleteSeed.html?athleteid=%d&eventid=%d&roundid=0'
-                                     % (new, GDASH)).text, '12.34')
+        folder = self.open(registration_meet())
+        new = int(re.search(r'fa=(\d+)', self.save('id=-1&fname=Kim&lname=Lo&gender=1&team=%d&fg=3&fd=-1&ft=-1'
+                                                    '&check%d=on&seed%d=12.34' % (LEE, GDASH, GDASH))).group(1))
+        self.kill_after_autosave(folder, lambda meet: new in [a['id'] for a in meet['athletes']])
+        self.assertEqual(self.text('/GetAthlete.html?athleteid=%d' % new), 'Kim Lo')
+        self.assertEqual(self.seed(new, GDASH), '12.34')
 
 
 if __name__ == '__main__':
