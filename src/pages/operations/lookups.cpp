@@ -9,6 +9,16 @@ namespace {
 
 constexpr const char kInvalid[] = "(Invalid)";
 
+// The abbreviation of the team of a found athlete or relay team (an
+// unattached one's is "UNAT"), or "(Invalid)" when none was found.
+template <class TRecord>
+void WriteTeamAbbrevOf(CWebBuffer* pPage, CDatabase* pMeet, const TRecord* pRecord, CLock* pLock) {
+    if (pRecord)
+        pPage->Printf("%s", TeamAbbrevText(FindCompetitorTeam(pMeet, pRecord->m_nTeamId, pLock)));
+    else
+        pPage->Printf("%s", kInvalid);
+}
+
 }  // namespace
 
 const char* OnGetGetAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -34,11 +44,7 @@ const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 
 const char* OnGetGetAthleteTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    const CAthlete* pAthlete = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
-    if (pAthlete)
-        pPage->Printf("%s", TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, &lock)));
-    else
-        pPage->Printf("%s", kInvalid);
+    WriteTeamAbbrevOf(pPage, pMeet, pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock), &lock);
     return nullptr;
 }
 
@@ -50,11 +56,7 @@ const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
         pPage->Printf("%s", pTeam ? pTeam->m_szAbbrev : kInvalid);
         return nullptr;
     }
-    const CRelayTeam* pRelayTeam = pMeet->GetRelayTeam(nRelayTeamId, &lock);
-    if (pRelayTeam)
-        pPage->Printf("%s", TeamAbbrevText(FindCompetitorTeam(pMeet, pRelayTeam->m_nTeamId, &lock)));
-    else
-        pPage->Printf("%s", kInvalid);
+    WriteTeamAbbrevOf(pPage, pMeet, pMeet->GetRelayTeam(nRelayTeamId, &lock), &lock);
     return nullptr;
 }
 
