@@ -6,6 +6,7 @@
 #include "core/lock.h"
 #include "core/meetfile.h"
 #include "platform/message.h"
+#include "platform/path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string JoinPath(const std::string& sFolder, const std::string& sName) {
-    if (sFolder.empty() || sFolder.back() == '/') return sFolder + sName;
-    return sFolder + "/" + sName;
-}
 
 // The regular files of sFolder whose names match szPattern, any case.
 std::vector<std::string> ListMatching(const std::string& sFolder, const char* szPattern) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/message.h"
+#include "platform/path.h"
 #include "web/httpclient.h"
 #include "web/makerhost.h"
 #include "web/webbuffer.h"
@@ -92,11 +93,6 @@ bool FetchFromMaker(const SMakerHost& host, const char* szPath, CWebBuffer* pAns
     *ppBody = pBody;
     *pnBody = nBody;
     return true;
-}
-
-std::string JoinPath(const std::string& sFolder, const std::string& sName) {
-    if (sFolder.empty() || sFolder.back() == '/') return sFolder + sName;
-    return sFolder + "/" + sName;
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {

@@ -19,6 +19,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/message.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -159,13 +160,6 @@ std::vector<std::pair<std::string, std::string>> ReadLines(FILE* f) {
         lines.emplace_back(std::string(szLine, nKey), std::string(pValue));
     }
     return lines;
-}
-
-std::string JoinPath(const std::string& sFolder, std::string_view sName) {
-    std::string s = sFolder;
-    if (!s.empty() && s.back() != '/') s += '/';
-    s += sName;
-    return s;
 }
 
 }  // namespace
