@@ -7,8 +7,8 @@ import shutil
 import subprocess
 import unittest
 
-from harness import LorvaneServer
-from test_registration import DASH, GDASH, LJ, RELAY, RELAY_A, ZED, lvm, registration_meet
+from meetcase import MeetTestCase
+from test_registration import DASH, GDASH, LJ, RELAY, RELAY_A, ZED, registration_meet
 
 BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'browser')
 
@@ -25,34 +25,30 @@ def browser_meet():
     return meet
 
 
-class RegisterInTheBrowserTest(unittest.TestCase):
+class RegisterInTheBrowserTest(MeetTestCase):
     def test_register_an_athlete(self):
         self.assertTrue(shutil.which('node'), 'node is needed')
         self.assertTrue(os.path.exists('/usr/bin/chromium'), 'Debian chromium is needed')
-        with LorvaneServer() as srv:
-            folder = srv.meet_dir('browser')
-            os.makedirs(folder)
-            with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-                f.write(lvm.write_meet(browser_meet(), 12)[0])
-            self.assertIn('Events.html', srv.open_meet('browser').text)
-            shots = os.environ.get('LORVANE_SCREENSHOTS') or srv.dir
-            os.makedirs(shots, exist_ok=True)
-            env = dict(os.environ, LORVANE_SCREENSHOTS=shots)
-            out = subprocess.run(['node', os.path.join(BROWSER, 'register_athlete.mjs'),
-                                  'http://127.0.0.1:%d' % srv.port] + [str(i) for i in (DASH, LJ, GDASH, RELAY)],
-                                 cwd=BROWSER, env=env, capture_output=True, text=True, timeout=180)
-            if out.returncode != 0:
-                kept = shot = os.path.join(shots, 'register_athlete-failure.png')
-                if shots == srv.dir and os.path.exists(shot):  # the server's folder goes with it
-                    kept = os.path.join(os.environ.get('TMPDIR', '/tmp'), 'register_athlete-failure.png')
-                    shutil.copyfile(shot, kept)
-                self.fail('register_athlete.mjs failed (screenshot %s):\n%s' % (kept, out.stderr))
-            seen = json.loads(out.stdout)
-            self.assertEqual(seen['errors'], [])
-            self.assertEqual(seen['bibStatus'], "'12a' is not a Number")
-            self.assertEqual(seen['editorUrl'], '/EditAthlete.html?Id=-1&fg=3&fd=-1&ft=-1')
-            self.assertEqual(seen['names'], ['Adams, Zed', 'Brown, Ann', 'Smith, John'])
-            self.assertEqual(seen['ljBox'], '6.50m')
+        srv = self.srv
+        self.open(browser_meet())
+        shots = os.environ.get('LORVANE_SCREENSHOTS') or srv.dir
+        os.makedirs(shots, exist_ok=True)
+        env = dict(os.environ, LORVANE_SCREENSHOTS=shots)
+        out = subprocess.run(['node', os.path.join(BROWSER, 'register_athlete.mjs'),
+                              'http://127.0.0.1:%d' % srv.port] + [str(i) for i in (DASH, LJ, GDASH, RELAY)],
+                             cwd=BROWSER, env=env, capture_output=True, text=True, timeout=180)
+        if out.returncode != 0:
+            kept = shot = os.path.join(shots, 'register_athlete-failure.png')
+            if shots == srv.dir and os.path.exists(shot):  # the server's folder goes with it
+                kept = os.path.join(os.environ.get('TMPDIR', '/tmp'), 'register_athlete-failure.png')
+                shutil.copyfile(shot, kept)
+            self.fail('register_athlete.mjs failed (screenshot %s):\n%s' % (kept, out.stderr))
+        seen = json.loads(out.stdout)
+        self.assertEqual(seen['errors'], [])
+        self.assertEqual(seen['bibStatus'], "'12a' is not a Number")
+        self.assertEqual(seen['editorUrl'], '/EditAthlete.html?Id=-1&fg=3&fd=-1&ft=-1')
+        self.assertEqual(seen['names'], ['Adams, Zed', 'Brown, Ann', 'Smith, John'])
+        self.assertEqual(seen['ljBox'], '6.50m')
 
 
 if __name__ == '__main__':
