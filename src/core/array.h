@@ -17,6 +17,7 @@
 // elements on pages follows from this exact partitioning.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -80,7 +81,9 @@ public:
         if (nIndex < 0) return;
         size_t nWant = static_cast<size_t>(nIndex) + 1;
         if (nWant <= m_aData.size()) return;
-        m_aData.reserve(nWant);
+        // Room grows by doubling, so a list built one Add at a time is not
+        // copied again on every element.
+        if (nWant > m_aData.capacity()) m_aData.reserve(std::max(nWant, 2 * m_aData.capacity()));
         while (m_aData.size() < nWant) m_aData.push_back(std::make_unique<T>());
     }
 

@@ -203,36 +203,68 @@ int CompareByScoreDesc(CTeam* const* a, CTeam* const* b, void*, CLock*) {
     return (fA < fB) - (fA > fB);
 }
 
+SEventRoundOrder MakeEventRoundOrder(CDatabase* pDatabase, const SEventRound& item, CLock* pLock) {
+    CLock lock(pLock, -1);
+    SEventRoundOrder key;
+    key.m_item = item;
+    key.m_pDatabase = pDatabase;
+    CEvent* pEvent = pDatabase ? pDatabase->GetEvent(item.m_nEventId, &lock) : nullptr;
+    const CRound* pRound = pEvent ? pEvent->GetRound(item.m_nRound, &lock) : nullptr;
+    if (!pRound) return key;
+    key.m_bFound = true;
+    key.m_bCombinedHost = pEvent->m_bCombinedHost != 0;
+    key.m_nRoundId = pRound->m_nRoundId;
+    key.m_nHostEventId = pRound->m_nHostEventId;
+    return key;
+}
+
+namespace {
+
+// Where a round stands in the schedule: its host's round when it was seeded
+// into another event's round and that round exists, else itself.
+int PlacedRoundId(const SEventRoundOrder& key, CLock* pLock) {
+    if (!key.m_bPlacedKnown) {
+        key.m_bPlacedKnown = true;
+        key.m_nPlacedRoundId = key.m_nRoundId;
+        if (key.m_nHostEventId != 0) {
+            CEvent* pHost = key.m_pDatabase->GetEvent(key.m_nHostEventId, pLock);
+            const CRound* pHostRound = pHost ? pHost->GetRound(key.m_item.m_nRound, pLock) : nullptr;
+            if (pHostRound) key.m_nPlacedRoundId = pHostRound->m_nRoundId;
+        }
+    }
+    return key.m_nPlacedRoundId;
+}
+
+}  // namespace
+
+int CompareEventRoundOrder(const SEventRoundOrder* a, const SEventRoundOrder* b, void* /*pContext*/,
+                           CLock* pLock) {
+    if (!a->m_bFound || !b->m_bFound) return a->m_bFound ? -1 : (b->m_bFound ? 1 : 0);  // a missing round last
+
+    // Rounds seeded into another event's round stand where their host's
+    // round stands.
+    int nPlacedA = a->m_nRoundId;
+    int nPlacedB = b->m_nRoundId;
+    if (a->m_nHostEventId != b->m_nHostEventId) {
+        CLock lock(pLock, -1);
+        nPlacedA = PlacedRoundId(*a, &lock);
+        nPlacedB = PlacedRoundId(*b, &lock);
+    }
+    if (nPlacedA == nPlacedB) {
+        if (a->m_bCombinedHost) return -1;
+        if (b->m_bCombinedHost) return 1;
+        return Order(a->m_nRoundId, b->m_nRoundId);
+    }
+    return Order(nPlacedA, nPlacedB);
+}
+
 int CompareEventRoundByNumber(const SEventRound* a, const SEventRound* b, void* pContext, CLock* pLock) {
     CLock lock(pLock, -1);
     CDatabase* pDatabase = ContextDatabase(pContext);
     if (pDatabase == nullptr) return 0;
-    CEvent* pEventA = pDatabase->GetEvent(a->m_nEventId, &lock);
-    CEvent* pEventB = pDatabase->GetEvent(b->m_nEventId, &lock);
-    const CRound* pRoundA = pEventA ? pEventA->GetRound(a->m_nRound, &lock) : nullptr;
-    const CRound* pRoundB = pEventB ? pEventB->GetRound(b->m_nRound, &lock) : nullptr;
-    if (!pRoundA || !pRoundB) return pRoundA ? -1 : (pRoundB ? 1 : 0);  // a missing round last
-
-    // Rounds seeded into another event's round stand where their host's
-    // round stands.
-    const CRound* pPlacedA = pRoundA;
-    const CRound* pPlacedB = pRoundB;
-    if (pRoundA->m_nHostEventId != pRoundB->m_nHostEventId) {
-        auto hostRound = [&](const CRound* pRound, int nRound) {
-            if (pRound->m_nHostEventId == 0) return pRound;
-            CEvent* pHost = pDatabase->GetEvent(pRound->m_nHostEventId, &lock);
-            const CRound* pHostRound = pHost ? pHost->GetRound(nRound, &lock) : nullptr;
-            return pHostRound ? pHostRound : pRound;
-        };
-        pPlacedA = hostRound(pRoundA, a->m_nRound);
-        pPlacedB = hostRound(pRoundB, b->m_nRound);
-    }
-    if (pPlacedA->m_nRoundId == pPlacedB->m_nRoundId) {
-        if (pEventA->m_bCombinedHost) return -1;
-        if (pEventB->m_bCombinedHost) return 1;
-        return Order(pRoundA->m_nRoundId, pRoundB->m_nRoundId);
-    }
-    return Order(pPlacedA->m_nRoundId, pPlacedB->m_nRoundId);
+    const SEventRoundOrder keyA = MakeEventRoundOrder(pDatabase, *a, &lock);
+    const SEventRoundOrder keyB = MakeEventRoundOrder(pDatabase, *b, &lock);
+    return CompareEventRoundOrder(&keyA, &keyB, nullptr, &lock);
 }
 
 void ShuffleEntries(CDataArray<CEntry*>& aEntries, unsigned int nSeed, CLock* pLock) {

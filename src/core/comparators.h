@@ -20,6 +20,8 @@
 #include "core/result.h"
 #include "core/team.h"
 
+class CDatabase;
+
 // {event id, round index}: one round in the schedule list.
 struct SEventRound {
     int m_nEventId = 0;
@@ -60,6 +62,24 @@ int CompareByScoreDesc(CTeam* const* a, CTeam* const* b, void* pContext, CLock* 
 // Context: the database. The schedule order: ascending round id, the parts
 // of a combined seeding under their host, the host first on ties.
 int CompareEventRoundByNumber(const SEventRound* a, const SEventRound* b, void* pContext, CLock* pLock);
+
+// An (event, round) pair with what the schedule order compares, looked up
+// once: a list sorted by these gives the order of CompareEventRoundByNumber
+// without two lookups by id per comparison.  The host's round, where a round
+// was seeded into another event's, is looked up on first need only (the
+// lookup can make the host's round).
+struct SEventRoundOrder {
+    SEventRound m_item;
+    CDatabase* m_pDatabase = nullptr;
+    bool m_bFound = false;         // the event and its round exist
+    bool m_bCombinedHost = false;  // the event hosts a combined seeding
+    int m_nRoundId = 0;            // the round's id
+    int m_nHostEventId = 0;        // the event the round was seeded into
+    mutable bool m_bPlacedKnown = false;  // m_nPlacedRoundId looked up
+    mutable int m_nPlacedRoundId = 0;     // the host's round id, else the round's own
+};
+SEventRoundOrder MakeEventRoundOrder(CDatabase* pDatabase, const SEventRound& item, CLock* pLock);
+int CompareEventRoundOrder(const SEventRoundOrder* a, const SEventRoundOrder* b, void* pContext, CLock* pLock);
 
 // Gives every entry of the list, in order, the next random key. The first
 // form seeds the generator with the current time in seconds.

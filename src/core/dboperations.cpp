@@ -305,10 +305,14 @@ int CDatabase::GetLaneForSeed(int nPosition, int nEventId, CLock* pLock) {
 int CDatabase::GetNextHeatNumber(int nEventId, int nRound, CLock* pLock) {
     CLock lock(pLock, -1);
     int nHighest = 0;
-    CDataArray<CResult*> aRows;
-    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
-    for (int i = 0; i < aRows.GetSize(); ++i)
-        nHighest = std::max(nHighest, static_cast<int>((*aRows.GetAt(i))->m_nHeat));
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        const CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
+        if (!pRound) continue;
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+            nHighest = std::max(nHighest, static_cast<int>(pRound->m_aResults.GetAt(i)->m_nHeat));
+    }
     return nHighest + 1;
 }
 

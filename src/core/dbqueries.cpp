@@ -125,6 +125,8 @@ CEntry* CDatabase::GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock
 void CDatabase::GetEventRoundList(CDataArray<SEventRound>& aOut, int nTypeMask, CLock* pLock) {
     CLock lock(pLock, -1);
     aOut.RemoveAll(&lock);
+    // Sorted by keys looked up once per pair, then copied out in order.
+    CDataArray<SEventRoundOrder> aKeys;
     for (int i = 0; i < m_aEvents.GetSize(); ++i) {
         CEvent* pEvent = m_aEvents.GetAt(i);
         if (GetEvent(pEvent->m_nId, &lock) != pEvent) continue;  // not reachable by its id
@@ -132,15 +134,16 @@ void CDatabase::GetEventRoundList(CDataArray<SEventRound>& aOut, int nTypeMask, 
         if (pEvent->m_bCombinedHost) {
             // A host stands in the schedule only with the round it hosts.
             if (pEvent->GetRound(pEvent->m_nHostedRound, &lock))
-                aOut.Add(SEventRound{pEvent->m_nId, pEvent->m_nHostedRound}, &lock);
+                aKeys.Add(MakeEventRoundOrder(this, SEventRound{pEvent->m_nId, pEvent->m_nHostedRound}, &lock),
+                          &lock);
             continue;
         }
-        for (int r = 0; r < pEvent->m_nRounds; ++r) {
-            pEvent->GetRound(r, &lock);  // make sure the round exists for the comparator
-            aOut.Add(SEventRound{pEvent->m_nId, r}, &lock);
-        }
+        for (int r = 0; r < pEvent->m_nRounds; ++r)
+            aKeys.Add(MakeEventRoundOrder(this, SEventRound{pEvent->m_nId, r}, &lock), &lock);
     }
-    aOut.Sort(CompareEventRoundByNumber, this, &lock);
+    aKeys.Sort(CompareEventRoundOrder, nullptr, &lock);
+    aOut.GrowTo(aKeys.GetSize() - 1, &lock);
+    for (int i = 0; i < aKeys.GetSize(); ++i) *aOut.GetAt(i) = aKeys.GetAt(i)->m_item;
 }
 
 CDataArray<SEventRound> CDatabase::GetEventRoundList(int nTypeMask, CLock* pLock) {

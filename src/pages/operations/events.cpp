@@ -424,7 +424,6 @@ const char* OnGetEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) 
 
 const char* OnGetEvents2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock;
-    pMeet->RecountEntries(&lock);
     WriteEventsPage(pPage, pArgs, pMeet, false, &lock);
     return nullptr;
 }
