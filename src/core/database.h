@@ -348,6 +348,9 @@ public:
 
     // Round bookkeeping over the combined list of (event, round).
     int GetNextHeatNumber(int nEventId, int nRound, CLock* pLock);
+    // Counts each team's athletes and each round's competitors into the
+    // stored counts.  Skipped in a read-only hold when the meet has not
+    // changed since the last count (see CLock).
     int RecountEntries(CLock* pLock);
     CResult* FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
     CResult* FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
@@ -378,6 +381,8 @@ public:
     const SBibSlot* BibSlot(int nBib) const;
 
 private:
+    // The counting itself.
+    void CountEntries(CLock* pLock);
     int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
     bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
     void ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock);
@@ -409,6 +414,7 @@ private:
     std::unordered_map<int, int> m_mapTeamKeys;
     std::unordered_map<int, int> m_mapEventKeys;
     CDivision m_divisionRefused;  // what a refused AddDivision returns
+    uint64_t m_nCountsStamp = 0;  // the change count when the counts were last made
 };
 
 // The open meet: the one CDatabase of the program, set by its owner (the

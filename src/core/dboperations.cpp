@@ -316,7 +316,38 @@ int CDatabase::GetNextHeatNumber(int nEventId, int nRound, CLock* pLock) {
     return nHighest + 1;
 }
 
+namespace {
+
+// The stored counts RecountEntries writes, in a fixed walk order: each
+// team's athletes, then each event's rounds' competitors.
+void CollectCounts(CDatabase* pDb, std::vector<int32_t>& aOut, CLock* pLock) {
+    aOut.clear();
+    int nCursor = -1;
+    for (CTeam* p = pDb->GetFirstTeam(&nCursor, pLock); p; p = pDb->GetNextTeam(&nCursor, pLock))
+        aOut.push_back(p->m_nAthletes);
+    nCursor = -1;
+    for (CEvent* p = pDb->GetFirstEvent(0, &nCursor, pLock); p; p = pDb->GetNextEvent(0, &nCursor, pLock))
+        for (int r = 0; r < p->m_nRounds; ++r) aOut.push_back(p->GetRound(r, pLock)->m_nCompetitors);
+}
+
+}  // namespace
+
 int CDatabase::RecountEntries(CLock* pLock) {
+    CLock lock(pLock, -1);
+    // The counts follow from the meet alone: while nothing changed since the
+    // last count, a read-only hold finds them as that count left them.
+    if (lock.IsLocked() && CLock::InReadOnlyHold() && m_nCountsStamp == CLock::MeetChangeCount()) return 0;
+    std::vector<int32_t> aBefore;
+    CollectCounts(this, aBefore, &lock);
+    CountEntries(&lock);
+    std::vector<int32_t> aAfter;
+    CollectCounts(this, aAfter, &lock);
+    if (aAfter != aBefore) CLock::NoteMeetChange();
+    m_nCountsStamp = CLock::MeetChangeCount();
+    return 0;
+}
+
+void CDatabase::CountEntries(CLock* pLock) {
     CLock lock(pLock, -1);
     int nCursor = -1;
     for (CTeam* p = GetFirstTeam(&nCursor, &lock); p; p = GetNextTeam(&nCursor, &lock)) p->m_nAthletes = 0;
@@ -361,19 +392,35 @@ int CDatabase::RecountEntries(CLock* pLock) {
         CRound* pRound = pEvent ? pEvent->GetRound(0, &lock) : nullptr;
         if (pRound && !(pRound->m_nStatus & SRoundStatus::kSeeded)) ++pRound->m_nCompetitors;
     }
-    return 0;
 }
+
+namespace {
+
+// The first row of that round, over the combined list in GetRoundResults'
+// order (event, then row), that the test accepts; null when none does.
+template <class Test>
+CResult* FindRoundRow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, Test test) {
+    CDataArray<CEvent*> aEvents;
+    pDb->GetCombinedEvents(aEvents, nEventId, nRound, pLock);
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, pLock);
+        if (!pRound) continue;
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+            CResult* pRow = pRound->m_aResults.GetAt(i);
+            if (test(*pRow)) return pRow;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 CResult* CDatabase::FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
     CLock lock(pLock, -1);
     if (nCompetitorId <= 0) return nullptr;  // 0 is the athlete id of every relay row
-    CDataArray<CResult*> aRows;
-    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
-    for (int i = 0; i < aRows.GetSize(); ++i) {
-        CResult* pRow = *aRows.GetAt(i);
-        if (pRow->m_nAthleteId == nCompetitorId || pRow->m_nRelayTeamId == nCompetitorId) return pRow;
-    }
-    return nullptr;
+    return FindRoundRow(this, nEventId, nRound, &lock, [&](const CResult& row) {
+        return row.m_nAthleteId == nCompetitorId || row.m_nRelayTeamId == nCompetitorId;
+    });
 }
 
 CResult* CDatabase::FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
@@ -388,13 +435,8 @@ CResult* CDatabase::FindRoundEntryInPreviousRound(int nEventId, int nRound, int 
 
 CResult* CDatabase::FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock) {
     CLock lock(pLock, -1);
-    CDataArray<CResult*> aRows;
-    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
-    for (int i = 0; i < aRows.GetSize(); ++i) {
-        CResult* pRow = *aRows.GetAt(i);
-        if (pRow->m_nHeat == nHeat && pRow->m_nLane == nLane) return pRow;
-    }
-    return nullptr;
+    return FindRoundRow(this, nEventId, nRound, &lock,
+                        [&](const CResult& row) { return row.m_nHeat == nHeat && row.m_nLane == nLane; });
 }
 
 int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {

@@ -6,7 +6,18 @@
 // Lock order: the meet lock comes before the auto-save mutex on every path.
 // Copies of arrays and notes take the meet lock themselves, so never copy
 // them while holding the auto-save mutex.
+//
+// The change count: every hold of the meet lock may change the meet, so the
+// count moves when a hold ends.  A page that only reads may declare its hold
+// read-only (DeclareReadOnly); such a hold leaves the count alone, and the
+// values it derives and stores (entry counts, places, points, round status)
+// move the count themselves when they change (NoteMeetChange).  A value kept
+// between requests is stamped with the count and used again only in a
+// read-only hold whose count still equals the stamp: no writer has to
+// remember anything, since every change is made under some hold.
 #pragma once
+
+#include <cstdint>
 
 class CLock {
 public:
@@ -29,6 +40,18 @@ public:
     CLock& operator=(const CLock&) = delete;
 
     bool IsLocked() const { return m_bLocked; }
+
+    // Declares the hold this lock took to change nothing but derived values
+    // that report their own changes.  Only the lock that took the meet mutex
+    // first (not a nested or outer-built one) can declare; others are ignored.
+    void DeclareReadOnly();
+    // True while this thread holds the meet lock in a read-only hold.
+    static bool InReadOnlyHold();
+    // The change count; read under the meet lock.
+    static uint64_t MeetChangeCount();
+    // Moves the change count: a derived value stored in a read-only hold
+    // changed, or the meet was replaced.
+    static void NoteMeetChange();
 
 private:
     void Acquire(int nTimeoutMs);

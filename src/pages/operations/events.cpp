@@ -418,12 +418,14 @@ void WriteEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, boo
 
 const char* OnGetEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock;
+    lock.DeclareReadOnly();  // stores nothing but the entry counts
     WriteEventsPage(pPage, pArgs, pMeet, true, &lock);
     return nullptr;
 }
 
 const char* OnGetEvents2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock;
+    lock.DeclareReadOnly();  // stores nothing but the entry counts
     WriteEventsPage(pPage, pArgs, pMeet, false, &lock);
     return nullptr;
 }

@@ -348,6 +348,73 @@ TEST_F(DbRounds, RecountEntriesCountsTeamsAndRounds) {
     EXPECT_EQ(pRelay->GetRound(0, &m_lock)->m_nCompetitors, 1);
 }
 
+// Counts are made again whenever any hold that was not declared read-only
+// ended since the last count; a read-only hold reuses them.
+TEST(RecountEntriesReuse, ReadOnlyHoldReusesCountsUntilTheMeetChanges) {
+    CDatabase db;
+    CEvent* pEvent;
+    CAthlete* pAnn;
+    {
+        CLock lock(nullptr, -1);
+        CEvent event;
+        event.m_nType = ET_RUNNING;
+        event.m_nRounds = 1;
+        pEvent = db.AddEvent(event, &lock);
+        CAthlete ann;
+        pAnn = db.AddAthlete(ann, &lock);
+        pAnn->AddEntry(pEvent->m_nId, CMark(), &lock);
+    }
+    auto readOnly = [&](auto body) {
+        CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
+        return body(&lock);
+    };
+    auto competitors = [&](CLock* pLock) { return pEvent->GetRound(0, pLock)->m_nCompetitors; };
+    // The first count in a read-only hold stores a new value: the change
+    // count moves at once, as for any change.
+    EXPECT_EQ(readOnly([&](CLock* pLock) {
+                  const uint64_t nBefore = CLock::MeetChangeCount();
+                  db.RecountEntries(pLock);
+                  EXPECT_GT(CLock::MeetChangeCount(), nBefore);
+                  return competitors(pLock);
+              }),
+              1);
+    // Nothing changed: the next read-only hold does not count again (a
+    // value planted without a change stays) and moves nothing.
+    EXPECT_EQ(readOnly([&](CLock* pLock) {
+                  pEvent->GetRound(0, pLock)->m_nCompetitors = 77;
+                  const uint64_t nBefore = CLock::MeetChangeCount();
+                  db.RecountEntries(pLock);
+                  EXPECT_EQ(CLock::MeetChangeCount(), nBefore);
+                  return competitors(pLock);
+              }),
+              77);
+    // Any ordinary hold may have changed the meet: the next count is made.
+    {
+        CLock lock(nullptr, -1);
+        CAthlete bea;
+        db.AddAthlete(bea, &lock)->AddEntry(pEvent->m_nId, CMark(), &lock);
+    }
+    EXPECT_EQ(readOnly([&](CLock* pLock) {
+                  db.RecountEntries(pLock);
+                  return competitors(pLock);
+              }),
+              2);
+    // An ordinary hold always counts, even with nothing changed.
+    {
+        CLock lock(nullptr, -1);
+        pEvent->GetRound(0, &lock)->m_nCompetitors = 5;
+        db.RecountEntries(&lock);
+        EXPECT_EQ(competitors(&lock), 2);
+        pAnn->m_aEntries.GetAt(0)->m_nScratched = 1;
+    }
+    EXPECT_EQ(readOnly([&](CLock* pLock) {
+                  db.RecountEntries(pLock);
+                  return competitors(pLock);
+              }),
+              1);
+}
+
 // ---- Round status ----------------------------------------------------------
 
 class DbRoundStatus : public CDbQueryFixture {

@@ -91,3 +91,72 @@ TEST(Lock, NullOuterTakesTheMutexAndReleasesIt) {
     }
     EXPECT_TRUE(FreeForOtherThreads());
 }
+
+// The change count moves at the end of every hold except one its page
+// declared read-only; only the lock that took the mutex first can declare.
+TEST(LockChangeCount, MovesAtTheEndOfEveryHoldThatWasNotDeclaredReadOnly) {
+    const auto holdMoves = [](auto body) {
+        uint64_t nBefore;
+        {
+            CLock lock(nullptr, -1);
+            nBefore = CLock::MeetChangeCount();
+            body(lock);
+            EXPECT_EQ(CLock::MeetChangeCount(), nBefore) << "moved before the hold ended";
+        }
+        return CLock::MeetChangeCount() != nBefore;
+    };
+    EXPECT_TRUE(holdMoves([](CLock&) {}));
+    EXPECT_FALSE(holdMoves([](CLock& lock) {
+        lock.DeclareReadOnly();
+        EXPECT_TRUE(CLock::InReadOnlyHold());
+    }));
+    // Neither a lock built on the outer one nor a recursive inner hold can
+    // declare the hold read-only, and the inner hold's end moves nothing.
+    EXPECT_TRUE(holdMoves([](CLock& lock) {
+        CLock onOuter(&lock, -1);
+        onOuter.DeclareReadOnly();
+        CLock recursive(nullptr, -1);
+        recursive.DeclareReadOnly();
+        EXPECT_FALSE(CLock::InReadOnlyHold());
+    }));
+    // Declaring does not outlive the hold: the next one starts as a writer.
+    holdMoves([](CLock& lock) { lock.DeclareReadOnly(); });
+    EXPECT_TRUE(holdMoves([](CLock&) { EXPECT_FALSE(CLock::InReadOnlyHold()); }));
+}
+
+TEST(LockChangeCount, NoteMeetChangeMovesItAtOnceFromAnyThread) {
+    uint64_t nBefore = CLock::MeetChangeCount();
+    {
+        CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
+        CLock::NoteMeetChange();
+        EXPECT_GT(CLock::MeetChangeCount(), nBefore);
+        nBefore = CLock::MeetChangeCount();
+    }
+    EXPECT_EQ(CLock::MeetChangeCount(), nBefore);
+    std::thread([] { CLock::NoteMeetChange(); }).join();
+    EXPECT_GT(CLock::MeetChangeCount(), nBefore);
+}
+
+TEST(LockChangeCount, ReadOnlyHoldIsSeenOnlyByTheHoldingThread) {
+    CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();
+    bool bOther = true;
+    std::thread([&] { bOther = CLock::InReadOnlyHold(); }).join();
+    EXPECT_FALSE(bOther);
+    EXPECT_TRUE(CLock::InReadOnlyHold());
+}
+
+TEST(LockChangeCount, TimedOutLockTakesNoHold) {
+    CHolder holder;
+    std::thread([] {
+        const uint64_t nBefore = CLock::MeetChangeCount();
+        {
+            CLock lock(nullptr, 10);
+            ASSERT_FALSE(lock.IsLocked());
+            lock.DeclareReadOnly();
+            EXPECT_FALSE(CLock::InReadOnlyHold());
+        }
+        EXPECT_EQ(CLock::MeetChangeCount(), nBefore);
+    }).join();
+}
