@@ -18,7 +18,10 @@ void RegisterKey(std::unordered_map<int, int>& mapKeys, const T& record) {
 }  // namespace
 
 CDatabase* GetOpenMeet() { return g_pOpenMeet.load(); }
-void SetOpenMeet(CDatabase* pDatabase) { g_pOpenMeet.store(pDatabase); }
+void SetOpenMeet(CDatabase* pDatabase) {
+    g_pOpenMeet.store(pDatabase);
+    CLock::NoteMeetChange();  // whatever was kept of another meet is stale
+}
 
 CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
     ZeroImage(Tail());

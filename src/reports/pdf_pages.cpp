@@ -12,6 +12,7 @@
 #include "reports/round_sheets.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -38,13 +39,15 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const int nRound = IntArg(pArgs, "roundid", 0);
     if (nEventId < 1 || nRound < 0) return "Error.html?error=Event+Not+Found.";
     CLock lock(nullptr, -1);
-    // A library error is thrown out of here as `throw 1`; the document
-    // frees itself and the lock is released while it unwinds.
-    CPdfDoc doc;
-    doc.StartDoc("%s", "");
-    PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock);
-    doc.WriteTo(pPage);
-    return nullptr;
+    return GetPageCache().Answer(lock, PageCacheKey("/PdfHeatSheet.pdf", pArgs, pMeet), pPage, [&] {
+        // A library error is thrown out of here as `throw 1`; the document
+        // frees itself and the lock is released while it unwinds.
+        CPdfDoc doc;
+        doc.StartDoc("%s", "");
+        PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock);
+        doc.WriteTo(pPage);
+        return static_cast<const char*>(nullptr);
+    });
 }
 
 const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

@@ -14,6 +14,7 @@
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/makerhost.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -313,8 +314,10 @@ const char* OnGetViewResultsold(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     return OnGetViewNormalResults(pPage, pArgs, pDb);
 }
 
-const char* OnGetAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+namespace {
+
+void WriteAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock, -1);
     pPage->Printf("<html>\n<head></head>\n<body>\n");
     WriteMeetTitleBlock(pPage, pArgs, pDb, &lock);
     pPage->Printf("<br><br>\n");
@@ -342,5 +345,14 @@ const char* OnGetAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb
     pPage->Printf("<br><br>\n");
     WriteCounterImage(pPage, pDb);
     pPage->Printf("</body>\n</html>\n");
-    return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1);
+    return GetPageCache().Answer(lock, PageCacheKey("/AllResults.html", pArgs, pDb), pPage, [&] {
+        WriteAllResults(pPage, pArgs, pDb, &lock);
+        return static_cast<const char*>(nullptr);
+    });
 }

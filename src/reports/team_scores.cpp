@@ -10,6 +10,7 @@
 #include "reports/points_text.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -94,11 +95,13 @@ int WriteTeamScoreTables(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
 
 const char* OnGetViewTeamResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1);
-    pPage->Printf(
-        "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n</head>\n<body>\n");
-    WriteMeetTitleBlock(pPage, pArgs, pDb, &lock);
-    WriteTeamScoreTables(pPage, pArgs, pDb);
-    pPage->Printf("</body>\n</html>\n");
-    return nullptr;
+    return GetPageCache().Answer(lock, PageCacheKey("/ViewTeamResults.html", pArgs, pDb), pPage, [&] {
+        pPage->Printf(
+            "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n</head>\n<body>\n");
+        WriteMeetTitleBlock(pPage, pArgs, pDb, &lock);
+        WriteTeamScoreTables(pPage, pArgs, pDb);
+        pPage->Printf("</body>\n</html>\n");
+        return static_cast<const char*>(nullptr);
+    });
 }

@@ -42,14 +42,25 @@ void CWebParams::Set(const char* szName, const char* szValue) {
     m_aParams.Add(param, nullptr);
 }
 
+// Removing takes the meet lock, as array operations do; the arguments are no
+// meet data, so a hold taken only for them is declared read-only and kept
+// page answers survive it.
 void CWebParams::Remove(const char* szName) {
     int i = Find(szName);
     if (i < 0) return;
-    m_aParams.RemoveAt(i, nullptr);  // takes the meet lock
+    CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();
+    m_aParams.RemoveAt(i, &lock);
 }
 
 void CWebParams::RemoveAll() {
-    m_aParams.RemoveAll(nullptr);  // takes the meet lock
+    if (m_aParams.GetSize() == 0) {
+        m_aParams.RemoveAll(nullptr);  // nothing to remove: takes no lock
+        return;
+    }
+    CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();
+    m_aParams.RemoveAll(&lock);
 }
 
 const char* CWebParams::GetName(int i) const {

@@ -9,6 +9,7 @@
 #include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "web/escape.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -25,6 +26,7 @@ struct SRoundView {
     bool bStandings = false;
     int nType = 0;    // the effective type bits
     int nSeries = 0;  // attempt columns shown
+    const char* szNow = "";  // the time of day the answer shows
 
     bool IsField() const { return (nType & (ET_HORIZONTAL | ET_VERTICAL)) != 0; }
     bool IsRelay() const { return (nType & ET_RELAY) != 0; }
@@ -71,8 +73,6 @@ void WriteHead(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view, bool
                                                                              : view.pEvent->m_nWind != 0);
     const bool bScore = view.bStandings || view.pEvent->IsScoringRound(view.nRound, *pMeet) != 0;
     const char* szHeatTitle = bField ? "Flight" : view.pEvent->m_nRounds == 1 ? "Section" : "Heat";
-    char szNow[kDateTextSize];
-    CDateTime::Now().Format(kDateClock | kDateShort, szNow);
     pPage->Printf(
         "{\"sTitle\": \"%s\", \"iEventId\": %d, \"iRoundId\": %d, \"bDone\": %s, \"iHeatCount\":%d, "
         "\"bDisplayHeats\": %s, \"bDisplayEnglish\": %s, \"bDisplayMetric\": %s, \"bDisplayTime\": %s, "
@@ -84,7 +84,7 @@ void WriteHead(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view, bool
         JsonBool(!view.bStandings && nHeatCount >= 2), JsonBool(bField), JsonBool(bField), JsonBool(!bField),
         JsonBool(bWind), JsonBool((view.nType & ET_VERTICAL) != 0), JsonBool(true), JsonBool(true),
         JsonBool(bScore), view.nSeries, JsonBool(bField), szHeatTitle, JsonEscape(sResultsHeader).c_str(),
-        JsonBool(view.IsRelay()), JsonBool(view.pEvent->IsType(ET_COMBINED)), JsonEscape(szNow).c_str());
+        JsonBool(view.IsRelay()), JsonBool(view.pEvent->IsType(ET_COMBINED)), JsonEscape(view.szNow).c_str());
 }
 
 // The part of a row object that names the competitor, up to "iTeamId".
@@ -188,10 +188,14 @@ void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const CAthlete& athle
 
 }  // namespace
 
-const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szNow,
+                           CLock* pLock) {
+    CLock lock(pLock, -1);
     if (!pArgs->Get("eventid") || !pArgs->Get("roundid")) return kNoEvent;
     SRoundView view;
+    view.szNow = szNow;
     view.pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!view.pEvent) return kNoEvent;
     const int nRoundId = GetIntArg(pArgs, "roundid", 0);
@@ -247,4 +251,15 @@ const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     }
     pPage->Printf("]}");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    // The answer shows the time of day to the minute: it is part of the key.
+    char szNow[kDateTextSize];
+    CDateTime::Now().Format(kDateClock | kDateShort, szNow);
+    return GetPageCache().Answer(lock, PageCacheKey("/GetEvent.json", pArgs, pMeet, szNow), pPage,
+                                 [&] { return WriteEventData(pPage, pArgs, pMeet, szNow, &lock); });
 }

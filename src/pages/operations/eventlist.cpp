@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "pages/operations/pagedata.h"
 #include "web/escape.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 
 namespace {
@@ -21,10 +22,9 @@ std::string MeetDateText(const CMeet& meet) {
     return sText;
 }
 
-}  // namespace
 
-const char* OnGetEventList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+const char* WriteEventList(CWebBuffer* pPage, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock, -1);
     pPage->Printf(
         "{\"sTitle\": \"%s\", \"sLocation\": \"%s\", \"sCityState\": \"%s, %s\", \"sDate\": \"%s\", "
         "\"MeetId\": %d, \"bScoring\": %s, aEvents: [",
@@ -45,6 +45,14 @@ const char* OnGetEventList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* 
     }
     pPage->Printf("]}");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetEventList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    return GetPageCache().Answer(lock, PageCacheKey("/EventList.json", pArgs, pMeet), pPage,
+                                 [&] { return WriteEventList(pPage, pMeet, &lock); });
 }
 
 const char* OnGetUpdateRoundStat(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

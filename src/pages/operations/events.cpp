@@ -14,6 +14,7 @@
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
+#include "web/pagecache.h"
 
 namespace {
 
@@ -418,16 +419,18 @@ void WriteEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, boo
 
 const char* OnGetEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock;
-    lock.DeclareReadOnly();  // stores nothing but the entry counts
-    WriteEventsPage(pPage, pArgs, pMeet, true, &lock);
-    return nullptr;
+    return GetPageCache().Answer(lock, PageCacheKey("/events.html", pArgs, pMeet), pPage, [&] {
+        WriteEventsPage(pPage, pArgs, pMeet, true, &lock);
+        return static_cast<const char*>(nullptr);
+    });
 }
 
 const char* OnGetEvents2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock;
-    lock.DeclareReadOnly();  // stores nothing but the entry counts
-    WriteEventsPage(pPage, pArgs, pMeet, false, &lock);
-    return nullptr;
+    return GetPageCache().Answer(lock, PageCacheKey("/events2.html", pArgs, pMeet), pPage, [&] {
+        WriteEventsPage(pPage, pArgs, pMeet, false, &lock);
+        return static_cast<const char*>(nullptr);
+    });
 }
 
 const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

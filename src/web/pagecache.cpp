@@ -1,0 +1,71 @@
+// The kept answers of read-only pages; see pagecache.h.
+#include "web/pagecache.h"
+
+#include <cstring>
+
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+bool CPageCache::Usable(const CWebBuffer* pPage) const {
+    return CLock::InReadOnlyHold() && pPage->GetLength() == 0;
+}
+
+bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage) {
+    if (m_nStamp != CLock::MeetChangeCount()) {
+        Clear();
+        return false;
+    }
+    auto it = m_mapAnswers.find(sKey);
+    if (it == m_mapAnswers.end()) return false;
+    const std::string& sBytes = it->second;
+    if (sBytes.empty()) return true;
+    const int n = static_cast<int>(sBytes.size());
+    pPage->GetAt(n - 1);  // the length becomes n
+    std::memcpy(pPage->GetData(), sBytes.data(), sBytes.size());
+    return true;
+}
+
+void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage) {
+    const uint64_t nNow = CLock::MeetChangeCount();
+    if (m_nStamp != nNow) {
+        Clear();
+        m_nStamp = nNow;
+    }
+    const size_t nSize = static_cast<size_t>(pPage->GetLength());
+    if (nSize > kMaxBytes) return;
+    if (m_nBytes + nSize > kMaxBytes || m_mapAnswers.size() >= kMaxAnswers) {
+        Clear();
+        m_nStamp = nNow;
+    }
+    std::string& sBytes = m_mapAnswers[sKey];
+    m_nBytes -= sBytes.size();
+    sBytes.assign(pPage->GetData() ? pPage->GetData() : "", nSize);
+    m_nBytes += nSize;
+}
+
+void CPageCache::Clear() {
+    m_mapAnswers.clear();
+    m_nBytes = 0;
+}
+
+CPageCache& GetPageCache() {
+    static CPageCache cache;
+    return cache;
+}
+
+std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDatabase* pMeet,
+                         const char* szExtra) {
+    // Parts are joined with NUL characters, which no argument holds.
+    std::string sKey = szPage;
+    sKey += '\0';
+    sKey += std::to_string(reinterpret_cast<uintptr_t>(pMeet));
+    sKey += '\0';
+    sKey += szExtra;
+    for (int i = 0; pArgs && i < pArgs->GetCount(); ++i) {
+        sKey += '\0';
+        sKey += pArgs->GetName(i);
+        sKey += '\0';
+        sKey += pArgs->GetValue(i);
+    }
+    return sKey;
+}

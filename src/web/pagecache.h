@@ -1,0 +1,80 @@
+// CPageCache: the answers of pages that only read the meet, kept between
+// requests for as long as the meet has not changed.
+//
+// A page answered through it declares its hold of the meet lock read-only
+// (see CLock).  When an answer for the same key was stored at the current
+// change count, those bytes are the answer.  Otherwise the page is written;
+// since writing may store derived values (places, points, counts, round
+// status), the change count then moves, and the new answer is stored under
+// the moved count.  So a kept answer is only ever handed out while no hold
+// has ended, and no derived value been stored, since it was written: the
+// same answer writing the page again would give.  (As writing moves the
+// count, what is kept is in practice the answer written last, handed out
+// again for as long as only kept answers are asked for.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "core/lock.h"
+
+class CDatabase;
+class CWebBuffer;
+class CWebParams;
+
+class CPageCache {
+public:
+    // Bounds on what is kept; storing beyond them first drops everything.
+    static constexpr size_t kMaxBytes = 64u << 20;
+    static constexpr size_t kMaxAnswers = 512;
+
+    CPageCache() = default;
+    CPageCache(const CPageCache&) = delete;
+    CPageCache& operator=(const CPageCache&) = delete;
+
+    // Answers a page: from the kept bytes for sKey, or by calling write()
+    // (which returns what a page handler returns).  `lock` must be the
+    // page's own lock that took the meet mutex; nested in another hold, or
+    // with text already in the page, the page is just written.  Only an
+    // answer without a redirect is kept.
+    template <class Write>
+    const char* Answer(CLock& lock, const std::string& sKey, CWebBuffer* pPage, Write write) {
+        lock.DeclareReadOnly();
+        const bool bUsable = Usable(pPage);
+        if (bUsable && Serve(sKey, pPage)) return nullptr;
+        const char* szResult;
+        {
+            SMoveCountAfterWriting written;
+            szResult = write();
+        }
+        if (bUsable && szResult == nullptr) Store(sKey, pPage);
+        return szResult;
+    }
+
+    // Drops every kept answer.
+    void Clear();
+    int GetAnswerCount() const { return static_cast<int>(m_mapAnswers.size()); }
+
+private:
+    // Moves the change count when the writing ends, also when it throws.
+    struct SMoveCountAfterWriting {
+        ~SMoveCountAfterWriting() { CLock::NoteMeetChange(); }
+    };
+    bool Usable(const CWebBuffer* pPage) const;
+    bool Serve(const std::string& sKey, CWebBuffer* pPage);
+    void Store(const std::string& sKey, const CWebBuffer* pPage);
+
+    uint64_t m_nStamp = 0;  // the change count the kept answers were written at
+    size_t m_nBytes = 0;
+    std::unordered_map<std::string, std::string> m_mapAnswers;
+};
+
+// The one cache of the program's pages.  Used only under the meet lock.
+CPageCache& GetPageCache();
+
+// A key naming a page, the meet and every argument of the request, in order;
+// szExtra adds what else the answer shows (such as the time of day).
+std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDatabase* pMeet,
+                         const char* szExtra = "");

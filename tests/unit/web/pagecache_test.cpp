@@ -1,0 +1,113 @@
+// Kept page answers: handed out only while the meet has not changed.
+#include "web/pagecache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+namespace {
+
+class PageCacheTest : public ::testing::Test {
+protected:
+    // Answers a page in a hold of its own; counts the writes.
+    std::string Answer(const std::string& sKey, const std::string& sBody, const char* szResult = nullptr) {
+        CWebBuffer page;
+        CLock lock(nullptr, -1);
+        const char* szGot = m_cache.Answer(lock, sKey, &page, [&] {
+            ++m_nWrites;
+            for (char c : sBody) page.AppendChar(c);
+            return szResult;
+        });
+        EXPECT_EQ(szGot, szResult);
+        return std::string(page.GetData() ? page.GetData() : "", static_cast<size_t>(page.GetLength()));
+    }
+    void OrdinaryHold() { CLock lock(nullptr, -1); }
+
+    CPageCache m_cache;
+    int m_nWrites = 0;
+};
+
+TEST_F(PageCacheTest, KeptAnswerIsHandedOutUntilAnyOrdinaryHoldEnds) {
+    const std::string sPdf("%PDF\0\x01\xff binary", 15);
+    EXPECT_EQ(Answer("a", sPdf), sPdf);
+    EXPECT_EQ(Answer("a", "other"), sPdf);  // kept, byte for byte
+    EXPECT_EQ(m_nWrites, 1);
+    EXPECT_EQ(Answer("b", "bee"), "bee");  // another key is written...
+    EXPECT_EQ(Answer("a", "other"), "other");  // ...and writing moved the count
+    EXPECT_EQ(Answer("a", "x"), "other");
+    OrdinaryHold();
+    EXPECT_EQ(Answer("a", "new"), "new");
+    CLock::NoteMeetChange();
+    EXPECT_EQ(Answer("a", "newer"), "newer");
+    EXPECT_EQ(m_nWrites, 5);
+}
+
+TEST_F(PageCacheTest, RedirectsAreNeverKept) {
+    Answer("r", "", "Error.html?error=Event+Not+Found.");
+    Answer("r", "", "Error.html?error=Event+Not+Found.");
+    EXPECT_EQ(m_nWrites, 2);
+    EXPECT_EQ(m_cache.GetAnswerCount(), 0);
+}
+
+TEST_F(PageCacheTest, NestedHoldOrTextAlreadyInThePageIsJustWritten) {
+    Answer("a", "kept");
+    {
+        CLock outer(nullptr, -1);
+        CWebBuffer page;
+        CLock inner(nullptr, -1);
+        m_cache.Answer(inner, "a", &page, [&] {
+            ++m_nWrites;
+            page.Printf("nested");
+            return static_cast<const char*>(nullptr);
+        });
+        EXPECT_STREQ(page.GetData(), "nested");
+    }
+    {
+        CWebBuffer page;
+        page.Printf("head ");
+        CLock lock(nullptr, -1);
+        m_cache.Answer(lock, "a", &page, [&] {
+            ++m_nWrites;
+            page.Printf("tail");
+            return static_cast<const char*>(nullptr);
+        });
+        EXPECT_STREQ(page.GetData(), "head tail");
+    }
+    EXPECT_EQ(m_nWrites, 3);
+}
+
+TEST_F(PageCacheTest, WritingThatThrowsStillMovesTheCount) {
+    Answer("a", "kept");
+    const uint64_t nBefore = CLock::MeetChangeCount();
+    EXPECT_THROW(
+        {
+            CWebBuffer page;
+            CLock lock(nullptr, -1);
+            m_cache.Answer(lock, "b", &page, [&]() -> const char* { throw 1; });
+        },
+        int);
+    EXPECT_GT(CLock::MeetChangeCount(), nBefore);
+    EXPECT_EQ(Answer("a", "again"), "again");
+}
+
+TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
+    auto key = [](const char* szQuery, const void* pMeet = nullptr, const char* szExtra = "") {
+        CWebParams args;
+        std::string sQuery = szQuery;
+        args.ParseQuery(sQuery.data());
+        return PageCacheKey("/GetEvent.json", &args, static_cast<const CDatabase*>(pMeet), szExtra);
+    };
+    EXPECT_EQ(key("eventid=1&roundid=2"), key("eventid=1&roundid=2"));
+    int nOther = 0;
+    const std::string aKeys[] = {key("eventid=1&roundid=2"), key("eventid=1&roundid=3"), key("eventid=1"),
+                                 key("eventid=1&roundid=2", &nOther), key("eventid=1&roundid=2", nullptr, "4:47p"),
+                                 key("a=b%3Dc"), key("a%3Db=c"), key("roundid=2&eventid=1")};
+    for (size_t i = 0; i < std::size(aKeys); ++i)
+        for (size_t j = i + 1; j < std::size(aKeys); ++j) EXPECT_NE(aKeys[i], aKeys[j]) << i << " " << j;
+    EXPECT_NE(PageCacheKey("/events.html", nullptr, nullptr), PageCacheKey("/events2.html", nullptr, nullptr));
+}
+
+}  // namespace
