@@ -351,11 +351,16 @@ int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
 }
 
 int WriteMeetFile(const std::string& sPath, const std::string& sBytes) {
-    // In pieces, as the serialisers' buffered writes reached the file.
-    constexpr size_t kPiece = 16 * 1024;
+    // Unbuffered, in pieces of about a sixteenth of the file between 16 KB
+    // and 1 MB: each piece is one write of its own, so a large meet goes to
+    // the file in a few large system calls.
+    constexpr size_t kLeastPiece = 16 * 1024;
+    constexpr size_t kMostPiece = 1024 * 1024;
+    const size_t nPiece = std::clamp(sBytes.size() / 16, kLeastPiece, kMostPiece);
     return SaveFileAtomic(sPath, [&](FILE* pFile) {
-        for (size_t nAt = 0; nAt < sBytes.size(); nAt += kPiece) {
-            const size_t n = std::min(kPiece, sBytes.size() - nAt);
+        if (setvbuf(pFile, nullptr, _IONBF, 0) != 0) return false;
+        for (size_t nAt = 0; nAt < sBytes.size(); nAt += nPiece) {
+            const size_t n = std::min(nPiece, sBytes.size() - nAt);
             if (fwrite(sBytes.data() + nAt, 1, n, pFile) != n) return false;
         }
         return true;
