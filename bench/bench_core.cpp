@@ -102,6 +102,17 @@ void BM_SaveMeet(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The part of a save made under the meet lock.
+void BM_SerializeMeet(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    for (auto _ : state) {
+        std::string sBytes;
+        if (!SerializeMeetFile(&meet, &sBytes)) state.SkipWithError("serialising failed");
+        benchmark::DoNotOptimize(sBytes.data());
+    }
+}
+BENCHMARK(BM_SerializeMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The save the program makes: the meet file and then its ".bak" copy.
 void BM_SaveMeetAndCopy(benchmark::State& state) {
     CDatabase& meet = LargeMeet();

@@ -84,6 +84,8 @@ def in_process(build, meet_path, opts, rows):
     rows.append(('load large meet', '%.1f ms' % ms['BM_LoadMeet'], 'read %.1f ms' % ms['BM_ReferenceRead'],
                  ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'], '<= 5x')))
     size = '%.1f MB' % (fresh['size'] / 1e6)
+    if 'BM_SerializeMeet' in ms:
+        rows.append(('serialise large meet (under the meet lock)', '%.1f ms' % ms['BM_SerializeMeet'], '', ''))
     rows.append(('save large meet (%s) vs dd' % size, '%.1f ms' % ms['BM_SaveMeet'],
                  'dd bs=1M conv=fsync %.1f ms' % fresh['dd'], ratio(ms['BM_SaveMeet'], fresh['dd'], '<= 1.5x')))
     if 'BM_SaveMeetAndCopy' in ms:
