@@ -96,6 +96,18 @@ def in_process(build, meet_path, opts, rows):
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
 
 
+def timed_run(args, stdout):
+    """Milliseconds from starting the program to its end.  posix_spawn keeps
+    the cost of starting it small beside what is timed."""
+    start = time.perf_counter()
+    pid = os.posix_spawnp(args[0], args, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, stdout, 1)])
+    _, status = os.waitpid(pid, 0)
+    elapsed = (time.perf_counter() - start) * 1e3
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError('%s failed' % ' '.join(args))
+    return elapsed
+
+
 def fresh_process_figures(program, saved, out, opts):
     """Milliseconds, medians of several runs with ours and the reference
     alternating: dd writing a file of the saved meet's size with fsync, the
@@ -107,11 +119,13 @@ def fresh_process_figures(program, saved, out, opts):
     load = [program, '--load', saved]
     cat = ['cat', saved]
     figures = {'dd': [], 'load': [], 'cat': []}
-    for _ in range(runs + 1):  # the first round only warms the caches
-        for name, args in (('dd', dd), ('load', load), ('cat', cat)):
-            start = time.perf_counter()
-            subprocess.run(args, stdout=subprocess.DEVNULL, check=True, timeout=120)
-            figures[name].append((time.perf_counter() - start) * 1e3)
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        for _ in range(runs + 1):  # the first round only warms the caches
+            for name, args in (('dd', dd), ('load', load), ('cat', cat)):
+                figures[name].append(timed_run(args, devnull))
+    finally:
+        os.close(devnull)
     result = {name: statistics.median(times[1:]) for name, times in figures.items()}
     result['size'] = size
     return result
