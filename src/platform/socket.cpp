@@ -8,6 +8,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +44,9 @@ EWaitResult WaitFor(Socket s, short nEvents, int nMs) {
     }
 }
 
+// How long one sendfile call may block on a full socket.
+constexpr int kSendFileCallMs = 200;
+
 // How long a closed connection's unread input is drained, at most.
 constexpr int kDrainMs = 250;
 constexpr int kDrainBytes = 256 * 1024;
@@ -69,21 +74,71 @@ int ReceiveSome(Socket s, void* pData, int nMax) {
     }
 }
 
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs) {
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
     const char* p = static_cast<const char*>(pData);
+    int nFlags = MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0);
+    // A socket with room takes the bytes at once; the wait comes only when
+    // it is full.
+    bool bWait = false;
     while (nCount > 0) {
-        EWaitResult w = WaitWritable(s, nWaitMs);
-        if (w == EWaitResult::kTimeout) return 2;
-        if (w == EWaitResult::kError) return 1;
-        ssize_t n = send(s, p, static_cast<size_t>(nCount), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (bWait) {
+            EWaitResult w = WaitWritable(s, nWaitMs);
+            if (w == EWaitResult::kTimeout) return 2;
+            if (w == EWaitResult::kError) return 1;
+        }
+        ssize_t n = send(s, p, static_cast<size_t>(nCount), nFlags);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                bWait = true;
+                continue;
+            }
             return 1;
         }
         p += n;
         nCount -= n;
+        bWait = nCount > 0;
     }
     return 0;
+}
+
+int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs) {
+    // sendfile has no flag that keeps it from blocking: a short send
+    // time-out on the socket bounds each call instead, and the waits between
+    // calls are the bounded, stoppable waits of SendAll.
+    int nCallMs = nWaitMs < kSendFileCallMs ? (nWaitMs > 0 ? nWaitMs : 1) : kSendFileCallMs;
+    struct timeval limit = {nCallMs / 1000, (nCallMs % 1000) * 1000};
+    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return 1;
+    bool bWait = false;
+    while (nCount > 0) {
+        if (bWait) {
+            EWaitResult w = WaitWritable(s, nWaitMs);
+            if (w == EWaitResult::kTimeout) return 2;
+            if (w == EWaitResult::kError) return 1;
+        }
+        ssize_t n = sendfile(s, fd, nullptr, static_cast<size_t>(nCount));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                bWait = true;
+                continue;
+            }
+            return 1;
+        }
+        if (n == 0) return 1;  // the file is shorter than announced
+        nCount -= n;
+        bWait = nCount > 0;
+    }
+    return 0;
+}
+
+int ReceiveWaiting(Socket s, void* pData, int nMax) {
+    for (;;) {
+        ssize_t n = recv(s, pData, static_cast<size_t>(nMax), MSG_DONTWAIT);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingWaiting;
+        if (errno != EINTR) return -1;
+    }
 }
 
 Socket CreateListener(int nPort, int nDeferSeconds) {
@@ -128,6 +183,11 @@ Socket AcceptConnection(Socket listener) {
     }
 }
 
+bool SetNonBlocking(Socket s) {
+    int nFlags = fcntl(s, F_GETFL, 0);
+    return nFlags >= 0 && fcntl(s, F_SETFL, nFlags | O_NONBLOCK) == 0;
+}
+
 void ShutdownSocket(Socket s) {
     if (s >= 0) shutdown(s, SHUT_RDWR);
 }
@@ -143,10 +203,10 @@ void CloseConnection(Socket s) {
     // (a refused body, a second request) it is drained, waiting a little
     // for the rest of it; with nothing unread, as after almost every
     // answer, the connection closes at once and frees its worker.
-    if (shutdown(s, SHUT_WR) == 0) {
-        char aScratch[4096];
-        ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
-        int nDrained = n > 0 ? static_cast<int>(n) : 0;
+    char aScratch[4096];
+    ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
+    if (n > 0 && shutdown(s, SHUT_WR) == 0) {
+        int nDrained = static_cast<int>(n);
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
         while (n > 0 && nDrained < kDrainBytes) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

@@ -31,8 +31,17 @@ EWaitResult WaitWritable(Socket s, int nMs);
 int ReceiveSome(Socket s, void* pData, int nMax);
 
 // Sends nCount bytes, waiting at most nWaitMs for the socket to become
-// writable before each piece.  0 all sent; 1 a send failed; 2 not writable in time.
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs);
+// writable before each piece.  0 all sent; 1 a send failed; 2 not writable in
+// time.  With bMore the last piece may wait for what follows (a body after
+// its head) to go out in the same packet.
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore = false);
+// Sends nCount bytes of the open file fd from its current offset, with the
+// same waits and results as SendAll; 1 too when the file ends early.
+int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs);
+// One receive that does not wait: the count, 0 when the peer closed, -1 on
+// an error, kNothingWaiting when no data has arrived.
+constexpr int kNothingWaiting = -2;
+int ReceiveWaiting(Socket s, void* pData, int nMax);
 
 // A listening TCP socket bound to every local address on nPort, with
 // SO_REUSEADDR and a deferred accept of nDeferSeconds (connections reach
@@ -42,8 +51,11 @@ Socket CreateListener(int nPort, int nDeferSeconds);
 bool ListenOn(Socket s, int nBacklog);
 // The port a bound socket has (to learn the port bound for port 0).
 int GetBoundPort(Socket s);
-// Accepts one connection (close-on-exec); kInvalidSocket on failure, errno kept.
+// Accepts one connection (close-on-exec); kInvalidSocket on failure, errno
+// kept (EAGAIN on a listener that does not block and has none waiting).
 Socket AcceptConnection(Socket listener);
+// Makes accept on the listener return at once when no connection waits.
+bool SetNonBlocking(Socket s);
 // Shuts both directions, which wakes every thread blocked in accept.
 void ShutdownSocket(Socket s);
 // Ends the reading side: a wait for data returns at once and a receive

@@ -105,7 +105,7 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
     CWebParams args;
     char* pBody = nullptr;
     int nBody = 0;
-    if (ReadHttpMessage(s, pRequest, &pBody, &nBody) != 0) return;
+    if (ReadHttpMessageAfter(s, pRequest, 0, &pBody, &nBody) != 0) return;
 
     SRequestFlags flags;
     const char* szHead = pRequest->GetData();

@@ -38,5 +38,6 @@ PageHandler FindRoute(const SRoute* pRoutes, int nRoutes, const char* szPath);
 // text or at an empty line.
 char* ReadLine(char*& pCursor);
 
-// Reads the request on socket s and answers it.  The caller closes s.
+// Reads the request on socket s (its first bytes may be in pRequest
+// already, received by the head reader) and answers it.  The caller closes s.
 void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage);

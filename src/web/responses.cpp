@@ -155,29 +155,28 @@ void WriteFileHeader(CWebBuffer& header, const char* szName, long nSize, int nCa
     header.Printf("\r\n");
 }
 
-// Sends an existing file.  A folder or a file that cannot be opened gets no answer.
-void SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCache, const char* szDefaultType) {
+// Sends an existing file.  A folder or a file that exists but cannot be
+// opened gets no answer.  False when there is no such file.
+bool SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCache, const char* szDefaultType) {
     int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        struct stat st;
+        return stat(sPath.c_str(), &st) == 0;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return;
+        return true;
     }
     CWebBuffer header;
     WriteFileHeader(header, szName, static_cast<long>(st.st_size), nCache, szDefaultType);
-    if (SendBuffer(s, &header, -1) == 0) {
-        char aPiece[kFilePiece];
-        long nLeft = static_cast<long>(st.st_size);
-        while (nLeft > 0) {
-            ssize_t n = read(fd, aPiece, sizeof aPiece);
-            if (n <= 0) break;
-            if (n > nLeft) n = nLeft;
-            if (SendRaw(s, aPiece, n) != 0) break;
-            nLeft -= n;
-        }
-    }
+    // The head waits for the first bytes of the file to share its packet;
+    // the file goes from the page cache to the socket without a copy here.
+    long nSize = static_cast<long>(st.st_size);
+    if (SendAll(s, header.GetData(), PageBytes(&header), kSendWaitMs, nSize > 0) == 0 && nSize > 0)
+        SendFileBytes(s, fd, nSize, kSendWaitMs);
     close(fd);
+    return true;
 }
 
 // The open meet's data file, read whole under the meet lock so that no save
@@ -278,12 +277,8 @@ void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const cha
         return;
     }
     std::string sPath;
-    struct stat st;
-    if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) || stat(sPath.c_str(), &st) != 0) {
+    if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) || !SendFileAt(s, sPath, szName, nCache, szDefaultType))
         SendConfigurationPage(s, szName, szBody);
-        return;
-    }
-    SendFileAt(s, sPath, szName, nCache, szDefaultType);
 }
 
 void SendGzipResponse(SWebServer* pServer, CWebBuffer* pPage, Socket s, const char* szType) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/socketpoller.h"
 #include "web/dispatcher.h"
+#include "web/headreader.h"
 #include "web/webbuffer.h"
 
 const SHttpLimits kServerLimits = {16 * 1024, 8 * 1024, 100, 4 * 1024 * 1024, 10000, 30000};
@@ -25,12 +27,6 @@ constexpr int kDeferAcceptSeconds = 1;
 // the peers resend only after a fifth of a second.
 constexpr int kListenBacklog = 1024;
 constexpr int kReceivePiece = 8192;
-
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The received text, without the terminator the length counts.
 int TextBytes(const CWebBuffer& buffer) { return buffer.GetLength() > 0 ? buffer.GetLength() - 1 : 0; }
@@ -77,12 +73,18 @@ long ParseChunkSize(const char* p, long nMax) {
 
 }  // namespace
 
+long long SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int RecvIntoBuffer(SHttpReadState& state, Socket s) {
     const SHttpLimits& limits = *state.pLimits;
     long long nDeadline = state.nBodyOffset == 0 ? state.nHeadDeadline : state.nBodyDeadline;
     int nWait = kReceiveWaitMs;
     if (nDeadline != 0) {
-        long long nLeft = nDeadline - NowMs();
+        long long nLeft = nDeadline - SteadyNowMs();
         if (nLeft <= 0) return kReadTimeout;
         if (nLeft < nWait) nWait = static_cast<int>(nLeft);
     }
@@ -93,7 +95,7 @@ int RecvIntoBuffer(SHttpReadState& state, Socket s) {
     int n = ReceiveSome(s, aPiece, sizeof aPiece);
     if (n < 0) return kReadError;
     if (n == 0) return kReadClosed;
-    if (state.nHeadDeadline == 0 && limits.nHeadDeadlineMs > 0) state.nHeadDeadline = NowMs() + limits.nHeadDeadlineMs;
+    if (state.nHeadDeadline == 0 && limits.nHeadDeadlineMs > 0) state.nHeadDeadline = SteadyNowMs() + limits.nHeadDeadlineMs;
 
     CWebBuffer& buffer = *state.pBuffer;
     int nAt = TextBytes(buffer);
@@ -107,25 +109,36 @@ int RecvIntoBuffer(SHttpReadState& state, Socket s) {
     return 0;
 }
 
+int MeasureHead(const char* pData, int nData, const SHttpLimits& limits, int* pnHead) {
+    int nSkip = 4;
+    const char* pEnd = static_cast<const char*>(memmem(pData, nData, "\r\n\r\n", 4));
+    if (pEnd == nullptr) {
+        pEnd = static_cast<const char*>(memmem(pData, nData, "\n\n", 2));
+        nSkip = 2;
+    }
+    int nHead = pEnd != nullptr ? static_cast<int>(pEnd - pData) : nData;
+    if (limits.nMaxHead > 0 && nHead > limits.nMaxHead) return kReadTooLarge;
+    if (!HeadLinesFit(pData, nHead, pEnd != nullptr, limits)) return kReadTooLarge;
+    if (pEnd == nullptr) return 0;
+    if (pnHead != nullptr) *pnHead = nHead;
+    return nHead + nSkip;
+}
+
 int ReadHeaders(SHttpReadState& state, Socket s) {
-    const SHttpLimits& limits = *state.pLimits;
-    for (;;) {
-        int r = RecvIntoBuffer(state, s);
-        if (r != 0) return r;
-        char* pData = state.pBuffer->GetData();
-        int nText = TextBytes(*state.pBuffer);
-        int nSkip = 4;
-        char* pEnd = static_cast<char*>(memmem(pData, nText, "\r\n\r\n", 4));
-        if (pEnd == nullptr) {
-            pEnd = static_cast<char*>(memmem(pData, nText, "\n\n", 2));
-            nSkip = 2;
+    // What the buffer holds already (bytes received before the reader took
+    // the connection) counts first.
+    for (bool bReceive = TextBytes(*state.pBuffer) == 0;; bReceive = true) {
+        if (bReceive) {
+            int r = RecvIntoBuffer(state, s);
+            if (r != 0) return r;
         }
-        int nHead = pEnd != nullptr ? static_cast<int>(pEnd - pData) : nText;
-        if (limits.nMaxHead > 0 && nHead > limits.nMaxHead) return kReadTooLarge;
-        if (!HeadLinesFit(pData, nHead, pEnd != nullptr, limits)) return kReadTooLarge;
-        if (pEnd != nullptr) {
-            state.nBodyOffset = nHead + nSkip;
-            *pEnd = '\0';
+        char* pData = state.pBuffer->GetData();
+        int nHead = 0;
+        int nBodyOffset = MeasureHead(pData, TextBytes(*state.pBuffer), *state.pLimits, &nHead);
+        if (nBodyOffset < 0) return nBodyOffset;
+        if (nBodyOffset > 0) {
+            state.nBodyOffset = nBodyOffset;
+            pData[nHead] = '\0';
             return 0;
         }
     }
@@ -184,6 +197,12 @@ int ReadUntilClose(SHttpReadState& state, Socket s) {
 
 int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody, const SHttpLimits* pLimits,
                     int* pnContentLength) {
+    pBuffer->Clear(false);
+    return ReadHttpMessageAfter(s, pBuffer, 0, ppBody, pnBody, pLimits, pnContentLength);
+}
+
+int ReadHttpMessageAfter(Socket s, CWebBuffer* pBuffer, long long nHeadDeadline, char** ppBody, int* pnBody,
+                         const SHttpLimits* pLimits, int* pnContentLength) {
     if (ppBody != nullptr) *ppBody = nullptr;
     if (pnBody != nullptr) *pnBody = 0;
     if (pnContentLength != nullptr) *pnContentLength = 0;
@@ -191,12 +210,12 @@ int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody, c
     SHttpReadState state;
     state.pBuffer = pBuffer;
     state.pLimits = pLimits != nullptr ? pLimits : &kServerLimits;
-    pBuffer->Clear(false);
-    pBuffer->GetAt(0) = '\0';
+    state.nHeadDeadline = nHeadDeadline;
+    if (pBuffer->GetLength() == 0) pBuffer->GetAt(0) = '\0';
 
     int r = ReadHeaders(state, s);
     if (r != 0) return r;
-    if (state.pLimits->nBodyDeadlineMs > 0) state.nBodyDeadline = NowMs() + state.pLimits->nBodyDeadlineMs;
+    if (state.pLimits->nBodyDeadlineMs > 0) state.nBodyDeadline = SteadyNowMs() + state.pLimits->nBodyDeadlineMs;
 
     const char* pHead = pBuffer->GetData();
     if (strncmp(pHead, "RATING", 6) != 0 && strncmp(pHead, "GET", 3) != 0) {
@@ -231,6 +250,16 @@ int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody, c
 
 namespace {
 
+// An extra worker that found nothing to do for this long ends.
+constexpr int kExtraIdleMs = 2000;
+// A worker with nothing to do looks whether the server stops this often.
+constexpr int kIdleWaitMs = 250;
+// Work waiting this long while no worker finished anything means that every
+// worker is held (slow bodies, slow readers, long pages): more are started.
+constexpr int kStuckMs = 100;
+// Extra workers started at a time.
+constexpr int kExtraBatch = 16;
+
 void StartExtraWorker(SWebServer* pServer) {
     std::lock_guard<std::mutex> guard(pServer->m_extraMutex);
     if (!pServer->m_bRunning || pServer->m_nLiveThreads >= kMaxWorkers) return;
@@ -259,19 +288,73 @@ void StartExtraWorker(SWebServer* pServer) {
     }
 }
 
-void ServeConnection(SWebServer* pServer, Socket s, CWebBuffer& request, CWebBuffer& page) {
+// Called by the head reader every few milliseconds.  How many connections
+// wait in the listener is not known: a batch of workers is started, and
+// another after kStuckMs while work still waits.
+void LookForHeldWorkers(SWebServer* pServer) {
+    if (!pServer->m_bRunning || SteadyNowMs() - pServer->m_nLastProgressMs < kStuckMs) return;
+    if (pServer->m_pHeads->QueuedCount() == 0 && WaitReadable(pServer->m_nListener, 0) != EWaitResult::kReady) return;
+    for (int i = 0; i < kExtraBatch; i++) StartExtraWorker(pServer);
+    pServer->m_nLastProgressMs = SteadyNowMs();
+}
+
+void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuffer& request, CWebBuffer& page) {
+    Socket s = connection.s;
+    pServer->m_nBusyConnections++;
+    {
+        std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+        pServer->m_connections.insert(s);
+        if (!pServer->m_bRunning) StopReading(s);
+    }
+    // A refused head gets no answer; its connection is only closed.
+    if (!connection.bRefused) {
+        request.Clear(false);
+        page.Clear(false);
+        try {
+            int nReceived = static_cast<int>(connection.sReceived.size());
+            request.GetAt(nReceived) = '\0';
+            memcpy(request.GetData(), connection.sReceived.data(), connection.sReceived.size());
+            HandleRequest(pServer, s, &request, &page);
+        } catch (...) {
+            // Out of memory while reading or answering: the connection is dropped.
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+        pServer->m_connections.erase(s);
+    }
+    pServer->m_nBusyConnections--;
+    CloseConnection(s);
+}
+
+// Accepts a waiting connection and reads what it brought: true with a
+// connection to serve now; false when there was none, or it went to the
+// head reader or away.
+bool AcceptReady(SWebServer* pServer, SReadyConnection& connection, bool& bNoneWaiting) {
+    bNoneWaiting = false;
+    Socket s = AcceptConnection(pServer->m_nListener);
+    if (s == kInvalidSocket) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINVAL) {
+            bNoneWaiting = true;
+        } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Out of descriptors or memory: the connection stays queued in
+            // the listener for a later try.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    connection = SReadyConnection();
+    connection.s = s;
     // A connection that reached accept without data has been silent for the
     // deferral already; it gets the rest of the receive wait for its first byte.
-    if (WaitReadable(s, 0) != EWaitResult::kReady &&
-        WaitReadable(s, kReceiveWaitMs - kDeferAcceptSeconds * 1000) != EWaitResult::kReady)
-        return;
-    request.Clear(false);
-    page.Clear(false);
-    try {
-        HandleRequest(pServer, s, &request, &page);
-    } catch (...) {
-        // Out of memory while reading or answering: the connection is dropped.
+    connection.nDeadline = SteadyNowMs() + kReceiveWaitMs - kDeferAcceptSeconds * 1000;
+    switch (ReceiveHead(connection, kServerLimits)) {
+        case EHeadState::kWhole: return true;
+        case EHeadState::kTooLarge: connection.bRefused = true; return true;
+        case EHeadState::kPartial: pServer->m_pHeads->Park(std::move(connection)); return false;
+        case EHeadState::kGone: CloseSocket(s); return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -282,33 +365,27 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
         CWebBuffer request;
         page.Reserve(16384);
         request.Reserve(1024);
-        // The listener listens already (WebServerStart).  A worker must not
-        // call listen again: one that starts late, after WebServerStop shut
-        // the listener down, would open it anew and block in accept for ever.
+        // Each worker takes work for itself: a connection whose head the head
+        // reader completed, else a new one from the listener.  Only when
+        // neither waits does it sleep, in a poller that wakes one worker per
+        // connection or completed head.
+        CSocketPoller waiter;
+        bool bWatching = waiter.Add(pServer->m_nListener, true) && waiter.Add(pServer->m_pHeads->ReadyFd(), true);
+        long long nIdleSince = SteadyNowMs();
         while (pServer->m_bRunning) {
-            pServer->m_nAccepting++;
-            Socket s = AcceptConnection(pServer->m_nListener);
-            int nLeft = --pServer->m_nAccepting;
-            if (s == kInvalidSocket) {
-                // Out of descriptors, or the listener was shut down.
-                if (pServer->m_bRunning) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pServer->m_nLastProgressMs = SteadyNowMs();
+            SReadyConnection connection;
+            bool bNoneWaiting = false;
+            if (pServer->m_pHeads->TryTake(connection) || AcceptReady(pServer, connection, bNoneWaiting)) {
+                ServeConnection(pServer, connection, request, page);
+                nIdleSince = SteadyNowMs();
                 continue;
             }
-            if (nLeft == 0) StartExtraWorker(pServer);
-            pServer->m_nBusyConnections++;
-            {
-                std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
-                pServer->m_connections.insert(s);
-                if (!pServer->m_bRunning) StopReading(s);
-            }
-            ServeConnection(pServer, s, request, page);
-            {
-                std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
-                pServer->m_connections.erase(s);
-            }
-            pServer->m_nBusyConnections--;
-            CloseConnection(s);
-            if (bExtra && pServer->m_nAccepting > 0) break;
+            if (!bNoneWaiting) continue;
+            if (bExtra && SteadyNowMs() - nIdleSince >= kExtraIdleMs) break;
+            Socket aReady[2];
+            if (!bWatching || waiter.Wait(aReady, 2, kIdleWaitMs) < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     pServer->m_nLiveThreads--;
@@ -343,7 +420,19 @@ SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, c
         return nullptr;
     }
     pServer->m_nPort = nPort != 0 ? nPort : GetBoundPort(pServer->m_nListener);
+    pServer->m_pHeads = new CHeadReader(kServerLimits, [pServer] { LookForHeldWorkers(pServer); });
+    // Workers accept from the listener without blocking and wait in their
+    // pollers instead, where the head reader's completed heads wake them too.
     pServer->m_bRunning = true;
+    if (!SetNonBlocking(pServer->m_nListener) || !pServer->m_pHeads->Start()) {
+        int nError = errno;
+        pServer->m_bRunning = false;
+        delete pServer->m_pHeads;
+        CloseSocket(pServer->m_nListener);
+        delete pServer;
+        errno = nError != 0 ? nError : ENOMEM;
+        return nullptr;
+    }
     StartServerThreads(pServer, kServerThreads);
     return pServer;
 }
@@ -351,8 +440,11 @@ SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, c
 void WebServerStop(SWebServer* pServer) {
     if (pServer == nullptr) return;
     pServer->m_bRunning = false;
-    // Closing alone does not wake a blocked accept; shutting down does.
+    // Shutting the listener down wakes the workers waiting for connections;
+    // the head reader closes the connections it holds and those no worker
+    // took yet.
     ShutdownSocket(pServer->m_nListener);
+    pServer->m_pHeads->Stop();
     {
         std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
         for (Socket s : pServer->m_connections) StopReading(s);
@@ -365,6 +457,7 @@ void WebServerStop(SWebServer* pServer) {
         for (auto& pExtra : pServer->m_aExtra)
             if (pExtra->thread.joinable()) pExtra->thread.join();
     }
+    delete pServer->m_pHeads;
     CloseSocket(pServer->m_nListener);
     delete pServer;
 }

@@ -14,6 +14,7 @@
 #include "platform/socket.h"
 
 class CDatabase;
+class CHeadReader;
 class CWebBuffer;
 struct SRouteTables;
 
@@ -35,6 +36,9 @@ extern const SHttpLimits kClientLimits;
 
 // Every receive waits at most this long for data.
 constexpr int kReceiveWaitMs = 10000;
+
+// The steady clock in milliseconds, as the reader's deadlines count it.
+long long SteadyNowMs();
 
 // Read failure codes (0 is success).
 enum EHttpReadError {
@@ -64,6 +68,17 @@ struct SHttpReadState {
 // Never closes the socket.
 int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody,
                     const SHttpLimits* pLimits = &kServerLimits, int* pnContentLength = nullptr);
+// The same for a message whose first bytes were received already: pBuffer
+// holds them as text (its length counting one terminating NUL) or is empty.
+// nHeadDeadline is the steady-clock ms by which the head must be complete
+// (0: from the first byte received here).
+int ReadHttpMessageAfter(Socket s, CWebBuffer* pBuffer, long long nHeadDeadline, char** ppBody, int* pnBody,
+                         const SHttpLimits* pLimits = &kServerLimits, int* pnContentLength = nullptr);
+// Looks for the blank line that ends a head in the nData bytes received so
+// far: the offset of the body after it (and *pnHead, the head's length
+// without it), 0 while the head is not complete, or kReadTooLarge once it
+// passes a bound of limits.
+int MeasureHead(const char* pData, int nData, const SHttpLimits& limits, int* pnHead = nullptr);
 int ReadHeaders(SHttpReadState& state, Socket s);
 int ReadBodyByLength(SHttpReadState& state, Socket s);
 int DecodeChunked(SHttpReadState& state, Socket s);
@@ -84,11 +99,13 @@ struct SWebServer {
     CDatabase* m_pContext = nullptr;
     const SRouteTables* m_pRoutes = nullptr;
 
-    // Workers waiting in accept.  When the last of them takes a connection
-    // one more worker is started (up to kMaxWorkers in all), so that slow
-    // or silent peers holding every worker cannot stop the server; the
-    // extra workers end again once others are free.
-    std::atomic<int> m_nAccepting{0};
+    // Holds and reads the connections whose heads are not whole yet.  When
+    // connections wait with no worker finishing anything (slow bodies, slow
+    // readers or long pages holding every worker) more workers are started,
+    // up to kMaxWorkers in all; an extra worker ends again once it has been
+    // idle a while.
+    CHeadReader* m_pHeads = nullptr;
+    std::atomic<long long> m_nLastProgressMs{0};
     std::mutex m_extraMutex;
     struct SExtraWorker {
         std::thread thread;

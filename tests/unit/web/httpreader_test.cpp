@@ -2,6 +2,7 @@
 // failure codes and the size bounds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,4 +114,42 @@ TEST(HttpReader, HeadDeadlineIsATotal) {
     double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(dSeconds, 9.5);
     EXPECT_LT(dSeconds, 11.0);
+}
+
+TEST(HttpReader, ContinuesAfterBytesReceivedBefore) {
+    struct SCase {
+        const char* szName;
+        std::string sBefore;  // in the buffer when the reader starts
+        std::vector<std::string> aPieces;
+        int nExpected;
+        const char* szBody;
+    };
+    const SCase aCases[] = {
+        {"whole GET before", "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", {}, 0, nullptr},
+        {"head before, body after", "POST /p HTTP/1.1\r\nContent-Length: 7\r\n\r\n", {"a=1", "&b=2"}, 0, "a=1&b=2"},
+        {"part of the body before", "POST /p HTTP/1.1\r\nContent-Length: 7\r\n\r\na=1&", {"b=2"}, 0, "a=1&b=2"},
+        {"whole body before", "POST /p HTTP/1.1\r\nContent-Length: 3\r\n\r\na=1", {}, 0, "a=1"},
+        {"chunks across", "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\na=1\r", {"\n0\r\n\r\n"}, 0, "a=1"},
+        {"part of the head before", "POST /p HTTP/1.1\r\nContent-", {"Length: 3\r\n\r\na=1"}, 0, "a=1"},
+        {"bad length before", "POST /p HTTP/1.1\r\nContent-Length: x\r\n\r\n", {}, kReadBadLength, nullptr},
+        {"closed inside the body", "POST /p HTTP/1.1\r\nContent-Length: 9\r\n\r\nab", {"c"}, kReadClosed, nullptr},
+    };
+    for (const SCase& c : aCases) {
+        CPieceWriter writer(c.aPieces);
+        CWebBuffer buffer;
+        if (!c.sBefore.empty()) {
+            buffer.GetAt(static_cast<int>(c.sBefore.size())) = '\0';
+            memcpy(buffer.GetData(), c.sBefore.data(), c.sBefore.size());
+        }
+        char* pBody = nullptr;
+        int nBody = 0;
+        EXPECT_EQ(ReadHttpMessageAfter(writer.ReadEnd(), &buffer, 0, &pBody, &nBody), c.nExpected) << c.szName;
+        if (c.nExpected != 0) continue;
+        if (c.szBody == nullptr) {
+            EXPECT_EQ(pBody, nullptr) << c.szName;
+        } else {
+            ASSERT_NE(pBody, nullptr) << c.szName;
+            EXPECT_EQ(std::string(pBody, nBody), c.szBody) << c.szName;
+        }
+    }
 }

@@ -1,0 +1,96 @@
+// Sends and receives that must not wait: a file sent whole, a peer that
+// stops reading, a short file, and receives with and without data.
+#include "platform/socket.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/socketpair.h"
+#include "tempfolder.h"
+
+namespace {
+
+std::string ReadAll(int s) {
+    std::string out;
+    char buf[65536];
+    for (ssize_t n; (n = recv(s, buf, sizeof buf, 0)) > 0;) out.append(buf, n);
+    return out;
+}
+
+int OpenFileOf(const CTempFolder& folder, const std::string& sContent) {
+    std::string sPath = (folder / "file.bin").string();
+    WriteFileText(sPath, sContent);
+    return open(sPath.c_str(), O_RDONLY);
+}
+
+}  // namespace
+
+TEST(SocketSend, FileGoesWholeFromItsOffset) {
+    CTempFolder folder;
+    std::string sContent;
+    for (int i = 0; i < 300000; i++) sContent += static_cast<char>('a' + i % 26);
+    for (long nSkip : {0L, 5L}) {
+        SSocketPair pair;
+        int fd = OpenFileOf(folder, sContent);
+        ASSERT_GE(fd, 0);
+        lseek(fd, nSkip, SEEK_SET);
+        std::string sGot;
+        std::thread reader([&] { sGot = ReadAll(pair.b); });
+        EXPECT_EQ(SendFileBytes(pair.a, fd, static_cast<long>(sContent.size()) - nSkip, 2000), 0);
+        shutdown(pair.a, SHUT_WR);
+        reader.join();
+        close(fd);
+        EXPECT_EQ(sGot, sContent.substr(nSkip)) << nSkip;
+    }
+}
+
+TEST(SocketSend, ShortFileOrSilentPeerFailsWithinTheWait) {
+    CTempFolder folder;
+    {
+        SSocketPair pair;
+        int fd = OpenFileOf(folder, "abc");
+        EXPECT_EQ(SendFileBytes(pair.a, fd, 10, 1000), 1);
+        close(fd);
+    }
+    {
+        // The peer reads nothing: the socket fills and the send gives up
+        // after about its wait instead of blocking.
+        SSocketPair pair;
+        int fd = OpenFileOf(folder, std::string(8 * 1024 * 1024, 'x'));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SendFileBytes(pair.a, fd, 8 * 1024 * 1024, 300), 2);
+        double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(dSeconds, 2.0);
+        close(fd);
+        // The same for plain bytes.
+        std::string sBig(8 * 1024 * 1024, 'y');
+        EXPECT_EQ(SendAll(pair.a, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
+    }
+}
+
+TEST(SocketSend, HeadWithMoreThenBodyArriveTogether) {
+    SSocketPair pair;
+    EXPECT_EQ(SendAll(pair.a, "head|", 5, 1000, true), 0);
+    EXPECT_EQ(SendAll(pair.a, "body", 4, 1000), 0);
+    shutdown(pair.a, SHUT_WR);
+    EXPECT_EQ(ReadAll(pair.b), "head|body");
+}
+
+TEST(SocketReceive, WaitingBytesOnly) {
+    SSocketPair pair;
+    char buf[16];
+    EXPECT_EQ(ReceiveWaiting(pair.a, buf, sizeof buf), kNothingWaiting);
+    ASSERT_EQ(send(pair.b, "hello", 5, 0), 5);
+    EXPECT_EQ(ReceiveWaiting(pair.a, buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_EQ(ReceiveWaiting(pair.a, buf, sizeof buf), kNothingWaiting);
+    shutdown(pair.b, SHUT_WR);
+    EXPECT_EQ(ReceiveWaiting(pair.a, buf, sizeof buf), 0);
+    EXPECT_EQ(ReceiveWaiting(-1, buf, sizeof buf), -1);
+}
