@@ -5,6 +5,9 @@ reference, printed as one table.
     run.py BUILD_DIR            the full run (make bench)
     run.py BUILD_DIR --smoke    one short pass that fails only when something
                                 does not run (make bench-smoke, in CI)
+    run.py BUILD_DIR --only static,slow
+                                only the named groups of cases: inprocess,
+                                static, pages, idle, slow, save, leak
 
 In process (BUILD_DIR/bin/lorvane_bench, Google Benchmark): marks, placing
 and scoring the largest round, team standings, saving and loading the large
@@ -40,12 +43,19 @@ from harness import LorvaneServer, free_port  # noqa: E402
 SEED = 7
 
 
+GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak')
+
+
 class Options:
-    def __init__(self, smoke):
+    def __init__(self, smoke, only=None):
         self.smoke = smoke
         self.seconds = 1 if smoke else 10
         self.repeats = 1 if smoke else 3
         self.save_seconds = 3 if smoke else 60
+        self.groups = set(only or GROUPS)
+
+    def runs(self, group):
+        return group in self.groups
 
 
 def cpu_halves():
@@ -291,7 +301,7 @@ def over_http(build, meet_path, opts, rows):
                 return lambda: wrk(nginx.port, path, conns, opts.seconds, nclient, client_cpus)
 
             # Static files.
-            for name in ('static20k.bin', 'static200k.bin'):
+            for name in ('static20k.bin', 'static200k.bin') if opts.runs('static') else ():
                 for conns in (64, 256):
                     m = median_runs([('ours', ours('/' + name, conns)), ('nginx', theirs('/' + name, conns))], opts)
                     rows.append(('%s, %d connections' % (name, conns), fmt(m['ours']), fmt(m['nginx']),
@@ -303,7 +313,7 @@ def over_http(build, meet_path, opts, rows):
                      ('/EventList.json', '>= 0.5x'), ('/events.html', '>= 0.2x'),
                      ('/ViewTeamResults.html', '>= 0.2x'), ('/AllResults.html', '>= 0.2x'),
                      ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x')]
-            for path, target in pages:
+            for path, target in pages if opts.runs('pages') else ():
                 answer = srv.get(path, timeout=60)
                 if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:
                     rows.append((path.split('?')[0], 'not served on this meet', '', ''))
@@ -316,42 +326,127 @@ def over_http(build, meet_path, opts, rows):
                              fmt(m['nginx']), ratio_rate(m['ours'], m['nginx'], target) + ', p99 < 10 ms'))
 
             # Idle and slow clients, against the plain 20 KB rate.
-            base = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
-            idle = IdleConnections(srv.port, 32)
-            try:
-                m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
-            finally:
-                idle.close()
-            rows.append(('20 KB with 32 idle connections open', fmt(m), fmt(base), ratio_rate(m, base, '>= 0.9x')))
-            slow = SlowClients(srv.port, 64, opts.repeats * (opts.seconds + 5) + 10)
-            try:
-                m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
-            finally:
-                slow.close()
-            rows.append(('20 KB with 64 slow clients', fmt(m), fmt(base),
-                         ratio_rate(m, base, '>= 0.5x') + ', p99 <= 100 ms'))
+            if opts.runs('idle') or opts.runs('slow'):
+                base = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+            if opts.runs('idle'):
+                idle = IdleConnections(srv.port, 32)
+                try:
+                    m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+                finally:
+                    idle.close()
+                rows.append(('20 KB with 32 idle connections open', fmt(m), fmt(base),
+                             ratio_rate(m, base, '>= 0.9x')))
+            if opts.runs('slow'):
+                slow = SlowClients(srv.port, 64, opts.repeats * (opts.seconds + 5) + 10)
+                try:
+                    m = median_runs([('ours', ours('/static20k.bin'))], opts)['ours']
+                finally:
+                    slow.close()
+                rows.append(('20 KB with 64 slow clients', fmt(m), fmt(base),
+                             ratio_rate(m, base, '>= 0.5x') + ', p99 <= 100 ms'))
 
-            # Page latency while the auto-save writes the meet.
-            quiet = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
-            changing = threading.Event()
-            event_id = meet['events'][0]['id']
-
-            def change_every_second():
-                while not changing.wait(1.0):
-                    srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % event_id)
-
-            changer = threading.Thread(target=change_every_second, daemon=True)
-            changer.start()
-            try:
-                saving = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
-            finally:
-                changing.set()
-                changer.join()
-            rows.append(('/events.html p99 while auto-saving', '%.1f ms' % saving['p99'],
-                         'without %.1f ms' % quiet['p99'],
-                         '%.2fx (target <= 2x + 5 ms)' % (saving['p99'] / quiet['p99'] if quiet['p99'] else 0)))
+            if opts.runs('save'):
+                auto_save_latency(srv, meet, opts, nclient, client_cpus, rows)
+            if opts.runs('leak'):
+                leak_check(srv, opts, rows, nclient, client_cpus)
         finally:
             nginx.stop()
+
+
+def auto_save_latency(srv, meet, opts, nclient, client_cpus, rows):
+    """Page latency while the auto-save writes the meet."""
+    quiet = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
+    changing = threading.Event()
+    event_id = meet['events'][0]['id']
+
+    def change_every_second():
+        while not changing.wait(1.0):
+            srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % event_id)
+
+    changer = threading.Thread(target=change_every_second, daemon=True)
+    changer.start()
+    try:
+        saving = wrk(srv.port, '/events.html', 64, opts.save_seconds, nclient, client_cpus)
+    finally:
+        changing.set()
+        changer.join()
+    rows.append(('/events.html p99 while auto-saving', '%.1f ms' % saving['p99'],
+                 'without %.1f ms' % quiet['p99'],
+                 '%.2fx (target <= 2x + 5 ms)' % (saving['p99'] / quiet['p99'] if quiet['p99'] else 0)))
+
+
+# Requests of the leak check, taken in turn: pages, a static file, a path
+# nobody serves, and malformed requests (a bad body length, a method the
+# server refuses, a head without a request line).
+LEAK_REQUESTS = [
+    b'GET /EventList.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n',
+    b'GET /main.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n',
+    b'GET /static20k.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n',
+    b'GET /nosuch-%3Cb%3E.html?a=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n',
+    b'POST /nosuch.html HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\na=1',
+    b'POST /SeedEvent.html HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\nConnection: close\r\n\r\n',
+    b'BREW /pot HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n',
+    b'\r\n\r\n',
+]
+
+
+def process_figures(pid):
+    """(resident KB, open descriptors) of a process."""
+    with open('/proc/%d/status' % pid) as f:
+        rss = int(re.search(r'VmRSS:\s+(\d+) kB', f.read()).group(1))
+    return rss, len(os.listdir('/proc/%d/fd' % pid))
+
+
+def mixed_requests(port, count, seconds, threads, cpus):
+    """Sends about `count` requests of LEAK_REQUESTS with wrk, runs of at
+    most `seconds` each; returns the number sent (answered or refused)."""
+    lua = tempfile.NamedTemporaryFile('w', suffix='.lua', delete=False)
+    with lua:
+        lua.write('local requests = {%s}\n' % ', '.join(
+            '"%s"' % ''.join('\\%03d' % c for c in r) for r in LEAK_REQUESTS))
+        lua.write('local i = 0\n'
+                  'request = function()\n'
+                  '  i = i + 1\n'
+                  '  return requests[(i %% #requests) + 1]\n'
+                  'end\n')
+    sent = 0
+    try:
+        while sent < count:
+            out = subprocess.run(['taskset', '-c', cpus, 'wrk', '-t%d' % threads, '-c64', '-d%ds' % seconds,
+                                  '--timeout', '5s', '-s', lua.name, 'http://127.0.0.1:%d/' % port],
+                                 capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
+            done = re.search(r'(\d+) requests in', out)
+            errors = sum(int(n) for n in re.findall(r'(?:connect|read|write|timeout) (\d+)', out))
+            if not done:
+                raise RuntimeError('wrk gave no figures for the mixed requests:\n%s' % out)
+            if int(done.group(1)) + errors == 0:
+                raise RuntimeError('no mixed request was answered:\n%s' % out)
+            sent += int(done.group(1)) + errors
+    finally:
+        os.unlink(lua.name)
+    return sent
+
+
+def leak_check(srv, opts, rows, nclient, client_cpus):
+    """Resident memory and open descriptors before and after a million mixed
+    requests (a few thousand in the smoke pass)."""
+    pid = srv.process.pid
+    count = 5000 if opts.smoke else 1000000
+    # A first round lets every worker's buffers and the allocator's arenas grow.
+    mixed_requests(srv.port, count // 20, 1 if opts.smoke else 5, nclient, client_cpus)
+    time.sleep(1)
+    rss0, fds0 = process_figures(pid)
+    sent = mixed_requests(srv.port, count, 1 if opts.smoke else 10, nclient, client_cpus)
+    # Closed connections may linger a moment while their input drains.
+    deadline = time.monotonic() + 5
+    rss1, fds1 = process_figures(pid)
+    while fds1 != fds0 and time.monotonic() < deadline:
+        time.sleep(0.2)
+        rss1, fds1 = process_figures(pid)
+    grown = (rss1 - rss0) / 1024.0
+    verdict = 'ok' if grown < 5 and fds1 == fds0 else 'MISSED'
+    rows.append(('leaks after %d mixed requests' % sent, 'RSS %+.1f MB, fds %d -> %d' % (grown, fds0, fds1),
+                 'RSS %.1f MB' % (rss0 / 1024.0), '%s (target < 5 MB, fds back)' % verdict))
 
 
 def fmt(m):
@@ -373,13 +468,23 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     build = os.path.abspath(argv[1])
-    opts = Options('--smoke' in argv[2:])
+    only = None
+    if '--only' in argv[2:]:
+        at = argv.index('--only')
+        only = argv[at + 1].split(',') if at + 1 < len(argv) else []
+        unknown = [g for g in only if g not in GROUPS]
+        if unknown or not only:
+            sys.stderr.write('--only takes a comma-separated list of: %s\n' % ', '.join(GROUPS))
+            return 2
+    opts = Options('--smoke' in argv[2:], only)
     rows = []
     with tempfile.TemporaryDirectory() as tmp:
         genmeet.write('large', SEED, tmp)
         meet_path = os.path.join(tmp, 'MeetData.LVM')
-        in_process(build, meet_path, opts, rows)
-        over_http(build, meet_path, opts, rows)
+        if opts.runs('inprocess'):
+            in_process(build, meet_path, opts, rows)
+        if opts.groups - {'inprocess'}:
+            over_http(build, meet_path, opts, rows)
     widths = [max(len(r[i]) for r in rows + [('case', 'ours', 'reference', 'ratio')]) for i in range(4)]
     line = '  '.join('%%-%ds' % w for w in widths)
     print(line % ('case', 'ours', 'reference', 'ratio'))
