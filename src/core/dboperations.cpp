@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/comparators.h"
@@ -459,6 +460,25 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
     bool bComplete = true;
     CDataArray<CEvent*> aEvents;
     GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    // The status words this may set, and what they held: a change to one
+    // moves the meet's change count (see CLock).
+    std::vector<std::pair<int32_t*, int32_t>> aStatus;
+    for (int e = 0; e < aEvents.GetSize(); ++e)
+        if (CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock))
+            aStatus.emplace_back(&pRound->m_nStatus, pRound->m_nStatus);
+    if (pEvent->m_bCombinedHost)
+        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock))
+            aStatus.emplace_back(&pHostRound->m_nStatus, pHostRound->m_nStatus);
+    struct SNoteChangedStatus {
+        const std::vector<std::pair<int32_t*, int32_t>>& aStatus;
+        ~SNoteChangedStatus() {
+            for (const auto& [pnStatus, nBefore] : aStatus)
+                if (*pnStatus != nBefore) {
+                    CLock::NoteMeetChange();
+                    return;
+                }
+        }
+    } noteChanged{aStatus};
     for (int e = 0; e < aEvents.GetSize(); ++e) {
         CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
         if (!pRound) continue;

@@ -8,9 +8,13 @@
 // status), the change count then moves, and the new answer is stored under
 // the moved count.  So a kept answer is only ever handed out while no hold
 // has ended, and no derived value been stored, since it was written: the
-// same answer writing the page again would give.  (As writing moves the
-// count, what is kept is in practice the answer written last, handed out
-// again for as long as only kept answers are asked for.)
+// same answer writing the page again would give.
+//
+// A page whose writing stores only values that move the count themselves
+// when they change (the entry counts, a round's done state, a round made on
+// first use) says so (EPageWriting::kReportsItsChanges): its writing moves
+// the count only when something changed, so the answers of several such
+// pages are kept side by side.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +27,12 @@
 class CDatabase;
 class CWebBuffer;
 class CWebParams;
+
+// What writing a page may do to the meet.
+enum class EPageWriting {
+    kMayStoreValues,     // may store places, points and the like: moves the count
+    kReportsItsChanges,  // every value it stores moves the count when it changes
+};
 
 class CPageCache {
 public:
@@ -40,13 +50,14 @@ public:
     // with text already in the page, the page is just written.  Only an
     // answer without a redirect is kept.
     template <class Write>
-    const char* Answer(CLock& lock, const std::string& sKey, CWebBuffer* pPage, Write write) {
+    const char* Answer(CLock& lock, const std::string& sKey, CWebBuffer* pPage, Write write,
+                       EPageWriting eWriting = EPageWriting::kMayStoreValues) {
         lock.DeclareReadOnly();
         const bool bUsable = Usable(pPage);
         if (bUsable && Serve(sKey, pPage)) return nullptr;
         const char* szResult;
         {
-            SMoveCountAfterWriting written;
+            SMoveCountAfterWriting written{eWriting == EPageWriting::kMayStoreValues};
             szResult = write();
         }
         if (bUsable && szResult == nullptr) Store(sKey, pPage);
@@ -60,7 +71,10 @@ public:
 private:
     // Moves the change count when the writing ends, also when it throws.
     struct SMoveCountAfterWriting {
-        ~SMoveCountAfterWriting() { CLock::NoteMeetChange(); }
+        bool bMove;
+        ~SMoveCountAfterWriting() {
+            if (bMove) CLock::NoteMeetChange();
+        }
     };
     bool Usable(const CWebBuffer* pPage) const;
     bool Serve(const std::string& sKey, CWebBuffer* pPage);

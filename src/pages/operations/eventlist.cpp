@@ -51,8 +51,10 @@ const char* WriteEventList(CWebBuffer* pPage, CDatabase* pMeet, CLock* pLock) {
 
 const char* OnGetEventList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    return GetPageCache().Answer(lock, PageCacheKey("/EventList.json", pArgs, pMeet), pPage,
-                                 [&] { return WriteEventList(pPage, pMeet, &lock); });
+    // Stores nothing but round status words, which report their changes.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/EventList.json", pArgs, pMeet), pPage, [&] { return WriteEventList(pPage, pMeet, &lock); },
+        EPageWriting::kReportsItsChanges);
 }
 
 const char* OnGetUpdateRoundStat(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

@@ -415,22 +415,29 @@ void WriteEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, boo
     pPage->Printf("</html>\n");
 }
 
+// Answers the events hub, kept between requests.  Writing it stores nothing
+// but the entry counts and rounds made on first use, which report their
+// changes.
+const char* AnswerEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
+                             bool bSharedStyle) {
+    CLock lock;
+    return GetPageCache().Answer(
+        lock, PageCacheKey(szPage, pArgs, pMeet), pPage,
+        [&] {
+            WriteEventsPage(pPage, pArgs, pMeet, bSharedStyle, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
+}
+
 }  // namespace
 
 const char* OnGetEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock;
-    return GetPageCache().Answer(lock, PageCacheKey("/events.html", pArgs, pMeet), pPage, [&] {
-        WriteEventsPage(pPage, pArgs, pMeet, true, &lock);
-        return static_cast<const char*>(nullptr);
-    });
+    return AnswerEventsPage(pPage, pArgs, pMeet, "/events.html", true);
 }
 
 const char* OnGetEvents2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock;
-    return GetPageCache().Answer(lock, PageCacheKey("/events2.html", pArgs, pMeet), pPage, [&] {
-        WriteEventsPage(pPage, pArgs, pMeet, false, &lock);
-        return static_cast<const char*>(nullptr);
-    });
+    return AnswerEventsPage(pPage, pArgs, pMeet, "/events2.html", false);
 }
 
 const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

@@ -415,6 +415,42 @@ TEST(RecountEntriesReuse, ReadOnlyHoldReusesCountsUntilTheMeetChanges) {
               1);
 }
 
+// Re-checking a round's completeness moves the change count only when a
+// status word changed, so pages that re-check it can be kept.
+TEST(UpdateCombinedRoundDoneCount, MovesTheCountOnlyWhenAStatusWordChanges) {
+    CDatabase db;
+    CResult* pRow;
+    CRound* pRound;
+    int nEventId;
+    {
+        CLock lock(nullptr, -1);
+        CEvent event;
+        event.m_nType = ET_RUNNING;
+        event.m_nRounds = 1;
+        CEvent* pEvent = db.AddEvent(event, &lock);
+        nEventId = pEvent->m_nId;
+        pRound = pEvent->GetRound(0, &lock);
+        pRow = pRound->m_aResults.Add(CResult(), &lock);
+        pRow->m_nDisqualified = 1;
+    }
+    auto moves = [&](int nWantDone) {
+        CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
+        const uint64_t nBefore = CLock::MeetChangeCount();
+        EXPECT_EQ(db.UpdateCombinedRoundDone(nEventId, 0, &lock), nWantDone);
+        return CLock::MeetChangeCount() != nBefore;
+    };
+    EXPECT_TRUE(moves(1));  // complete: the done and heat-sheet bits are set
+    EXPECT_TRUE(pRound->m_nStatus & SRoundStatus::kComplete);
+    EXPECT_FALSE(moves(1));
+    {
+        CLock lock(nullptr, -1);
+        pRow->m_nDisqualified = 0;
+    }
+    EXPECT_TRUE(moves(0));  // the done bit is cleared
+    EXPECT_FALSE(moves(0));
+}
+
 // ---- Round status ----------------------------------------------------------
 
 class DbRoundStatus : public CDbQueryFixture {

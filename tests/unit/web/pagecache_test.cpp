@@ -54,26 +54,26 @@ TEST_F(PageCacheTest, RedirectsAreNeverKept) {
 
 TEST_F(PageCacheTest, NestedHoldOrTextAlreadyInThePageIsJustWritten) {
     Answer("a", "kept");
+    // Appends szText through the cache on the given lock.
+    auto write = [&](CLock& lock, CWebBuffer& page, const char* szText) {
+        m_cache.Answer(lock, "a", &page, [&] {
+            ++m_nWrites;
+            page.Printf("%s", szText);
+            return static_cast<const char*>(nullptr);
+        });
+    };
     {
         CLock outer(nullptr, -1);
         CWebBuffer page;
         CLock inner(nullptr, -1);
-        m_cache.Answer(inner, "a", &page, [&] {
-            ++m_nWrites;
-            page.Printf("nested");
-            return static_cast<const char*>(nullptr);
-        });
+        write(inner, page, "nested");
         EXPECT_STREQ(page.GetData(), "nested");
     }
     {
         CWebBuffer page;
         page.Printf("head ");
         CLock lock(nullptr, -1);
-        m_cache.Answer(lock, "a", &page, [&] {
-            ++m_nWrites;
-            page.Printf("tail");
-            return static_cast<const char*>(nullptr);
-        });
+        write(lock, page, "tail");
         EXPECT_STREQ(page.GetData(), "head tail");
     }
     EXPECT_EQ(m_nWrites, 3);
@@ -91,6 +91,39 @@ TEST_F(PageCacheTest, WritingThatThrowsStillMovesTheCount) {
         int);
     EXPECT_GT(CLock::MeetChangeCount(), nBefore);
     EXPECT_EQ(Answer("a", "again"), "again");
+}
+
+// Pages whose writing reports its own changes are kept side by side, until
+// a change is reported or any ordinary hold ends.
+TEST_F(PageCacheTest, PagesThatReportTheirChangesAreKeptSideBySide) {
+    auto answer = [&](const char* szKey, const char* szBody, bool bChange = false) {
+        CWebBuffer page;
+        CLock lock(nullptr, -1);
+        m_cache.Answer(
+            lock, szKey, &page,
+            [&] {
+                ++m_nWrites;
+                if (bChange) CLock::NoteMeetChange();
+                page.Printf("%s", szBody);
+                return static_cast<const char*>(nullptr);
+            },
+            EPageWriting::kReportsItsChanges);
+        return std::string(page.GetData());
+    };
+    EXPECT_EQ(answer("events", "e1"), "e1");
+    EXPECT_EQ(answer("list", "l1"), "l1");
+    EXPECT_EQ(answer("events", "e2"), "e1");
+    EXPECT_EQ(answer("list", "l2"), "l1");
+    EXPECT_EQ(m_nWrites, 2);
+    // A page that may store anything moves the count when it is written.
+    EXPECT_EQ(Answer("round", "r1"), "r1");
+    EXPECT_EQ(answer("events", "e3"), "e3");
+    // Writing that reports a change leaves nothing kept from before it.
+    EXPECT_EQ(answer("list", "l4", true), "l4");
+    EXPECT_EQ(answer("events", "e5"), "e5");
+    EXPECT_EQ(answer("list", "l6"), "l4");
+    OrdinaryHold();
+    EXPECT_EQ(answer("list", "l7"), "l7");
 }
 
 TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
