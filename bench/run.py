@@ -88,11 +88,13 @@ def in_process(build, meet_path, opts, rows):
     rows.append(('marks: parse + format of 8 texts', '%.2f us' % (ms['BM_MarkParseAndFormat'] * 1e3), '', ''))
     rows.append(('placing + scoring the largest round', '%.2f ms' % ms['BM_PlaceAndScoreLargestRound'], '', ''))
     rows.append(('team standings, both genders', '%.2f ms' % ms['BM_TeamStandings'], '', ''))
+    # In process, beside write + fsync and read in the same process; the
+    # targets are set against dd and cat below.
     rows.append(('save large meet (atomic, fsync)', '%.1f ms' % ms['BM_SaveMeet'],
                  'write+fsync %.1f ms' % ms['BM_ReferenceWriteFsync'],
-                 ratio(ms['BM_SaveMeet'], ms['BM_ReferenceWriteFsync'], '<= 1.5x')))
-    rows.append(('load large meet', '%.1f ms' % ms['BM_LoadMeet'], 'read %.1f ms' % ms['BM_ReferenceRead'],
-                 ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'], '<= 5x')))
+                 ratio(ms['BM_SaveMeet'], ms['BM_ReferenceWriteFsync'])))
+    rows.append(('load large meet (in process, then freed)', '%.1f ms' % ms['BM_LoadMeet'],
+                 'read %.1f ms' % ms['BM_ReferenceRead'], ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'])))
     size = '%.1f MB' % (fresh['size'] / 1e6)
     if 'BM_SerializeMeet' in ms:
         rows.append(('serialise large meet (under the meet lock)', '%.1f ms' % ms['BM_SerializeMeet'], '', ''))
@@ -141,9 +143,11 @@ def fresh_process_figures(program, saved, out, opts):
     return result
 
 
-def ratio(ours, reference, target):
+def ratio(ours, reference, target=None):
     if not reference:
         return 'n/a'
+    if target is None:
+        return '%.2fx' % (ours / reference)
     return '%.2fx (target %s)' % (ours / reference, target)
 
 
