@@ -6,16 +6,14 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
-sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
 from harness import LorvaneServer  # noqa: E402
+from meetcase import open_new_meet  # noqa: E402
 from test_editevent import event, setup_meet  # noqa: E402
-import lvm  # noqa: E402
 
 DASH, ROAD, ATHLETE = 1, 2, 5
 ROAD_NAME = 'O\'Brien "A&M" </script>'
@@ -37,12 +35,8 @@ ROUND_BOXES = {'tfDiv', 'hDiv', 'qfDiv', 'sfDiv', 'fDiv', 'ccDiv', 'rrDiv', 'Div
 
 class EditEventBrowserTest(unittest.TestCase):
     def test_event_editor(self):
-        with tempfile.TemporaryDirectory() as tmp, LorvaneServer() as srv:
-            source = os.path.join(tmp, 'MeetData.LVM')
-            with open(source, 'wb') as f:
-                f.write(lvm.write_meet(browser_meet(), 12)[0])
-            srv.add_meet('Editor', source)
-            srv.open_meet('Editor')
+        with LorvaneServer() as srv:
+            open_new_meet(srv, 'Editor', browser_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'editevent.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   str(DASH), str(ROAD)], cwd=HERE, capture_output=True, text=True, timeout=240)
             self.assertEqual(out.returncode, 0, out.stderr)

@@ -6,17 +6,15 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
-sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
 from harness import LorvaneServer  # noqa: E402
+from meetcase import lvm, open_new_meet  # noqa: E402
 from test_pdfsheets import RUNNING, sheet_meet  # noqa: E402
-import lvm  # noqa: E402
 
 HEAT_SHEET_PRINTED = 2
 
@@ -31,12 +29,8 @@ def run_preview(base, path):
 
 class PdfPreviewBrowserTest(unittest.TestCase):
     def test_print_marks_the_round_and_print_direct_goes_to_the_printer_choice(self):
-        with tempfile.TemporaryDirectory() as tmp, LorvaneServer() as srv:
-            source = os.path.join(tmp, 'MeetData.LVM')
-            with open(source, 'wb') as f:
-                f.write(lvm.write_meet(sheet_meet(), 12)[0])
-            folder = srv.add_meet('Preview', source)
-            srv.open_meet('Preview')
+        with LorvaneServer() as srv:
+            folder = open_new_meet(srv, 'Preview', sheet_meet())
             direct = 'printerlist.html?title=O\'Brien "A&M" </script>&url=heatsheet.html'
             path = ('/PDFPreview.html?preview=PdfHeatSheet.pdf%%3feventid=%d%%26roundid=0%%23toolbar=0'
                     '&eventid=%d&roundid=0&statusbit=%d&printdirect=%s'

@@ -32,7 +32,7 @@ def run_view(base, event_id, shot):
 class ResultsViewBrowserTest(unittest.TestCase):
     def test_results_page_in_the_browser(self):
         with LorvaneServer() as srv:
-            resultsmeet.write_results_meet(srv.meet_dir('Results'))
+            resultsmeet.write_results_meet(srv, 'Results')
             srv.open_meet('Results')
             self.assertEqual(resultsmeet.post_results(srv), ['OK'] * len(resultsmeet.POSTS))
             srv.get('/AllResults.html')  # scores every round, so every team table has events

@@ -10,10 +10,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
-sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
-import lvm  # noqa: E402
 from harness import LorvaneServer  # noqa: E402
+from meetcase import lvm, open_new_meet  # noqa: E402
 from test_seedtools import A, ANN, E1, seed_meet  # noqa: E402
 
 
@@ -32,11 +31,7 @@ class SeedAdjustBrowserTest(unittest.TestCase):
         rows[9]['lane'] = 9          # a10 beyond the eight lanes
         with LorvaneServer() as srv:
             try:
-                folder = srv.meet_dir('adjust')
-                os.makedirs(folder)
-                with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-                    f.write(lvm.write_meet(meet, 12)[0])
-                self.assertIn('Events.html', srv.open_meet('adjust').text)
+                folder = open_new_meet(srv, 'adjust', meet)
                 seen = run_seedtools('adjust', 'http://127.0.0.1:%d' % srv.port, str(E1))
                 srv.get('/CloseMeet.html')
                 with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:

@@ -22,6 +22,7 @@ bytes, srv.stop() and srv.process.
 """
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -55,6 +56,23 @@ class Response:
     @property
     def text(self):
         return self.body.decode('latin-1')
+
+
+def redirect_target(text):
+    """The target of a redirect page (content="0;url=T"), or None."""
+    found = re.search(r'content="0;url=([^"]*)"', text)
+    return found.group(1) if found else None
+
+
+def wait_until(predicate, timeout=10.0):
+    """Asks predicate() every 50 ms until it is true or timeout seconds have
+    passed; returns its last answer."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
 
 
 def fixture_path(name):

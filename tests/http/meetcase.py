@@ -2,7 +2,6 @@
 writes its meet (a tests/tools/lvm.py dict) into a folder of its own, opens
 it, and can read back what the program saved."""
 import os
-import re
 import shutil
 import sys
 import time
@@ -14,10 +13,23 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import lvm  # noqa: E402
 
 
-def redirect_target(text):
-    """The target of a redirect page (content="0;url=T"), or None."""
-    found = re.search(r'content="0;url=([^"]*)"', text)
-    return found.group(1) if found else None
+def write_meet(srv, name, meet):
+    """Writes the meet (a tests/tools/lvm.py dict) as the file of the meet
+    folder <data>/<name>; returns the folder."""
+    folder = srv.meet_dir(name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
+        f.write(lvm.write_meet(meet, 12)[0])
+    return folder
+
+
+def open_new_meet(srv, name, meet):
+    """Writes the meet as write_meet does and opens it as the start page
+    does; returns the folder."""
+    folder = write_meet(srv, name, meet)
+    r = srv.open_meet(name)
+    assert 'Events.html' in r.text, r.text
+    return folder
 
 
 class MeetTestCase(unittest.TestCase):
@@ -36,13 +48,7 @@ class MeetTestCase(unittest.TestCase):
         """Writes the meet into a folder of its own and opens it; returns the folder."""
         type(self).count += 1
         name = 'meet%d' % self.count
-        folder = self.srv.meet_dir(name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-            f.write(lvm.write_meet(meet, 12)[0])
-        r = self.srv.open_meet(name)
-        self.assertIn('Events.html', r.text)
-        return folder
+        return open_new_meet(self.srv, name, meet)
 
     def saved_meet(self, folder):
         """Closes the meet (which saves it) and reads its file back."""

@@ -4,11 +4,7 @@ without results; team T2 is named "A&M".  The rounds are seeded in the file
 (written by tests/tools/lvm.py); post_results() enters the marks through the
 classic results form, as an official would, which marks the rounds for
 scoring."""
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
+from meetcase import write_meet
 
 DAY = (2026, 5, 2, 0, 0, 0)
 E1, LJ, GIRLS, E200 = 1, 2, 3, 4
@@ -58,10 +54,10 @@ def results_meet(scoring_type=1):
     }
 
 
-def write_results_meet(folder, meet=None):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-        f.write(lvm.write_meet(meet or results_meet(), 12)[0])
+def write_results_meet(srv, name, meet=None):
+    """Writes the meet (results_meet() when none is given) into the meet
+    folder <data>/<name>; returns the folder."""
+    return write_meet(srv, name, meet or results_meet())
 
 
 # The classic results form's posts: bracketed lists, one item per competitor.

@@ -4,7 +4,6 @@ SIGTERM, and the desktop window under a virtual X server."""
 import ctypes
 import filecmp
 import os
-import re
 import shutil
 import signal
 import socket
@@ -13,24 +12,9 @@ import tempfile
 import time
 import unittest
 
-from harness import LorvaneServer, fixture_path
+from harness import LorvaneServer, fixture_path, redirect_target, wait_until
 
 VERSION_LINE = 'Current Version: '
-
-
-def wait_until(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
-def redirect_target(response):
-    """The address a redirect page sends the browser to."""
-    match = re.search(r'content="0;url=([^"]*)"', response.text)
-    return match.group(1) if match else None
 
 
 class StartUpTest(unittest.TestCase):
@@ -108,7 +92,7 @@ class MeetTest(unittest.TestCase):
             for path, target in cases:
                 started = time.monotonic()
                 response = srv.get(path)
-                self.assertEqual(redirect_target(response), target, path)
+                self.assertEqual(redirect_target(response.text), target, path)
                 self.assertLess(time.monotonic() - started, 2.0, path)
             # The damaged file was refused and left exactly as it was.
             with open(fixture_path('damaged-tag.lvm'), 'rb') as f:
@@ -120,8 +104,8 @@ class MeetTest(unittest.TestCase):
     def test_closing_saves_the_meet_and_its_copy(self):
         with LorvaneServer() as srv:
             folder = srv.add_meet('F', fixture_path('tiny-v12.lvm'))
-            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
-            self.assertEqual(redirect_target(srv.get('/CloseMeet.html')), 'BlankMeet.html')
+            self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
+            self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text), 'BlankMeet.html')
             meet = os.path.join(folder, 'MeetData.LVM')
             self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
             self.assertEqual(srv.stop(), 0)
@@ -130,7 +114,7 @@ class MeetTest(unittest.TestCase):
         with LorvaneServer() as srv:
             folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
             meet = os.path.join(folder, 'MeetData.LVM')
-            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             started = time.monotonic()
             self.assertEqual(srv.stop(), 0)
             self.assertLess(time.monotonic() - started, 2.0)
@@ -142,14 +126,14 @@ class MeetTest(unittest.TestCase):
             self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
             # And it opens again.
             srv.start()
-            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             self.assertEqual(srv.stop(), 0)
 
     def test_sighup_and_sigint_save_too(self):
         for sig in (signal.SIGHUP, signal.SIGINT):
             with LorvaneServer() as srv:
                 folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
-                self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+                self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
                 srv.process.send_signal(sig)
                 self.assertEqual(srv.process.wait(5), 0)
                 self.assertTrue(os.path.exists(os.path.join(folder, 'MeetData.LVM.bak')), sig)
@@ -251,7 +235,7 @@ class DesktopWindowTest(unittest.TestCase):
             if screenshot:
                 time.sleep(0.5)
                 shutil.copy(os.path.join(self.display.fbdir, 'Xvfb_screen0'), screenshot)
-            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             # Closing the window ends the program like SIGTERM: the meet is saved.
             send_wm_delete(self.display.name, info['id'])
             self.assertEqual(srv.process.wait(5), 0)
@@ -262,7 +246,7 @@ class DesktopWindowTest(unittest.TestCase):
         with LorvaneServer(display=self.display.name) as srv:
             folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
             self.assertTrue(wait_until(lambda: window_info(self.display.name), 5), 'no window')
-            self.assertEqual(redirect_target(srv.open_meet('F')), 'Events.html')
+            self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             self.display.process.kill()
             self.display.process.wait(5)
             self.assertEqual(srv.process.wait(5), 0)

@@ -5,7 +5,8 @@ import re
 import unittest
 import urllib.parse
 
-from meetcase import MeetTestCase, redirect_target
+from harness import redirect_target
+from meetcase import MeetTestCase
 
 DAY = (2026, 5, 2, 0, 0, 0)
 DASH, RELAY, LJ = 1, 2, 3

@@ -7,9 +7,8 @@ import os
 import time
 import unittest
 
-from harness import fixture_path
+from harness import fixture_path, wait_until
 from meetcase import MeetTestCase, lvm
-from test_appshell import wait_until
 
 LJ, DASH = 1, 3
 WHOLE_ROUND = ('eventid=1&roundid=0&fields=3&header=[,,,]&ids=[12,13,]&field0=[5.21m,FOUL,]'

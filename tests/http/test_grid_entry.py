@@ -3,16 +3,12 @@ one-cell store "/enterResultsSubmit.json", the grid data
 "/newenterResultsData.json" and the grid page "/newenterresults.html".
 The meet is written at test time by tests/tools/lvm.py."""
 import os
-import shutil
-import sys
 import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer
+from meetcase import MeetTestCase, lvm, open_new_meet
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
 
 # Events of the grid meet.
 E1, E2, E3, XC, HJ = 1, 2, 3, 4, 5
@@ -61,27 +57,16 @@ def grid_meet():
 def open_grid_meet(srv, name='grid'):
     """Writes the grid meet into a folder of its own and opens it; returns
     the folder."""
-    folder = srv.meet_dir(name)
-    os.makedirs(folder)
-    with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
-        f.write(lvm.write_meet(grid_meet(), 12)[0])
-    assert 'Events.html' in srv.open_meet(name).text
-    return folder
+    return open_new_meet(srv, name, grid_meet())
 
 
 def form(**args):
     return urllib.parse.urlencode(args)
 
 
-class GridEntryTest(unittest.TestCase):
+class GridEntryTest(MeetTestCase):
     def setUp(self):
-        self.srv = LorvaneServer()
-        self.srv.start()
-        self.folder = open_grid_meet(self.srv)
-
-    def tearDown(self):
-        self.srv.stop()
-        shutil.rmtree(self.srv.dir, ignore_errors=True)
+        self.folder = self.open(grid_meet())
 
     def assertHas(self, part, text):
         """assertIn without the whole page in the message."""
@@ -93,12 +78,6 @@ class GridEntryTest(unittest.TestCase):
 
     def data(self, query):
         return self.srv.get('/newenterResultsData.json?' + query).text
-
-    def saved_meet(self):
-        """Closes the meet (which saves it) and reads its file back."""
-        self.srv.get('/CloseMeet.html')
-        with open(os.path.join(self.folder, 'MeetData.LVM'), 'rb') as f:
-            return lvm.read_meet(f.read())
 
     @staticmethod
     def round_of(meet, event):
@@ -137,7 +116,7 @@ class GridEntryTest(unittest.TestCase):
         # A view other than 1 or 2 is used as metric but not kept.
         self.assertIn("sValue: '5.21'", self.data('eventid=%d&roundid=0&view=7' % E1))
         self.assertIn("sValue: '17-01.00'", self.data('eventid=%d&roundid=0' % E1))
-        meet = self.saved_meet()
+        meet = self.saved_meet(self.folder)
         self.assertEqual([e['measure'] for e in meet['events'] if e['id'] == E1], [1])
         row = self.round_of(meet, E1)['rows'][0]
         self.assertEqual(row['athlete'], 12)
@@ -166,7 +145,7 @@ class GridEntryTest(unittest.TestCase):
         self.assertIn("sFinalMarkValue: '10.9', bFinalMarkAuto: false, iFinalMarkPrecision: 1, iId: 22,", text)
         text = self.submit(eventid=E2, roundid=0, mark='', precision=-1, id=22, col=-1, type=3, heat=0)
         self.assertIn("sFinalMarkValue: '', bFinalMarkAuto: true, iFinalMarkPrecision: -1, iId: 22,", text)
-        rows = {r['athlete']: r for r in self.round_of(self.saved_meet(), E2)['rows']}
+        rows = {r['athlete']: r for r in self.round_of(self.saved_meet(self.folder), E2)['rows']}
         self.assertEqual((rows[21]['mark'], rows[21]['mark_source']), ((123400, 3), 2))
         self.assertEqual((rows[22]['mark'], rows[22]['mark_source']), ((0, 3), 0))
 
@@ -193,7 +172,7 @@ class GridEntryTest(unittest.TestCase):
                           self.srv.get('/newenterResultsData.json?' + query),
                           self.srv.get('/newenterresults.html?' + query)):
                     self.assertIn(NO_ROUND, r.text)
-        meet = self.saved_meet()
+        meet = self.saved_meet(self.folder)
         self.assertEqual(self.round_of(meet, E1)['rows'][0]['attempts'], [])
         self.assertEqual(self.round_of(meet, E2)['heat_winds'], [])
         self.assertEqual(self.round_of(meet, XC)['rows'][0]['athlete'], 21)
@@ -226,7 +205,7 @@ class GridEntryTest(unittest.TestCase):
         self.assertNotIn('iId: 12,', heights)
         # Name order stays in the round.
         self.data('eventid=%d&roundid=0&sort=2' % E2)
-        self.assertEqual([r['athlete'] for r in self.round_of(self.saved_meet(), E2)['rows']], [21, 22, 23])
+        self.assertEqual([r['athlete'] for r in self.round_of(self.saved_meet(self.folder), E2)['rows']], [21, 22, 23])
 
     def test_pages(self):
         page = self.srv.get('/newenterresults.html?eventid=%d&roundid=0' % E1).text

@@ -4,8 +4,7 @@ the meet folder is shared through `net` with the folder as one argument."""
 import os
 import unittest
 
-from harness import LorvaneServer, fixture_path
-from test_appshell import wait_until
+from harness import LorvaneServer, fixture_path, wait_until
 
 
 def server_with_net_stub(settings=None):

@@ -16,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-from test_appshell import redirect_target, wait_until
+from harness import redirect_target, wait_until
 from test_lynx import server_with_net_stub
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -136,7 +136,7 @@ class PageCacheTest(unittest.TestCase):
         def add():
             r = self.srv.post('/EditAthlete.html', 'id=-1&fname=Zoe&lname=Nunez&gender=2&team=1&fg=3&fd=-1&ft=-1'
                               '&check%d=on&seed%d=23.10' % (OPEN, OPEN))
-            self.assertIsNotNone(redirect_target(r))
+            self.assertIsNotNone(redirect_target(r.text))
         self.assertEqual(self.competitors(self.get('/events.html'), OPEN), 2)
         after = self.check_change_shows('/events.html', add)
         self.assertEqual(self.competitors(after, OPEN), 3)

@@ -10,8 +10,7 @@ import tempfile
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer
-from meetcase import redirect_target
+from harness import LorvaneServer, redirect_target
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import LorvaneServer
+from harness import LorvaneServer, wait_until
 from makerhost import Answer, MakerHost
 
 INFO_PATH = '/lorvanecurver.txt'
@@ -23,15 +23,6 @@ class SiteServer(LorvaneServer):
         return env
 
 
-def wait_for(predicate, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
 class ProgramUpdateTest(unittest.TestCase):
     def help_file(self, srv):
         path = os.path.join(srv.root, 'help.html')
@@ -45,7 +36,7 @@ class ProgramUpdateTest(unittest.TestCase):
         for chunked in (False, True):
             with self.subTest(chunked=chunked), \
                     MakerHost({HELP_PATH: Answer(body, chunked=chunked)}) as site, SiteServer(site) as srv:
-                self.assertTrue(wait_for(lambda: self.help_file(srv) == body), self.help_file(srv))
+                self.assertTrue(wait_until(lambda: self.help_file(srv) == body), self.help_file(srv))
                 r = srv.get('/help.html')
                 self.assertEqual(r.body, body)
                 self.assertIn('text/html', r.headers.get('content-type', ''))
@@ -57,7 +48,7 @@ class ProgramUpdateTest(unittest.TestCase):
             with open(os.path.join(srv.root, 'help.html'), 'wb') as f:
                 f.write(b'shipped help')
             srv.start()
-            self.assertTrue(wait_for(lambda: HELP_PATH in site.requests))
+            self.assertTrue(wait_until(lambda: HELP_PATH in site.requests))
             time.sleep(0.3)
             self.assertEqual(self.help_file(srv), b'shipped help')
 
@@ -68,9 +59,9 @@ class ProgramUpdateTest(unittest.TestCase):
             with self.subTest(info=info), MakerHost({INFO_PATH: Answer(info, content_type='text/plain'),
                                                      '/x.msi': Answer(b'installer')}) as site, \
                     SiteServer(site) as srv:
-                self.assertTrue(wait_for(lambda: INFO_PATH in site.requests and HELP_PATH in site.requests))
+                self.assertTrue(wait_until(lambda: INFO_PATH in site.requests and HELP_PATH in site.requests))
                 if announced:
-                    self.assertTrue(wait_for(lambda: QUESTION in srv.stderr_text()), srv.stderr_text())
+                    self.assertTrue(wait_until(lambda: QUESTION in srv.stderr_text()), srv.stderr_text())
                 else:
                     time.sleep(0.5)
                 self.assertEqual(srv.stop(), 0)

@@ -6,7 +6,8 @@ import re
 import unittest
 import urllib.parse
 
-from meetcase import MeetTestCase, redirect_target
+from harness import redirect_target
+from meetcase import MeetTestCase
 
 
 DAY = (2026, 5, 2, 0, 0, 0)

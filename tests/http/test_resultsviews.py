@@ -114,7 +114,7 @@ class CounterImageTest(unittest.TestCase):
             with LorvaneServer() as srv:
                 meet = resultsmeet.results_meet()
                 meet['site'] = 'A&B 7'
-                resultsmeet.write_results_meet(srv.meet_dir('Counter'), meet)
+                resultsmeet.write_results_meet(srv, 'Counter', meet)
                 srv.open_meet('Counter')
                 resultsmeet.post_results(srv)
                 text = srv.get('/AllResults.html').text

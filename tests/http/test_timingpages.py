@@ -4,19 +4,14 @@ meet within seconds (never half-written), the result push, reading every
 file again, and the settings page /ATS.html with its Settings.dat."""
 import json
 import os
-import re
-import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
 
-from harness import HOST
-from test_appshell import redirect_target, wait_until
+from harness import HOST, redirect_target, wait_until
+from meetcase import lvm, open_new_meet
 from test_lynx import server_with_net_stub
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
-import lvm  # noqa: E402
 
 RACE = 5        # "100 Meters", seeded: John Smith in lane 4 of heat 1
 UNSEEDED = 6    # "100 Meters" too, no rows yet
@@ -57,11 +52,7 @@ class TimingPagesTest(unittest.TestCase):
         # in a folder whose name has blanks and "&".
         type(self).count += 1
         self.name = 'Harbor & Hills %d' % self.count
-        with tempfile.NamedTemporaryFile(suffix='.LVM', delete=False) as f:
-            f.write(lvm.write_meet(timing_meet(), 12)[0])
-        self.folder = self.srv.add_meet(self.name, f.name)
-        os.unlink(f.name)
-        self.assertIn('Events.html', self.srv.open_meet(self.name).text)
+        self.folder = open_new_meet(self.srv, self.name, timing_meet())
         self.running = os.path.join(self.folder, 'Lynx', 'Running Events')
         self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(self.running, 'lynx.ppl')), 10))
         # The program's defaults: FinishLynx format, sharing on.
@@ -150,7 +141,7 @@ class TimingPagesTest(unittest.TestCase):
         self.assertEqual(self.push(push), b'')
         self.assertEqual(self.time_mark(), '10.50')
         response = self.srv.get('/ATS.html?reloadLif=TRUE')
-        self.assertEqual(redirect_target(response), 'Events.html')
+        self.assertEqual(redirect_target(response.text), 'Events.html')
         self.wait_for_mark('10.45')
 
     def test_push_status_words_and_bad_heats(self):
@@ -189,7 +180,7 @@ class TimingPagesTest(unittest.TestCase):
 
     def test_posting_the_settings(self):
         response = self.srv.post('/ATS.html', 'format=eagleeye&autoDir=on')
-        self.assertEqual(redirect_target(response), 'Events.html')
+        self.assertEqual(redirect_target(response.text), 'Events.html')
         self.assertIn('Eagle Eye = TRUE', self.settings_text())
         self.assertIn('Auto Share = TRUE', self.settings_text())
         self.assertRegex(self.srv.get('/ATS.html').text, r'value="eagleeye" id="ats2" checked')
@@ -199,11 +190,11 @@ class TimingPagesTest(unittest.TestCase):
         os.utime(path, (1000000000, 1000000000))
         form = urllib.parse.urlencode({'format': 'eagleeye', 'autoDir': 'on', 'running': self.running.upper(),
                                        'field': os.path.join(self.folder, 'Lynx', 'Field Events')})
-        self.assertEqual(redirect_target(self.srv.post('/ATS.html', form)), 'Events.html')
+        self.assertEqual(redirect_target(self.srv.post('/ATS.html', form).text), 'Events.html')
         self.assertEqual(os.stat(path).st_mtime, 1000000000)
 
         response = self.srv.post('/ATS.html', '')
-        self.assertEqual(redirect_target(response), 'Events.html')
+        self.assertEqual(redirect_target(response.text), 'Events.html')
         self.assertIn('Eagle Eye = FALSE', self.settings_text())
         self.assertIn('Auto Share = FALSE', self.settings_text())
         settings = self.saved_meet_settings()
@@ -229,7 +220,7 @@ class TimingPagesTest(unittest.TestCase):
         other = os.path.join(self.folder, 'Timer "B" & Co')
         os.makedirs(other)
         form = urllib.parse.urlencode({'autoDir': 'on', 'running': other})
-        self.assertEqual(redirect_target(self.srv.post('/ATS.html', form)), 'Events.html')
+        self.assertEqual(redirect_target(self.srv.post('/ATS.html', form).text), 'Events.html')
         for name in ('lynx.evt', 'lynx.sch', 'lynx.ppl'):
             self.assertTrue(os.path.exists(os.path.join(other, name)), name)
         # Result files now come from there.

@@ -5,18 +5,15 @@ import shutil
 import threading
 import unittest
 
-from harness import LorvaneServer
+from harness import LorvaneServer, fixture_path
 
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fixtures', 'lvm')
 DEBIAN_JQUERY = '/usr/share/javascript/jquery/jquery.min.js'
 
 
 def open_fixture(srv, fixture, folder):
     """Puts a fixture meet into its own folder under the data path and opens it."""
-    path = os.path.join(srv.data_dir, folder)
-    os.makedirs(path, exist_ok=True)
-    shutil.copyfile(os.path.join(FIXTURES, fixture), os.path.join(path, 'MeetData.LVM'))
-    r = srv.get('/OpenMeet.html?meetdir=' + folder.replace(' ', '+'))
+    srv.add_meet(folder, fixture_path(fixture))
+    r = srv.open_meet(folder)
     assert 'Events.html' in r.text, r.text
 
 
