@@ -70,7 +70,9 @@ void CLynxInterface::ThreadProc() {
             // Never wait for the meet: a busy meet costs this pass only.
             CLock lock(nullptr, kLockTryMs);
             if (lock.IsLocked()) {
-                RunPass(&lock, true);
+                // A pass that only looked changed nothing: the pages kept
+                // between requests survive it.
+                if (!RunPass(&lock, true)) lock.DeclareReadOnly();
                 ++m_nPasses;
             }
             else
@@ -117,8 +119,9 @@ std::string CLynxInterface::ResolveName(const std::string& sPath, SFolderCache& 
     return found == it->second.end() ? sPath : sFolder + "/" + found->second;
 }
 
-void CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
-    if (!m_pMeet) return;
+bool CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
+    if (!m_pMeet) return false;
+    bool bChanged = false;
     // The watcher leaves its pass as soon as it is told to stop.
     auto keep = [this, bWatcher] { return !bWatcher || m_bRun.load(); };
     SFolderCache cache;
@@ -136,6 +139,7 @@ void CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
                 struct stat st{};
                 if (stat(sPath.c_str(), &st) != 0) continue;
                 CRound* pRound = pEvent->GetRound(r, pLock);
+                if (pRound && h >= pRound->m_aHeats.GetSize()) bChanged = true;  // the heat's record is made
                 CHeat* pHeat = pRound ? pRound->m_aHeats.ElementAt(h, pLock) : nullptr;
                 if (!pHeat) continue;
                 const uint64_t nSec = static_cast<uint64_t>(st.st_mtim.tv_sec);
@@ -157,6 +161,7 @@ void CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
                 }
                 if (bSeen) m_mapSeen.erase(seen);
                 const bool bEagleEye = m_pbEagleEye && *m_pbEagleEye;
+                bChanged = true;
                 if (ReadLynxResultFile(m_pMeet, sPath, pEvent, r, h, bEagleEye, pLock) == kLynxReadNotOpened) continue;
                 // The record may have moved while the reader worked.
                 pHeat = pEvent->GetRound(r, pLock)->m_aHeats.ElementAt(h, pLock);
@@ -166,6 +171,7 @@ void CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
             }
         }
     }
+    return bChanged;
 }
 
 void CLynxInterface::ResetStamps(CLock* pLock) {

@@ -49,7 +49,9 @@ public:
     void ResetStamps(CLock* pLock);
     // One pass over every heat's result file, under the caller's meet lock.
     // bWatcher: the watcher thread's pass, left when the link is stopped.
-    void RunPass(CLock* pLock, bool bWatcher = false);
+    // True when the pass may have changed the meet (it read a file or made
+    // a heat's record); false when it only looked.
+    bool RunPass(CLock* pLock, bool bWatcher = false);
 
     bool IsRunning() const { return m_bThreadRunning.load(); }
     // Watcher passes that got the meet lock, and those that skipped because

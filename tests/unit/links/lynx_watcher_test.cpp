@@ -32,23 +32,26 @@ TEST_F(LynxWatcherTest, PassReadsSettledFilesOnceAndAgainAfterReset) {
     char szName[32];
     snprintf(szName, sizeof(szName), "/%3.3d-1-01.LIF", pRun->m_nId);  // the timer's own spelling
     const std::string sPath = m_tmp.Str() + "/Lynx/Running Events" + szName;
+    // No file yet: the pass only looks.
+    EXPECT_FALSE(link.RunPass(&m_lock));
     std::ofstream(sPath, std::ios::binary) << pRun->m_nId << ",1,1,x,\r\n1,41,4,Smith,John,ALP,10.45\r\n";
-    // Fresh: seen, not read, no stamp.
-    link.RunPass(&m_lock);
+    // Fresh: seen, not read, no stamp (the heat's record is made).
+    EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 0);
     EXPECT_EQ(pRun->GetRound(0, &m_lock)->m_aHeats.GetAt(0)->m_nStampSize, 0u);
     // Unchanged since the last pass: read and stamped.
-    link.RunPass(&m_lock);
+    EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 104500);
     EXPECT_NE(pRun->GetRound(0, &m_lock)->m_aHeats.GetAt(0)->m_nStampSize, 0u);
-    // Stamped: an edit in memory is not overwritten by the same file.
+    // Stamped: an edit in memory is not overwritten by the same file, and
+    // the pass changed nothing.
     pRow->m_markResult.m_nValue = 99;
-    link.RunPass(&m_lock);
+    EXPECT_FALSE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 99);
     link.ResetStamps(&m_lock);
     EXPECT_EQ(pRun->GetRound(0, &m_lock)->m_aHeats.GetSize(), 0);
-    link.RunPass(&m_lock);
-    link.RunPass(&m_lock);
+    EXPECT_TRUE(link.RunPass(&m_lock));
+    EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 104500);
 }
 
