@@ -74,11 +74,13 @@ int ReceiveSome(Socket s, void* pData, int nMax) {
     }
 }
 
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
-    const char* p = static_cast<const char*>(pData);
-    int nFlags = MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0);
-    // A socket with room takes the bytes at once; the wait comes only when
-    // it is full.
+namespace {
+
+// The send loop behind SendAll and SendFileBytes: fnSend(nLeft) sends a
+// piece of what is left and returns its count (-1 with errno set).  A socket
+// with room takes the bytes at once; the wait comes only when it is full.
+template <typename FnSend>
+int SendPieces(Socket s, long nCount, int nWaitMs, FnSend fnSend) {
     bool bWait = false;
     while (nCount > 0) {
         if (bWait) {
@@ -86,7 +88,7 @@ int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
             if (w == EWaitResult::kTimeout) return 2;
             if (w == EWaitResult::kError) return 1;
         }
-        ssize_t n = send(s, p, static_cast<size_t>(nCount), nFlags);
+        ssize_t n = fnSend(nCount);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -95,11 +97,23 @@ int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
             }
             return 1;
         }
-        p += n;
+        if (n == 0) return 1;  // a file shorter than announced
         nCount -= n;
         bWait = nCount > 0;
     }
     return 0;
+}
+
+}  // namespace
+
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
+    const char* p = static_cast<const char*>(pData);
+    int nFlags = MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0);
+    return SendPieces(s, nCount, nWaitMs, [&](long nLeft) {
+        ssize_t n = send(s, p, static_cast<size_t>(nLeft), nFlags);
+        if (n > 0) p += n;
+        return n;
+    });
 }
 
 int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs) {
@@ -109,27 +123,8 @@ int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs) {
     int nCallMs = nWaitMs < kSendFileCallMs ? (nWaitMs > 0 ? nWaitMs : 1) : kSendFileCallMs;
     struct timeval limit = {nCallMs / 1000, (nCallMs % 1000) * 1000};
     if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return 1;
-    bool bWait = false;
-    while (nCount > 0) {
-        if (bWait) {
-            EWaitResult w = WaitWritable(s, nWaitMs);
-            if (w == EWaitResult::kTimeout) return 2;
-            if (w == EWaitResult::kError) return 1;
-        }
-        ssize_t n = sendfile(s, fd, nullptr, static_cast<size_t>(nCount));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                bWait = true;
-                continue;
-            }
-            return 1;
-        }
-        if (n == 0) return 1;  // the file is shorter than announced
-        nCount -= n;
-        bWait = nCount > 0;
-    }
-    return 0;
+    return SendPieces(s, nCount, nWaitMs,
+                      [&](long nLeft) { return sendfile(s, fd, nullptr, static_cast<size_t>(nLeft)); });
 }
 
 int ReceiveWaiting(Socket s, void* pData, int nMax) {

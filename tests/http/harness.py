@@ -104,16 +104,22 @@ def exchange(port, data, half_close=False, timeout=15.0):
         s.sendall(data)
         if half_close:
             s.shutdown(socket.SHUT_WR)
-        chunks = []
-        try:
-            while True:
-                piece = s.recv(65536)
-                if not piece:
-                    break
-                chunks.append(piece)
-        except ConnectionResetError:
-            pass
-        return b''.join(chunks)
+        return read_until_close(s)
+
+
+def read_until_close(s):
+    """What a connected socket reads until the server closes it.  A reset
+    after the answer counts as the close."""
+    chunks = []
+    try:
+        while True:
+            piece = s.recv(65536)
+            if not piece:
+                break
+            chunks.append(piece)
+    except ConnectionResetError:
+        pass
+    return b''.join(chunks)
 
 
 class _Server:

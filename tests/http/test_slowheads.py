@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from harness import HOST, WebHarness
+from harness import HOST, WebHarness, read_until_close
 
 MAIN = b'GET /main.html HTTP/1.1\r\nHost: x\r\n\r\n'
 MAIN_PAGE = b'Harness main page'
@@ -15,20 +15,6 @@ MAIN_PAGE = b'Harness main page'
 
 def connect(port):
     return socket.create_connection((HOST, port), timeout=20)
-
-
-def read_to_close(s):
-    """Everything until the server closes; a reset after the answer ends it too."""
-    chunks = []
-    try:
-        while True:
-            piece = s.recv(65536)
-            if not piece:
-                break
-            chunks.append(piece)
-    except ConnectionResetError:
-        pass
-    return b''.join(chunks)
 
 
 def trickle(s, data, pause):
@@ -66,7 +52,7 @@ class SlowHeadsTest(unittest.TestCase):
             for s in held:
                 s.sendall(b'\r\n')
             for s in held:
-                answer = read_to_close(s)
+                answer = read_until_close(s)
                 self.assertTrue(answer.startswith(b'HTTP/1.1 200 OK\r\n'), answer[:80])
                 self.assertIn(MAIN_PAGE, answer)
         finally:
@@ -79,7 +65,7 @@ class SlowHeadsTest(unittest.TestCase):
         def client(i):
             with connect(self.server.port) as s:
                 trickle(s, b'GET /args.html?n=%d HTTP/1.1\r\nHost: x\r\n\r\n' % i, 0.01)
-                answers[i] = read_to_close(s)
+                answers[i] = read_until_close(s)
 
         threads = [threading.Thread(target=client, args=(i,)) for i in range(len(answers))]
         for t in threads:
@@ -131,7 +117,7 @@ class SlowHeadsTest(unittest.TestCase):
                 for piece in pieces:
                     s.sendall(piece)
                     time.sleep(0.05)
-                answer = read_to_close(s)
+                answer = read_until_close(s)
                 self.assertEqual(answer.count(b'HTTP/1.1'), 1, answer[:200])
                 self.assertIn(b'Connection: close\r\n', answer)
                 head, _, body = answer.partition(b'\r\n\r\n')
@@ -155,7 +141,7 @@ class SlowHeadsTest(unittest.TestCase):
                 for piece in pieces:
                     time.sleep(0.7)
                     s.sendall(piece)
-                answer = read_to_close(s)
+                answer = read_until_close(s)
                 self.assertIn(b'name=O&#39;Brien<br>', answer)
 
     def test_late_bodies_holding_every_worker_do_not_stop_the_server(self):
@@ -171,7 +157,7 @@ class SlowHeadsTest(unittest.TestCase):
             for i, s in enumerate(held):
                 s.sendall(b'n=%03d' % i)
             for i, s in enumerate(held):
-                self.assertIn(b'n=%03d<br>' % i, read_to_close(s))
+                self.assertIn(b'n=%03d<br>' % i, read_until_close(s))
         finally:
             for s in held:
                 s.close()
