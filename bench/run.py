@@ -101,9 +101,11 @@ def in_process(build, meet_path, opts, rows):
     rows.append(('save large meet (%s) vs dd' % size, '%.1f ms' % ms['BM_SaveMeet'],
                  'dd bs=1M conv=fsync %.1f ms' % fresh['dd'], ratio(ms['BM_SaveMeet'], fresh['dd'], '<= 1.5x')))
     if 'BM_SaveMeetAndCopy' in ms:
-        rows.append(('save large meet and its .bak vs dd', '%.1f ms' % ms['BM_SaveMeetAndCopy'],
-                     'dd bs=1M conv=fsync %.1f ms' % fresh['dd'],
-                     ratio(ms['BM_SaveMeetAndCopy'], fresh['dd'], '<= 1.5x')))
+        # The copy is a second file of the same size: its reference is dd
+        # twice over.
+        rows.append(('save large meet and its .bak copy vs 2 x dd', '%.1f ms' % ms['BM_SaveMeetAndCopy'],
+                     '2 x dd %.1f ms' % (2 * fresh['dd']),
+                     ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
     rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
 

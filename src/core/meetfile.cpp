@@ -369,10 +369,7 @@ int WriteMeetFile(const std::string& sPath, const std::string& sBytes) {
 
 int WriteMeetFileAndCopy(const std::string& sPath, const std::string& sBytes) {
     if (!WriteMeetFile(sPath, sBytes)) return 0;
-    // Every save replaces the meet file by a rename, so the file the copy
-    // names keeps these bytes after the next save has replaced the meet file.
-    const std::string sCopy = sPath + kMeetCopySuffix;
-    return LinkFileAtomic(sPath, sCopy) || WriteMeetFile(sCopy, sBytes) ? 1 : 0;
+    return WriteMeetFile(sPath + kMeetCopySuffix, sBytes);
 }
 
 int SaveMeetFile(CDatabase* pDb, const std::string& sPath) {

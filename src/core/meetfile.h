@@ -40,9 +40,9 @@ int SerializeMeetFile(CDatabase* pDatabase, std::string* psBytes);
 int WriteMeetFile(const std::string& sPath, const std::string& sBytes);
 
 // WriteMeetFile to sPath, then the copy "<sPath>.bak" with the same bytes.
-// The copy is a second name of the meet file just written and synced (the
-// bytes are not written twice); where the file system has no hard links it
-// is written as a file of its own.  1 when both were written; 0 otherwise,
+// The copy is a file of its own, written and synced like the meet file, so
+// it survives whatever happens later to the meet file's blocks on disk.
+// 1 when both were written; 0 otherwise,
 // and when the meet file itself could not be written the copy is untouched.
 int WriteMeetFileAndCopy(const std::string& sPath, const std::string& sBytes);
 

@@ -19,7 +19,6 @@ const SFileOps g_sysOps = {
     ::close,
     ::rename,
     ::unlink,
-    ::link,
 };
 
 std::atomic<const SFileOps*> g_pOps{&g_sysOps};
@@ -150,16 +149,4 @@ int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& f
     if (!file.Open()) return 0;
     if (!fnWrite(file.GetFile())) return 0;  // the destructor removes the temporary file
     return file.Commit();
-}
-
-int LinkFileAtomic(const std::string& sFrom, const std::string& sTo) {
-    const SFileOps& ops = CurrentFileOps();
-    const std::string sTemp = sTo + ".tmp";
-    ops.pfnUnlink(sTemp.c_str());  // a temporary name left by a killed save
-    if (ops.pfnLink(sFrom.c_str(), sTemp.c_str()) != 0) return 0;
-    if (ops.pfnRename(sTemp.c_str(), sTo.c_str()) != 0) {
-        ops.pfnUnlink(sTemp.c_str());
-        return 0;
-    }
-    return SyncFolder(FolderOf(sTo)) ? 1 : 0;
 }

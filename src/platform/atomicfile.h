@@ -22,7 +22,6 @@ struct SFileOps {
     int (*pfnClose)(int fd);
     int (*pfnRename)(const char* szFrom, const char* szTo);
     int (*pfnUnlink)(const char* szPath);
-    int (*pfnLink)(const char* szExisting, const char* szNew);
 };
 
 // The operations of the running system.
@@ -68,12 +67,3 @@ private:
 // returns false to abandon the save.  Returns 1 when the file was replaced,
 // 0 when anything failed (the old file is then unchanged).
 int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite);
-
-// Makes sTo a second name of the file sFrom, atomically: a hard link made as
-// "<sTo>.tmp" (a stale one removed first) is renamed over sTo and the folder
-// synced.  The file's contents are not written again, so sFrom should be a
-// file that is already synced and is only ever replaced by rename, never
-// written in place.  Returns 1 when sTo names sFrom's file; 0 when the file
-// system has no hard links or a step failed, and then no temporary name is
-// left and sTo is as it was (unless only the folder sync failed).
-int LinkFileAtomic(const std::string& sFrom, const std::string& sTo);

@@ -452,11 +452,10 @@ TEST_F(MeetFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadFileText(path), ReadFileText(m_dir / "probe.LVM"));
 }
 
-// Faults for saves with the copy: the Nth write fails, the file system has
-// no hard links, a rename onto the copy's name or onto the meet file fails.
+// Faults for saves with the copy: the Nth write fails, a rename onto the
+// copy's name or onto the meet file fails.
 struct SCopyFaults {
     int nFailWriteAt = 0;
-    bool bNoLinks = false;
     bool bFailCopyRename = false;
     bool bFailMeetRename = false;
     int nWrites = 0;
@@ -489,13 +488,6 @@ const SFileOps& CopyFaults() {
             return SystemFileOps().pfnRename(a, b);
         },
         SystemFileOps().pfnUnlink,
-        [](const char* a, const char* b) {
-            if (g_copyFaults.bNoLinks) {
-                errno = EPERM;
-                return -1;
-            }
-            return SystemFileOps().pfnLink(a, b);
-        },
     };
     return ops;
 }
@@ -531,15 +523,12 @@ TEST_F(MeetFileTest, SaveWithCopyKeepsBothFilesWhole) {
     };
     std::vector<SCase> cases = {
         {"sound", {}, 1, 1, 1},
-        {"no hard links", {.bNoLinks = true}, 1, 1, 1},
         {"the copy cannot be renamed into place", {.bFailCopyRename = true}, 0, 1, 0},
-        {"no hard links, the copy cannot be renamed", {.bNoLinks = true, .bFailCopyRename = true}, 0, 1, 0},
         {"the meet file cannot be renamed", {.bFailMeetRename = true}, 0, 0, 0},
     };
     for (int n = 1; n <= nMeetWrites; ++n) {
         cases.push_back({"meet file write " + std::to_string(n) + " fails", {.nFailWriteAt = n}, 0, 0, 0});
-        cases.push_back({"copy write " + std::to_string(n) + " fails without hard links",
-                         {.nFailWriteAt = nMeetWrites + n, .bNoLinks = true}, 0, 1, 0});
+        cases.push_back({"copy write " + std::to_string(n) + " fails", {.nFailWriteAt = nMeetWrites + n}, 0, 1, 0});
     }
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.sWhat);
@@ -551,6 +540,8 @@ TEST_F(MeetFileTest, SaveWithCopyKeepsBothFilesWhole) {
         SetFileOps(nullptr);
         EXPECT_TRUE(ReadFileText(path) == asVersion[c.nMeetWant]);
         EXPECT_TRUE(ReadFileText(copy) == asVersion[c.nCopyWant]);
+        // A copy of its own, not a second name of the meet file's blocks.
+        EXPECT_FALSE(fs::equivalent(path, copy));
         for (const auto& entry : fs::directory_iterator(m_dir.Path()))
             EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
         CDatabase loaded;

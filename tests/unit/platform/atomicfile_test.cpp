@@ -23,7 +23,6 @@ struct SFaults {
     bool bFailFsync = false;
     bool bFailClose = false;
     bool bFailRename = false;
-    bool bFailLink = false;  // as a file system without hard links
     int nWrites = 0;
 };
 SFaults g_faults;
@@ -64,13 +63,6 @@ const SFileOps& FaultyOps() {
             return SystemFileOps().pfnRename(a, b);
         },
         SystemFileOps().pfnUnlink,
-        [](const char* a, const char* b) {
-            if (g_faults.bFailLink) {
-                errno = EPERM;
-                return -1;
-            }
-            return SystemFileOps().pfnLink(a, b);
-        },
     };
     return ops;
 }
@@ -200,48 +192,6 @@ TEST_F(AtomicFileTest, UncommittedFileIsDiscarded) {
         EXPECT_TRUE(fs::exists(file.GetTempPath()));
     }
     ExpectOldFileWhole();
-}
-
-// A second name for a file: the same file under both names, and a failed
-// link or rename leaves the old second name and no temporary one.
-TEST_F(AtomicFileTest, LinkGivesASecondNameAtomically) {
-    const fs::path copy = m_dir / "MeetData.LVM.bak";
-    const fs::path temp = m_dir / "MeetData.LVM.bak.tmp";
-    struct SCase {
-        const char* szWhat;
-        bool SFaults::*pFlag;  // null: no fault
-        bool bStaleTemp;
-        int nWant;
-    };
-    const SCase cases[] = {
-        {"sound", nullptr, false, 1},
-        {"stale temporary name", nullptr, true, 1},
-        {"no hard links", &SFaults::bFailLink, false, 0},
-        {"no hard links, stale temporary name", &SFaults::bFailLink, true, 0},
-        {"rename fails", &SFaults::bFailRename, false, 0},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.szWhat);
-        g_faults = SFaults{};
-        WriteFileText(copy, "old copy");
-        if (c.bStaleTemp) WriteFileText(temp, "stale");
-        if (c.pFlag) g_faults.*(c.pFlag) = true;
-        EXPECT_EQ(LinkFileAtomic(m_target.string(), copy.string()), c.nWant);
-        EXPECT_FALSE(fs::exists(temp));
-        EXPECT_EQ(ReadFileText(m_target), "old contents");
-        if (c.nWant) {
-            EXPECT_TRUE(fs::equivalent(m_target, copy));
-            // Replacing the first name leaves the second with the old file.
-            g_faults = SFaults{};
-            ASSERT_EQ(SaveFileAtomic(m_target.string(), WriteBig), 1);
-            EXPECT_EQ(ReadFileText(copy), "old contents");
-            WriteFileText(m_target, "old contents");
-        } else {
-            EXPECT_EQ(ReadFileText(copy), "old copy");
-        }
-    }
-    EXPECT_EQ(LinkFileAtomic((m_dir / "no such file").string(), copy.string()), 0);
-    EXPECT_EQ(ReadFileText(copy), "old copy");
 }
 
 }  // namespace
