@@ -107,8 +107,12 @@ class MainRoadTest(unittest.TestCase):
 
     @staticmethod
     def round_data(srv, event, round_number):
+        """A round's data without the time of day it shows, which moves on
+        between two reads."""
         answer = srv.get('/GetEvent.json?eventid=%d&roundid=%d' % (event, round_number))
-        return json.loads(answer.body.decode('latin-1'))
+        data = json.loads(answer.body.decode('latin-1'))
+        data.pop('sTimeStamp')
+        return data
 
     @staticmethod
     def rows(data):
