@@ -11,18 +11,17 @@
 #include "core/textutil.h"
 #include "web/appservices.h"
 #include "web/escape.h"
+#include "web/htmlhelper.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
 namespace {
 
-constexpr const char* kHead = R"HTML(<html>
-<head>
-<title>Lorvane Track &amp; Field</title>
-<link href="/main.css" rel="stylesheet" type="text/css" />
-</head>
-<body>
-)HTML";
+// The page head shared by the start page and the buttons bar.
+void WriteHead(CWebBuffer* pPage) {
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n");
+}
 
 // The link to open one meet folder: its full path URL-encoded as the
 // argument, its name as the text.
@@ -51,7 +50,7 @@ const char* OnGetBlankMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
     CDataArray<CMeetFolder> aFolders;
     ListMeetFolders(aFolders, &lock);
 
-    pPage->Printf("%s", kHead);
+    WriteHead(pPage);
     pPage->Printf("<table>\n");
     if (pArgs->Get("openerror"))
         pPage->Printf("<tr><td><font color=\"red\">%s</font></td></tr>\n",
@@ -106,7 +105,7 @@ const char* OnGetCloseMeet(CWebBuffer*, CWebParams*, CDatabase* pMeet) {
 }
 
 const char* OnGetButtons(CWebBuffer* pPage, CWebParams*, CDatabase*) {
-    pPage->Printf("%s", kHead);
+    WriteHead(pPage);
     pPage->Printf("<form>\n");
     pPage->Printf(
         "<input type=\"button\" value=\"Registration\" onclick=\"location.href='/athletelist.html';\" />\n");
