@@ -328,7 +328,7 @@ public:
     // or on a relay team.  0, or -2 when there is no table.
     int AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthletes, CLock* pLock);
     // Empties every athlete's bib and rebuilds the table; 0, or -2 when there
-    // was no table.
+    // was no table (the bibs are emptied all the same).
     int ClearBibs(CLock* pLock);
     // The competitors who need a bib and lack one; -1 when nobody has one
     // yet, -2 when nobody has one and the meet has a cross-country or road

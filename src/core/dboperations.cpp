@@ -154,12 +154,14 @@ int CDatabase::AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthl
 
 int CDatabase::ClearBibs(CLock* pLock) {
     CLock lock(pLock, -1);
-    if (m_aBibTable.empty()) return -2;
+    // Without a table the numbers are emptied all the same: the caller asked
+    // for every bib to go, and a bad range text must not keep them.
+    const bool bHadTable = !m_aBibTable.empty();
     int nCursor = -1;
     for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
         memset(p->m_szBib, 0, sizeof(p->m_szBib));
     ParseBibRanges(&lock);
-    return 0;
+    return bHadTable ? 0 : -2;
 }
 
 int CDatabase::CountAthletesWithoutBibs(CLock* pLock) {

@@ -67,8 +67,10 @@ TEST_F(DbBibs, MalformedTextLeavesNoTable) {
     EXPECT_EQ(m_db.ParseBibRanges(&m_lock), -1);
     int nAssigned = 7, nNot = 7;
     EXPECT_EQ(m_db.AutoAssignBibs(&nAssigned, &nNot, true, &m_lock), -2);
-    EXPECT_EQ(m_db.ClearBibs(&m_lock), -2);
     EXPECT_EQ(m_db.GetAthleteByBib(3, &m_lock), nullptr);
+    // Clearing without a table says so, and clears all the same.
+    EXPECT_EQ(m_db.ClearBibs(&m_lock), -2);
+    EXPECT_STREQ(m_db.m_aAthletes.GetAt(0)->m_szBib, "");
 }
 
 TEST_F(DbBibs, HugeNumbersAreRefusedAtOnce) {
