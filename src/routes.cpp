@@ -27,6 +27,7 @@
 #include "pages/setup/setupevents.h"
 #include "pages/setup/setupmeet.h"
 #include "pages/setup/team_relays.h"
+#include "reports/announcer.h"
 #include "reports/pdf_pages.h"
 #include "reports/results_view.h"
 #include "reports/team_scores.h"
@@ -38,6 +39,8 @@ namespace {
 const SRoute kGetRoutes[] = {
     {"/AdjustSeeding.html", OnGetAdjustSeeding},
     {"/AllResults.html", OnGetAllResults},
+    {"/Announcer.html", OnGetAnnouncer},
+    {"/AnnouncerEventView.html", OnGetAnnouncerEventView},
     {"/AthleteList.html", OnGetAthleteList},
     {"/AthleteSeedList.html", OnGetAthleteSeedList},
     {"/AthleteList2.html", OnGetAthleteList2},

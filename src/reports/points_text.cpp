@@ -3,27 +3,53 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Totals far beyond any meet's points (or not a number) are held where the
+// integer conversion stays defined.
+float HeldPoints(float fPoints) {
+    constexpr float kLimit = 2.0e9f;
+    if (std::isnan(fPoints)) return 0.0f;
+    if (fPoints > kLimit) return kLimit;
+    if (fPoints < -kLimit) return -kLimit;
+    return fPoints;
+}
+
+// "." and the thousandths in three digits, trailing zeros (and a bare ".")
+// removed.
+std::string FractionText(int nThousandths) {
+    char szFraction[16];
+    snprintf(szFraction, sizeof szFraction, ".%03d", nThousandths < 0 ? -nThousandths : nThousandths);
+    size_t n = strlen(szFraction);
+    while (n > 0 && (szFraction[n - 1] == '0' || szFraction[n - 1] == '.')) --n;
+    return std::string(szFraction, n);
+}
+
+}  // namespace
 
 SPointsText FormatPoints(float fPoints, bool bNotScoringAsX) {
     SPointsText text;
     if (bNotScoringAsX && fPoints == -1.0f) {
-        text.sInteger = "X";
+        text.sInteger.assign(1, 'X');
         return text;
     }
-    // Totals far beyond any meet's points (or not a number) are held where
-    // the integer conversion stays defined.
-    constexpr float kLimit = 2.0e9f;
-    float q = std::isnan(fPoints) ? 0.0f : fPoints + 0.0005f;
-    if (q > kLimit) q = kLimit;
-    if (q < -kLimit) q = -kLimit;
+    const float q = HeldPoints(HeldPoints(fPoints) + 0.0005f);
     const int i = static_cast<int>(q);
-    const int f = static_cast<int>((q - static_cast<float>(i)) * 1000.0f);
-
-    char szFraction[16];
-    snprintf(szFraction, sizeof szFraction, ".%03d", f < 0 ? -f : f);
-    text.sFraction = szFraction;
-    while (!text.sFraction.empty() && (text.sFraction.back() == '0' || text.sFraction.back() == '.'))
-        text.sFraction.pop_back();
+    text.sFraction = FractionText(static_cast<int>((q - static_cast<float>(i)) * 1000.0f));
     if (i != 0 || !text.sFraction.empty()) text.sInteger = std::to_string(i);
+    return text;
+}
+
+SPointsText FormatTruncatedPoints(float fPoints) {
+    SPointsText text;
+    const float q = HeldPoints(fPoints);
+    if (q == 0.0f) return text;
+    const int i = static_cast<int>(q);
+    text.sInteger = std::to_string(i);
+    const float fAbove = q - static_cast<float>(i);
+    if (fAbove > 0.0f) text.sFraction = FractionText(static_cast<int>(fAbove * 1000.0f));
     return text;
 }

@@ -16,3 +16,9 @@ struct SPointsText {
 // text is i, or empty when i is 0 and the fraction is empty.  With
 // bNotScoringAsX, -1.0 (a row that does not score for its team) gives "X".
 SPointsText FormatPoints(float fPoints, bool bNotScoringAsX);
+
+// The announcer's points: nothing for 0; else the integer part truncated
+// toward zero and "." with the thousandths of the part above it truncated,
+// trailing zeros removed (2.5 gives "2" ".5", -1.0 gives "-1" "", and 2.3f,
+// held as 2.2999999, gives "2" ".299").
+SPointsText FormatTruncatedPoints(float fPoints);

@@ -250,7 +250,7 @@ def write_round(w, rd):
     img = Image(2288)
     img.i32(24, rd.get('status', 0)).date(28, rd.get('start', (0,) * 6)).text(52, 8, rd.get('part', ''))
     img.i32(76, rd.get('id', 0)).i32(108, rd.get('qual', 0)).i32(220, rd.get('part_type', 0))
-    img.i32(240, rd.get('attempts', 0))
+    img.i32(240, rd.get('attempts', 0)).date(196, rd.get('printed', (0,) * 6))
     w.raw(img.b[:tag_round(w.version)])
     w.array(TAG_RESULT, rd.get('rows', []), lambda r: write_result(w, r))
     w.array(TAG_MARKLIST, rd.get('mark_lists', []), w.marks)
@@ -267,7 +267,8 @@ def write_event(w, ev):
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
            .i32(104, ev.get('lanes', 8)).i32(108, ev.get('measure', 0)).i32(112, ev.get('lane_type', 0))
            .i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)).i32(148, ev.get('wind', 0))
-           .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0)))
+           .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0))
+           .text(188, 32, ev.get('alt', '')))
     if ev.get('hosted_round') is not None:
         img.raw(168, b'\x01').i32(172, ev['hosted_round'])
     w.raw(img.b)

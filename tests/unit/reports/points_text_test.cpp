@@ -23,3 +23,21 @@ TEST(PointsTextTest, IntegerAndFractionTexts) {
         EXPECT_EQ(text.sFraction, c.szFraction) << c.fPoints;
     }
 }
+
+TEST(PointsTextTest, AnnouncerPointsAreTruncated) {
+    struct SCase {
+        float fPoints;
+        const char* szInteger;
+        const char* szFraction;
+    };
+    const SCase aCases[] = {
+        {0.0f, "", ""},    {10.0f, "10", ""},   {2.5f, "2", ".5"},     {-1.0f, "-1", ""},
+        {2.3f, "2", ".299"}, {0.5f, "0", ".5"}, {6.25f, "6", ".25"},   {4.0f / 3.0f, "1", ".333"},
+        {-2.5f, "-2", ""}, {3.9996f, "3", ".999"}, {1e30f, "2000000000", ""},
+    };
+    for (const SCase& c : aCases) {
+        const SPointsText text = FormatTruncatedPoints(c.fPoints);
+        EXPECT_EQ(text.sInteger, c.szInteger) << c.fPoints;
+        EXPECT_EQ(text.sFraction, c.szFraction) << c.fPoints;
+    }
+}
