@@ -318,7 +318,9 @@ def over_http(build, meet_path, opts, rows):
             pages = [('/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1), '>= 0.5x'),
                      ('/EventList.json', '>= 0.5x'), ('/events.html', '>= 0.2x'),
                      ('/ViewTeamResults.html', '>= 0.2x'), ('/AllResults.html', '>= 0.2x'),
-                     ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x')]
+                     ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x'),
+                     ('/Announcer.html', '>= 0.2x'),
+                     ('/AnnouncerEventView.html?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x')]
             for path, target in pages if opts.runs('pages') else ():
                 answer = srv.get(path, timeout=60)
                 if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:
