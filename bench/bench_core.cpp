@@ -3,7 +3,8 @@
 // write + fsync and read of the same byte count.
 //
 // The meet comes from tests/tools/genmeet.py; LORVANE_BENCH_MEET names its
-// MeetData.LVM, LORVANE_BENCH_DIR a folder for the files written.
+// MeetData.LVM, LORVANE_BENCH_DIR a folder for the files written, and
+// LORVANE_BENCH_EXPORT the same meet as a meet export (tests/tools/mwexport.py).
 //
 // "lorvane_bench --load FILE" only loads the meet in FILE and exits (0 when
 // it loaded): the fresh-process load that run.py times beside cat.
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/meetfile.h"
+#include "links/meetimport.h"
 #include "pages/operations/score.h"
 
 namespace {
@@ -134,6 +137,31 @@ void BM_LoadMeet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The import runs under the meet lock: the large meet's export read into a
+// fresh meet.
+void BM_ImportMeetExport(benchmark::State& state) {
+    FILE* pFile = fopen(Env("LORVANE_BENCH_EXPORT", "mwexport.exp").c_str(), "rb");
+    if (pFile == nullptr) {
+        state.SkipWithError("no export named by LORVANE_BENCH_EXPORT");
+        return;
+    }
+    std::string sExport;
+    char aPiece[65536];
+    for (size_t n; (n = fread(aPiece, 1, sizeof aPiece, pFile)) > 0;) sExport.append(aPiece, n);
+    fclose(pFile);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string sText = sExport;
+        auto pDb = std::make_unique<CDatabase>();
+        state.ResumeTiming();
+        CLock lock;
+        CMessageList aMessages;
+        ImportMeetExport(aMessages, pDb.get(), sText.data(), sText.size(), &lock);
+        if (aMessages.GetSize() != 0 || pDb->m_aAthletes.GetSize() < 3000) state.SkipWithError("import failed");
+    }
+}
+BENCHMARK(BM_ImportMeetExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the saved file's byte count written with write + fsync and
 // read back with read.

@@ -38,6 +38,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'http'))
 sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'tools'))
 import genmeet  # noqa: E402
 import lvm  # noqa: E402
+import mwexport  # noqa: E402
 from harness import LorvaneServer, free_port  # noqa: E402
 
 SEED = 7
@@ -71,7 +72,11 @@ def cpu_halves():
 def in_process(build, meet_path, opts, rows):
     program = os.path.join(build, 'bin', 'lorvane_bench')
     with tempfile.TemporaryDirectory() as out:
-        env = dict(os.environ, LORVANE_BENCH_MEET=meet_path, LORVANE_BENCH_DIR=out)
+        export_path = os.path.join(out, 'mwexport.exp')
+        with open(export_path, 'wb') as f:
+            f.write(mwexport.write_export(genmeet.make_meet('large', SEED)))
+        env = dict(os.environ, LORVANE_BENCH_MEET=meet_path, LORVANE_BENCH_DIR=out,
+                   LORVANE_BENCH_EXPORT=export_path)
         args = [program, '--benchmark_format=json']
         if opts.smoke:
             args.append('--benchmark_min_time=0.01')
@@ -108,6 +113,8 @@ def in_process(build, meet_path, opts, rows):
                      ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
     rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
+    rows.append(('import export of large meet into a fresh meet', '%.1f ms' % ms['BM_ImportMeetExport'],
+                 'fresh load %.1f ms' % fresh['load'], ratio(ms['BM_ImportMeetExport'], fresh['load'], '<= 3x')))
 
 
 def timed_run(args, stdout):

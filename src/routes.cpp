@@ -3,6 +3,7 @@
 // file that includes the page headers.
 #include "routes.h"
 
+#include "links/meetdownload.h"
 #include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
 #include "pages/operations/classicentry.h"
@@ -76,6 +77,7 @@ const SRoute kGetRoutes[] = {
     {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
     {"/GetTeamScores.json", OnGetGetTeamScores},
     {"/Header.html", OnGetHeader},
+    {"/ImportLVCC.html", OnGetImportLVCC},
     {"/JD.html", OnGetJD},
     {"/LanePrefs.html", OnGetLanePrefs},
     {"/Main.html", OnGetMain},

@@ -3,7 +3,9 @@
 
 #include <time.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -346,4 +348,9 @@ char* TrimWhitespace(char* szText) {
     std::memmove(szText, szText + nStart, nLen - nStart);
     szText[nLen - nStart] = 0;
     return szText;
+}
+
+int TextToInt(const char* szText) {
+    const long nValue = strtol(szText, nullptr, 10);
+    return nValue < INT_MIN ? INT_MIN : nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
 }

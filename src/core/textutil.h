@@ -114,6 +114,9 @@ inline char* HtmlEncodeNonAlnum(const char* szSrc, char* szDest, size_t nDestSiz
     return HtmlEncodeNonAlpha(szSrc, szDest, nDestSize);
 }
 
+// atoi's reading of a text, with numbers beyond int held at its bounds.
+int TextToInt(const char* szText);
+
 // Removes blanks, tabs, carriage returns and line feeds from both ends in
 // place; returns szText (null for null).
 char* TrimWhitespace(char* szText);

@@ -2,6 +2,7 @@
 #include "web/httpclient.h"
 
 #include <cassert>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace {
 std::mutex g_progressMutex;
 ProgressReceiver g_pProgress = nullptr;
 void* g_pProgressContext = nullptr;
-
-constexpr int kConnectTimeoutMs = 5000;
 
 }  // namespace
 
@@ -47,29 +46,50 @@ int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat,
     return SendAll(s, szScratch, static_cast<long>(strnlen(szScratch, static_cast<size_t>(nScratch))), kSendWaitMs);
 }
 
-char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, int* pnBody) {
-    if (pnBody != nullptr) *pnBody = 0;
-    CWebBuffer request;
-    request.Printf("GET %s HTTP/1.1\r\n", szPath);
-    request.Printf("Accept: */*\r\n");
-    request.Printf("Accept-Language: en-us\r\n");
-    request.Printf("Host: %s\r\n", szHost);
-    request.Printf("Connection: close\r\n");
-    request.Printf("\r\n");
+int HttpExchange(const char* szHost, int nPort, const CWebBuffer& head, const char* pForm, int nForm,
+                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs) {
+    *ppBody = nullptr;
+    *pnBody = 0;
     Socket s = ConnectToHost(szHost, nPort, kConnectTimeoutMs);
-    if (s == kInvalidSocket) return nullptr;
+    if (s == kInvalidSocket) return -1;
+    const long long nDeadline = SteadyNowMs() + kAnswerTimeoutMs;
     char* pBody = nullptr;
     int nBody = 0;
     int nContentLength = 0;
-    if (SendBuffer(s, &request, -1) != 0 ||
-        ReadHttpMessage(s, pAnswer, &pBody, &nBody, &kClientLimits, &nContentLength) != 0 || pBody == nullptr) {
-        CloseSocket(s);
-        return nullptr;
-    }
+    pAnswer->Clear(false);
+    const bool bRead = SendBuffer(s, &head, -1) == 0 && (nForm <= 0 || SendRaw(s, pForm, nForm) == 0) &&
+                       ReadHttpMessageAfter(s, pAnswer, nDeadline, &pBody, &nBody, &kClientLimits,
+                                            &nContentLength) == 0;
+    if (bRead && nLingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nLingerMs));
     CloseSocket(s);
-    // Bytes past an announced length are not part of the body.
+    if (!bRead) return -1;
     if (nContentLength > 0 && nBody > nContentLength) nBody = nContentLength;
-    if (pnBody != nullptr) *pnBody = nBody;
+    *ppBody = pBody;
+    *pnBody = pBody != nullptr ? nBody : 0;
+    return 0;
+}
+
+void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath) {
+    pHead->Printf("GET %s HTTP/1.1\r\n", szPath);
+    pHead->Printf("Accept: */*\r\n");
+    pHead->Printf("Accept-Language: en-us\r\n");
+    pHead->Printf("Host: %s\r\n", szHost);
+    pHead->Printf("Connection: close\r\n");
+    pHead->Printf("\r\n");
+}
+
+int HttpGetAnswer(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, char** ppBody,
+                  int* pnBody) {
+    CWebBuffer head;
+    WriteGetHead(&head, szHost, szPath);
+    return HttpExchange(szHost, nPort, head, nullptr, 0, pAnswer, ppBody, pnBody);
+}
+
+char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, int* pnBody) {
+    char* pBody = nullptr;
+    int nBody = 0;
+    if (HttpGetAnswer(szHost, szPath, nPort, pAnswer, &pBody, &nBody) != 0) pBody = nullptr;
+    if (pnBody != nullptr) *pnBody = pBody != nullptr ? nBody : 0;
     return pBody;
 }
 

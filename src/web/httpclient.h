@@ -22,6 +22,30 @@ int SendRaw(Socket s, const void* pData, long nCount);
 int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat, ...)
     __attribute__((format(printf, 4, 5)));
 
+// Bounds of every exchange with another computer: the connection within
+// kConnectTimeoutMs, the whole answer within kAnswerTimeoutMs of the
+// request, at most 64 MiB of body (kClientLimits).
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kAnswerTimeoutMs = 30000;
+
+// One bounded exchange: connects, sends the request head, then (when
+// nForm > 0) the nForm bytes of pForm as a second send, and reads the
+// answer into pAnswer.  After the answer it waits nLingerMs before closing;
+// the connection is closed on every path.  0 read (*ppBody / *pnBody give
+// the body inside pAnswer, null / 0 without one; bytes past an announced
+// length are not part of it); -1 no connection, a failed send, or an answer
+// that failed, came too late or was too large.
+int HttpExchange(const char* szHost, int nPort, const CWebBuffer& head, const char* pForm, int nForm,
+                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs = 0);
+
+// The head of a GET as the program sends it: the request line, "Accept",
+// "Accept-Language", "Host" and "Connection: close", then the blank line.
+void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath);
+
+// GETs path from host:port with HttpExchange: 0, or -1 as it gives.
+int HttpGetAnswer(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, char** ppBody,
+                  int* pnBody);
+
 // GETs path from host:port.  The answer is read into pAnswer; the result
 // points at its body inside it, or is null (no connection, a failed read,
 // or an answer without a body).  *pnBody, when given, gets the body's size.

@@ -215,7 +215,10 @@ int ReadHttpMessageAfter(Socket s, CWebBuffer* pBuffer, long long nHeadDeadline,
 
     int r = ReadHeaders(state, s);
     if (r != 0) return r;
-    if (state.pLimits->nBodyDeadlineMs > 0) state.nBodyDeadline = SteadyNowMs() + state.pLimits->nBodyDeadlineMs;
+    if (state.pLimits->nBodyDeadlineMs > 0)
+        state.nBodyDeadline = SteadyNowMs() + state.pLimits->nBodyDeadlineMs;
+    else if (nHeadDeadline != 0)
+        state.nBodyDeadline = nHeadDeadline;
 
     const char* pHead = pBuffer->GetData();
     if (strncmp(pHead, "RATING", 6) != 0 && strncmp(pHead, "GET", 3) != 0) {

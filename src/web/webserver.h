@@ -71,7 +71,8 @@ int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody,
 // The same for a message whose first bytes were received already: pBuffer
 // holds them as text (its length counting one terminating NUL) or is empty.
 // nHeadDeadline is the steady-clock ms by which the head must be complete
-// (0: from the first byte received here).
+// (0: from the first byte received here); when the limits set no body
+// deadline, the body must be complete by then too.
 int ReadHttpMessageAfter(Socket s, CWebBuffer* pBuffer, long long nHeadDeadline, char** ppBody, int* pnBody,
                          const SHttpLimits* pLimits = &kServerLimits, int* pnContentLength = nullptr);
 // Looks for the blank line that ends a head in the nData bytes received so

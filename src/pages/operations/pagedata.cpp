@@ -12,11 +12,6 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     return szValue ? TextToInt(szValue) : nDefault;
 }
 
-int TextToInt(const char* szText) {
-    const long nValue = strtol(szText, nullptr, 10);
-    return nValue < INT_MIN ? INT_MIN : nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
-}
-
 int NegatedId(int nId) { return nId == INT_MIN ? 0 : -nId; }
 
 CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock) {

@@ -3,6 +3,8 @@
 // name it.
 #pragma once
 
+#include "core/textutil.h"  // TextToInt
+
 class CDatabase;
 class CLock;
 class CTeam;
@@ -11,8 +13,6 @@ class CWebParams;
 // The argument's number (as TextToInt reads it), or nDefault when the
 // argument is missing.
 int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
-// atoi's reading of a text, with numbers beyond int held at its bounds.
-int TextToInt(const char* szText);
 // -nId; 0 for the one int that has no negation.
 int NegatedId(int nId);
 

@@ -50,6 +50,24 @@ TEST(HttpClient, AnswerWithoutBodyGivesNull) {
     EXPECT_EQ(HttpGet("127.0.0.1", "/", server.Port(), &answer), nullptr);
 }
 
+TEST(HttpClient, AnEmptyAnswerIsStillAnAnswer) {
+    CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    CWebBuffer answer;
+    char* pBody = nullptr;
+    int nBody = -1;
+    EXPECT_EQ(HttpGetAnswer("127.0.0.1", "/mwexport.exp", server.Port(), &answer, &pBody, &nBody), 0);
+    EXPECT_EQ(pBody, nullptr);
+    EXPECT_EQ(nBody, 0);
+}
+
+TEST(HttpClient, ACutAnswerIsAFailure) {
+    CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234");
+    CWebBuffer answer;
+    char* pBody = nullptr;
+    int nBody = 0;
+    EXPECT_EQ(HttpGetAnswer("127.0.0.1", "/", server.Port(), &answer, &pBody, &nBody), -1);
+}
+
 TEST(HttpClient, GetToFileWritesTheAnnouncedLength) {
     // More bytes than announced arrive; only the 10 announced are the body.
     CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789EXTRA");

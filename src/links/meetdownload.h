@@ -1,0 +1,39 @@
+// Meet download from another computer on the venue network: the other
+// computer serves its meet export at "/mwexport.exp"; it is fetched over
+// HTTP (without the meet lock) and then imported into the open meet and
+// saved at once, under one hold of the lock.  The maker-site download uses
+// the same fetch-then-import shape (ImportDownloadedExport).
+#pragma once
+
+#include <cstddef>
+
+#include "core/notearray.h"
+
+class CDatabase;
+class CWebBuffer;
+class CWebParams;
+
+// Longest address and port text the start page's form gives that are kept.
+constexpr size_t kMaxComputerName = 127;
+constexpr size_t kMaxPortText = 31;
+
+// True for a host text that may stand in a request's "Host" line: not
+// empty, no blank, no control byte.
+bool IsUsableHostName(const char* szHost);
+
+// Under one hold of the meet lock: imports the export text (changed in
+// place) into the meet, marks an already open meet modified and has its
+// timing files rewritten (a new meet gets both with its first save), and
+// saves the meet at once.  Every message goes to aMessages and to standard
+// error.  Returns the number of messages.
+int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages);
+
+// Fetches "/mwexport.exp" from host:port and imports it.  The number of
+// import messages (0 or more; they go to pMessages when given), or -1 when
+// the host or port is unusable (nothing is sent) or the other computer could
+// not be reached or did not answer in time (nothing is imported).
+int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CMessageList* pMessages = nullptr);
+
+// GET /ImportLVCC.html (computer, port): downloads the meet and goes to
+// "/Events.html", or on failure back to the start page with its message.
+const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

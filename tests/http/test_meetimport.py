@@ -1,0 +1,203 @@
+"""Black-box tests of the meet download from another computer: the real
+program imports the shipped meet export from a second copy of itself that
+serves it from its document root, and from small stand-ins on loopback that
+record the request, refuse, answer nothing, or answer an empty body."""
+import os
+import re
+import shutil
+import socket
+import sys
+import threading
+import time
+import unittest
+import urllib.parse
+
+from harness import HOST, LorvaneServer, redirect_target, wait_until
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
+import lvm  # noqa: E402
+
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fixtures', 'mwexport.exp')
+FAILED = '/BlankMeet.html?loginerror=Unable+to+download+from+computer.'
+MEET_NAME = 'Lorvane Spring Invitational'
+REQUEST = (b'GET /mwexport.exp HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n'
+           b'Host: 127.0.0.1\r\nConnection: close\r\n\r\n')
+
+
+def fixture_records(kind):
+    """Field 2 (the name) of every record of that kind in the shipped export."""
+    with open(FIXTURE, encoding='latin-1') as f:
+        return [line.split('|') for line in f.read().splitlines() if line.startswith(kind + '|')]
+
+
+class StandIn:
+    """A loopback listener that records what each connection sent.  answer:
+    bytes sent after the request's blank line, or None to stay silent until
+    the test ends."""
+
+    def __init__(self, answer):
+        self.answer = answer
+        self.received = []
+        self.connections = 0
+        self._sock = socket.socket()
+        self._sock.bind((HOST, 0))
+        self._sock.listen(8)
+        self._sock.settimeout(0.1)
+        self.port = self._sock.getsockname()[1]
+        self._stop = threading.Event()
+        self._held = []
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(5)
+        for c in self._held:
+            c.close()
+        self._sock.close()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            try:
+                conn, _ = self._sock.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.connections += 1
+            conn.settimeout(5)
+            data = b''
+            while b'\r\n\r\n' not in data:
+                piece = conn.recv(4096)
+                if not piece:
+                    break
+                data += piece
+            self.received.append(data)
+            if self.answer is None:
+                self._held.append(conn)
+                continue
+            conn.sendall(self.answer)
+            conn.close()
+
+
+class MeetDownloadTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.source = LorvaneServer()
+        cls.source.start()
+        shutil.copyfile(FIXTURE, os.path.join(cls.source.root, 'mwexport.exp'))
+        cls.srv = LorvaneServer()
+        cls.srv.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        for s in (cls.srv, cls.source):
+            s.stop()
+            shutil.rmtree(s.dir, ignore_errors=True)
+
+    def import_from(self, computer, port, timeout=60):
+        r = self.srv.get('/ImportLVCC.html?computer=%s&port=%s' % (computer, port), timeout=timeout)
+        return redirect_target(r.text)
+
+    def meet_folders(self):
+        return sorted(os.listdir(self.srv.data_dir))
+
+    def test_a_meet_comes_from_the_other_computer_and_is_kept(self):
+        self.srv.get('/CloseMeet.html')
+        self.assertEqual(self.import_from('127.0.0.1', self.source.port), '/Events.html')
+        # Saved at once, in a folder named after the meet.
+        folder = os.path.join(self.srv.data_dir, MEET_NAME)
+        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+            meet = lvm.read_meet(f.read())
+        self.assertEqual(meet['name'], MEET_NAME)
+        self.assertEqual(sorted(e['name'] for e in meet['events']),
+                         sorted(fields[2] for fields in fixture_records('E')))
+        self.assertEqual(len(meet['athletes']), len(fixture_records('A')))
+
+        events = self.srv.get('/SetupEvents.html').text
+        for fields in fixture_records('E'):
+            self.assertIn(fields[2], events)
+        athletes = self.srv.get('/AthleteList.html').text
+        lines = re.findall(r'aRows\.push\(AddAthlete\("([^"]*)", "([^"]*)"', athletes)
+        self.assertEqual(len(lines), len(fixture_records('A')))
+        teams = dict(lines)
+        self.assertEqual(teams['Lopez, Ana'], 'AMP')
+        self.assertIn('UNAT', teams.values())
+        for name in ('A&amp;M Prep', 'Riverside High', 'Summit Academy', 'Harbor Club'):
+            self.assertIn(name, athletes)
+
+        # Importing again adds nothing.
+        self.assertEqual(self.import_from('127.0.0.1', self.source.port), '/Events.html')
+        self.srv.get('/CloseMeet.html')
+        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+            again = lvm.read_meet(f.read())
+        for kind in ('events', 'teams', 'athletes', 'divisions', 'relays'):
+            self.assertEqual(len(again[kind]), len(meet[kind]), kind)
+        self.assertEqual(sum(len(a['entries']) for a in again['athletes']),
+                         sum(len(a['entries']) for a in meet['athletes']))
+
+        # The start page lists the folder, and its link opens the meet.
+        start = self.srv.get('/BlankMeet.html').text
+        links = re.findall(r'href="(OpenMeet\.html\?[^"]*)"', start)
+        mine = [link for link in links if urllib.parse.quote_plus(MEET_NAME) in link or MEET_NAME in link]
+        self.assertEqual(len(mine), 1, links)
+        self.assertEqual(redirect_target(self.srv.get('/' + mine[0].replace('&amp;', '&')).text), 'Events.html')
+        self.assertIn(MEET_NAME, self.srv.get('/Events.html').text)
+
+    def test_the_request_is_exactly_the_program_s_get(self):
+        with StandIn(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n') as peer:
+            self.assertEqual(self.import_from('127.0.0.1', peer.port), '/Events.html')
+        self.assertEqual(peer.received, [REQUEST])
+
+    def test_an_empty_body_without_a_length_still_goes_to_the_events(self):
+        with StandIn(b'HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n') as peer:
+            self.assertEqual(self.import_from('127.0.0.1', peer.port), '/Events.html')
+
+    def test_a_refused_connection_fails(self):
+        with socket.socket() as probe:
+            probe.bind((HOST, 0))
+            port = probe.getsockname()[1]
+        start = time.monotonic()
+        self.assertEqual(self.import_from('127.0.0.1', port), FAILED)
+        self.assertLess(time.monotonic() - start, 5)
+
+    def test_bad_computer_or_port_fails_without_connecting(self):
+        with StandIn(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n') as peer:
+            for computer, port in (('127.0.0.1%0d%0aX', peer.port), ('127.0.0.1%20X', peer.port),
+                                   ('127.0.0.1%09', peer.port), ('', peer.port),
+                                   ('127.0.0.1', peer.port + 65536), ('127.0.0.1', 0), ('127.0.0.1', -1),
+                                   ('127.0.0.1', 'x')):
+                with self.subTest(computer=computer, port=port):
+                    self.assertEqual(self.import_from(computer, port), FAILED)
+            self.assertEqual(peer.connections, 0)
+
+    def test_a_silent_computer_fails_and_holds_up_no_other_page(self):
+        results = []
+        with StandIn(None) as peer:
+            worker = threading.Thread(target=lambda: results.append(self.import_from('127.0.0.1', peer.port)))
+            worker.start()
+            self.assertTrue(wait_until(lambda: peer.connections == 1))
+            start = time.monotonic()
+            r = self.srv.get('/Events.html', timeout=5)
+            self.assertEqual(r.status, 200)
+            self.assertLess(time.monotonic() - start, 1.0)
+            worker.join(60)
+        self.assertEqual(results, [FAILED])
+
+    def test_a_cut_or_oversized_answer_imports_nothing(self):
+        self.srv.get('/CloseMeet.html')
+        with open(FIXTURE, 'rb') as f:
+            body = f.read()
+        for length in (len(body) + 100, 65 * 1024 * 1024):
+            with self.subTest(length=length):
+                answer = b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % length + body
+                with StandIn(answer) as peer:
+                    self.assertEqual(self.import_from('127.0.0.1', peer.port), FAILED)
+                self.assertNotIn(MEET_NAME, self.srv.get('/Events.html').text)
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,435 @@
+// The meet-export import on meets in memory: the shipped export read into a
+// new meet and read again, and a table of small exports with the messages
+// and records each gives.
+#include "links/meetimport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/vocabulary.h"
+
+namespace {
+
+std::vector<std::string> Import(CDatabase& db, std::string sText) {
+    CLock lock;
+    CMessageList aMessages;
+    ImportMeetExport(aMessages, &db, sText.data(), sText.size(), &lock);
+    std::vector<std::string> aOut;
+    for (int i = 0; i < aMessages.GetSize(); ++i) aOut.push_back(aMessages.GetAt(i)->GetText(&lock));
+    return aOut;
+}
+
+std::string ReadFixture() {
+    std::ifstream in(std::string(LORVANE_TESTS_DIR) + "/fixtures/mwexport.exp", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Note(const CNoteArray& note) {
+    CLock lock;
+    return note.GetText(&lock);
+}
+
+CEvent* Event(CDatabase& db, int nKey) {
+    CLock lock;
+    return db.FindEventByKey(nKey, &lock);
+}
+CTeam* Team(CDatabase& db, int nKey) {
+    CLock lock;
+    return db.FindTeamByKey(nKey, &lock);
+}
+CAthlete* Athlete(CDatabase& db, int nKey) {
+    CLock lock;
+    return db.FindAthleteByKey(nKey, &lock);
+}
+CRound* Round(CEvent* pEvent, int r) {
+    CLock lock;
+    return pEvent->GetRound(r, &lock);
+}
+
+struct SCounts {
+    int nEvents, nTeams, nAthletes, nDivisions, nRelays, nEntries;
+    bool operator==(const SCounts&) const = default;
+};
+SCounts Counts(CDatabase& db) {
+    int nEntries = 0;
+    for (int i = 0; i < db.m_aAthletes.GetSize(); ++i) nEntries += db.m_aAthletes.GetAt(i)->m_aEntries.GetSize();
+    return {db.m_aEvents.GetSize(),     db.m_aTeams.GetSize(),       db.m_aAthletes.GetSize(),
+            db.m_aDivisions.GetSize(),  db.m_aRelayTeams.GetSize(),  nEntries};
+}
+
+const char* const kHeader = "1|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I||0\n";
+
+TEST(MeetImport, TheShippedExportMakesTheWholeMeet) {
+    CDatabase db;
+    EXPECT_EQ(Import(db, ReadFixture()), std::vector<std::string>{});
+    CLock lock;
+
+    // Header.
+    EXPECT_STREQ(db.m_szSiteId, "SITE42");
+    EXPECT_STREQ(db.m_szMeetNumber, "7301");
+    EXPECT_STREQ(db.m_szName, "Lorvane Spring Invitational");
+    EXPECT_STREQ(db.m_szTitle2, "Riverside Stadium");
+    EXPECT_STREQ(db.m_szCity, "Springfield");
+    EXPECT_STREQ(db.m_szState, "OR");
+    EXPECT_EQ(db.m_dtFirstDay, CDateTime(2026, 6, 1));
+    EXPECT_EQ(db.m_dtLastDay, CDateTime(2026, 6, 2));
+    EXPECT_EQ(db.m_dtAgeDate, CDateTime(2026, 6, 1));  // a new meet's empty age date: the first day
+    EXPECT_EQ(db.m_nVenueKind, 1);
+    EXPECT_STREQ(db.m_szMeetCode, "OUTDOOR");
+    EXPECT_EQ(db.m_nMeetCodeNumber, 3);
+
+    // Divisions.
+    CDivision* pVarsity = db.FindDivisionByKey(501, &lock);
+    ASSERT_NE(pVarsity, nullptr);
+    EXPECT_EQ(Note(pVarsity->m_noteName), "Varsity");
+    EXPECT_EQ(pVarsity->m_nMinAge, 14);
+    EXPECT_EQ(pVarsity->m_nMaxAge, 19);
+    EXPECT_EQ(db.m_aDivisions.GetSize(), 2);
+
+    // Events.
+    CEvent* pDash = Event(db, 601);
+    ASSERT_NE(pDash, nullptr);
+    EXPECT_STREQ(pDash->m_szName, "100 Meter Dash");
+    EXPECT_EQ(pDash->m_nGender, 1);
+    EXPECT_EQ(pDash->m_nDivisionId, pVarsity->m_nId);
+    EXPECT_EQ(pDash->m_nRounds, 2);
+    EXPECT_EQ(pDash->m_nWind, 1);
+    EXPECT_EQ(pDash->m_nNonScoring, 0);
+    EXPECT_EQ(Round(pDash, 0)->m_nRoundId, 101);
+    EXPECT_EQ(Round(pDash, 1)->m_nRoundId, 102);
+    EXPECT_EQ(Round(pDash, 0)->m_nMaxFast, 1);
+    EXPECT_EQ(Round(pDash, 1)->m_nQualify, 8);
+    EXPECT_EQ(Event(db, 603)->m_nType, ET_VERTICAL);  // type 0 and code "PV"
+    EXPECT_EQ(Event(db, 603)->m_nGender, 1);
+    EXPECT_EQ(Event(db, 603)->m_nNonScoring, 0);
+    EXPECT_EQ(Event(db, 604)->m_nGender, 2);
+    EXPECT_EQ(Event(db, 604)->m_nRelayLegs, 4);
+
+    CEvent* pDec = Event(db, 605);
+    ASSERT_NE(pDec, nullptr);
+    EXPECT_EQ(pDec->m_nRounds, 10);
+    EXPECT_EQ(pDec->m_nWind, 0);
+    const char* const aszParts[] = {"100", "LJ", "SP", "HJ", "400", "110H", "DT", "PV", "JAV", "1500"};
+    for (int r = 0; r < 10; ++r) {
+        CRound* pPart = Round(pDec, r);
+        EXPECT_STREQ(pPart->m_szPartCode, aszParts[r]) << r;
+        EXPECT_EQ(pPart->m_nPartType, GetEventTypeFromCode(aszParts[r])) << r;
+        EXPECT_EQ(pPart->m_nHeatOrder, 1);
+        EXPECT_EQ(pPart->m_nInHeatOrder, 1);
+    }
+    EXPECT_EQ(Note(Round(pDec, 0)->m_noteName), "100 Meters");
+    EXPECT_EQ(Note(Round(pDec, 5)->m_noteName), "110 Meter Hurdles");
+    EXPECT_TRUE(Round(pDec, 0)->IsPartWind());   // 100
+    EXPECT_TRUE(Round(pDec, 1)->IsPartWind());   // LJ
+    EXPECT_FALSE(Round(pDec, 2)->IsPartWind());  // SP
+    // Parts without a number in the export take fresh ones above every
+    // number it brought.
+    EXPECT_EQ(Round(pDec, 2)->m_nRoundId, 112);
+    EXPECT_GT(Round(pDec, 3)->m_nRoundId, 112);
+    EXPECT_GT(db.NextRoundId(&lock), Round(pDec, 9)->m_nRoundId);
+
+    // Teams: the unattached team, the three of the export, one made by name.
+    CTeam* pUnattached = db.GetTeam(0, &lock);
+    ASSERT_NE(pUnattached, nullptr);
+    EXPECT_STREQ(pUnattached->m_szName, "Unattached");
+    EXPECT_STREQ(pUnattached->m_szShortName, "Unattached");
+    EXPECT_STREQ(pUnattached->m_szAbbrev, "UNAT");
+    EXPECT_EQ(pUnattached->m_nNonScoring, 1);
+    CTeam* pPrep = Team(db, 701);
+    ASSERT_NE(pPrep, nullptr);
+    EXPECT_STREQ(pPrep->m_szName, "A&M Prep");
+    EXPECT_STREQ(pPrep->m_szAbbrev, "AMP");
+    EXPECT_STREQ(pPrep->m_szCity, "College Station");
+    EXPECT_STREQ(pPrep->m_szText124, "Athletics Office");
+    EXPECT_STREQ(pPrep->m_szState, "TX");
+    EXPECT_STREQ(pPrep->m_szText1264, "77840");
+    EXPECT_STREQ(pPrep->m_szCoach, "Pat Rivera");
+    EXPECT_STREQ(pPrep->m_szText1280, "coach@amprep.example");
+    EXPECT_STREQ(pPrep->m_szText1344, "Main Gym");
+    EXPECT_STREQ(pPrep->m_szText1376, "Field House");
+    EXPECT_EQ(db.m_aTeams.GetSize(), 5);
+
+    // Athletes: a valid birth date wins over field 8; an invalid one gives
+    // field 8; teams by key, by name (found and made) and unattached.
+    CAthlete* pAna = Athlete(db, 801);
+    ASSERT_NE(pAna, nullptr);
+    EXPECT_EQ(pAna->m_nGender, 1);
+    EXPECT_EQ(pAna->m_dtBirth, CDateTime(2009, 3, 14));
+    EXPECT_EQ(pAna->m_nAge, 17);
+    EXPECT_STREQ(pAna->m_szEmail, "ana@example.org");
+    EXPECT_STREQ(pAna->m_szYear, "10");
+    EXPECT_EQ(pAna->m_nTeamId, pPrep->m_nId);
+    EXPECT_EQ(Note(pAna->m_aNoteSpecial[0]), "1");
+    EXPECT_EQ(Note(pAna->m_aNoteSpecial[1]), "R1");
+    EXPECT_EQ(Athlete(db, 803)->m_nAge, 17);  // born 07/04/2008, field 8 says 99
+    EXPECT_EQ(Athlete(db, 805)->m_nAge, 16);  // "xx"
+    EXPECT_STREQ(Athlete(db, 802)->m_szSecondName, "M");
+    EXPECT_EQ(Athlete(db, 807)->m_nTeamId, 0);
+    EXPECT_EQ(Athlete(db, 808)->m_nTeamId, Team(db, 702)->m_nId);
+    CTeam* pHarbor = db.FindTeamByName("Harbor Club", &lock);
+    ASSERT_NE(pHarbor, nullptr);
+    EXPECT_EQ(Athlete(db, 809)->m_nTeamId, pHarbor->m_nId);
+    EXPECT_EQ(Athlete(db, 806)->m_nDivisionId, db.FindDivisionByKey(502, &lock)->m_nId);
+
+    // Entries in time, metric and English units; the unit letter is
+    // ignored for a running event.
+    CEntry* pSeed = pAna->FindEntry(pDash->m_nId, &lock);
+    ASSERT_NE(pSeed, nullptr);
+    EXPECT_EQ(pSeed->m_markSeed.m_nType, kMarkTime);
+    EXPECT_EQ(pSeed->m_markSeed.m_nValue, 123400);
+    CEntry* pBea = Athlete(db, 802)->FindEntry(pDash->m_nId, &lock);
+    ASSERT_NE(pBea, nullptr);
+    EXPECT_EQ(pBea->m_markSeed.m_nType, kMarkTime);
+    EXPECT_EQ(Note(pBea->m_noteSeed), "PR");
+    EXPECT_EQ(Athlete(db, 803)->FindEntry(Event(db, 602)->m_nId, &lock)->m_markSeed.m_nType, kMarkMetric);
+    const CMark& english = Athlete(db, 804)->FindEntry(Event(db, 602)->m_nId, &lock)->m_markSeed;
+    EXPECT_EQ(english.m_nType, kMarkEnglish);
+    EXPECT_EQ(english.m_nValue, (18 * 12 + 4) * 4 + 2);
+
+    // Relay teams with their legs; an unknown leg key leaves the leg empty.
+    CRelayTeam* pRiver = db.FindRelayTeam(Event(db, 604)->m_nId, -1, Team(db, 702)->m_nId, 'A', &lock);
+    ASSERT_NE(pRiver, nullptr);
+    EXPECT_EQ(pRiver->m_nRound, -1);
+    EXPECT_EQ(pRiver->m_anMembers[0], Athlete(db, 808)->m_nId);
+    EXPECT_EQ(pRiver->m_anMembers[3], Athlete(db, 812)->m_nId);
+    EXPECT_EQ(pRiver->m_entry.m_nOwnerId, pRiver->m_nId);
+    EXPECT_EQ(pRiver->m_entry.m_nEventId, Event(db, 604)->m_nId);
+    EXPECT_EQ(pRiver->m_entry.m_markSeed.m_nValue, 445000);
+    EXPECT_EQ(db.m_aRelayTeams.GetSize(), 2);
+}
+
+TEST(MeetImport, TheSameExportTwiceAddsNothingButSpecialField2) {
+    CDatabase db;
+    const std::string sExport = ReadFixture();
+    ASSERT_EQ(Import(db, sExport), std::vector<std::string>{});
+    const SCounts before = Counts(db);
+    std::string sAgain = sExport;
+    const size_t nAt = sAgain.find("|R1|");
+    ASSERT_NE(nAt, std::string::npos);
+    sAgain.replace(nAt, 4, "|R9|");
+    EXPECT_EQ(Import(db, sAgain), std::vector<std::string>{});
+    EXPECT_EQ(Counts(db), before);
+    EXPECT_EQ(Note(Athlete(db, 801)->m_aNoteSpecial[1]), "R9");
+    EXPECT_EQ(Note(Athlete(db, 801)->m_aNoteSpecial[0]), "1");
+}
+
+// One small export: the messages it gives and what the meet holds after it.
+struct SCase {
+    const char* szName;
+    std::string sText;
+    std::vector<std::string> aMessages;
+    std::function<void(CDatabase&)> check;
+};
+
+std::string Long(char c, size_t n) { return std::string(n, c); }
+
+TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
+    const std::string sHeader = kHeader;
+    const std::string sEvent = "E|1|Mile|1600||4||M|8|||||||||||";
+    const std::string sTeam = "T|2|Club|CLB";
+    const std::string sAthlete = "A|3|Al||Bo||M|||||||||||2";
+    const std::string sLongLine = "T|9|" + Long('N', 9000) + "|X";
+    const std::vector<SCase> aCases = {
+        {"empty text", "", {"Error: Unable to read from file."}, nullptr},
+        {"only line ends", "\r\n\n\r\n", {"Error: Unable to read from file."}, nullptr},
+        {"version 2",
+         "2|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I\nT|2|Club\n",
+         {"Error: Cannot Import Format\nPlease Upgrade to new version of Lorvane.",
+          "Error: Unable to continue do to last error."},
+         [](CDatabase& db) {
+             EXPECT_EQ(db.m_aTeams.GetSize(), 0);
+             EXPECT_FALSE(db.IsOpen());
+         }},
+        {"short header",
+         "1|S1|77|Name\nT|2|Club\n",
+         {"Error: Error while reading file\n\"1|S1|77|Name\"", "Error: Unable to continue do to last error."},
+         [](CDatabase& db) { EXPECT_EQ(db.m_aTeams.GetSize(), 0); }},
+        {"type of two letters", sHeader + "TT|2|Club\n", {"Error: Incorrect Type-Length\n\"TT|2|Club\""}, nullptr},
+        {"empty type", sHeader + "|2|Club\n", {"Error: Incorrect Type-Length\n\"|2|Club\""}, nullptr},
+        {"unknown letter", sHeader + "X|2|Club\n", {"Error: Invalid Record\n\"X|2|Club\""}, nullptr},
+        {"quotes and tabs are dropped, the message quotes the line as it stood",
+         sHeader + "T|2\t|O'Brien \"Club\"\nX|'1'\n",
+         {"Error: Invalid Record\n\"X|'1'\""},
+         [](CDatabase& db) {
+             ASSERT_NE(Team(db, 2), nullptr);
+             EXPECT_STREQ(Team(db, 2)->m_szName, "OBrien Club");
+         }},
+        {"entry errors",
+         sHeader + sEvent + "\n" + sTeam + "\n" + sAthlete + "\nD|99|3|4:40\nD|1|99|4:40\nD|1|3|4:40\nD|1|3|4:30\n",
+         {"Error: Error in Record (1)\n\"D|99|3|4:40\"", "Error: Error in Record (2)\n\"D|1|99|4:40\""},
+         [](CDatabase& db) {
+             ASSERT_EQ(Athlete(db, 3)->m_aEntries.GetSize(), 1);
+             EXPECT_EQ(Athlete(db, 3)->m_aEntries.GetAt(0)->m_markSeed.m_nValue, 2800000);
+         }},
+        {"relay errors and a second relay with the same letter",
+         sHeader + "E|1|4x4|4x400||8|||8|||||||||4|||\n" + sTeam + "\n" + sAthlete +
+             "\nR|99|2|A\nR|1|99|A\nR|1|2|A||3:30|T|||3\nR|1|2|A||3:20\nR|1|2|B\n",
+         {"Error: Error in Record (5)\n\"R|99|2|A\"", "Error: Error in Record (6)\n\"R|1|99|A\""},
+         [](CDatabase& db) {
+             EXPECT_EQ(db.m_aRelayTeams.GetSize(), 2);
+             EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_cLetter, 'A');
+             EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_anMembers[0], Athlete(db, 3)->m_nId);
+             EXPECT_EQ(db.m_aRelayTeams.GetAt(1)->m_cLetter, 'B');
+         }},
+        {"records after errors are still read", sHeader + "X\n" + sTeam + "\n", {"Error: Invalid Record\n\"X\""},
+         [](CDatabase& db) { EXPECT_NE(Team(db, 2), nullptr); }},
+        {"CRLF, blank lines and a header without a line end after it",
+         "\r\n\n1|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I\r\n\r\n\r\n" + sTeam,
+         {},
+         [](CDatabase& db) {
+             EXPECT_STREQ(db.m_szState, "ST");
+             EXPECT_STREQ(Team(db, 2)->m_szAbbrev, "CLB");
+         }},
+        {"a line of 9000 characters is cut and its rest skipped",
+         sHeader + sLongLine + "\n" + sTeam + "\n",
+         {},
+         [](CDatabase& db) {
+             EXPECT_EQ(std::string(Team(db, 9)->m_szName), Long('N', 63));
+             EXPECT_NE(Team(db, 2), nullptr);
+             EXPECT_EQ(db.m_aTeams.GetSize(), 3);
+         }},
+        {"messages quote at most the kept part of a long line",
+         sHeader + "Q|" + Long('z', 9000) + "\n",
+         {("Error: Invalid Record\n\"Q|" + Long('z', 8189) + "\"").substr(0, 8191)},
+         nullptr},
+        {"round orders for one, two, three rounds and sectioned",
+         sHeader + "E|1|A|100||4|||8|3|2|1|4|1|0||0|\nE|2|B|100||4|||8|3|2|1|4|1|0||1|\n"
+                   "E|3|C|100||4|||8|3|2|1|4|1|0||2|\nE|4|D|800||4|||8|3|2|1|4|1|0||4|\n",
+         {},
+         [](CDatabase& db) {
+             struct SOrders {
+                 int nKey, nRound, nOrder, nInHeat;
+             };
+             for (SOrders o : {SOrders{1, 0, 4, 1}, SOrders{2, 0, 3, 2}, SOrders{2, 1, 4, 1}, SOrders{3, 0, 3, 2},
+                               SOrders{3, 1, 4, 1}, SOrders{3, 2, 4, 1}, SOrders{4, 0, 3, 2}, SOrders{4, 1, 4, 1}}) {
+                 EXPECT_EQ(Round(Event(db, o.nKey), o.nRound)->m_nHeatOrder, o.nOrder) << o.nKey << "/" << o.nRound;
+                 EXPECT_EQ(Round(Event(db, o.nKey), o.nRound)->m_nInHeatOrder, o.nInHeat) << o.nKey;
+             }
+             EXPECT_EQ(Event(db, 1)->m_nRounds, 1);
+             EXPECT_EQ(Event(db, 3)->m_nRounds, 3);
+             EXPECT_EQ(Event(db, 4)->m_nRounds, 2);
+             EXPECT_EQ(Event(db, 4)->m_nType, ET_RUNNING | ET_SECTIONED);
+             EXPECT_EQ(Round(Event(db, 1), 0)->m_nMaxFast, 1);
+         }},
+        {"qualifying doubles toward round 1 and saturates",
+         sHeader + "E|1|A|100||4|||8||||||3||3|\nE|2|B|100||4|||8||||||2000000000||3|\nE|3|C|LJ||0|||8||||||0||1|\n"
+                   "E|4|D|100||4|||8||||||-5||1|\nE|5|E|100||4|||8||||||||9|\n",
+         {},
+         [](CDatabase& db) {
+             EXPECT_EQ(Event(db, 1)->m_nRounds, 4);
+             EXPECT_EQ(Round(Event(db, 1), 3)->m_nQualify, 3);
+             EXPECT_EQ(Round(Event(db, 1), 2)->m_nQualify, 6);
+             EXPECT_EQ(Round(Event(db, 1), 1)->m_nQualify, 12);
+             EXPECT_EQ(Round(Event(db, 1), 0)->m_nQualify, 0);
+             EXPECT_EQ(Round(Event(db, 2), 1)->m_nQualify, INT_MAX);
+             EXPECT_EQ(Round(Event(db, 2), 2)->m_nQualify, INT_MAX);
+             EXPECT_EQ(Round(Event(db, 3), 1)->m_nQualify, 8);  // a field event's default
+             EXPECT_EQ(Round(Event(db, 4), 1)->m_nQualify, 1);  // a running event's default
+             EXPECT_EQ(Event(db, 5)->m_nRounds, 1);             // an unknown scheme
+         }},
+        {"relay legs held to 0..8, lanes not below 0, gender letters",
+         sHeader + "E|1|A|4x1||8||b|-3|||||||||40|\nE|2|B|4x1||8||g|8|||||||||-2|\nE|3|C|100||4||X|8\n",
+         {},
+         [](CDatabase& db) {
+             EXPECT_EQ(Event(db, 1)->m_nRelayLegs, 8);
+             EXPECT_EQ(Event(db, 1)->m_nLanes, 0);
+             EXPECT_EQ(Event(db, 1)->m_nGender, 2);
+             EXPECT_EQ(Event(db, 2)->m_nRelayLegs, 0);
+             EXPECT_EQ(Event(db, 2)->m_nGender, 1);
+             EXPECT_EQ(Event(db, 3)->m_nGender, 0);
+             EXPECT_EQ(Event(db, 1)->m_nNonScoring, 1);
+         }},
+        {"a relay reads no more legs than its event has",
+         sHeader + "E|1|R|4x1||8|||8|||||||||2\n" + sTeam + "\n" + sAthlete +
+             "\nA|4|Cy||Do||M|||||||||||2\nR|1|2|A||||||3|4|3|3\n",
+         {},
+         [](CDatabase& db) {
+             const CRelayTeam* pRelay = db.m_aRelayTeams.GetAt(0);
+             EXPECT_EQ(pRelay->m_anMembers[1], Athlete(db, 4)->m_nId);
+             EXPECT_EQ(pRelay->m_anMembers[2], 0);
+         }},
+        {"indoor and unknown combined codes",
+         sHeader + "E|1|Hep|IHEP||16||F|8|||||||||||1\nE|2|Tri|TRI||16||F|8||||||||1|||1\n",
+         {},
+         [](CDatabase& db) {
+             CEvent* pIhep = Event(db, 1);
+             ASSERT_EQ(pIhep->m_nRounds, 7);
+             EXPECT_STREQ(Round(pIhep, 0)->m_szPartCode, "60");
+             EXPECT_EQ(Note(Round(pIhep, 6)->m_noteName), "1000 Meters");
+             for (int r = 0; r < 7; ++r) EXPECT_FALSE(Round(pIhep, r)->IsPartWind()) << r;
+             EXPECT_EQ(Round(pIhep, 5)->m_nPartType, ET_VERTICAL);
+             EXPECT_EQ(Event(db, 2)->m_nRounds, 2);  // the scheme's rounds
+             EXPECT_EQ(Event(db, 2)->m_nWind, 0);
+         }},
+        {"an athlete whose team key is unknown is unattached; a birth date against the header's first day",
+         sHeader + "A|3|Al||Bo||f|06/02/2010|40|||||||||77\nA|4|Cy||Do||M|13/45/2010|12\n",
+         {},
+         [](CDatabase& db) {
+             EXPECT_EQ(Athlete(db, 3)->m_nTeamId, 0);
+             EXPECT_EQ(Athlete(db, 3)->m_nGender, 1);
+             EXPECT_EQ(Athlete(db, 3)->m_nAge, 15);
+             EXPECT_EQ(Athlete(db, 4)->m_nAge, 12);
+             EXPECT_EQ(Athlete(db, 4)->m_nGender, 2);
+         }},
+        {"divisions refused by name, and a known key passed over",
+         sHeader + "V|1|-Open|0|99\nV|2||0|99\nV|3|Open|0|99\nV|3|Again|0|99\n",
+         {},
+         [](CDatabase& db) {
+             ASSERT_EQ(db.m_aDivisions.GetSize(), 1);
+             EXPECT_EQ(Note(db.m_aDivisions.GetAt(0)->m_noteName), "Open");
+         }},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CDatabase db;
+        EXPECT_EQ(Import(db, c.sText), c.aMessages);
+        if (c.check) c.check(db);
+    }
+}
+
+TEST(MeetImport, TheHeaderMustNameTheOpenMeet) {
+    struct SMeetCase {
+        const char* szSiteId;
+        const char* szNumber;
+        bool bMatches;
+    };
+    for (SMeetCase c : {SMeetCase{"", "", true}, SMeetCase{"S1", "77", true}, SMeetCase{"S2", "", false},
+                        SMeetCase{"", "78", false}, SMeetCase{"s1", "77", false}}) {
+        SCOPED_TRACE(std::string(c.szSiteId) + "/" + c.szNumber);
+        CDatabase db;
+        CopyFixedText(db.m_szName, "Open Meet", sizeof db.m_szName);
+        CopyFixedText(db.m_szSiteId, c.szSiteId, sizeof db.m_szSiteId);
+        CopyFixedText(db.m_szMeetNumber, c.szNumber, sizeof db.m_szMeetNumber);
+        db.m_dtAgeDate = CDateTime(2025, 1, 1);
+        const std::vector<std::string> aMessages = Import(db, std::string(kHeader) + "T|2|Club\n");
+        if (c.bMatches) {
+            EXPECT_EQ(aMessages, std::vector<std::string>{});
+            EXPECT_STREQ(db.m_szSiteId, "S1");
+            EXPECT_STREQ(db.m_szMeetNumber, "77");
+            EXPECT_EQ(db.m_dtAgeDate, CDateTime(2025, 1, 1));  // a set age date stays
+            EXPECT_NE(Team(db, 2), nullptr);
+        } else {
+            EXPECT_EQ(aMessages, (std::vector<std::string>{"Error: Meet information does not match.",
+                                                            "Error: Unable to continue do to last error."}));
+            EXPECT_STREQ(db.m_szName, "Open Meet");
+            EXPECT_EQ(db.m_aTeams.GetSize(), 0);
+        }
+    }
+}
+
+TEST(MeetImport, StripTabsAndQuotesRemovesOnlyThem) {
+    char szLine[] = "\t'a\"b'|c\t";
+    EXPECT_STREQ(StripTabsAndQuotes(szLine), "ab|c");
+}
+
+}  // namespace
