@@ -30,6 +30,7 @@
 #include "pages/setup/team_relays.h"
 #include "reports/announcer.h"
 #include "reports/pdf_pages.h"
+#include "reports/report_pages.h"
 #include "reports/results_view.h"
 #include "reports/team_scores.h"
 #include "web/dispatcher.h"
@@ -76,10 +77,12 @@ const SRoute kGetRoutes[] = {
     {"/GetRelayTeamAbb.html", OnGetGetRelayTeamAbb},
     {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
     {"/GetTeamScores.json", OnGetGetTeamScores},
+    {"/heatsheet.html", OnGetHeatsheet},
     {"/Header.html", OnGetHeader},
     {"/ImportLVCC.html", OnGetImportLVCC},
     {"/JD.html", OnGetJD},
     {"/LanePrefs.html", OnGetLanePrefs},
+    {"/MultiReport.html", OnGetMultiReport},
     {"/Main.html", OnGetMain},
     {"/newenterresults.html", OnGetNewenterresults},
     {"/newenterResultsData.json", OnGetNewenterResultsData},
@@ -87,12 +90,14 @@ const SRoute kGetRoutes[] = {
     {"/OpenMeet.html", OnGetOpenMeet},
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
+    {"/PrinterList.html", OnGetPrinterList},
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/Results.html", OnGetResults},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
     {"/SetupEvents.html", OnGetSetupEvents},
     {"/SetupMeet.html", OnGetSetupMeet},
+    {"/setPrinterDef.html", OnGetSetPrinterDef},
     {"/SubmitLynxResult.html", OnGetSubmitLynxResult},
     {"/TeamRelays.html", OnGetTeamRelays},
     {"/Test.html", OnGetTest},
@@ -124,6 +129,9 @@ const SRoute kPostRoutes[] = {
     {"/FinalMarkCalc.html", OnPostFinalMarkCalc},
     {"/JD.html", OnPostJD},
     {"/MarkConvert.html", OnPostMarkConvert},
+    {"/MultiReport.html", OnPostMultiReport},
+    {"/PrinterList.html", OnPostPrinterList},
+    {"/PrintCheckInSheets.html", OnPostPrintCheckInSheets},
     {"/ScratchList.html", OnPostScratchList},
     {"/SeedEvent.html", OnPostSeedEvent},
 };

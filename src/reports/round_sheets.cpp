@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "reports/doc_base.h"
+#include "reports/print_doc.h"
 
 namespace {
 
@@ -368,4 +369,15 @@ void PrintRoundSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, 
         pWrite(pMeet, nEventId, nRound, doc, &lock);
     else if (pEvent->IsType(ET_COMBINED))
         PrintMultiEventSheet(pMeet, nEventId, nRound, doc, &lock);
+}
+
+void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter) {
+    if (pMeet == nullptr) return;
+    CLock lock(pLock, -1);
+    char szName[CDatabase::kEventNameSize];
+    pMeet->GetEventName(nEventId, nRound, szName, &lock);
+    char szTitle[kDocTextSize];
+    snprintf(szTitle, sizeof(szTitle), "Field Sheet: %s", szName);
+    RunPrintJob(szPrinter, szTitle, &lock,
+                [&](CDocBase& doc) { PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock); });
 }

@@ -21,3 +21,7 @@ void PrintVerticalFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBa
 void PrintHorizontalFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
 // A combined event: the sheet its round's part-type bits choose.
 void PrintMultiEventSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
+
+// One print job of the round's sheet on the named printer (the default when
+// empty or unknown), titled "Field Sheet: " and the event round name.
+void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter);

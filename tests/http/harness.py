@@ -225,9 +225,10 @@ class LorvaneServer(_Server):
     """The real program in a temporary program directory.  Its standard
     output and error go to files (srv.stdout_text(), srv.stderr_text())."""
 
-    def __init__(self, settings=None, display=None, autostart=True):
+    def __init__(self, settings=None, display=None, autostart=True, env=None):
         super().__init__()
         self.autostart = autostart
+        self.extra_env = dict(env or {})
         self.program = os.environ['LORVANE_BIN']
         self.app_dir = os.path.join(self.dir, 'app')
         self.data_dir = os.path.join(self.dir, 'data')
@@ -269,6 +270,7 @@ class LorvaneServer(_Server):
             env['DISPLAY'] = self.display
         else:
             env.pop('DISPLAY', None)
+        env.update(self.extra_env)
         return env
 
     def _output(self, name):

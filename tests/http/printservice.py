@@ -1,0 +1,228 @@
+"""A private print service for the printing tests: a real cupsd of its own,
+started from a temporary folder (never the system's service or its
+configuration), with raw queues whose jobs are kept.
+
+    with PrintService(['TestPDF', 'Other'], default='TestPDF') as cups:
+        env = cups.environment()       # CUPS_SERVER for the program
+        ...
+        jobs = cups.wait_for_jobs(2)   # [(job id, title, PDF bytes)]
+
+A raw queue runs no filter and no back end, so the job's document is
+exactly the PDF the program sent, kept in the request folder as
+d<job id>-001; its title is the job name, which the page log records.
+
+SilentService is a socket that accepts connections and never answers.
+"""
+import glob
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+CUPSD = '/usr/sbin/cupsd'
+LPADMIN = '/usr/sbin/lpadmin'
+
+
+class PrintService:
+    def __init__(self, queues=('TestPDF',), default=None):
+        self.queues = list(queues)
+        self.default = default
+        self.dir = tempfile.mkdtemp(prefix='lv-cups-')
+        self.socket = os.path.join(self.dir, 'cups.sock')
+        self.spool = os.path.join(self.dir, 'spool')
+        self.page_log = os.path.join(self.dir, 'log', 'page_log')
+        self.process = None
+
+    def environment(self):
+        """What a client of this service needs in its environment."""
+        return {'CUPS_SERVER': self.socket}
+
+    def _client_env(self):
+        env = dict(os.environ, CUPS_SERVER=self.socket)
+        env.pop('LPDEST', None)
+        env.pop('PRINTER', None)
+        return env
+
+    def _write(self, name, text):
+        with open(os.path.join(self.dir, name), 'w') as f:
+            f.write(text)
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        for sub in ('spool', 'spool/tmp', 'log', 'cache', 'state', 'ppd', 'ssl'):
+            os.makedirs(os.path.join(self.dir, sub), exist_ok=True)
+        os.chmod(self.spool, 0o1777)
+        os.chmod(os.path.join(self.spool, 'tmp'), 0o1777)
+        d = self.dir
+        self._write('cups-files.conf', '\n'.join([
+            'ServerRoot %s' % d,
+            'RequestRoot %s/spool' % d,
+            'TempDir %s/spool/tmp' % d,
+            'CacheDir %s/cache' % d,
+            'StateDir %s/state' % d,
+            'ServerBin /usr/lib/cups',
+            'DataDir /usr/share/cups',
+            'DocumentRoot /usr/share/cups/doc-root',
+            'AccessLog %s/log/access_log' % d,
+            'ErrorLog %s/log/error_log' % d,
+            'PageLog %s/log/page_log' % d,
+            'FileDevice Yes',
+            'Printcap %s/printcap' % d,
+            '']))
+        self._write('cupsd.conf', '\n'.join([
+            'Listen %s' % self.socket,
+            'Browsing No',
+            'BrowseLocalProtocols none',
+            'DefaultAuthType None',
+            'LogLevel warn',
+            'PreserveJobFiles Yes',
+            'PreserveJobHistory Yes',
+            'PageLogFormat %j|%{job-name}',
+            'WebInterface No',
+            '<Policy default>',
+            '  <Limit All>',
+            '    Order allow,deny',
+            '    Allow all',
+            '  </Limit>',
+            '</Policy>',
+            '<Location />',
+            '  Order allow,deny',
+            '  Allow all',
+            '</Location>',
+            '']))
+        with open(os.path.join(d, 'cupsd.err'), 'wb') as err:
+            self.process = subprocess.Popen(
+                [CUPSD, '-f', '-c', os.path.join(d, 'cupsd.conf'), '-s', os.path.join(d, 'cups-files.conf')],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        deadline = time.monotonic() + 20
+        while not self._answers():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError('cupsd did not start: %s' % self._errors())
+            time.sleep(0.05)
+        for name in self.queues:
+            self._lpadmin('-p', name, '-E', '-v', 'file:///dev/null')
+        if self.default:
+            self._lpadmin('-d', self.default)
+
+    def _errors(self):
+        text = ''
+        for name in ('cupsd.err', 'log/error_log'):
+            path = os.path.join(self.dir, name)
+            if os.path.exists(path):
+                with open(path, errors='replace') as f:
+                    text += f.read()
+        return text
+
+    def _answers(self):
+        if not os.path.exists(self.socket):
+            return False
+        with socket.socket(socket.AF_UNIX) as s:
+            try:
+                s.connect(self.socket)
+                return True
+            except OSError:
+                return False
+
+    def _lpadmin(self, *args):
+        subprocess.run([LPADMIN] + list(args), env=self._client_env(), check=True, capture_output=True,
+                       timeout=30)
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def titles(self):
+        """{job id: job name} of the jobs the page log has recorded."""
+        found = {}
+        if os.path.exists(self.page_log):
+            with open(self.page_log, encoding='latin-1') as f:
+                for line in f:
+                    job, _, title = line.rstrip('\n').partition('|')
+                    if job.isdigit():
+                        found.setdefault(int(job), title)
+        return found
+
+    def documents(self):
+        """{job id: the document's bytes} of the kept jobs."""
+        found = {}
+        for path in glob.glob(os.path.join(self.spool, 'd*-001')):
+            job = int(os.path.basename(path)[1:].split('-')[0])
+            with open(path, 'rb') as f:
+                found[job] = f.read()
+        return found
+
+    def jobs(self):
+        """[(job id, title, PDF bytes)] of the finished jobs, oldest first."""
+        titles = self.titles()
+        documents = self.documents()
+        return [(job, titles[job], documents[job]) for job in sorted(titles) if job in documents]
+
+    def mark(self):
+        """The highest job id so far: jobs_since(mark) are the newer ones."""
+        known = list(self.titles()) + list(self.documents())
+        return max(known) if known else 0
+
+    def jobs_since(self, mark):
+        return [job for job in self.jobs() if job[0] > mark]
+
+    def wait_for_jobs(self, count, mark=0, timeout=20.0):
+        """The jobs newer than mark once there are count of them (or what
+        there is at the time-out)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            jobs = self.jobs_since(mark)
+            if len(jobs) >= count or time.monotonic() > deadline:
+                return jobs
+            time.sleep(0.05)
+
+
+class SilentService:
+    """A Unix socket that accepts every connection and never answers."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix='lv-silent-')
+        self.socket = os.path.join(self.dir, 'cups.sock')
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(self.socket)
+        self.listener.listen(64)
+        self.held = []
+        self.running = True
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def environment(self):
+        return {'CUPS_SERVER': self.socket}
+
+    def _accept(self):
+        while self.running:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.held.append(conn)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.running = False
+        self.listener.close()
+        for conn in self.held:
+            conn.close()
+        shutil.rmtree(self.dir, ignore_errors=True)

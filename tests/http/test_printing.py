@@ -1,0 +1,247 @@
+"""Printing on the server's print service: the printer choice, the default
+printer, the single-round heat sheet job, the multi-report chooser and its
+heat sheets job.  Jobs go to a private cupsd (printservice.py); their PDFs
+are read back with poppler."""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+from harness import LorvaneServer, redirect_target
+from printservice import PrintService, SilentService
+from test_pdfsheets import FIELD, RUNNING, sheet_meet
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
+import lvm  # noqa: E402
+
+
+def tool(*args, data=None):
+    return subprocess.run(args, input=data, capture_output=True, check=True).stdout.decode('latin-1')
+
+
+def pdf_facts(data):
+    """(pdfinfo text, pdftotext -layout text) of a PDF's bytes."""
+    with tempfile.NamedTemporaryFile(suffix='.pdf') as f:
+        f.write(data)
+        f.flush()
+        return tool('pdfinfo', f.name), tool('pdftotext', '-layout', f.name, '-')
+
+
+def page_count(info):
+    for line in info.splitlines():
+        if line.startswith('Pages:'):
+            return int(line.split()[1])
+    return 0
+
+
+def open_sheet_meet(srv, folder):
+    path = os.path.join(folder, 'MeetData.LVM')
+    data, _ = lvm.write_meet(sheet_meet(), lvm.WRITTEN_VERSION)
+    with open(path, 'wb') as f:
+        f.write(data)
+    srv.add_meet('Sheets', path)
+    srv.open_meet('Sheets')
+
+
+class PrintingTest(unittest.TestCase):
+    """One print service (TestPDF and Second, no default) and one server."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.cups = PrintService(['TestPDF', 'Second'])
+        cls.cups.start()
+        cls.srv = LorvaneServer(env=cls.cups.environment())
+        cls.srv.start()
+        open_sheet_meet(cls.srv, cls.tmp.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.stop()
+        cls.cups.stop()
+        cls.tmp.cleanup()
+
+    def redirect(self, path):
+        return redirect_target(self.srv.get(path).text)
+
+    def enabled_rounds(self, status):
+        """The round boxes the chooser enables for a status mask."""
+        page = self.srv.get('/MultiReport.html?status=%d&reporttype=3&action=a&url=b' % status).text
+        return {line.split('name="')[1].split('"')[0] for line in page.splitlines()
+                if 'type="checkbox"' in line and ' Disabled' not in line}
+
+    def test_printer_choice_and_default(self):
+        r = self.srv.get('/setPrinterDef.html?printer=TestPDF')
+        self.assertEqual(r.body, b'this return is ignored.\n')
+        page = self.srv.get('/PrinterList.html?url=heatsheet.html&title=X&eventid=2').text
+        for want in ('<title>X</title>', '<h1><font>X</font></h1>', 'name="copies"', 'Number of copies',
+                     'Set Printer as Default', '<option value="TestPDF" selected>TestPDF</option>',
+                     '<option value="Second">Second</option>',
+                     '\tbody += "eventid=2&";', 'document.location.href = "heatsheet.html?" + body;'):
+            self.assertIn(want, page)
+        self.assertNotIn('url=', page.split('<script type="text/javascript">\n')[1].split('</script>')[0])
+        # The other default is kept for the next page.
+        self.srv.get('/setPrinterDef.html?printer=Second')
+        page = self.srv.get('/PrinterList.html?url=x.html').text
+        self.assertIn('<option value="Second" selected>', page)
+        self.assertNotIn('<option value="TestPDF" selected>', page)
+
+    def test_printer_choice_escapes_what_it_is_given(self):
+        title = '</title><script>alert(1)</script> A&M'
+        query = urllib.parse.urlencode({'url': 'a.html";alert(2);"', 'title': title, 'x y': "O'Brien & \"Co\""})
+        page = self.srv.get('/PrinterList.html?' + query).text
+        self.assertIn('<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt; A&amp;M</title>', page)
+        self.assertNotIn('<script>alert', page)
+        # Script strings: the target escaped, each argument URL-encoded once.
+        self.assertIn('"a.html\\";alert(2);\\"?" + body', page)
+        self.assertIn('body += "x+y=O%27Brien+%26+%22Co%22&";', page)
+        # POST form: posts to the target and goes back to the events page.
+        r = self.srv.post('/PrinterList.html', 'url=MultiReport.html&reporttype=3')
+        self.assertIn('ajaxFunction("POST", "MultiReport.html", body, PostReturn);', r.text)
+        self.assertIn('document.location.href = "/events.html";', r.text)
+        self.assertEqual(self.redirect('/PrinterList.html?title=X'), '/error.html?error=URL+is+required.')
+
+    def test_heat_sheet_job_per_copy(self):
+        mark = self.cups.mark()
+        self.assertEqual(self.redirect('/heatsheet.html?printer=TestPDF&eventid=%d&roundid=0&copies=2'
+                                       '&return=events.html' % RUNNING), 'events.html')
+        jobs = self.cups.wait_for_jobs(2, mark)
+        self.assertEqual(len(jobs), 2)
+        for _, title, data in jobs:
+            self.assertTrue(title.startswith('Field Sheet: '), title)
+            self.assertIn('100 Meter Dash', title)
+            info, text = pdf_facts(data)
+            self.assertIn('Page size:       612 x 792 pts (letter)', info)
+            self.assertIn('Title:           %s\n' % title, info)
+            for want in ('Heat 1 of 2', 'Heat 2 of 2', '1) First Last', 'A&M'):
+                self.assertIn(want, text)
+        self.assertIn('event%dround0' % RUNNING, self.enabled_rounds(2))
+
+    def test_heat_sheet_arguments(self):
+        cases = [
+            ('printer=TestPDF&roundid=0&return=events.html', '/error.html?error=Event+Id+not+found.'),
+            ('printer=TestPDF&eventid=%d&return=events.html' % FIELD, '/error.html?error=Round+Id+not+found.'),
+            ('printer=TestPDF&eventid=%d&roundid=0&copies=0' % FIELD,
+             'error.html?error=No+return+location+defined.'),
+        ]
+        mark = self.cups.mark()
+        for query, target in cases:
+            with self.subTest(query=query):
+                self.assertEqual(self.redirect('/heatsheet.html?' + query), target)
+        # No copy printed, yet the field round counts as printed.
+        self.assertIn('event%dround0' % FIELD, self.enabled_rounds(2))
+        time.sleep(0.5)
+        self.assertEqual(self.cups.jobs_since(mark), [])
+
+    def test_heat_sheets_of_ticked_rounds_in_one_job(self):
+        mark = self.cups.mark()
+        body = 'reporttype=3&printer=TestPDF&copies=1&event%dround0=on&event%dround0=ON&event4round0=off' % (
+            RUNNING, FIELD)
+        self.assertEqual(redirect_target(self.srv.post('/MultiReport.html', body).text), 'Events.html')
+        jobs = self.cups.wait_for_jobs(1, mark)
+        self.assertEqual([title for _, title, _ in jobs], ['Heat Sheets'])
+        info, text = pdf_facts(jobs[0][2])
+        self.assertEqual(page_count(info), 2)
+        self.assertIn('Title:           Heat Sheets\n', info)
+        pages = text.split('\f')
+        # No heading page: the first page is the running sheet itself.
+        self.assertIn('Heat 1 of 2', pages[0])
+        self.assertIn('Flight 1 of 1', pages[1])
+        self.assertNotIn('Triple Jump', text)
+
+    def test_nothing_ticked_prints_nothing(self):
+        mark = self.cups.mark()
+        for body in ('reporttype=3&printer=TestPDF&copies=2', 'printer=TestPDF&event%dround0=on' % RUNNING):
+            with self.subTest(body=body):
+                self.assertEqual(redirect_target(self.srv.post('/MultiReport.html', body).text), 'Events.html')
+        time.sleep(0.5)
+        self.assertEqual(self.cups.jobs_since(mark), [])
+
+    def test_chooser(self):
+        page = self.srv.get('/MultiReport.html?status=0&reporttype=5&action=PrinterList.html&url=MultiReport.html'
+                            '&round=-1').text
+        self.assertIn('\t<h4>Select which teams to include in the Team Rosters.</h4>\n', page)
+        self.assertIn('<form name="multiEvent" action="PrinterList.html" method="post">', page)
+        self.assertIn('<input type="hidden" name="reportType" value="5" />', page)
+        # A&M Prep first, the unattached team last.
+        self.assertLess(page.index('name="team1"'), page.index('name="team0"'))
+        self.assertIn('A&amp;M Prep', page)
+        page = self.srv.get('/MultiReport.html?reporttype=3&round=0&action=a').text
+        self.assertIn('\t<h4>Select which events to include in the Heat Sheets.</h4>\n', page)
+        self.assertEqual(page.count('type="checkbox"'), 3)
+        self.assertNotIn(' Disabled', page)
+        r = self.srv.post('/PrintCheckInSheets.html', 'a=b')
+        self.assertEqual(r.status, 200)
+        self.assertEqual(r.body, b'')
+
+
+class NoPrintServiceTest(unittest.TestCase):
+    """The print service's socket does not exist."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.srv = LorvaneServer(env={'CUPS_SERVER': os.path.join(cls.tmp.name, 'none.sock')})
+        cls.srv.start()
+        open_sheet_meet(cls.srv, cls.tmp.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.stop()
+        cls.tmp.cleanup()
+
+    def test_heat_sheet_without_service(self):
+        start = time.monotonic()
+        r = self.srv.get('/heatsheet.html?eventid=%d&roundid=0&return=events.html' % RUNNING)
+        self.assertLess(time.monotonic() - start, 2.0)
+        self.assertEqual(redirect_target(r.text), 'events.html')
+        page = self.srv.get('/PrinterList.html?url=heatsheet.html&title=T').text
+        self.assertIn('<select name="printer">\n</select>', page)
+
+
+class SilentPrintServiceTest(unittest.TestCase):
+    """A print service that accepts connections and never answers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.silent = SilentService()
+        cls.srv = LorvaneServer(env=cls.silent.environment())
+        cls.srv.start()
+        open_sheet_meet(cls.srv, cls.tmp.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.srv.stop()
+        cls.silent.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def test_pages_give_up_on_a_silent_service(self):
+        paths = ['/PrinterList.html?url=heatsheet.html&title=T',
+                 '/heatsheet.html?printer=TestPDF&eventid=%d&roundid=0&return=events.html' % RUNNING]
+        answers = {}
+
+        def fetch(path):
+            start = time.monotonic()
+            answers[path] = (self.srv.get(path, timeout=30), time.monotonic() - start)
+
+        threads = [threading.Thread(target=fetch, args=(p,)) for p in paths]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for path in paths:
+            r, took = answers[path]
+            self.assertEqual(r.status, 200, path)
+            self.assertLess(took, 15.0, path)
+        self.assertIn('Number of copies', answers[paths[0]][0].text)
+        self.assertEqual(redirect_target(answers[paths[1]][0].text), 'events.html')
+        self.assertIn('Heat Sheets', self.srv.get('/events.html', timeout=5).text)
+
+
+if __name__ == '__main__':
+    unittest.main()
