@@ -221,6 +221,9 @@ class SilentService:
         return self
 
     def __exit__(self, *exc):
+        self.stop()
+
+    def stop(self):
         self.running = False
         self.listener.close()
         for conn in self.held:

@@ -47,14 +47,30 @@ def open_sheet_meet(srv, folder):
     srv.open_meet('Sheets')
 
 
-class PrintingTest(unittest.TestCase):
-    """One print service (TestPDF and Second, no default) and one server."""
+class NoService:
+    """A print service socket that does not exist."""
+
+    def __init__(self, folder):
+        self.socket = os.path.join(folder, 'none.sock')
+
+    def environment(self):
+        return {'CUPS_SERVER': self.socket}
+
+    def stop(self):
+        pass
+
+
+class SheetServerTest(unittest.TestCase):
+    """One print service and one server with the sheet meet open per class."""
+
+    @classmethod
+    def make_service(cls, folder):
+        raise NotImplementedError
 
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.cups = PrintService(['TestPDF', 'Second'])
-        cls.cups.start()
+        cls.cups = cls.make_service(cls.tmp.name)
         cls.srv = LorvaneServer(env=cls.cups.environment())
         cls.srv.start()
         open_sheet_meet(cls.srv, cls.tmp.name)
@@ -64,6 +80,16 @@ class PrintingTest(unittest.TestCase):
         cls.srv.stop()
         cls.cups.stop()
         cls.tmp.cleanup()
+
+
+class PrintingTest(SheetServerTest):
+    """Printers TestPDF and Second, no default."""
+
+    @classmethod
+    def make_service(cls, folder):
+        cups = PrintService(['TestPDF', 'Second'])
+        cups.start()
+        return cups
 
     def redirect(self, path):
         return redirect_target(self.srv.get(path).text)
@@ -179,20 +205,8 @@ class PrintingTest(unittest.TestCase):
         self.assertEqual(r.body, b'')
 
 
-class NoPrintServiceTest(unittest.TestCase):
-    """The print service's socket does not exist."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.srv = LorvaneServer(env={'CUPS_SERVER': os.path.join(cls.tmp.name, 'none.sock')})
-        cls.srv.start()
-        open_sheet_meet(cls.srv, cls.tmp.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        cls.tmp.cleanup()
+class NoPrintServiceTest(SheetServerTest):
+    make_service = classmethod(lambda cls, folder: NoService(folder))
 
     def test_heat_sheet_without_service(self):
         start = time.monotonic()
@@ -203,22 +217,9 @@ class NoPrintServiceTest(unittest.TestCase):
         self.assertIn('<select name="printer">\n</select>', page)
 
 
-class SilentPrintServiceTest(unittest.TestCase):
+class SilentPrintServiceTest(SheetServerTest):
     """A print service that accepts connections and never answers."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.silent = SilentService()
-        cls.srv = LorvaneServer(env=cls.silent.environment())
-        cls.srv.start()
-        open_sheet_meet(cls.srv, cls.tmp.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        cls.silent.__exit__(None, None, None)
-        cls.tmp.cleanup()
+    make_service = classmethod(lambda cls, folder: SilentService())
 
     def test_pages_give_up_on_a_silent_service(self):
         paths = ['/PrinterList.html?url=heatsheet.html&title=T',
