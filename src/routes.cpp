@@ -22,11 +22,15 @@
 #include "pages/operations/teamscores.h"
 #include "pages/setup/athlete_editor.h"
 #include "pages/setup/athlete_list.h"
+#include "pages/setup/bibs.h"
+#include "pages/setup/division_manager.h"
 #include "pages/setup/editevent.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
+#include "pages/setup/scoring_editor.h"
 #include "pages/setup/setupevents.h"
 #include "pages/setup/setupmeet.h"
+#include "pages/setup/team_fees.h"
 #include "pages/setup/team_relays.h"
 #include "reports/announcer.h"
 #include "reports/pdf_pages.h"
@@ -113,6 +117,11 @@ const SRoute kGetRoutes[] = {
     {"/ViewNormalResults.html", OnGetViewNormalResults},
     {"/ViewResultsold.html", OnGetViewResultsold},
     {"/ViewTeamResults.html", OnGetViewTeamResults},
+    {"/Bibs.html", OnGetBibs},
+    {"/Costs.html", OnGetCosts},
+    {"/DivisionMan.html", OnGetDivisionMan},
+    {"/EditScoring.html", OnGetEditScoring},
+    {"/TeamCostSetup.html", OnGetTeamCostSetup},
 };
 
 const SRoute kPostRoutes[] = {
@@ -134,6 +143,10 @@ const SRoute kPostRoutes[] = {
     {"/PrintCheckInSheets.html", OnPostPrintCheckInSheets},
     {"/ScratchList.html", OnPostScratchList},
     {"/SeedEvent.html", OnPostSeedEvent},
+    {"/Bibs.html", OnPostBibs},
+    {"/DivisionMan.html", OnPostDivisionMan},
+    {"/EditScoring.html", OnPostEditScoring},
+    {"/TeamCostSetup.html", OnPostTeamCostSetup},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,
