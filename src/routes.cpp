@@ -4,6 +4,8 @@
 #include "routes.h"
 
 #include "links/meetdownload.h"
+#include "links/resultsupload.h"
+#include "links/siteuploads.h"
 #include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
 #include "pages/operations/classicentry.h"
@@ -82,6 +84,7 @@ const SRoute kGetRoutes[] = {
     {"/GetRelayTeamName.html", OnGetGetRelayTeamName},
     {"/GetTeamScores.json", OnGetGetTeamScores},
     {"/heatsheet.html", OnGetHeatsheet},
+    {"/GetUploadStatus.html", OnGetGetUploadStatus},
     {"/Header.html", OnGetHeader},
     {"/ImportLVCC.html", OnGetImportLVCC},
     {"/JD.html", OnGetJD},
@@ -112,6 +115,7 @@ const SRoute kGetRoutes[] = {
     {"/UnSeedEvent.html", OnGetUnSeedEvent},
     {"/UpdateCCResults.html", OnGetUpdateCCResults},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
+    {"/UploadMeet.html", OnGetUploadMeet},
     {"/ValidateBirthday.html", OnGetValidateBirthday},
     {"/VerifyBib.html", OnGetVerifyBib},
     {"/ViewNormalResults.html", OnGetViewNormalResults},

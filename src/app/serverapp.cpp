@@ -54,8 +54,11 @@ CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAu
 }
 
 CServerApp::~CServerApp() {
-    // The update workers read the application: they end first.
+    // The update workers and a running results upload read the application
+    // and the meet: they end first (every wait of theirs is bounded, and the
+    // network stop raised after the web server ended cuts them short).
     m_updates.Join();
+    m_resultsUpload.Join();
     {
         CLock lock;
         DeleteTimingObjects();

@@ -14,9 +14,10 @@
 
 namespace {
 
-std::mutex g_progressMutex;
-ProgressReceiver g_pProgress = nullptr;
-void* g_pProgressContext = nullptr;
+// Each thread has its own receiver, so two uploads on two workers never
+// report into each other's page.
+thread_local ProgressReceiver g_pProgress = nullptr;
+thread_local void* g_pProgressContext = nullptr;
 
 }  // namespace
 
@@ -101,24 +102,20 @@ int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile
     return fwrite(pBody, 1, static_cast<size_t>(nBody), pFile) == static_cast<size_t>(nBody) ? 0 : -1;
 }
 
-void SetProgressReceiver(ProgressReceiver pReceiver, void* pContext) {
-    std::lock_guard<std::mutex> guard(g_progressMutex);
-    assert(g_pProgress == nullptr);
+bool SetProgressReceiver(ProgressReceiver pReceiver, void* pContext) {
+    if (g_pProgress != nullptr) return false;
     g_pProgress = pReceiver;
     g_pProgressContext = pContext;
+    return true;
 }
 
 void ClearProgressReceiver(ProgressReceiver pReceiver) {
-    std::lock_guard<std::mutex> guard(g_progressMutex);
-    assert(g_pProgress == pReceiver);
     if (g_pProgress == pReceiver) {
         g_pProgress = nullptr;
         g_pProgressContext = nullptr;
     }
-    (void)pReceiver;
 }
 
 void ReportProgress(int nKind, int nPercent, const char* szPath) {
-    std::lock_guard<std::mutex> guard(g_progressMutex);
     if (g_pProgress != nullptr) g_pProgress(nKind, nPercent, szPath, g_pProgressContext);
 }

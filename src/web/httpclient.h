@@ -53,9 +53,13 @@ char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAn
 // Writes the body of a GET to an open stream.  0 written; -1 failed.
 int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile);
 
-// Upload progress: kind 3, percent 0 to 100, the file's path, the context.
+// Upload progress: a kind (3 = percent 0 to 100 of a file sent, 1 = a
+// message line, ...), a value, a path or text, the context.  The receiver
+// belongs to the thread that registers it: uploads on other threads never
+// report to it.  Registering fails (false) while the thread has one already;
+// clearing removes only the receiver named.
 using ProgressReceiver = void (*)(int nKind, int nPercent, const char* szPath, void* pContext);
-void SetProgressReceiver(ProgressReceiver pReceiver, void* pContext);
+bool SetProgressReceiver(ProgressReceiver pReceiver, void* pContext);
 void ClearProgressReceiver(ProgressReceiver pReceiver);
-// Calls the registered receiver, if any.
+// Calls this thread's receiver, if any.
 void ReportProgress(int nKind, int nPercent, const char* szPath);

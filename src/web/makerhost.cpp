@@ -7,6 +7,9 @@
 #ifndef LORVANE_MAKER_HOST_DEFAULT
 #define LORVANE_MAKER_HOST_DEFAULT ""
 #endif
+#ifndef LORVANE_MAKER_UPLOAD_HOST_DEFAULT
+#define LORVANE_MAKER_UPLOAD_HOST_DEFAULT ""
+#endif
 
 bool ParseMakerHost(const char* szText, SMakerHost* pHost) {
     if (szText == nullptr || *szText == '\0') return false;
@@ -32,4 +35,9 @@ bool ParseMakerHost(const char* szText, SMakerHost* pHost) {
 bool GetMakerHost(SMakerHost* pHost) {
     const char* szEnv = getenv("LORVANE_MAKER_HOST");
     return ParseMakerHost(szEnv != nullptr ? szEnv : LORVANE_MAKER_HOST_DEFAULT, pHost);
+}
+
+bool GetMakerUploadHost(SMakerHost* pHost) {
+    const char* szEnv = getenv("LORVANE_MAKER_UPLOAD_HOST");
+    return ParseMakerHost(szEnv != nullptr ? szEnv : LORVANE_MAKER_UPLOAD_HOST_DEFAULT, pHost);
 }

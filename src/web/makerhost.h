@@ -17,3 +17,8 @@ bool ParseMakerHost(const char* szText, SMakerHost* pHost);
 
 // The host in use; false when there is none.
 bool GetMakerHost(SMakerHost* pHost);
+
+// The maker's upload host, where the meet archive is posted: a second host
+// beside the web host, set the same way (the build's default, overridden by
+// LORVANE_MAKER_UPLOAD_HOST).  False when there is none.
+bool GetMakerUploadHost(SMakerHost* pHost);
