@@ -25,7 +25,6 @@ namespace {
 constexpr char kInfoHeader[] = "Lorvane Track & Field Results Upload Information";
 constexpr char kConnectError[] = "Error: Unable to connect to Lorvane Server.";
 constexpr char kReadError[] = "Error: Unable to read from Lorvane Server.";
-constexpr int kConnectTimeoutMs = 5000;
 
 // The value after "KEY:" (any case) and its blanks at the start of the line
 // at *pnPos, cut at its first CR; *pnPos moves past the line's LF.  False

@@ -24,11 +24,9 @@
 #include "platform/socket.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
-#include "web/webserver.h"
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
 
 struct SFileCloser {
     void operator()(FILE* p) const {
@@ -117,24 +115,19 @@ int PostFile(const SMakerHost& host, const char* szPath, const std::string& sBou
 }
 
 // GETs a path from the site with the program's usual request lines and
-// reads the whole answer.  0 with the body; -2 no connection; -1 a failed
-// send or read, or no body.
+// reads the whole answer (bounded as every exchange).  0 with the body; -1
+// no connection, a failed exchange or no body.
 int SiteGet(const SMakerHost& host, const std::string& sPath, std::string* pBody) {
-    Socket s = ConnectToHost(host.sHost.c_str(), host.nPort, kConnectTimeoutMs);
-    if (s == kInvalidSocket) return -2;
-    CSocketGuard guard(s);
-    const std::string sRequest = "GET " + sPath + " HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\nHost: " +
-                                 host.sHost + "\r\nConnection: close\r\n\r\n";
-    if (SendRaw(s, sRequest.data(), static_cast<long>(sRequest.size())) != 0) return -1;
+    CWebBuffer head;
+    head.Printf("GET %s HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\nHost: %s\r\nConnection: close\r\n\r\n",
+                sPath.c_str(), host.sHost.c_str());
     CWebBuffer answer;
     char* pData = nullptr;
     int nBody = 0;
-    int nContentLength = 0;
-    if (ReadHttpMessage(s, &answer, &pData, &nBody, &kClientLimits, &nContentLength) != 0 || pData == nullptr) {
+    if (HttpExchange(host.sHost.c_str(), host.nPort, head, nullptr, 0, &answer, &pData, &nBody) != 0 ||
+        pData == nullptr || nBody <= 0) {
         return -1;
     }
-    if (nContentLength > 0 && nBody > nContentLength) nBody = nContentLength;
-    if (nBody <= 0) return -1;
     pBody->assign(pData, static_cast<size_t>(nBody));
     return 0;
 }

@@ -38,7 +38,7 @@ const char* SiteContentType(const std::string& sPath);
 int UploadFileToSite(const SMakerHost& host, const std::string& sPath, const char* szContentType, int nUserId,
                      int nMeetId);
 // Links the index page on the site.  0 linked or linked already; 2 the site
-// does not offer the file; -2 no connection; -1 no answer.
+// does not offer the file; -1 no connection or no answer.
 int LinkResultsOnSite(const SMakerHost& host, const char* szIndexName, int nUserId, int nMeetId);
 // Posts every file of the folder, then links the index page when the folder
 // holds it.  Errors and remarks go to the progress receiver as kind-1
