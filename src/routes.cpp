@@ -35,6 +35,8 @@
 #include "pages/setup/team_fees.h"
 #include "pages/setup/team_relays.h"
 #include "reports/announcer.h"
+#include "reports/entry_exports.h"
+#include "reports/full_results.h"
 #include "reports/pdf_pages.h"
 #include "reports/report_pages.h"
 #include "reports/results_view.h"
@@ -49,6 +51,12 @@ const SRoute kGetRoutes[] = {
     {"/AllResults.html", OnGetAllResults},
     {"/Announcer.html", OnGetAnnouncer},
     {"/AnnouncerEventView.html", OnGetAnnouncerEventView},
+    {"/Export.txt", OnGetExport},
+    {"/export3.txt", OnGetExport3},
+    {"/export4.txt", OnGetExport4},
+    {"/export5.txt", OnGetExport5},
+    {"/ExportStuff.txt", OnGetExportStuff},
+    {"/FullResults.txt", OnGetFullResults},
     {"/AthleteList.html", OnGetAthleteList},
     {"/AthleteSeedList.html", OnGetAthleteSeedList},
     {"/AthleteList2.html", OnGetAthleteList2},

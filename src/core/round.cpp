@@ -1,6 +1,8 @@
 // CRound and CHeat: defaults, copies and file forms.
 #include "core/round.h"
 
+#include "core/event.h"
+
 namespace {
 // Stored in the file: never change.
 constexpr int kFullHeatSince = 9;
@@ -51,6 +53,18 @@ CRound& CRound::operator=(const CRound& other) {
     m_aHeatWinds = other.m_aHeatWinds;
     m_noteName = other.m_noteName;
     return *this;
+}
+
+int CRound::GetSeriesCount(int nType) const {
+    if (nType & (ET_RUNNING | ET_RELAY)) return 0;
+    const CDataArray<CMark>* pHeader = m_aMarkLists.GetAt(0);
+    const int nCount = pHeader ? pHeader->GetSize() : 0;
+    return nCount == 0 && (nType & ET_HORIZONTAL) ? CEvent::kDefaultAttempts : nCount;
+}
+
+CMark MarkAt(const CDataArray<CMark>* pList, int i) {
+    const CMark* pMark = pList ? pList->GetAt(i) : nullptr;
+    return pMark ? *pMark : CMark();
 }
 
 int CRound::GetRecordSize(int nVersion) { return nVersion < kFullRoundSince ? kOldRecordSize : kRecordSize; }

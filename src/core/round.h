@@ -141,6 +141,11 @@ public:
     // byte above 0).
     bool IsPartWind() const { return static_cast<int8_t>(m_abPageFlags[0]) > 0; }
 
+    // The attempt columns of the round for the type bits it is shown with
+    // (an event's, or a combined part's): the size of the header list; 6
+    // when that is empty in a horizontal event; 0 in races and relays.
+    int GetSeriesCount(int nType) const;
+
     CDataArray<CResult> m_aResults;
     // The round's mark lists; the first is the header list (one mark per
     // attempt column), whose length is the default number of attempts.
@@ -152,3 +157,7 @@ public:
 private:
     void TakeRoundId(CFileStream* pFile);
 };
+
+// Element i of a mark list without growing the list: an empty mark for an
+// index outside it (a negative one included) or a null list.
+CMark MarkAt(const CDataArray<CMark>* pList, int i);

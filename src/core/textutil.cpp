@@ -354,3 +354,13 @@ int TextToInt(const char* szText) {
     const long nValue = strtol(szText, nullptr, 10);
     return nValue < INT_MIN ? INT_MIN : nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
 }
+
+std::string CleanText(const char* szText, const char* szFrom, const char* szTo) {
+    std::string s;
+    for (const char* p = szText ? szText : ""; *p; ++p) {
+        if (*p == '\r' || *p == '\n') continue;
+        const char* pFound = strchr(szFrom, *p);
+        s += pFound ? szTo[pFound - szFrom] : *p;
+    }
+    return s;
+}

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/array.h"
 #include "core/lock.h"
@@ -120,3 +121,13 @@ int TextToInt(const char* szText);
 // Removes blanks, tabs, carriage returns and line feeds from both ends in
 // place; returns szText (null for null).
 char* TrimWhitespace(char* szText);
+
+// A stored text made safe for one field of a separated line: each byte of
+// szFrom becomes the byte at the same place in szTo, and carriage returns
+// and line feeds are left out.  A null text gives "".
+std::string CleanText(const char* szText, const char* szFrom, const char* szTo);
+inline std::string CleanText(const char* szText, char cFrom, char cTo) {
+    const char szFrom[2] = {cFrom, 0};
+    const char szTo[2] = {cTo, 0};
+    return CleanText(szText, szFrom, szTo);
+}

@@ -9,6 +9,7 @@
 
 #include "core/database.h"
 #include "core/lock.h"
+#include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "platform/atomicfile.h"
 
@@ -24,15 +25,6 @@ void AppendF(std::string& s, const char* szFormat, ...) {
     if (n < 0) return;
     s.append(szBuf, static_cast<size_t>(n) < sizeof(szBuf) ? static_cast<size_t>(n) : sizeof(szBuf) - 1);
     s += "\r\n";
-}
-
-std::string CleanText(const char* szText, char cFrom, char cTo) {
-    std::string s;
-    for (const char* p = szText ? szText : ""; *p; ++p) {
-        if (*p == '\r' || *p == '\n') continue;
-        s += *p == cFrom ? cTo : *p;
-    }
-    return s;
 }
 
 const char* DisplayName(const CEvent* pEvent) {

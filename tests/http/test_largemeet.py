@@ -1,6 +1,8 @@
 """The generator's large meet (3,000 athletes, 90 events) opened in the real
 program: every main page answers on it, quickly, and the names that need
 escaping come back as they were typed."""
+import csv
+import io
 import json
 import os
 import subprocess
@@ -90,6 +92,25 @@ class LargeMeetTest(unittest.TestCase):
                 self.assertNotIn(b'Critical Error', response.body)
                 self.assertNotIn(b'url=error.html', response.body[:400].lower())
                 self.assertLess(seconds, 2.0)
+
+    def test_exports_of_the_whole_meet(self):
+        full_fields = {'2': 18, 'E': 11, 'O': 21, 'T': 11, 'A': 25, 'R': 21, 'F': 8}
+        for path in ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt',
+                     '/ExportStuff.txt']:
+            with self.subTest(path=path):
+                response, seconds = self.timed_get(path)
+                self.assertEqual(response.status, 200)
+                self.assertLess(seconds, 2.0)
+                if path == '/FullResults.txt':
+                    for line in response.body.split(b'\r\n')[:-1]:
+                        fields = line.split(b'|')
+                        kind = fields[0].decode('latin-1')
+                        want = 8 + int(fields[6]) if kind == 'L' else full_fields[kind]
+                        self.assertEqual(len(fields), want, line)
+                elif path == '/Export.txt':
+                    rows = list(csv.reader(io.StringIO(response.body.decode('latin-1'), newline='')))
+                    self.assertGreater(len(rows), 1)
+                    self.assertEqual({len(row) for row in rows[1:]}, {17})
 
     def test_every_round_answers_its_data(self):
         slowest = 0.0

@@ -30,7 +30,8 @@ RESULT_FILE = '%03d-1-01.lif' % RACE
 
 PAGES = ['/events.html', '/events2.html', '/EventList.json', '/GetEvent.json?eventid=%d&roundid=1' % RACE,
          '/ViewTeamResults.html', '/AllResults.html', '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % RACE,
-         '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % OPEN]
+         '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % OPEN,
+         '/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt']
 
 
 def cache_meet():
@@ -127,6 +128,7 @@ class PageCacheTest(unittest.TestCase):
         cases = [('/EventList.json', lambda: self.post_results('10.31t', '10.52t')),
                  ('/GetEvent.json?eventid=%d&roundid=1' % RACE, lambda: self.post_results('10.61t', '10.41t')),
                  ('/AllResults.html', lambda: self.post_results('10.20t', '10.21t')),
+                 ('/FullResults.txt', lambda: self.post_results('10.25t', '10.26t')),
                  ('/ViewTeamResults.html', lambda: post_and_score('10.20t', '10.11t'))]
         for path, change in cases:
             with self.subTest(path=path):

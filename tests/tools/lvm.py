@@ -189,6 +189,8 @@ def meet_image(meet):
     img.text(128, 128, meet.get('title', ''))
     img.text(256, 16, meet.get('site', ''))
     img.text(272, 16, meet.get('number', ''))
+    img.text(288, 32, meet.get('city', ''))
+    img.text(320, 8, meet.get('state', ''))
     img.date(328, meet.get('first_day', (0,) * 6))
     img.date(352, meet.get('last_day', (0,) * 6))
     img.text(448, 256, meet.get('folder', ''))
@@ -203,6 +205,8 @@ def meet_image(meet):
     img.i32(2924, meet.get('division_type', 0))
     img.i32(2928, meet.get('gender_wording', 1))
     img.date(2932, meet.get('age_date', (0,) * 6))
+    img.i32(2956, meet.get('venue', 0))
+    img.text(3572, 16, meet.get('meet_code', ''))
     return img.b
 
 
@@ -251,6 +255,7 @@ def write_round(w, rd):
     img.i32(24, rd.get('status', 0)).date(28, rd.get('start', (0,) * 6)).text(52, 8, rd.get('part', ''))
     img.i32(76, rd.get('id', 0)).i32(108, rd.get('qual', 0)).i32(220, rd.get('part_type', 0))
     img.i32(240, rd.get('attempts', 0)).date(196, rd.get('printed', (0,) * 6))
+    img.text(124, 64, rd.get('advance_note', '')).raw(236, bytes([rd.get('part_wind', 0)]))
     w.raw(img.b[:tag_round(w.version)])
     w.array(TAG_RESULT, rd.get('rows', []), lambda r: write_result(w, r))
     w.array(TAG_MARKLIST, rd.get('mark_lists', []), w.marks)
@@ -268,7 +273,9 @@ def write_event(w, ev):
            .i32(104, ev.get('lanes', 8)).i32(108, ev.get('measure', 0)).i32(112, ev.get('lane_type', 0))
            .i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)).i32(148, ev.get('wind', 0))
            .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0))
-           .text(188, 32, ev.get('alt', '')))
+           .text(188, 32, ev.get('alt', ''))
+           .i32(4, ev.get('ext_key', 0)).i32(8, ev.get('ext_state', 0)).text(152, 16, ev.get('tfrrs', ''))
+           .i32(144, ev.get('non_scoring', 0)))
     if ev.get('hosted_round') is not None:
         img.raw(168, b'\x01').i32(172, ev['hosted_round'])
     w.raw(img.b)
@@ -277,7 +284,9 @@ def write_event(w, ev):
 
 def write_team(w, t):
     img = (Image(TAG_TEAM).i32(0, t['id']).text(4, 64, t['name']).text(68, 16, t.get('short', ''))
-           .text(84, 8, t.get('abbr', '')))
+           .text(84, 8, t.get('abbr', '')).text(92, 32, t.get('coach', '')).text(124, 32, t.get('text124', ''))
+           .text(156, 32, t.get('city', '')).text(188, 8, t.get('state', '')).i32(1252, t.get('ext_key', 0))
+           .i32(1256, t.get('ext_state', 0)).text(1264, 16, t.get('text1264', '')))
     w.raw(img.b)
     w.array(TAG_TEAMSCORE, t.get('scores', []),
             lambda s: w.raw(Image(TAG_TEAMSCORE).i32(0, s[0]).i32(4, s[1]).i32(8, s[2]).f32(12, s[3]).b))
@@ -286,7 +295,10 @@ def write_team(w, t):
 def write_athlete(w, a):
     img = (Image(TAG_ATHLETE).i32(0, a['id']).i32(12, a['gender']).text(16, 32, a['first'])
            .text(80, 32, a['last']).text(112, 16, a.get('grade', '')).i32(128, a.get('division', 0))
-           .date(132, a.get('born', (0,) * 6)).i32(172, a.get('team', 0)).text(188, 16, a.get('bib', '')))
+           .date(132, a.get('born', (0,) * 6)).i32(172, a.get('team', 0)).text(188, 16, a.get('bib', ''))
+           .text(48, 32, a.get('second', '')).i32(4, a.get('ext_key', 0)).i32(8, a.get('ext_state', 0))
+           .i32(156, a.get('age', 0)).text(272, 32, a.get('city', '')).text(304, 8, a.get('state', ''))
+           .text(360, 64, a.get('email', '')).text(424, 32, a.get('text424', '')))
     w.raw(img.b)
     w.array(TAG_ENTRY, a.get('entries', []), lambda e: write_entry(w, e))
     contacts = a.get('contacts', [''] * 5)
@@ -859,6 +871,127 @@ def enter_meet():
     return meet
 
 
+def exports_meet():
+    """The meet of the export tests: every kind of event (a windy 100 m in
+    two heats, a metric long jump, a high jump with bar heights, a
+    three-round and a one-round relay, a three-part combined event with a
+    tie, an unseeded 200 m, a three-round 400 m with an "nwi" heat wind, an
+    English shot put) and names holding every separator the exports use."""
+    def t(h):
+        return (h * 100, 3, 2)
+
+    def w(tenths):
+        return (1000 + tenths, 5)
+
+    def entry(event, seed=(0, 0), scratched=0):
+        return {'event': event, 'seed': seed, 'scratched': scratched}
+
+    def ath(aid, first, last, gender, team, bib, entries, **kw):
+        for e in entries:
+            e['owner'] = aid
+        a = {'id': aid, 'gender': gender, 'first': first, 'last': last, 'team': team, 'bib': bib,
+             'grade': kw.pop('grade', 'Jr'), 'entries': entries}
+        a.update(kw)
+        return a
+
+    athletes = [
+        ath(20, 'Al', 'Ames', 2, 10, '101', [entry(1, t(1050)), entry(2, (600, 2)), entry(7, t(2250)), entry(8)],
+            second='B', division=50, born=(2008, 3, 4, 0, 0, 0), age=18, city='Salem', state='OR',
+            email='al@ames.org', text424='TF-AMES', contacts=['', 'SF2-AMES', '', '', '']),
+        ath(21, 'Sean', "O'Brien", 2, 11, '102', [entry(1), entry(8)], grade='Sr', ext_key=7001, ext_state=1),
+        ath(22, 'Zo\xeb', 'Zane', 1, 10, '103', [entry(3), entry(7, scratched=1)], grade='So'),
+        ath(23, 'Pat', 'Smith|Jones', 2, 12, '104', [entry(1), entry(7, t(2310))],
+            contacts=['', 'SF2-PAT', '', '', '']),
+        ath(24, '"Di"', 'Ox, Jr', 2, 13, '105', [entry(1)]),
+        ath(25, 'Lin', 'Break\nName', 2, 10, '106', [entry(1)]),
+        ath(26, 'Ed', 'Eel', 2, 11, '107', [entry(2, (600, 2)), entry(9)]),
+        ath(27, 'Fay', 'Fox', 1, 11, '108', [entry(3)]),
+        ath(28, 'Gus', 'Gray', 2, 10, '109', [entry(6)]),
+        ath(29, 'Hal', 'Hunt', 2, 11, '110', [entry(6), entry(9)]),
+        ath(30, 'Ivy', 'Ives', 1, 13, '111', []),
+        ath(31, 'Ben', '<b>Bold</b>', 2, 10, '112', [entry(6)]),
+        ath(32, 'Cat', 'Ctl\x01Byte', 1, 11, '113', [entry(3)]),
+    ]
+    dash = {'id': 1, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'wind': 1,
+            'rounds': [{'id': 1, 'status': 1, 'heat_winds': [w(12)], 'rows': [
+                {'athlete': 20, 'heat': 0, 'lane': 3, 'seed': t(1050)},
+                {'athlete': 21, 'heat': 0, 'lane': 4},
+                {'athlete': 23, 'heat': 1, 'lane': 3},
+                {'athlete': 24, 'heat': 1, 'lane': 4}]}]}
+    jump = {'id': 2, 'name': 'Long Jump', 'code': 'LJ', 'gender': 2, 'type': 1, 'nrounds': 1, 'measure': 2,
+            'division': 50, 'rounds': [{'id': 2, 'status': 1, 'rows': [
+                {'athlete': 26, 'heat': 0, 'lane': 0, 'seed': (600, 2)},
+                {'athlete': 20, 'heat': 0, 'lane': 1}]}]}
+    high = {'id': 3, 'name': 'High Jump', 'code': 'HJ', 'gender': 1, 'type': 2, 'nrounds': 1, 'measure': 2,
+            'tfrrs': 'hjw', 'rounds': [{'id': 3, 'status': 1, 'mark_lists': [[(150, 2), (155, 2), (160, 2)]],
+                                       'rows': [
+                {'athlete': 27, 'heat': 0, 'lane': 0, 'mark': (155, 2),
+                 'attempts': [(200, 4), (120, 4), (111, 4)]},
+                {'athlete': 22, 'heat': 0, 'lane': 1, 'mark': (155, 2), 'attempts': [(0, 0), (200, 4), (111, 4)]},
+                {'athlete': 32, 'heat': 0, 'lane': 2, 'mark': (-3, 2), 'attempts': [(111, 4)]}]}]}
+    relay4 = {'id': 4, 'name': '4x100 Relay', 'code': '4x1', 'gender': 2, 'type': 8, 'nrounds': 3, 'legs': 4,
+              'wind': 1, 'rounds': [
+                  {'id': 4, 'status': 1, 'heat_winds': [w(5)],
+                   'rows': [{'relay': 40, 'heat': 0, 'lane': 3, 'mark': t(4210), 'seed': t(4250)}]},
+                  {'id': 5, 'status': 1, 'rows': [{'relay': 41, 'heat': 0, 'lane': 4, 'mark': t(4190)},
+                                                  {'relay': 40, 'heat': 0, 'lane': 3, 'mark': t(4200)}]},
+                  {'id': 6, 'status': 1, 'rows': [{'relay': 40, 'heat': 0, 'lane': 4, 'mark': t(4180)}]}]}
+    relay16 = {'id': 5, 'name': '4x400 Relay', 'code': '4x4', 'gender': 1, 'type': 8, 'nrounds': 1, 'legs': 4,
+               'rounds': [{'id': 7, 'status': 1, 'rows': [
+                   {'relay': 43, 'heat': 0, 'lane': 2, 'mark': t(24400), 'seed': t(24500)}]}]}
+
+    def part(rid, code, ptype, name, rows, **kw):
+        rd = {'id': rid, 'status': 1, 'part': code, 'part_type': ptype, 'name': name, 'rows': rows}
+        rd.update(kw)
+        return rd
+
+    tri = {'id': 6, 'name': 'Triathlon', 'code': 'TRI', 'gender': 2, 'type': 16, 'nrounds': 3, 'rounds': [
+        part(8, '100', 4, '100 Meters', [{'athlete': a, 'heat': 0, 'lane': i, 'mark': t(m)}
+                                         for i, (a, m) in enumerate([(28, 1100), (29, 1100), (31, 1200)])],
+             part_wind=1, heat_winds=[w(10)]),
+        part(9, 'LJ', 1, 'Long Jump', [{'athlete': a, 'heat': 0, 'lane': i, 'mark': (m, 2), 'attempts': [(m, 2)]}
+                                       for i, (a, m) in enumerate([(28, 650), (29, 650), (31, 600)])]),
+        part(10, '800', 4, '800 Meters', [{'athlete': a, 'heat': 0, 'lane': i, 'mark': t(m)}
+                                          for i, (a, m) in enumerate([(28, 13000), (29, 13000), (31, 14000)])])]}
+    open200 = {'id': 7, 'name': '200 Meters', 'code': '200', 'gender': 2, 'type': 4, 'nrounds': 1,
+               'rounds': [{'id': 11}]}
+    quarter = {'id': 8, 'name': '400 Meters', 'code': '400', 'gender': 2, 'type': 4, 'nrounds': 3, 'wind': 1,
+               'rounds': [
+                   {'id': 12, 'status': 1, 'heat_winds': [(-9, 5)],
+                    'rows': [{'athlete': 20, 'heat': 0, 'lane': 1, 'mark': t(5000)},
+                             {'athlete': 21, 'heat': 0, 'lane': 2, 'mark': t(5100)}]},
+                   {'id': 13, 'status': 1, 'rows': [{'athlete': 20, 'heat': 0, 'lane': 1, 'mark': t(4950)}]},
+                   {'id': 14, 'status': 1, 'heat_winds': [w(15)],
+                    'rows': [{'athlete': 20, 'heat': 0, 'lane': 3, 'mark': (490001, 3, 4)}]}]}
+    shot = {'id': 9, 'name': 'Shot Put', 'code': 'SP', 'gender': 2, 'type': 1, 'nrounds': 1, 'measure': 1,
+            'rounds': [{'id': 15, 'status': 1, 'rows': [
+                {'athlete': 29, 'heat': 0, 'lane': 0, 'mark': (1945, 1), 'attempts': [(1945, 1), (-2, 1), (1901, 1)]},
+                {'athlete': 26, 'heat': 0, 'lane': 1, 'mark': (1800, 1), 'attempts': [(1800, 1)]}]}]}
+
+    def relay(rid, team, event, members, rnd, seed):
+        return {'id': rid, 'team': team, 'event': event, 'members': members + [0] * (32 - len(members)),
+                'letter': 'A', 'round': rnd, 'entry': {'event': event, 'seed': seed, 'owner': rid, 'relay': rid}}
+
+    return {
+        'name': 'Lorvane Invitational', 'title': 'North Field', 'site': 'S1', 'number': '77', 'city': 'Harbor',
+        'state': 'OR', 'venue': 1, 'meet_code': 'MC10', 'first_day': MEET_DAY, 'last_day': MEET_DAY,
+        'age_date': MEET_DAY, 'scoring_type': 1, 'gender_wording': 1, 'maxid': 60, 'round_counter': 20,
+        'events': [dash, jump, high, relay4, relay16, tri, open200, quarter, shot],
+        'teams': [
+            {'id': 0, 'name': 'Unattached'},
+            {'id': 10, 'name': 'Lee Prep', 'abbr': 'LP', 'short': 'Lee', 'coach': 'Kim Lee', 'city': 'Salem',
+             'state': 'OR'},
+            {'id': 11, 'name': 'A&M', 'abbr': 'AM', 'ext_key': 5001, 'ext_state': 1, 'text1264': 'AM16'},
+            {'id': 12, 'name': 'Unattached', 'abbr': 'UN'},
+            {'id': 13, 'name': 'Bay|Club, "West"', 'abbr': 'unat9'},
+        ],
+        'athletes': athletes,
+        'divisions': [{'id': 50, 'name': 'Varsity'}],
+        'relays': [relay(40, 10, 4, [20, 22, 23, 25], -1, t(4250)), relay(41, 11, 4, [21, 0, 26, 29], 1, (0, 0)),
+                   relay(42, 10, 5, [22, 27, 30, 32], -1, t(24500)), relay(43, 10, 5, [22, 27, 30, 32], 0, t(24500))],
+    }
+
+
 def fixtures():
     """File name -> bytes of every committed fixture."""
     files = {}
@@ -885,6 +1018,7 @@ def fixtures():
     files['hub-bibs3-v12.lvm'] = write_meet(hub_meet(3), 12)[0]
     files['seed-v12.lvm'] = write_meet(seed_meet(), 12)[0]
     files['enter-v12.lvm'] = write_meet(enter_meet(), 12)[0]
+    files['exports-v12.lvm'] = write_meet(exports_meet(), 12)[0]
     high = dict(tiny)
     high['name'] = 'And\xe9 Relays'  # fourth byte above 127: the first word is negative
     files['highname-v00.lvm'] = write_meet(high, 0)[0]
@@ -894,7 +1028,7 @@ def fixtures():
 # The fixtures that are whole files of a supported version.
 READABLE = set(['tiny-v%02d.lvm' % v for v in range(WRITTEN_VERSION + 1)] +
                ['grades-v02.lvm', 'repairs-v12.lvm', 'highname-v00.lvm', 'hub-v12.lvm', 'hub-bibs3-v12.lvm', 'seed-v12.lvm',
-                'enter-v12.lvm'])
+                'enter-v12.lvm', 'exports-v12.lvm'])
 
 
 def main(argv):

@@ -38,18 +38,8 @@ std::string MarkText(const CMark& mark, int nUnit) {
     return mark.Format(szMark, nUnit, nUnit == kMarkTime ? 2 : 0);
 }
 
-// An element of a mark list without growing the list; an empty mark when
-// the list does not reach it.
-CMark MarkAt(const CDataArray<CMark>* pList, int i) {
-    const CMark* pMark = pList ? pList->GetAt(i) : nullptr;
-    return pMark ? *pMark : CMark();
-}
-
 int SeriesCount(const SRoundView& view) {
-    if (view.bStandings || (view.nType & (ET_RUNNING | ET_RELAY))) return 0;
-    const CDataArray<CMark>* pHeader = view.pRound->m_aMarkLists.GetAt(0);
-    const int nCount = pHeader ? pHeader->GetSize() : 0;
-    return nCount == 0 && (view.nType & ET_HORIZONTAL) ? CEvent::kDefaultAttempts : nCount;
+    return view.bStandings ? 0 : view.pRound->GetSeriesCount(view.nType);
 }
 
 // The attempt columns of a row that are shown: the smaller of the series

@@ -84,12 +84,6 @@ int CompetitorId(const CResult& row) { return row.m_nAthleteId != 0 ? row.m_nAth
 
 bool IsTyped(const CMark& mark) { return mark.m_nSource == kMarkSourceTyped; }
 
-// A mark of a list without growing the list; an empty mark past its end.
-CMark MarkAt(const CDataArray<CMark>* pList, int i) {
-    const CMark* pMark = pList ? pList->GetAt(i) : nullptr;
-    return pMark ? *pMark : CMark();
-}
-
 // The heat a page shows: heat 0 when the round has fewer than two heats.
 int ShownHeat(CDatabase* pDb, int nEventId, int nRound, int nHeat, int* pnHeats, CLock* pLock) {
     const int nHeats = pDb->GetNextHeatNumber(nEventId, nRound, pLock);

@@ -1,0 +1,58 @@
+// The pieces the meet's text exports share.
+#include "reports/export_fields.h"
+
+#include <algorithm>
+
+#include "core/database.h"
+#include "core/textutil.h"
+
+int RoundTypeBits(const CEvent& event, const CRound& round) {
+    return event.IsType(ET_COMBINED) ? round.m_nPartType : event.m_nType;
+}
+
+int CountedAttempts(const CResult& row, int nSeries) {
+    return std::max(0, std::min(nSeries, row.m_aAttempts.GetSize()));
+}
+
+bool HasValidAttempt(const CResult& row, int nSeries) {
+    for (int i = 0; i < CountedAttempts(row, nSeries); ++i)
+        if (row.m_aAttempts.GetAt(i)->IsValid()) return true;
+    return false;
+}
+
+bool IsEmptyRow(const CResult& row, int nSeries) {
+    return !HasValidAttempt(row, nSeries) && row.m_markResult.m_nValue == 0;
+}
+
+std::vector<int> StandingPlaces(const std::vector<int>& anTotals) {
+    std::vector<int> anPlaces(anTotals.size());
+    int nLast = 0;
+    int nPlace = 0;
+    for (size_t i = 0; i < anTotals.size(); ++i) {
+        if (anTotals[i] != nLast) {
+            nPlace = static_cast<int>(i) + 1;
+            nLast = anTotals[i];
+        }
+        anPlaces[i] = nPlace;
+    }
+    return anPlaces;
+}
+
+std::vector<int> StandingTotals(const CDataArray<CAthlete*>& aStandings) {
+    std::vector<int> anTotals;
+    for (int i = 0; i < aStandings.GetSize(); ++i)
+        anTotals.push_back(static_cast<int>((*aStandings.GetAt(i))->m_fStandingPoints));
+    return anTotals;
+}
+
+CMark AttemptWindAt(const CResult& row, int i) { return MarkAt(&row.m_aAttemptWinds, i); }
+CMark AttemptAt(const CResult& row, int i) { return MarkAt(&row.m_aAttempts, i); }
+
+std::string MarkText(const CMark& mark, int nUnit, int nDigits) {
+    char szMark[kMarkTextSize];
+    return mark.Format(szMark, nUnit, nDigits);
+}
+
+std::string PipeFieldText(const char* szText) { return CleanText(szText, "|", " "); }
+std::string CsvFieldText(const char* szText) { return CleanText(szText, ",\"", " '"); }
+std::string TabFieldText(const char* szText) { return CleanText(szText, "\t", " "); }

@@ -1,0 +1,63 @@
+// The pieces the meet's text exports share: the ids by which outside
+// programs know events, teams and athletes, a round's type bits and attempt
+// columns, the rows worth writing, standing places, bounded reads of the
+// mark lists, mark texts and the cleaners that keep a stored text inside
+// its field.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/round.h"
+#include "pages/operations/pagedata.h"
+
+class CAthlete;
+class CDatabase;
+class CEvent;
+class CLock;
+class CResult;
+
+// A record's export id: its site key when it came from the maker's site
+// (key state 1), else its id negated (the unattached team, id 0, gives 0).
+template <class TRecord>
+int ExportId(const TRecord* pRecord) {
+    if (pRecord == nullptr) return 0;
+    return pRecord->m_nExtKeyState == 1 ? pRecord->m_nExtKey : NegatedId(pRecord->m_nId);
+}
+
+// The type bits a round is written with: a combined event's part type, else
+// the event's own.
+int RoundTypeBits(const CEvent& event, const CRound& round);
+// The attempts of a row that are written: the row's attempts up to the
+// round's attempt columns.
+int CountedAttempts(const CResult& row, int nSeries);
+// Whether one of the counted attempts is a valid mark (a foul counts).
+bool HasValidAttempt(const CResult& row, int nSeries);
+// A row with no valid counted attempt and a result value of 0: nothing to
+// write (a DNS row holds a status and stays).
+bool IsEmptyRow(const CResult& row, int nSeries);
+
+// Places of a list sorted best first: a total that differs from the last
+// one seen takes its position + 1, equal totals share the place of the
+// first of them, and a leading run of 0 totals keeps place 0.
+std::vector<int> StandingPlaces(const std::vector<int>& anTotals);
+// The totals of a combined standing, copied before another standings call
+// rewrites the athletes' scratch totals.
+std::vector<int> StandingTotals(const CDataArray<CAthlete*>& aStandings);
+
+// Bounded reads: an empty mark outside the list, and the list never grows.
+inline CMark HeatWindAt(const CRound& round, int nHeat) { return MarkAt(&round.m_aHeatWinds, nHeat); }
+inline CMark BarHeightAt(const CRound& round, int i) { return MarkAt(round.m_aMarkLists.GetAt(0), i); }
+CMark AttemptWindAt(const CResult& row, int i);
+CMark AttemptAt(const CResult& row, int i);
+
+// CMark::Format into a string.
+std::string MarkText(const CMark& mark, int nUnit, int nDigits = 0);
+
+// The cleaners of each export; every one leaves out CR and LF.
+// "|" becomes a blank (the full results).
+std::string PipeFieldText(const char* szText);
+// "," becomes a blank and '"' a "'" (the CSV exports).
+std::string CsvFieldText(const char* szText);
+// A TAB becomes a blank (the tab-separated exports).
+std::string TabFieldText(const char* szText);
