@@ -17,13 +17,8 @@ class CEvent;
 class CLock;
 class CResult;
 
-// A record's export id: its site key when it came from the maker's site
-// (key state 1), else its id negated (the unattached team, id 0, gives 0).
-template <class TRecord>
-int ExportId(const TRecord* pRecord) {
-    if (pRecord == nullptr) return 0;
-    return pRecord->m_nExtKeyState == 1 ? pRecord->m_nExtKey : NegatedId(pRecord->m_nId);
-}
+// ExportId (pagedata.h): the site key of a record from the maker's site,
+// else its id negated.
 
 // The type bits a round is written with: a combined event's part type, else
 // the event's own.

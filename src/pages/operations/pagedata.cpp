@@ -22,7 +22,4 @@ const char* TeamNameText(const CTeam* pTeam) { return pTeam ? pTeam->m_szName : 
 
 const char* TeamAbbrevText(const CTeam* pTeam) { return pTeam ? pTeam->m_szAbbrev : "UNAT"; }
 
-int TeamScriptId(const CTeam* pTeam) {
-    if (!pTeam) return 0;
-    return pTeam->m_nExtKeyState == 1 ? pTeam->m_nExtKey : -pTeam->m_nId;
-}
+int TeamScriptId(const CTeam* pTeam) { return ExportId(pTeam); }

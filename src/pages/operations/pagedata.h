@@ -16,6 +16,15 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
 // -nId; 0 for the one int that has no negation.
 int NegatedId(int nId);
 
+// A record's export id, the number outside programs know it by: its site
+// key when it came from the maker's site (key state 1), else its id negated
+// (the unattached team, id 0, gives 0); 0 for no record.
+template <class TRecord>
+int ExportId(const TRecord* pRecord) {
+    if (pRecord == nullptr) return 0;
+    return pRecord->m_nExtKeyState == 1 ? pRecord->m_nExtKey : NegatedId(pRecord->m_nId);
+}
+
 inline const char* JsonBool(bool b) { return b ? "true" : "false"; }
 
 // A competitor's team: null for team id 0 (unattached) or a missing team.
