@@ -10,7 +10,9 @@
 #include "core/round.h"
 #include "core/textutil.h"
 #include "pages/operations/pagedata.h"
+#include "reports/checkin_sheets.h"
 #include "reports/heat_sheets.h"
+#include "reports/meet_results.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
 #include "web/appservices.h"
@@ -25,9 +27,9 @@ constexpr int kMaxCopies = 100;
 
 const SReportKind kReportKinds[] = {
     {1, "Meet Program", false, nullptr, nullptr},
-    {2, "Check in Sheets", false, nullptr, nullptr},
+    {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr},
     {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr},
-    {4, "Results", false, nullptr, nullptr},
+    {4, "Results", false, PrintMeetResultsJob, nullptr},
     {5, "Team Rosters", true, nullptr, nullptr},
 };
 
