@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the small images of the document root (webroot/): the button caps,
-the gender icons, the tree markers, the warning sign, the help icon and the
-seeding page's break markers.
+the gender icons, the tree markers, the warning sign, the construction
+notice's sign, the help icon and the seeding page's break markers.
 
 Run once from the repository root; the images are committed.  GIF and PNG
-files are written here with the standard library; the JPEG goes through
+files are written here with the standard library; the JPEGs go through
 ImageMagick's convert (Debian package imagemagick)."""
 
 import math
@@ -267,6 +267,32 @@ def draw_warning():
     write_jpg(os.path.join(ROOT, "Images", "warning.jpg"), img)
 
 
+def draw_construction():
+    """The notice of pages not built yet: an orange diamond road sign with a
+    black rim and a striped barrier, drawn like the warning sign."""
+    size = 96
+    img = Image(size, size, WHITE)
+    orange = (0xF0, 0x8C, 0x10)
+    c = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = abs(x - c) + abs(y - c)
+            if d <= c:
+                img.set(x, y, BLACK if d > c - 4 or (c - 8 < d <= c - 6) else orange)
+    # The barrier: two posts and a board of black and white stripes.
+    for y in range(34, 66):
+        for x in (30, 31, 32, 63, 64, 65):
+            img.set(x, y, BLACK)
+    for y in range(40, 52):
+        for x in range(24, 72):
+            edge = y in (40, 51) or x in (24, 71)
+            stripe = ((x - y) // 6) % 2 == 0
+            img.set(x, y, BLACK if edge or stripe else WHITE)
+    for x in range(26, 70):
+        img.set(x, 66, BLACK)
+    write_jpg(os.path.join(ROOT, "Images", "construction.jpg"), img)
+
+
 def draw_help_icon():
     img = Image(16, 16)
     disc(img, 8, 8, 7.5, (0x20, 0x60, 0xC0))
@@ -322,6 +348,7 @@ def main():
     draw_gender_icons()
     draw_tree_markers()
     draw_warning()
+    draw_construction()
     draw_help_icon()
     draw_break_markers()
     return 0

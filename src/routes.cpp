@@ -35,8 +35,10 @@
 #include "pages/setup/team_fees.h"
 #include "pages/setup/team_relays.h"
 #include "reports/announcer.h"
+#include "reports/announcer_lists.h"
 #include "reports/entry_exports.h"
 #include "reports/full_results.h"
+#include "reports/multi_results.h"
 #include "reports/pdf_pages.h"
 #include "reports/report_pages.h"
 #include "reports/results_view.h"
@@ -51,6 +53,14 @@ const SRoute kGetRoutes[] = {
     {"/AllResults.html", OnGetAllResults},
     {"/Announcer.html", OnGetAnnouncer},
     {"/AnnouncerEventView.html", OnGetAnnouncerEventView},
+    {"/AnnouncerOld.html", OnGetAnnouncerOld},
+    {"/AnnouncerResultsList.html", OnGetAnnouncerResultsList},
+    {"/AnnouncerTeamsList.html", OnGetAnnouncerTeamsList},
+    {"/AnnouncerEventList2.html", OnGetAnnouncerEventList2},
+    {"/AnnouncerAthletesList.html", OnGetAnnouncerAthletesList},
+    {"/AnnouncerResultsView.html", OnGetAnnouncerResultsView},
+    {"/AnnouncerTeamView.html", OnGetAnnouncerTeamView},
+    {"/MultiResults.html", OnGetMultiResults},
     {"/Export.txt", OnGetExport},
     {"/export3.txt", OnGetExport3},
     {"/export4.txt", OnGetExport4},

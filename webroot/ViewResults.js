@@ -20,7 +20,8 @@
  *
  * The pieces (CreateResultsBody, CreateResultsTable, CreateTeamResults,
  * CreateTeamTable, ResultsPointsText, ResultsEscape) serve other results
- * pages as well.
+ * pages as well; the older announcer page calls CreateResultsBody with the
+ * event alone and CreateTeamResults with one table.
  */
 
 function ResultsEscape(sText)
@@ -174,9 +175,18 @@ function CreateResultsTable(jsonEvent, aRows, sTitle, bHeat, bFieldSeries)
 }
 
 /* The overall table and/or one table per heat, rows marked DNS left out
-   unless bDNS. */
+   unless bDNS.  Switches not given take the results page's opening state:
+   overall on, heats off, field series off, DNS rows shown. */
 function CreateResultsBody(jsonEvent, bHeats, bOverall, bFieldSeries, bDNS)
 {
+	if (bHeats === undefined)
+		bHeats = false;
+	if (bOverall === undefined)
+		bOverall = true;
+	if (bFieldSeries === undefined)
+		bFieldSeries = false;
+	if (bDNS === undefined)
+		bDNS = true;
 	var aAll = jsonEvent.aResults instanceof Array ? jsonEvent.aResults : [];
 	var aRows = [];
 	for (var i = 0; i < aAll.length; i++)
@@ -251,9 +261,13 @@ function CreateTeamTable(oScores)
 	return sHtml + '</table>';
 }
 
-/* The tables of a list laid out by iAlign. */
+/* The tables of a list (or one table) laid out by iAlign. */
 function CreateTeamResults(aTables)
 {
+	if (aTables != null && typeof aTables == "object" && !(aTables instanceof Array))
+		aTables = [aTables];
+	if (!(aTables instanceof Array))
+		return "";
 	var sRows = "";
 	var sLeft = null;
 	var sRight = null;

@@ -28,12 +28,12 @@ class AnnouncerTest(MeetTestCase):
         self.assertIn('<b>Session</b>', text)
         self.assertIn("<div id='sess'>", text)
         self.assertIn("<div id='running'>", text)
-        self.assertNotIn("<div id='field'>", text)
+        self.assertNotIn("<div id='cross'>", text)
         self.assertEqual(text.count("<div id='E%d'>" % HEP), 1)
         parts = text[text.index("<div id='E%d'>" % HEP):]
         parts = parts[:parts.index('</table></div>')]
         self.assertEqual(re.findall(r'<span>(\d\)) ', parts), ['1)', '2)', '3)'])
-        self.assertIn('<span>2) High Jump</span>', parts)
+        self.assertIn('<span>2) Long Jump</span>', parts)
         self.assertNotIn('view(%d,' % HEP, text)
         for event in (DASH, E200, ODD):
             self.assertEqual(text.count('onclick="view(%d, 0, ' % event), 1, event)
