@@ -328,6 +328,7 @@ def over_http(build, meet_path, opts, rows):
                      ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x'),
                      ('/Announcer.html', '>= 0.2x'),
                      ('/AnnouncerEventView.html?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x'),
+                     ('/AnnouncerResultsList.html', '>= 0.2x'),
                      ('/FullResults.txt', '>= 0.2x'), ('/Export.txt', '>= 0.2x')]
             for path, target in pages if opts.runs('pages') else ():
                 answer = srv.get(path, timeout=60)
