@@ -4,21 +4,12 @@
 // the pages kept in tests/fixtures/announcer.
 #include "reports/announcer_lists.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/textutil.h"
+#include "golden.h"
 #include "pages/operations/pagefixture.h"
 #include "tempfolder.h"
 
 namespace {
-
-std::string Golden(const char* szName) {
-    std::ifstream file(std::string(LORVANE_TESTS_DIR) + "/fixtures/announcer/" + szName, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
 

@@ -3,11 +3,10 @@
 // byte for byte with the pages kept in tests/fixtures/announcer.
 #include "reports/announcer.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/textutil.h"
+#include "golden.h"
 #include "pages/operations/pagefixture.h"
 #include "pages/operations/score.h"
 #include "tempfolder.h"
@@ -15,14 +14,6 @@
 namespace {
 
 bool Has(const std::string& sText, const std::string& sPart) { return sText.find(sPart) != std::string::npos; }
-
-std::string Golden(const char* szName) {
-    std::ifstream file(std::string(LORVANE_TESTS_DIR) + "/fixtures/announcer/" + szName, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 class AnnouncerTest : public CPageFixture {

@@ -3,21 +3,8 @@
 // page kept in tests/fixtures/announcer.
 #include "reports/multi_results.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "golden.h"
 #include "pages/operations/pagefixture.h"
-
-namespace {
-
-std::string Golden(const char* szName) {
-    std::ifstream file(std::string(LORVANE_TESTS_DIR) + "/fixtures/announcer/" + szName, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 TEST(CombinedStandingPlacesTest, EqualTotalsSharePlacesAndOnlyTheLeadersPeersAreListed) {
     struct SCase {
