@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/meet.h"
 
@@ -36,6 +37,13 @@ int CEvent::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     if (!m_aRounds.Serialize(pFile, bLoad, &lock)) return 0;
     if (bLoad) RepairAttempts();
     return 1;
+}
+
+void CEvent::HoldCounts() {
+    m_nLanes = counts::Hold(m_nLanes, 0, counts::kMaxPositions);
+    m_nRounds = counts::Hold(m_nRounds, 0, counts::kMaxRounds);
+    m_nRelayLegs = counts::Hold(m_nRelayLegs, 0, counts::kMaxRelayLegs);
+    for (int r = 0; r < m_aRounds.GetSize(); ++r) m_aRounds.GetAt(r)->HoldCounts();
 }
 
 namespace {

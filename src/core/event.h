@@ -112,6 +112,11 @@ public:
 
     bool IsType(int32_t nBits) const { return (m_nType & nBits) != 0; }
 
+    // Holds every count that sizes a loop to its range (core/counts.h):
+    // lanes, round count, relay legs, and in each round the rounds' own
+    // counts and the rows' heat and lane indexes (out of range: -1, none).
+    void HoldCounts();
+
     CDataArray<CRound> m_aRounds;
 
 private:

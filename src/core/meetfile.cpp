@@ -214,6 +214,7 @@ bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
     // Preset team points belong to particular meets; the program knows of
     // none, so there is nothing to preset here.
     TrimNames(pDb, pLock);
+    for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) At(pDb->m_aEvents, i, pLock)->HoldCounts();
     return true;
 }
 

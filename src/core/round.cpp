@@ -1,6 +1,7 @@
 // CRound and CHeat: defaults, copies and file forms.
 #include "core/round.h"
 
+#include "core/counts.h"
 #include "core/event.h"
 
 namespace {
@@ -10,6 +11,17 @@ constexpr int kFullRoundSince = 11;
 constexpr int kHeatWindsSince = 5;
 constexpr int kRoundNameSince = 9;
 }  // namespace
+
+void CRound::HoldCounts() {
+    m_nQualify = counts::Hold(m_nQualify, 0, counts::kMaxPositions);
+    m_nQualifyByPlace = counts::Hold(m_nQualifyByPlace, 0, counts::kMaxPositions);
+    m_nAttempts = counts::Hold(m_nAttempts, 0, counts::kMaxAttempts);
+    for (int i = 0; i < m_aResults.GetSize(); ++i) {
+        CResult* pRow = m_aResults.GetAt(i);
+        pRow->m_nHeat = counts::HoldIndex(pRow->m_nHeat, counts::kMaxHeats);
+        pRow->m_nLane = counts::HoldIndex(pRow->m_nLane, counts::kMaxPositions);
+    }
+}
 
 CHeat::CHeat() { ZeroImage(static_cast<SHeatImage&>(*this)); }
 

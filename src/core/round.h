@@ -134,6 +134,10 @@ public:
     // is 0 first takes the next value of the stream's round counter.
     int Serialize(CFileStream* pFile, bool bLoad, CLock* pLock);
 
+    // Holds the qualifying sizes, the attempts and every row's heat and
+    // lane to their ranges (core/counts.h).
+    void HoldCounts();
+
     // Sets the status word to 0 (after the round's rows were removed).
     void ClearStatus() { m_nStatus = 0; }
 

@@ -95,10 +95,21 @@ void PrintHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CD
     const int nHeats = pMeet->GetNextHeatNumber(nEventId, nRound, &lock);
     for (int h = 0; h < nHeats; ++h) {
         StartHeat(h, nHeats, nWidth, doc);
-        const int nLanes = PositionsToPrint(pMeet, *pEvent, nRound, h, &lock);
-        for (int l = 0; l < nLanes; ++l) {
-            CResult* pRow = pMeet->FindRoundEntryAtHeatLane(nEventId, nRound, h, l, &lock);
-            if (pRow != nullptr) writeRow(*pEvent, *pRow, l, nColumnWidth, nWidth, &lock);
+        // The heat's rows by lane: the loop follows the rows, never the
+        // event's lane count.
+        CDataArray<CResult*> aRows;
+        pMeet->GetRoundResults(aRows, nEventId, nRound, h, &lock);
+        std::vector<CResult*> aByLane;
+        for (int i = 0; i < aRows.GetSize(); ++i)
+            if ((*aRows.GetAt(i))->m_nLane >= 0) aByLane.push_back(*aRows.GetAt(i));
+        std::stable_sort(aByLane.begin(), aByLane.end(),
+                         [](const CResult* a, const CResult* b) { return a->m_nLane < b->m_nLane; });
+        int nLastLane = -1;
+        for (CResult* pRow : aByLane) {
+            // One row a lane, as a lookup by lane finds it.
+            if (pRow->m_nLane == nLastLane) continue;
+            nLastLane = pRow->m_nLane;
+            writeRow(*pEvent, *pRow, pRow->m_nLane, nColumnWidth, nWidth, &lock);
         }
         EndHeat(nWidth, doc);
     }

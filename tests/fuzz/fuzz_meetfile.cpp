@@ -1,5 +1,6 @@
-// Fuzz entry: a meet data file of any bytes is loaded; a file that loads is
-// saved again and must load again.
+// Fuzz entry: a meet data file of any bytes is loaded; a file that loads
+// holds every count that sizes a loop in its range, is saved again and must
+// load again.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/meetfile.h"
 
@@ -24,6 +26,31 @@ std::string MemoryFile(const uint8_t* pData, size_t nSize, int* pFd) {
     return "/proc/self/fd/" + std::to_string(*pFd);
 }
 
+bool InRange(int n, int nLow, int nHigh) { return n >= nLow && n <= nHigh; }
+
+// Aborts when a loaded count could make a sheet or page loop without end.
+void CheckCounts(CDatabase& db) {
+    for (int i = 0; i < db.m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = db.m_aEvents.GetAt(i);
+        if (!InRange(pEvent->m_nLanes, 0, counts::kMaxPositions) ||
+            !InRange(pEvent->m_nRounds, 0, counts::kMaxRounds) ||
+            !InRange(pEvent->m_nRelayLegs, 0, counts::kMaxRelayLegs))
+            abort();
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CRound* pRound = pEvent->m_aRounds.GetAt(r);
+            if (!InRange(pRound->m_nQualify, 0, counts::kMaxPositions) ||
+                !InRange(pRound->m_nAttempts, 0, counts::kMaxAttempts))
+                abort();
+            for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+                const CResult* pRow = pRound->m_aResults.GetAt(k);
+                if (!InRange(pRow->m_nHeat, -1, counts::kMaxHeats) ||
+                    !InRange(pRow->m_nLane, -1, counts::kMaxPositions))
+                    abort();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -32,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (fd < 0) return 0;
     CDatabase db;
     if (LoadMeetFile(&db, sPath)) {
+        CheckCounts(db);
         char szFolder[] = "/tmp/lv-fuzz-XXXXXX";
         if (mkdtemp(szFolder)) {
             const std::string sSaved = std::string(szFolder) + "/" + kMeetFileName;

@@ -7,6 +7,7 @@
 
 #include "core/athlete.h"
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/entry.h"
 #include "core/event.h"
@@ -211,7 +212,7 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
         int nHeat = 0;
         if (nHeatOrder == kHeatFastLast) nHeat = CountSections(aMarkers.data(), n, bSectioned ? 1 : 0) - 1;
         if (nLanes >= 20 || (nLanes <= 0 && n >= 20)) pFrom->m_nMaxFast = 2;
-        if (nLanes <= 0) pEvent->m_nLanes = n;
+        if (nLanes <= 0) pEvent->m_nLanes = counts::Hold(n, 0, counts::kMaxPositions);
 
         nTarget = bSectioned ? 1 : nRound;
         ClearRoundRows(pMeet, pEvent, nTarget, &lock);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/mark.h"
 #include "pages/operations/pagedata.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Heats and lanes beyond this are refused: the grid draws every box up to
 // the highest one.
-constexpr int kMaxGridIndex = 999;
+constexpr int kMaxGridIndex = counts::kMaxPositions;
 
 bool InGrid(int n) { return n >= 0 && n <= kMaxGridIndex; }
 

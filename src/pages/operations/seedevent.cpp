@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
@@ -537,7 +538,7 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (pArgs->Get("to")) pRound->m_nHeatOrder = GetIntArg(pArgs, "to", 0);
     if (pArgs->Get("in")) pRound->m_nInHeatOrder = GetIntArg(pArgs, "in", 0);
     if (pArgs->Get("lanetype")) pEvent->m_nLaneType = GetIntArg(pArgs, "lanetype", 0);
-    if (pArgs->Get("lanes")) pEvent->m_nLanes = GetIntArg(pArgs, "lanes", 0);
+    if (pArgs->Get("lanes")) pEvent->m_nLanes = counts::Hold(GetIntArg(pArgs, "lanes", 0), 0, counts::kMaxPositions);
     if (const char* szMaxFast = pArgs->Get("maxfast")) pRound->m_nMaxFast = IsTrueText(szMaxFast) ? 1 : 0;
 
     const CListArg breaks(pArgs, "break");

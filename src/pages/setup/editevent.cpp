@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/meetfile.h"
 #include "core/textutil.h"
@@ -755,7 +756,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     TakeInt(pArgs, "relayrunners", &pEvent->m_nRelayLegs);
     pEvent->m_nRelayLegs = std::clamp(pEvent->m_nRelayLegs, 0, kMaxRelayRunners);
     TakeInt(pArgs, "lanes", &pEvent->m_nLanes);
-    pEvent->m_nLanes = std::max(pEvent->m_nLanes, 0);
+    pEvent->m_nLanes = counts::Hold(pEvent->m_nLanes, 0, counts::kMaxPositions);
     TakeInt(pArgs, "measure", &pEvent->m_nMeasure);
     TakeInt(pArgs, "lanetype", &pEvent->m_nLaneType);
     pEvent->m_nNonScoring = TakeFlag(pArgs, "nonscoring");
@@ -773,6 +774,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     TakeInt(pArgs, "ccdisplacingplaces", &pEvent->m_nCcDisplacingPlaces);
     TakeInt(pArgs, "cctiebreaker", &pEvent->m_nCcTieBreaker);
     SetAttempts(pEvent, &lock);
+    pEvent->HoldCounts();
 
     if (pEvent == &newEvent) {
         newEvent.m_nId = 0;

@@ -655,3 +655,51 @@ TEST_F(MeetFileTest, KilledSavesLeaveTheOldOrTheNewFile) {
 }
 
 }  // namespace
+
+// A file whose counts are huge (a typed lane count of two thousand million,
+// or damage) loads with every count that sizes a loop held to its range, so
+// no sheet or page loops for hours over it.
+TEST_F(MeetFileTest, HugeCountsAreHeldOnLoad) {
+    struct SCase {
+        const char* szField;
+        void (*pSet)(CEvent&, int32_t);
+        int32_t (*pGet)(CEvent&);
+        int32_t nStored;
+        int32_t nLoaded;
+    };
+    const SCase aCases[] = {
+        {"lanes", [](CEvent& e, int32_t n) { e.m_nLanes = n; }, [](CEvent& e) { return e.m_nLanes; }, 2000000000, 999},
+        {"lanes<0", [](CEvent& e, int32_t n) { e.m_nLanes = n; }, [](CEvent& e) { return e.m_nLanes; }, -5, 0},
+        {"rounds", [](CEvent& e, int32_t n) { e.m_nRounds = n; }, [](CEvent& e) { return e.m_nRounds; }, INT32_MAX, 10},
+        {"legs", [](CEvent& e, int32_t n) { e.m_nRelayLegs = n; }, [](CEvent& e) { return e.m_nRelayLegs; }, 1 << 30, 8},
+        {"qualify", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_nQualify = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_nQualify; }, 2000000000, 999},
+        {"qualify by place", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_nQualifyByPlace = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_nQualifyByPlace; }, 2000000000, 999},
+        {"attempts", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_nAttempts = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_nAttempts; }, 2000000000, 99},
+        {"row heat", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nHeat = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nHeat; }, 2000000000, -1},
+        {"row lane", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nLane = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nLane; }, 2000000000, -1},
+        {"row lane in range", [](CEvent& e, int32_t n) { e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nLane = n; },
+         [](CEvent& e) { return e.m_aRounds.GetAt(0)->m_aResults.GetAt(0)->m_nLane; }, 7, 7},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szField);
+        CLock lock(nullptr, -1);
+        CDatabase db;
+        CEvent event;
+        event.m_nType = ET_RUNNING;
+        event.m_nLanes = 8;
+        event.m_aRounds.ElementAt(0, &lock)->m_aResults.ElementAt(0, &lock);
+        c.pSet(event, c.nStored);
+        ASSERT_NE(db.AddEvent(event, &lock), nullptr);
+        const fs::path path = m_dir / kMeetFileName;
+        ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
+        CDatabase loaded;
+        ASSERT_EQ(LoadMeetFile(&loaded, path.string()), 1);
+        ASSERT_EQ(loaded.m_aEvents.GetSize(), 1);
+        EXPECT_EQ(c.pGet(*loaded.m_aEvents.GetAt(0)), c.nLoaded);
+    }
+}

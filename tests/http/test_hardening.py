@@ -1,0 +1,93 @@
+"""Requests and stored values that must not freeze, inject or drop: huge
+counts typed into the editors, hostile names in the lookups, seed marks and
+results that cannot be read, long names on the printed sheets."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+from harness import redirect_target
+from meetcase import MeetTestCase
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
+import lvm  # noqa: E402
+
+DAY = (2026, 5, 2, 0, 0, 0)
+RUNNING, HIGH_JUMP, LONG_JUMP, RELAY = 2, 3, 4, 5
+LONG_LAST = 'Wolfeschlegelsteinhausenbergerd'   # 31 characters, the longest a record holds
+LONG_FIRST = 'Maximiliana'
+
+
+def hostile_meet():
+    """A running event in two heats, two field events and a relay, with
+    names that break pages that do not escape them."""
+    athletes = [
+        {'id': 10, 'gender': 2, 'first': 'Jos\u00e9', 'last': "O'Brien", 'team': 1, 'bib': '101',
+         'entries': [{'event': RUNNING, 'seed': (0, 0), 'owner': 10}]},
+        {'id': 11, 'gender': 2, 'first': LONG_FIRST, 'last': LONG_LAST, 'team': 2,
+         'entries': [{'event': RUNNING, 'seed': (0, 0), 'owner': 11},
+                     {'event': HIGH_JUMP, 'seed': (0, 0), 'owner': 11},
+                     {'event': LONG_JUMP, 'seed': (0, 0), 'owner': 11}]},
+        {'id': 12, 'gender': 2, 'first': '</script><b>', 'last': 'A&M', 'team': 1},
+    ]
+    running = [{'athlete': 10, 'heat': 0, 'lane': 2}, {'athlete': 11, 'heat': 1, 'lane': 4}]
+    flight = [{'athlete': 11, 'heat': 0, 'lane': 0}]
+    return {
+        'name': 'Harbor Open', 'title': 'Harbor Field', 'first_day': DAY, 'last_day': DAY, 'age_date': DAY,
+        'maxid': 30, 'round_counter': 5,
+        'events': [
+            {'id': RUNNING, 'name': '100 Meter Dash', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
+             'lanes': 8, 'rounds': [{'id': 1, 'status': 1, 'rows': running}]},
+            {'id': HIGH_JUMP, 'name': 'High Jump', 'code': 'HJ', 'gender': 2, 'type': 2, 'nrounds': 1,
+             'lanes': 8, 'measure': 2, 'rounds': [{'id': 2, 'status': 1, 'rows': flight}]},
+            {'id': LONG_JUMP, 'name': 'Long Jump', 'code': 'LJ', 'gender': 2, 'type': 1, 'nrounds': 1,
+             'lanes': 8, 'measure': 2, 'rounds': [{'id': 3, 'status': 1, 'attempts': 3, 'rows': flight}]},
+            {'id': RELAY, 'name': '4x100 Meter Relay', 'code': '4x100', 'gender': 2, 'type': 8, 'nrounds': 1,
+             'lanes': 8, 'legs': 4, 'rounds': [{'id': 4, 'status': 1,
+                                                'rows': [{'relay': 20, 'heat': 0, 'lane': 3}]}]},
+        ],
+        'teams': [{'id': 0, 'name': 'Unattached', 'abbr': 'UNAT'},
+                  {'id': 1, 'name': "A&M <Prep> O'Hara", 'abbr': 'A&M'},
+                  {'id': 2, 'name': 'Wolfeschlegelsteinhausen Academy', 'abbr': '<b>&"'}],
+        'athletes': athletes,
+        'relays': [{'id': 20, 'team': 1, 'event': RELAY, 'members': [10, 11, 12] + [0] * 29, 'letter': 'A',
+                    'round': -1, 'entry': {'event': RELAY, 'seed': (0, 0), 'owner': 10, 'relay': 20}}],
+    }
+
+
+def edit_event_form(**fields):
+    form = {'eventid': str(RUNNING), 'name': '100 Meter Dash', 'code': '100', 'gender': '2', 'type': '4',
+            'relayrunners': '1', 'lanes': '8', 'rounds': '1', 'tfto': '1', 'tfin': '1', 'tfqual': '0'}
+    form.update(fields)
+    return urllib.parse.urlencode(form)
+
+
+class CountsTest(MeetTestCase):
+    """A typed count of two thousand million is held where it is stored and
+    where the sheets read it: the server answers at once and keeps serving."""
+
+    def test_huge_lane_count_does_not_freeze_the_server(self):
+        self.open(hostile_meet())
+        r = self.srv.post('/EditEvent.html', edit_event_form(lanes='2000000000'))
+        self.assertIn('SetupEvents.html', redirect_target(r.text) or r.text)
+        started = time.monotonic()
+        r = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=0' % RUNNING, timeout=10)
+        self.assertEqual(r.status, 200)
+        self.assertTrue(r.body.startswith(b'%PDF'))
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
+        page = self.srv.get('/EditEvent.html?eventid=%d' % RUNNING).text
+        self.assertIn('E("lanes").value = "999";', page)
+
+    def test_seeding_page_holds_its_lane_count(self):
+        self.open(hostile_meet())
+        self.srv.post('/SeedEvent.html', 'eventid=%d&roundid=0&lanes=2000000000' % RUNNING)
+        page = self.srv.get('/EditEvent.html?eventid=%d' % RUNNING).text
+        self.assertIn('E("lanes").value = "999";', page)
+
+
+if __name__ == '__main__':
+    unittest.main()
