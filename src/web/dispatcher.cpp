@@ -186,6 +186,10 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         }
         bHasResult = false;
     }
+    if (bHasResult && !bNoRoute && strcmp(sResult.c_str(), kPlainTextAnswer) == 0) {
+        SendPageResponse(pPage, s, "text/plain; charset=ISO-8859-1", nullptr);
+        return;
+    }
     if (bHasResult) {
         if (bNoRoute) {
             pPage->Clear(false);

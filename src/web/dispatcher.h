@@ -12,9 +12,12 @@ struct SWebServer;
 
 // A page handler writes its answer into the page buffer and returns:
 // null (the buffer is the answer), "GZip" (the buffer, compressed when the
-// browser takes gzip) or a target to redirect the browser to.  The returned
+// browser takes gzip), kPlainTextAnswer (the buffer as plain text, which a
+// browser never runs as a page: for the small answers of page scripts that
+// carry names or request values) or a target to redirect the browser to.  The returned
 // text must stay valid until the handler returns (a literal, an argument's
 // value, or text in the page buffer): the dispatcher copies it at once.
+inline constexpr char kPlainTextAnswer[] = "PlainText";
 using PageHandler = const char* (*)(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
 // One row of a route table: the path (compared without regard to case,

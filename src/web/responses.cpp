@@ -231,6 +231,8 @@ void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const cha
     header.Printf("HTTP/1.1 200 OK\r\n");
     AppendDateLine(&header);
     header.Printf("Content-Type: %s\r\n", szType);
+    // Plain text stays plain text: no browser guesses a page from it.
+    if (strncmp(szType, "text/plain", 10) == 0) header.Printf("X-Content-Type-Options: nosniff\r\n");
     if (szDisposition != nullptr) header.Printf("content-disposition: %s\r\n", szDisposition);
     header.Printf("Cache-control: no-cache\r\n");
     header.Printf("Content-Length: %d\r\n", PageBytes(pPage));

@@ -27,7 +27,7 @@ def hostile_meet():
     athletes = [
         {'id': 10, 'gender': 2, 'first': 'Jos\u00e9', 'last': "O'Brien", 'team': 1, 'bib': '101',
          'entries': [{'event': RUNNING, 'seed': (0, 0), 'owner': 10}]},
-        {'id': 11, 'gender': 2, 'first': LONG_FIRST, 'last': LONG_LAST, 'team': 2,
+        {'id': 11, 'gender': 2, 'first': LONG_FIRST, 'last': LONG_LAST, 'team': 6,
          'entries': [{'event': RUNNING, 'seed': (0, 0), 'owner': 11},
                      {'event': HIGH_JUMP, 'seed': (0, 0), 'owner': 11},
                      {'event': LONG_JUMP, 'seed': (0, 0), 'owner': 11}]},
@@ -51,7 +51,7 @@ def hostile_meet():
         ],
         'teams': [{'id': 0, 'name': 'Unattached', 'abbr': 'UNAT'},
                   {'id': 1, 'name': "A&M <Prep> O'Hara", 'abbr': 'A&M'},
-                  {'id': 2, 'name': 'Wolfeschlegelsteinhausen Academy', 'abbr': '<b>&"'}],
+                  {'id': 6, 'name': 'Wolfeschlegelsteinhausen Academy', 'abbr': '<b>&"'}],
         'athletes': athletes,
         'relays': [{'id': 20, 'team': 1, 'event': RELAY, 'members': [10, 11, 12] + [0] * 29, 'letter': 'A',
                     'round': -1, 'entry': {'event': RELAY, 'seed': (0, 0), 'owner': 10, 'relay': 20}}],
@@ -87,6 +87,30 @@ class CountsTest(MeetTestCase):
         self.srv.post('/SeedEvent.html', 'eventid=%d&roundid=0&lanes=2000000000' % RUNNING)
         page = self.srv.get('/EditEvent.html?eventid=%d' % RUNNING).text
         self.assertIn('E("lanes").value = "999";', page)
+
+
+class LookupsTest(MeetTestCase):
+    """The small answers of page scripts that carry names or request values
+    go out as plain text, exactly as stored or typed."""
+
+    def test_lookups_answer_plain_text(self):
+        self.open(hostile_meet())
+        cases = [
+            ('/AutoCap.html?text=%3Csvg/onload=alert(1)%3E', '<svg/onload=alert(1)>'),
+            ('/GetAthlete.html?athleteid=12', '</script><b> A&M'),
+            ('/GetAthleteTeamAbb.html?athleteid=11', '<b>&"'),
+            ('/GetRelayTeamAbb.html?rteamid=20', 'A&M'),
+            ('/GetRelayTeamName.html?rteamid=20', "A&M <Prep> O'Hara A"),
+            ('/GetRelayTeamName.html?rteamid=-1&eventid=%d' % RELAY, "A&M <Prep> O'Hara B"),
+            ('/GetAthlete.html?athleteid=999', '(Invalid)'),
+        ]
+        for path, text in cases:
+            with self.subTest(path=path):
+                r = self.srv.get(path)
+                self.assertEqual(r.status, 200)
+                self.assertTrue(r.headers['content-type'].startswith('text/plain'), r.headers)
+                self.assertEqual(r.headers.get('x-content-type-options'), 'nosniff')
+                self.assertEqual(r.text, text)
 
 
 if __name__ == '__main__':

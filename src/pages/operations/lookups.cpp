@@ -1,8 +1,11 @@
-// The lookup endpoints of page scripts.
+// The lookup endpoints of page scripts.  Their answers carry stored names
+// and go out as plain text: the calling scripts escape them where they put
+// them, and a browser sent to one of them shows the text, never runs it.
 #include "pages/operations/lookups.h"
 
 #include "core/database.h"
 #include "pages/operations/pagedata.h"
+#include "web/dispatcher.h"
 #include "web/webbuffer.h"
 
 namespace {
@@ -28,7 +31,7 @@ const char* OnGetGetAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pPage->Printf("%s %s", pAthlete->m_szFirstName, pAthlete->m_szLastName);
     else
         pPage->Printf("%s", kInvalid);
-    return nullptr;
+    return kPlainTextAnswer;
 }
 
 const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -39,13 +42,13 @@ const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         char szMark[kMarkTextSize];
         pPage->Printf("%s", pEntry->m_markSeed.Format(szMark));
     }
-    return nullptr;
+    return kPlainTextAnswer;
 }
 
 const char* OnGetGetAthleteTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     WriteTeamAbbrevOf(pPage, pMeet, pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock), &lock);
-    return nullptr;
+    return kPlainTextAnswer;
 }
 
 const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -54,10 +57,10 @@ const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
     if (nRelayTeamId < 0) {
         const CTeam* pTeam = FindCompetitorTeam(pMeet, NegatedId(nRelayTeamId), &lock);
         pPage->Printf("%s", pTeam ? pTeam->m_szAbbrev : kInvalid);
-        return nullptr;
+        return kPlainTextAnswer;
     }
     WriteTeamAbbrevOf(pPage, pMeet, pMeet->GetRelayTeam(nRelayTeamId, &lock), &lock);
-    return nullptr;
+    return kPlainTextAnswer;
 }
 
 const char* OnGetGetRelayTeamName(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -71,7 +74,7 @@ const char* OnGetGetRelayTeamName(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
                           pMeet->GetNextRelayLetter(GetIntArg(pArgs, "eventid", 0), nTeamId, &lock));
         else
             pPage->Printf("%s", kInvalid);
-        return nullptr;
+        return kPlainTextAnswer;
     }
     const CRelayTeam* pRelayTeam = pMeet->GetRelayTeam(nRelayTeamId, &lock);
     if (pRelayTeam)
@@ -79,5 +82,5 @@ const char* OnGetGetRelayTeamName(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
                       pRelayTeam->m_cLetter ? pRelayTeam->m_cLetter : ' ');
     else
         pPage->Printf("%s", kInvalid);
-    return nullptr;
+    return kPlainTextAnswer;
 }

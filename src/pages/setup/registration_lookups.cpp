@@ -7,6 +7,7 @@
 
 #include "core/database.h"
 #include "core/datetime.h"
+#include "web/dispatcher.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -71,11 +72,11 @@ char* ProperCaseName(char* szText) {
 
 const char* OnGetAutoCap(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
     const char* szText = pArgs->Get("text");
-    if (!szText || !*szText) return nullptr;
+    if (!szText || !*szText) return kPlainTextAnswer;
     char szName[kProperCaseMax + 1];
     snprintf(szName, sizeof(szName), "%s", szText);
     pPage->Printf("%s", ProperCaseName(szName));
-    return nullptr;
+    return kPlainTextAnswer;
 }
 
 const char* OnGetCheckDate(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
