@@ -1,6 +1,7 @@
 """Requests and stored values that must not freeze, inject or drop: huge
 counts typed into the editors, hostile names in the lookups, seed marks and
 results that cannot be read, long names on the printed sheets."""
+import html
 import os
 import subprocess
 import sys
@@ -111,6 +112,54 @@ class LookupsTest(MeetTestCase):
                 self.assertTrue(r.headers['content-type'].startswith('text/plain'), r.headers)
                 self.assertEqual(r.headers.get('x-content-type-options'), 'nosniff')
                 self.assertEqual(r.text, text)
+
+
+class SeedMarksTest(MeetTestCase):
+    """The athlete editor reads field seeds as officials type them, and a
+    seed it cannot read stores nothing and says which."""
+
+    def post_seeds(self, seeds, fname=LONG_FIRST):
+        form = {'id': '11', 'fname': fname, 'lname': LONG_LAST, 'gender': '2', 'team': '6'}
+        for event, text in seeds.items():
+            form['check%d' % event] = 'on'
+            form['seed%d' % event] = text
+        return self.srv.post('/EditAthlete.html', urllib.parse.urlencode(form))
+
+    def seeds_of(self, folder):
+        athlete = [a for a in self.saved_meet(folder)['athletes'] if a['id'] == 11][0]
+        return {e['event']: tuple(e['seed']) for e in athlete['entries']}
+
+    def test_field_seeds_typed_the_usual_way_are_kept(self):
+        METRIC, ENGLISH, TIME = 2, 1, 3
+        cases = [
+            ('1.55', '5.20', (155, METRIC), (520, METRIC)),
+            ('1.60m', '5-03', (160, METRIC), (4 * (5 * 12 + 3), ENGLISH)),
+            ('5\'3"', '17\'1"', (4 * (5 * 12 + 3), ENGLISH), (4 * (17 * 12 + 1), ENGLISH)),
+            ('', '0', (0, 0), (0, 0)),
+        ]
+        for high, long_, want_high, want_long in cases:
+            with self.subTest(high=high, long=long_):
+                folder = self.open(hostile_meet())
+                r = self.post_seeds({HIGH_JUMP: high, LONG_JUMP: long_, RUNNING: '10.95'})
+                self.assertIn('AthleteList.html', redirect_target(r.text) or '', r.text)
+                seeds = self.seeds_of(folder)
+                self.assertEqual(seeds[HIGH_JUMP], want_high)
+                self.assertEqual(seeds[LONG_JUMP], want_long)
+                self.assertEqual(seeds[RUNNING][1], TIME)
+
+    def test_unreadable_seed_stores_nothing_and_says_which(self):
+        for event, text, name in ((HIGH_JUMP, '1.5x5', 'High Jump'), (LONG_JUMP, '5,20', 'Long Jump'),
+                                  (RUNNING, '<b>fast</b>', '100 Meter Dash')):
+            with self.subTest(text=text):
+                folder = self.open(hostile_meet())
+                r = self.post_seeds({event: text}, fname='Renamed')
+                self.assertIsNone(redirect_target(r.text))
+                self.assertIn('could not be read', r.text)
+                self.assertIn(name, r.text)
+                self.assertIn(html.escape(text, quote=True), r.text)
+                self.assertNotIn('<b>fast', r.text)
+                saved = [a for a in self.saved_meet(folder)['athletes'] if a['id'] == 11][0]
+                self.assertEqual(saved['first'], LONG_FIRST)
 
 
 if __name__ == '__main__':

@@ -591,6 +591,50 @@ std::vector<int> EventsToStore(CDatabase* pMeet, const CWebParams* pArgs, CLock*
     return aKept;
 }
 
+// Reads a typed seed mark for the event.  A field event's bare number with
+// a decimal point ("1.55", "5.20") is metres, as officials type them;
+// "5-03" and 17'1" stay English.  False when the text holds a mark that
+// cannot be read (an empty box, or zero, is no seed and reads).
+bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark) {
+    int nType = IsRunningOrRelay(event) ? kMarkTime : kMarkNone;
+    if (nType == kMarkNone && event.IsType(ET_HORIZONTAL | ET_VERTICAL) && ClassifyMarkText(szText, 0) == 0 &&
+        strchr(szText, '.') != nullptr && strspn(szText, "0123456789. ") == strlen(szText))
+        nType = kMarkMetric;
+    CMark mark;
+    if (!mark.Parse(szText, nType)) return false;
+    // A text that gave nothing must have said nothing.
+    if (mark.m_nValue == 0 && strspn(szText, "0.:- ") != strlen(szText)) return false;
+    *pMark = mark;
+    return true;
+}
+
+// The first seed mark of the form that cannot be read, as "The seed mark
+// "x" for Event could not be read."; empty when every one reads.
+std::string UnreadableSeed(CDatabase* pMeet, const CWebParams* pArgs, CLock* pLock) {
+    for (int nEventId : EventsToStore(pMeet, pArgs, pLock)) {
+        const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
+        const char* szCheck = pArgs->Get(("check" + std::to_string(nEventId)).c_str());
+        const char* szSeed = pArgs->Get(("seed" + std::to_string(nEventId)).c_str());
+        if (!pEvent || !szCheck || ToUpperAscii(szCheck[0]) != 'O' || !szSeed) continue;
+        CMark mark;
+        if (!ReadSeedMark(*pEvent, szSeed, &mark)) {
+            char szName[CDatabase::kEventNameSize];
+            pMeet->GetEventName(nEventId, -1, szName, pLock);
+            return "The seed mark \"" + std::string(szSeed) + "\" for " + szName + " could not be read.";
+        }
+    }
+    return "";
+}
+
+// The answer to a save that stored nothing: the reason and the way back to
+// the form as it was typed.
+void WriteNotSaved(CWebBuffer* pPage, const std::string& sReason) {
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<p class=\"error\">%s Nothing was saved.</p>\n", HtmlEscape(sReason).c_str());
+    pPage->Printf("<p><input type=\"button\" value=\"Back\" onclick=\"history.back();\" /></p>\n"
+                  "</body>\n</html>\n");
+}
+
 void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const CWebParams* pArgs, CLock* pLock) {
     for (int nEventId : EventsToStore(pMeet, pArgs, pLock)) {
         const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
@@ -605,7 +649,7 @@ void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const CWebParams* pArgs, C
             while (athlete.FindEntry(nEventId, pLock)) athlete.RemoveEntry(nEventId, pLock);
         }
         const char* szSeed = pArgs->Get(sSeed.c_str());
-        if (pEntry && szSeed) pEntry->m_markSeed.Parse(szSeed, IsRunningOrRelay(*pEvent) ? kMarkTime : kMarkNone);
+        if (pEntry && szSeed) ReadSeedMark(*pEvent, szSeed, &pEntry->m_markSeed);
     }
 }
 
@@ -618,7 +662,7 @@ const char* Redirect(CWebParams* pArgs, const std::string& sTarget) {
 
 }  // namespace
 
-const char* OnPostEditAthlete(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) {
+const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     const char* szId = pArgs->Get("id");
     const int nId = szId ? atoi(szId) : 0;
@@ -628,6 +672,11 @@ const char* OnPostEditAthlete(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     if (nId >= 1) {
         pAthlete = pMeet->GetAthlete(nId, &lock);
         if (!pAthlete) return "/error.html?error=Athlete+ID+Not+Found.";
+    }
+    // Nothing is stored from a form whose seed marks cannot all be read.
+    if (const std::string sUnreadable = UnreadableSeed(pMeet, pArgs, &lock); !sUnreadable.empty()) {
+        WriteNotSaved(pPage, sUnreadable);
+        return nullptr;
     }
     CAthlete& athlete = *pAthlete;
     TakeText(pArgs, "fname", athlete.m_szFirstName);
