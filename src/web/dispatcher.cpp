@@ -187,7 +187,8 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         bHasResult = false;
     }
     if (bHasResult && !bNoRoute && strcmp(sResult.c_str(), kPlainTextAnswer) == 0) {
-        SendPageResponse(pPage, s, "text/plain; charset=ISO-8859-1", nullptr);
+        // No charset, as for the pages: scripts read the bytes as they did.
+        SendPageResponse(pPage, s, "text/plain", nullptr);
         return;
     }
     if (bHasResult) {

@@ -162,5 +162,38 @@ class SeedMarksTest(MeetTestCase):
                 self.assertEqual(saved['first'], LONG_FIRST)
 
 
+class ClassicSubmitTest(MeetTestCase):
+    """The classic results submit never answers "OK" for a mark it could
+    not read: such a post stores nothing and says where the mark was."""
+
+    def submit(self, **lists):
+        body = 'eventid=%d&roundid=0&fields=0&ids=[10,11,]' % RUNNING
+        for name, items in lists.items():
+            body += '&%s=[%s]' % (name, ''.join(urllib.parse.quote(i) + ',' for i in items))
+        return self.srv.post('/enterresults.html', body).text
+
+    def marks(self, folder):
+        event = [e for e in self.saved_meet(folder)['events'] if e['id'] == RUNNING][0]
+        return {r['athlete']: tuple(r['mark'])[:2] for r in event['rounds'][0]['rows']}
+
+    def test_unreadable_marks_store_nothing(self):
+        cases = [
+            ({'final': ['20.00', '11.02t']}, 'Unreadable mark in final, row 1.'),
+            ({'final': ['10.95t', '1,02t']}, 'Unreadable mark in final, row 2.'),
+            ({'final': ['10.95t', '11.02t'], 'finalwind': ['+1.2w', 'windyw']},
+             'Unreadable mark in finalwind, row 2.'),
+        ]
+        for lists, answer in cases:
+            with self.subTest(lists=lists):
+                folder = self.open(hostile_meet())
+                self.assertEqual(self.submit(**lists), answer)
+                self.assertEqual(self.marks(folder), {10: (0, 0), 11: (0, 0)})
+
+    def test_marks_with_their_letters_are_stored(self):
+        folder = self.open(hostile_meet())
+        self.assertEqual(self.submit(final=['10.95t', 'i']), 'OK')
+        self.assertEqual(self.marks(folder), {10: (109500, 3), 11: (0, 0)})
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -4,6 +4,8 @@
 #include "pages/operations/enterresults.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/database.h"
@@ -58,6 +60,39 @@ public:
 private:
     int m_nMode;
 };
+
+// Whether a posted mark text reads: a mark, a status, or an empty mark
+// (nothing, or a unit letter alone, as "i").  A text with no sign of its
+// unit ("20.00" without its "t"), or one that gave nothing, does not.
+bool IsReadableMark(const char* szText, int nType, int nMode) {
+    CMark mark;
+    if (!mark.Parse(szText, nType, nMode, 0)) return false;
+    if (mark.m_nValue != 0) return true;
+    return strspn(szText, "iIwWtTmMeEhH \t") == strlen(szText);
+}
+
+// The first posted mark that does not read, as "Unreadable mark in final,
+// row 2."; empty when all read.  Checked before anything is stored, so a
+// post with such a mark stores nothing.
+std::string FindUnreadableMark(const CWebParams* pArgs, int nFields, int nMode) {
+    struct SList {
+        std::string sName;
+        int nType;
+        int nMode;
+    };
+    std::vector<SList> aLists = {{"header", 0, nMode}, {"final", 0, nMode}, {"finalwind", kMarkWind, 0}};
+    for (int c = 0; c < nFields; ++c) {
+        aLists.push_back({"field" + std::to_string(c), 0, nMode});
+        aLists.push_back({"wind" + std::to_string(c), kMarkWind, nMode});
+    }
+    for (const SList& list : aLists) {
+        CListArg items(pArgs, list.sName.c_str());
+        for (int i = 0; i < items.GetCount(); ++i)
+            if (!IsReadableMark(items.Item(i), list.nType, list.nMode))
+                return "Unreadable mark in " + list.sName + ", row " + std::to_string(i + 1) + ".";
+    }
+    return "";
+}
 
 // A competitor id: a positive decimal number and nothing else, else 0 (no
 // row): "0", "abc" or "12x" must not reach some other competitor's row.
@@ -177,6 +212,11 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     const int nFields = GetIntArg(pArgs, "fields", 0);
     if (nFields < 0 || nFields > kMaxFields) {
         pPage->Printf("Invalid Fields Count.");
+        return nullptr;
+    }
+    if (const std::string sUnreadable = FindUnreadableMark(pArgs, nFields, pMeet->m_nTimeEntryMode);
+        !sUnreadable.empty()) {
+        pPage->Printf("%s", sUnreadable.c_str());
         return nullptr;
     }
     CRoundStore store(pMeet->m_nTimeEntryMode);
