@@ -195,5 +195,25 @@ class ClassicSubmitTest(MeetTestCase):
         self.assertEqual(self.marks(folder), {10: (109500, 3), 11: (0, 0)})
 
 
+class LongNamesOnSheetsTest(MeetTestCase):
+    """A name wider than its box on a printed sheet is set smaller or cut,
+    never dropped."""
+
+    def sheet_text(self, event):
+        r = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=0' % event)
+        self.assertEqual(r.status, 200)
+        out = subprocess.run(['pdftotext', '-layout', '-', '-'], input=r.body, capture_output=True, check=True)
+        return out.stdout.decode('utf-8', 'replace')
+
+    def test_longest_names_stay_on_every_round_sheet(self):
+        self.open(hostile_meet())
+        for event, shown in ((RUNNING, '5) %s %s' % (LONG_FIRST, LONG_LAST)),
+                             (HIGH_JUMP, '1) %s %s' % (LONG_FIRST, LONG_LAST)),
+                             (LONG_JUMP, '1) %s %s' % (LONG_FIRST, LONG_LAST)),
+                             (RELAY, "Jos\u00e9 O'Brien, %s %s, </script><b> A" % (LONG_FIRST, LONG_LAST))):
+            with self.subTest(event=event):
+                self.assertIn(shown, self.sheet_text(event))
+
+
 if __name__ == '__main__':
     unittest.main()
