@@ -5,6 +5,7 @@
 
 #include "links/meetdownload.h"
 #include "links/resultsupload.h"
+#include "links/scoreboard_pages.h"
 #include "links/siteuploads.h"
 #include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
@@ -118,6 +119,8 @@ const SRoute kGetRoutes[] = {
     {"/PrinterList.html", OnGetPrinterList},
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/Results.html", OnGetResults},
+    {"/ScoreBoardSend.html", OnGetScoreBoardSend},
+    {"/ScoreBoardSendTeamScores.html", OnGetScoreBoardSendTeamScores},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
     {"/SetupEvents.html", OnGetSetupEvents},

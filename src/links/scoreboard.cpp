@@ -1,13 +1,272 @@
-// The scoreboard sender's thread and its controls.
+// The scoreboard sender's thread, its controls and its page builders.
+//
+// Wire format (what the controller expects: never change).  Pages follow
+// each other on one TCP stream with no separator; nothing is ever read.
+// A page is a header record of 181 characters
+//   "\r10120    1" event(5) round(5) title(40) round-text(20) blanks(100)
+// and "ScoreBoard Lines" line records of 200 characters
+//   position(5) lane(5) place(10, right) heat(5) name(40) team(20)
+//   grade(20) mark(30, right) points(15, right) blanks(50)
+// with five-digit fields zero-padded and texts blank-padded.  A list that
+// runs out fills the rest of the page with blanks; a list with nothing to
+// show is the header alone; the blank page is 1600 blanks with no header.
 #include "links/scoreboard.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+#include <vector>
 
+#include "core/database.h"
 #include "core/lock.h"
+#include "core/mark.h"
+#include "core/vocabulary.h"
+#include "pages/operations/score.h"
+#include "platform/socket.h"
 #include "web/appservices.h"
+#include "web/httpclient.h"
 #include "web/settings.h"
 
-CScoreBoard::CScoreBoard(CDatabase* pMeet) : m_pMeet(pMeet) { StartThread(); }
+namespace {
+
+constexpr char kErrorPage[] = "(Error)";
+constexpr int kFirstConnectMs = 100;
+constexpr int kReconnectMs = 5000;
+
+std::string Format(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* szFormat, ...) {
+    char sz[256];
+    va_list args;
+    va_start(args, szFormat);
+    vsnprintf(sz, sizeof(sz), szFormat, args);
+    va_end(args);
+    return sz;
+}
+
+// The text cut or blank-padded to exactly nWidth characters.
+void AppendField(std::string* psPage, std::string_view text, size_t nWidth, bool bRight = false) {
+    if (text.size() > nWidth) text = text.substr(0, nWidth);
+    const size_t nPad = nWidth - text.size();
+    if (bRight) psPage->append(nPad, ' ');
+    psPage->append(text);
+    if (!bRight) psPage->append(nPad, ' ');
+}
+
+// Five zero-padded digits; the field holds 0 .. 99999.
+void AppendNumber(std::string* psPage, int n) { psPage->append(Format("%5.5d", std::clamp(n, 0, 99999))); }
+
+// Points truncated to an integer (a value no int holds shows 0).
+int TruncatedPoints(float fPoints) {
+    return (fPoints > -1e9f && fPoints < 1e9f) ? static_cast<int>(fPoints) : 0;
+}
+
+void AppendHeader(std::string* psPage, int nEventId, int nRoundField, std::string_view title,
+                  std::string_view roundText) {
+    psPage->append("\r10120    1");
+    AppendNumber(psPage, nEventId);
+    AppendNumber(psPage, nRoundField);
+    AppendField(psPage, title, 40);
+    AppendField(psPage, roundText, 20);
+    psPage->append(100, ' ');
+}
+
+// One line record's values; the numbers are already counted from 1 (0:
+// none).
+struct SBoardLine {
+    int m_nLane = 0;
+    std::string m_sPlace;
+    int m_nHeat = 0;
+    std::string m_sName;
+    std::string m_sTeam;
+    std::string m_sGrade;
+    std::string m_sMark;
+    std::string m_sPoints;
+};
+
+void AppendLine(std::string* psPage, int nPosition, const SBoardLine& line) {
+    AppendNumber(psPage, nPosition);
+    AppendNumber(psPage, line.m_nLane);
+    AppendField(psPage, line.m_sPlace, 10, true);
+    AppendNumber(psPage, line.m_nHeat);
+    AppendField(psPage, line.m_sName, 40);
+    AppendField(psPage, line.m_sTeam, 20);
+    AppendField(psPage, line.m_sGrade, 20);
+    AppendField(psPage, line.m_sMark, 30, true);
+    AppendField(psPage, line.m_sPoints, 15, true);
+    psPage->append(50, ' ');
+}
+
+// Writes up to nLines lines of a list of nRows rows, going on from the row
+// after *pnCursor; fnLine fills a row's line or answers false to skip it.
+// A page that reaches the end of the list ends there, blank-filled, and the
+// cursor goes back before the first row.  After three passes over the list
+// without a line the page is the header alone.
+void FillLines(std::string* psPage, int nRows, int* pnCursor, int nLines,
+               const std::function<bool(int, SBoardLine*)>& fnLine) {
+    nLines = std::clamp(nLines, 0, kScoreBoardMaxLines);
+    int nWritten = 0;
+    int nWraps = 0;
+    while (nWritten < nLines) {
+        ++*pnCursor;
+        if (*pnCursor >= nRows || *pnCursor < 0) {
+            *pnCursor = -1;
+            if (nWritten > 0) break;
+            if (++nWraps >= 3) return;
+            continue;
+        }
+        SBoardLine line;
+        if (!fnLine(*pnCursor, &line)) continue;
+        AppendLine(psPage, *pnCursor + 1, line);
+        ++nWritten;
+    }
+    psPage->append(static_cast<size_t>(nLines - nWritten) * kScoreBoardLineSize, ' ');
+}
+
+const char* TeamAbbrev(const CTeam* pTeam) { return pTeam ? pTeam->m_szAbbrev : "UNAT"; }
+
+std::string AthleteName(const CAthlete* pAthlete) {
+    return std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName;
+}
+
+}  // namespace
+
+// ---- Page builders ---------------------------------------------------------
+
+void CScoreBoard::BuildPage(CDatabase* pMeet, const SScoreBoardChoice& choice, int* pnCursor, int nLines,
+                            std::string* psPage, CLock* pLock) {
+    CLock lock(pLock);
+    if (choice.m_nMode != 1) {
+        psPage->assign(kScoreBoardBlankSize, ' ');
+        return;
+    }
+    if (choice.m_bTeamScores) {
+        BuildTeamScoresPage(pMeet, choice.m_nGender, choice.m_nDivision, pnCursor, nLines, psPage, &lock);
+        return;
+    }
+    CEvent* pEvent = pMeet->GetEvent(choice.m_nEventId, &lock);
+    if (pEvent && pEvent->IsType(ET_COMBINED) && choice.m_nRound > pEvent->m_nRounds)
+        BuildCombinedPage(pMeet, choice.m_nEventId, pnCursor, nLines, psPage, &lock);
+    else
+        BuildEventPage(pMeet, choice.m_nEventId, choice.m_nRound, pnCursor, nLines, psPage, &lock);
+}
+
+void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int* pnCursor, int nLines,
+                                 std::string* psPage, CLock* pLock) {
+    CLock lock(pLock);
+    CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        psPage->assign(kErrorPage);
+        return;
+    }
+    CDataArray<CResult*> aRows = ComputePlaces(pMeet, nEventId, nRound, &lock);
+    const bool bComplete = pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock) != 0;
+    const bool bCombined = pEvent->IsType(ET_COMBINED);
+    const bool bRelay = pEvent->IsType(ET_RELAY);
+    const int nMarkType = (bCombined ? pRound->m_nPartType : pEvent->m_nType) & (ET_RUNNING | ET_RELAY)
+                              ? kMarkTime
+                              : kMarkEnglish;
+    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName +
+                               (bComplete ? "" : " -- Ongoing");
+    const std::string sRound = bCombined ? pRound->m_noteName.GetText(&lock)
+                                         : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
+    psPage->clear();
+    AppendHeader(psPage, nEventId, nRound + 1, sTitle, sRound);
+    FillLines(psPage, aRows.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
+        const CResult* pRow = *aRows.GetAt(i);
+        const int nValue = pRow->m_markResult.m_nValue;
+        if (nValue == 0 || nValue == kMarkDidNotStart) return false;
+        const CTeam* pTeam = nullptr;
+        if (bRelay) {
+            const CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
+            if (!pRelay) return false;
+            pTeam = pMeet->GetTeam(pRelay->m_nTeamId, &lock);
+            // A relay without its letter yet shows a blank, never a NUL
+            // that would end the page early.
+            pLine->m_sName = std::string(pTeam ? pTeam->m_szName : "Unattached") + " " +
+                             (pRelay->m_cLetter ? pRelay->m_cLetter : ' ');
+        } else {
+            const CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
+            if (!pAthlete) return false;
+            pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
+            pLine->m_sName = AthleteName(pAthlete);
+            pLine->m_sGrade = pAthlete->m_szYear;
+        }
+        pLine->m_sTeam = TeamAbbrev(pTeam);
+        pLine->m_nLane = pRow->m_nLane + 1;
+        pLine->m_nHeat = pRow->m_nHeat + 1;
+        pLine->m_sPlace = pRow->m_nPlace ? std::to_string(pRow->m_nPlace) : "-";
+        if (pRow->m_nDisqualified) {
+            pLine->m_sMark = "DQ";
+        } else {
+            char szMark[kMarkTextSize];
+            pLine->m_sMark = pRow->m_markResult.Format(szMark, nMarkType, 2);
+        }
+        pLine->m_sPoints = std::to_string(TruncatedPoints(pRow->m_fPoints));
+        return true;
+    });
+}
+
+void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines, std::string* psPage,
+                                    CLock* pLock) {
+    CLock lock(pLock);
+    CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    if (!pEvent) {
+        psPage->assign(kErrorPage);
+        return;
+    }
+    CDataArray<CAthlete*> aList = GetCombinedStandings(pMeet, nEventId, &lock, -1);
+    const int nRows = aList.GetSize();
+    // Equal totals share the place of the first of them.
+    std::vector<int> anPlace(static_cast<size_t>(nRows));
+    for (int i = 0; i < nRows; ++i)
+        anPlace[i] = (i > 0 && (*aList.GetAt(i))->m_fStandingPoints == (*aList.GetAt(i - 1))->m_fStandingPoints)
+                         ? anPlace[i - 1]
+                         : i + 1;
+    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
+    const int nParts = nRows > 0 ? (*aList.GetAt(0))->m_nStandingParts : 0;
+    psPage->clear();
+    AppendHeader(psPage, nEventId, 0, sTitle, Format("After %2d", nParts));
+    FillLines(psPage, nRows, pnCursor, nLines, [&](int i, SBoardLine* pLine) {
+        const CAthlete* pAthlete = *aList.GetAt(i);
+        pLine->m_nLane = i + 1;
+        pLine->m_sPlace = std::to_string(anPlace[i]);
+        pLine->m_nHeat = 1;
+        pLine->m_sName = AthleteName(pAthlete);
+        pLine->m_sTeam = TeamAbbrev(pMeet->GetTeam(pAthlete->m_nTeamId, &lock));
+        pLine->m_sGrade = pAthlete->m_szYear;
+        pLine->m_sPoints = std::to_string(TruncatedPoints(pAthlete->m_fStandingPoints));
+        return true;
+    });
+}
+
+void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivision, int* pnCursor, int nLines,
+                                      std::string* psPage, CLock* pLock) {
+    CLock lock(pLock);
+    CDataArray<CTeam*> aTeams = GetTeamStandings(pMeet, nGender, nDivision, &lock);
+    const int nScored = CountScoredEvents(pMeet, nGender, nDivision, &lock);
+    std::string sTitle = nGender == 1 ? "Women's" : nGender == 2 ? "Men's" : "Men's and Women's";
+    if (const CDivision* pDivision = pMeet->GetDivision(nDivision, &lock))
+        sTitle += " " + pDivision->m_noteName.GetText(&lock);
+    sTitle += " Team Scores";
+    psPage->clear();
+    AppendHeader(psPage, 0, 0, sTitle, Format("After %-14d", nScored));
+    FillLines(psPage, aTeams.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
+        const CTeam* pTeam = *aTeams.GetAt(i);
+        pLine->m_sPlace = std::to_string(pTeam->m_nPlace);
+        pLine->m_sName = pTeam->m_szName;
+        pLine->m_sTeam = pTeam->m_szAbbrev;
+        pLine->m_sPoints = std::to_string(TruncatedPoints(pTeam->m_fPoints));
+        return true;
+    });
+}
+
+// ---- The sender ------------------------------------------------------------
+
+CScoreBoard::CScoreBoard(CDatabase* pMeet) : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') { StartThread(); }
 
 CScoreBoard::~CScoreBoard() { StopThread(); }
 
@@ -57,30 +316,77 @@ void CScoreBoard::RefreshIfShowing(int nEventId, int nRound) {
     if (m_nEventId == nEventId && m_nRound == nRound) ShowEvent(nEventId, nRound);
 }
 
-void CScoreBoard::BuildPage() {
+void CScoreBoard::BuildNextPage() {
+    if (!m_pMeet) return;
     CLock lock(nullptr, kMeetLockWaitMs);
-    // A busy meet: the previous page goes out again.  The page itself, and
-    // the connection it goes over, come with the scoreboard protocol.
+    // A busy meet: the previous page goes out again.
     if (!lock.IsLocked()) return;
+    // Placing the rows for the board changes no meet data of its own.
+    lock.DeclareReadOnly();
+    SScoreBoardChoice choice;
+    choice.m_nMode = m_nMode;
+    choice.m_nEventId = m_nEventId;
+    choice.m_nRound = m_nRound;
+    choice.m_bTeamScores = m_bTeamScores;
+    choice.m_nGender = m_nGender;
+    choice.m_nDivision = m_nDivision;
+    BuildPage(m_pMeet, choice, &m_nCursor, GetApp().GetSettings().m_nScoreBoardLines, &m_sPage, &lock);
 }
 
+namespace {
+
+// The controller's address is read at every connect: a changed setting
+// takes effect on the next one.
+Socket ConnectToBoard(int nTimeoutMs) {
+    const CProgramSettings& settings = GetApp().GetSettings();
+    const std::string sHost = settings.m_szScoreBoardIP;
+    return ConnectToHost(sHost.c_str(), settings.m_nScoreBoardPort, nTimeoutMs);
+}
+
+// One send of the whole page; true when all of it went.
+bool SendPage(Socket s, std::string* psPage) {
+    return SendFormatted(s, psPage->data(), static_cast<int>(psPage->size() + 1), nullptr) == 0;
+}
+
+}  // namespace
+
 void CScoreBoard::ThreadProc() {
-    m_nCursor = -1;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        m_nCursor = -1;
+    }
     if (!GetApp().GetSettings().m_bEnableScoreBoard) return;
     m_bAlive = true;
+    Socket s = ConnectToBoard(kFirstConnectMs);
     while (m_bRunning.load()) {
-        {
-            std::lock_guard<std::recursive_mutex> guard(m_mutex);
-            if (!m_bRunning.load()) break;
-            if (m_nMode == 1) BuildPage();
-        }
-        // A page stays for "ScoreBoard Page" seconds (0: until kicked).
+        std::unique_lock<std::recursive_mutex> guard(m_mutex);
+        if (!m_bRunning.load()) break;
+        // Set before the page is built, so a kick that comes while it is
+        // built or sent ends the wait after it: the change goes out at once.
         m_bWaiting = true;
+        if (m_nMode == 1)
+            BuildNextPage();
+        else
+            m_sPage.assign(kScoreBoardBlankSize, ' ');
+        const bool bSent = s != kInvalidSocket && SendPage(s, &m_sPage);
+        guard.unlock();
+        if (!bSent) {
+            // A controller that went away (or never came): one reconnect
+            // and one more try of the same page this cycle.
+            if (s != kInvalidSocket) CloseSocket(s);
+            s = ConnectToBoard(kReconnectMs);
+            if (s != kInvalidSocket && !SendPage(s, &m_sPage)) {
+                std::lock_guard<std::recursive_mutex> again(m_mutex);
+                m_nCursor = -1;
+            }
+        }
+        // A page stays for "ScoreBoard Page" seconds (0 or less: until kicked).
         for (int nTenths = 0; m_bRunning.load() && m_bWaiting.load(); ++nTenths) {
-            const int nPage = GetApp().GetSettings().m_nScoreBoardPage;
+            const int nPage = std::clamp(GetApp().GetSettings().m_nScoreBoardPage, 0, 1000000);
             if (nPage != 0 && nTenths >= nPage * 10) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+    if (s != kInvalidSocket) CloseSocket(s);
     m_bAlive = false;
 }

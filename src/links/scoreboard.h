@@ -8,9 +8,30 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CDatabase;
+class CLock;
+
+// The scoreboard protocol's record sizes: a page is one header and
+// "ScoreBoard Lines" line records; the blank page has no header.
+constexpr int kScoreBoardHeaderSize = 181;
+constexpr int kScoreBoardLineSize = 200;
+constexpr int kScoreBoardBlankSize = 1600;
+// The most lines a page holds (its 32768-character buffer, as the
+// controller expects it); ScoreBoard Lines is held to 0 .. this.
+constexpr int kScoreBoardMaxLines = 162;
+
+// What the board shows: the sender's choice, copied for one page build.
+struct SScoreBoardChoice {
+    int m_nMode = 0;  // 1 the content below, else the blank page
+    int m_nEventId = 0;
+    int m_nRound = -1;
+    bool m_bTeamScores = false;
+    int m_nGender = 0;
+    int m_nDivision = 0;
+};
 
 class CScoreBoard {
 public:
@@ -43,6 +64,29 @@ public:
 
     bool IsAlive() const { return m_bAlive.load(); }
 
+    // ---- Page builders: one page into *psPage under the caller's meet
+    // lock.  *pnCursor is the last list row sent (-1: before the first); a
+    // page continues down the list from it and leaves it at its last row.
+    // nLines is held to 0 .. kScoreBoardMaxLines.  Every field is cut to
+    // its width, so the header is always 181 characters and a line 200.
+
+    // The page of the choice: the blank page outside mode 1, else team
+    // scores, a combined event's standings (a round index above its round
+    // count) or the results of the round; "(Error)" for a missing event or
+    // round.
+    static void BuildPage(CDatabase* pMeet, const SScoreBoardChoice& choice, int* pnCursor, int nLines,
+                          std::string* psPage, CLock* pLock);
+    // The results of one event round.
+    static void BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int* pnCursor, int nLines,
+                               std::string* psPage, CLock* pLock);
+    // A combined event's standings after all its parts.
+    static void BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines, std::string* psPage,
+                                  CLock* pLock);
+    // The team scores of a gender (1 women, 2 men, other both) and
+    // division (0 all).
+    static void BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivision, int* pnCursor, int nLines,
+                                    std::string* psPage, CLock* pLock);
+
     // The longest wait of the page builder for the meet lock.
     static constexpr int kMeetLockWaitMs = 1000;
 
@@ -61,8 +105,13 @@ public:
 
 private:
     void ThreadProc();
-    // One page under the meet lock (waited for at most kMeetLockWaitMs).
-    void BuildPage();
+    // The next page into m_sPage under the meet lock (waited for at most
+    // kMeetLockWaitMs; a busy meet leaves the previous page).  The caller
+    // holds the sender's mutex.
+    void BuildNextPage();
 
     std::thread m_thread;
+    // The page the thread sends; kept between cycles.  It starts as the
+    // blank page, so a first cycle without the meet lock sends that.
+    std::string m_sPage;
 };

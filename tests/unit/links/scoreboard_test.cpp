@@ -1,14 +1,21 @@
-// The scoreboard sender: RefreshIfShowing by the Auto Resend setting and the
-// shown round, ShowEvent and ShowTeamScores, and a stop that completes
-// while the caller holds the meet lock.
+// The scoreboard sender: the exact bytes of its pages (results, combined
+// standings, team scores, the blank and error pages) as the cursor moves
+// down the list; RefreshIfShowing by the Auto Resend setting and the shown
+// round, ShowEvent and ShowTeamScores, and a stop that completes while the
+// caller holds the meet lock.
 #include "links/scoreboard.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <thread>
+#include <vector>
 
+#include "../core/dbqueryfixture.h"
 #include "core/lock.h"
+#include "core/round.h"
+#include "pages/operations/score.h"
 #include "web/appservices.h"
 #include "web/settings.h"
 
@@ -32,7 +39,218 @@ private:
     CProgramSettings m_saved;
 };
 
+std::string Printf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* szFormat, ...) {
+    std::vector<char> ach(40000);
+    va_list args;
+    va_start(args, szFormat);
+    vsnprintf(ach.data(), ach.size(), szFormat, args);
+    va_end(args);
+    return ach.data();
+}
+
+// The records as the controller reads them, written with the protocol's
+// own formats.
+std::string Header(int nEventId, int nRoundField, const char* szTitle, const char* szRoundText) {
+    return Printf("\r10120    1%5.5d%5.5d%-40s%-20s%-100s", nEventId, nRoundField, szTitle, szRoundText, "");
+}
+std::string Line(int nPosition, int nLane, const char* szPlace, int nHeat, const char* szName, const char* szTeam,
+                 const char* szGrade, const char* szMark, int nPoints) {
+    return Printf("%5.5d%5.5d%10s%5.5d%-40s%-20s%-20s%30s%15d%50s", nPosition, nLane, szPlace, nHeat, szName, szTeam,
+                  szGrade, szMark, nPoints, "");
+}
+std::string Blanks(int nLines) { return std::string(static_cast<size_t>(nLines) * 200, ' '); }
+
+// A men's 100 m of one round: five timed rows in one heat (the places
+// follow the times), the meet wording "Men's".
+class ScoreBoardPageTest : public CDbQueryFixture {
+protected:
+    ScoreBoardPageTest() {
+        m_db.m_nGenderWording = 0;
+        m_pTeam = AddTeam("Alpine");
+        CopyFixedText(m_pTeam->m_szAbbrev, "ALP", sizeof(m_pTeam->m_szAbbrev));
+        m_pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
+        const char* aszLast[] = {"Able", "Baker", "Cole", "Dunn", "Eads"};
+        for (int i = 0; i < 5; ++i) {
+            CAthlete* pAthlete = AddAthlete("Al", aszLast[i], 2, m_pTeam->m_nId);
+            CopyFixedText(pAthlete->m_szYear, "Jr", sizeof(pAthlete->m_szYear));
+            CResult* pRow = AddRow(m_pRun, 0, pAthlete->m_nId, Time(110000 + 1000 * i), 0, 4 - i);
+            pRow->m_fPoints = 10.75f - static_cast<float>(i);
+        }
+    }
+    // Row i of the fixture's round (0: the winner, in lane 5).
+    std::string RunLine(int i) {
+        const char* aszName[] = {"Able, Al", "Baker, Al", "Cole, Al", "Dunn, Al", "Eads, Al"};
+        const std::string sPlace = std::to_string(i + 1), sMark = Printf("11.%02d", 10 * i);
+        return Line(i + 1, 5 - i, sPlace.c_str(), 1, aszName[i], "ALP", "Jr", sMark.c_str(), 10 - i);
+    }
+    std::string RunHeader() { return Header(m_pRun->m_nId, 1, "Men's 100 Meters", "Timed Finals"); }
+
+    std::string Build(const SScoreBoardChoice& choice, int nLines) {
+        std::string sPage;
+        CScoreBoard::BuildPage(&m_db, choice, &m_nCursor, nLines, &sPage, &m_lock);
+        return sPage;
+    }
+    SScoreBoardChoice Event(int nEventId, int nRound = 0) {
+        SScoreBoardChoice choice;
+        choice.m_nMode = 1;
+        choice.m_nEventId = nEventId;
+        choice.m_nRound = nRound;
+        return choice;
+    }
+
+    CTeam* m_pTeam = nullptr;
+    CEvent* m_pRun = nullptr;
+    int m_nCursor = -1;
+};
+
 }  // namespace
+
+TEST_F(ScoreBoardPageTest, ResultPagesRotateThroughTheList) {
+    // Lines 2: rows 1-2, 3-4, then row 5 and a blank line, then from the top.
+    const std::string aPages[] = {
+        RunHeader() + RunLine(0) + RunLine(1),
+        RunHeader() + RunLine(2) + RunLine(3),
+        RunHeader() + RunLine(4) + Blanks(1),
+        RunHeader() + RunLine(0) + RunLine(1),
+    };
+    for (const std::string& sWant : aPages) {
+        const std::string sPage = Build(Event(m_pRun->m_nId), 2);
+        EXPECT_EQ(sPage.size(), 581u);
+        EXPECT_EQ(sPage, sWant);
+    }
+}
+
+TEST_F(ScoreBoardPageTest, PageBytes) {
+    // Extra rows for the cases that need them.
+    CAthlete* pLong = AddAthlete("Maximiliana-Josephine-Aurelia", "Vandenberghe-Oosterhuizen-Lee", 2, 4242);
+    CEvent* pLongRun = AddEvent("200 Meters", "200", 2, ET_RUNNING);
+    AddRow(pLongRun, 0, pLong->m_nId, Time(220000), 0, 0);
+    CEvent* pDqRun = AddEvent("400 Meters", "400", 2, ET_RUNNING);
+    CAthlete* pDq = AddAthlete("Bo", "O'Brien", 2, m_pTeam->m_nId);
+    AddRow(pDqRun, 0, pDq->m_nId, Time(500000), 0, 2)->m_nDisqualified = 1;
+    CEvent* pRelay = AddEvent("4x100 Relay", "4x100", 2, ET_RELAY);
+    CRelayTeam* pNoTeam = AddRelayTeam(pRelay, 999, 'A');
+    AddRow(pRelay, 0, 0, Time(430000), 0, 3, pNoTeam->m_nId);
+    CEvent* pField = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL);
+    CAthlete* pJumper = AddAthlete("Di", "Ray", 1, m_pTeam->m_nId);
+    AddRow(pField, 0, pJumper->m_nId, CMark(800, 1, 2), 0, -1);
+    CEvent* pUnmarked = AddEvent("800 Meters", "800", 2, ET_RUNNING);
+    AddRow(pUnmarked, 0, pDq->m_nId, CMark(), 0, 0);
+    AddRow(pUnmarked, 0, pJumper->m_nId, CMark(-8, 3, 2), 0, 1);
+
+    SScoreBoardChoice blank = Event(m_pRun->m_nId);
+    blank.m_nMode = 0;
+    const int nRun = m_pRun->m_nId;
+    struct SCase {
+        const char* szWhat;
+        SScoreBoardChoice choice;
+        int nLines;
+        std::string sWant;
+    };
+    const SCase aCases[] = {
+        {"Lines 0: the header alone", Event(nRun), 0, RunHeader()},
+        {"Lines above the most a page holds: 162", Event(nRun), 500,
+         RunHeader() + RunLine(0) + RunLine(1) + RunLine(2) + RunLine(3) + RunLine(4) + Blanks(157)},
+        {"Negative Lines: the header alone", Event(nRun), -3, RunHeader()},
+        {"a long name is cut, its record stays 200", Event(pLongRun->m_nId), 1,
+         Header(pLongRun->m_nId, 1, "Men's 200 Meters", "Timed Finals") +
+             Line(1, 1, "1", 1, "Vandenberghe-Oosterhuizen-Lee, Maximilia", "UNAT", "", "22.00", 0)},
+        {"a disqualified row", Event(pDqRun->m_nId), 1,
+         Header(pDqRun->m_nId, 1, "Men's 400 Meters", "Timed Finals") +
+             Line(1, 3, "-", 1, "O'Brien, Bo", "ALP", "", "DQ", 0)},
+        {"a relay without its team", Event(pRelay->m_nId), 2,
+         Header(pRelay->m_nId, 1, "Men's 4x100 Relay", "Timed Finals") +
+             Line(1, 4, "1", 1, "Unattached A", "UNAT", "", "43.00", 0) + Blanks(1)},
+        {"a field event: English distance, no lane", Event(pField->m_nId), 1,
+         Header(pField->m_nId, 1, "Women's Long Jump", "Finals") +
+             Line(1, 0, "1", 1, "Ray, Di", "ALP", "", "16-08.00", 0)},
+        {"rows without a result or not started: header alone, ongoing", Event(pUnmarked->m_nId), 2,
+         Header(pUnmarked->m_nId, 1, "Men's 800 Meters -- Ongoing", "Timed Finals")},
+        {"a missing event", Event(9999), 2, "(Error)"},
+        {"a missing round", Event(nRun, 1), 2, "(Error)"},
+        {"a negative round", Event(nRun, -5), 2, "(Error)"},
+        {"mode 0: the blank page", blank, 2, std::string(1600, ' ')},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_nCursor = -1;
+        EXPECT_EQ(Build(c.choice, c.nLines), c.sWant);
+    }
+}
+
+TEST_F(ScoreBoardPageTest, CombinedStandingsShareEqualTotals) {
+    CEvent* pTri = AddEvent("Triathlon", "TRI", 2, ET_COMBINED, 1);
+    CRound* pPart = pTri->GetRound(0, &m_lock);
+    CopyFixedText(pPart->m_szPartCode, "100", sizeof(pPart->m_szPartCode));
+    pPart->m_nPartType = ET_RUNNING;
+    const char* aszLast[] = {"Ames", "Bell", "Cruz"};
+    const int anTimes[] = {110000, 110000, 115000};
+    for (int i = 0; i < 3; ++i) {
+        CAthlete* pAthlete = AddAthlete("Jo", aszLast[i], 2, i == 2 ? 4242 : m_pTeam->m_nId);
+        CopyFixedText(pAthlete->m_szYear, "Sr", sizeof(pAthlete->m_szYear));
+        AddRow(pTri, 0, pAthlete->m_nId, Time(anTimes[i]), 0, i);
+    }
+    pPart->m_nStatus |= SRoundStatus::kComplete;
+    const CMark fast = Time(110000), slow = Time(115000);
+    const int nFast = CombinedEventPointsFormula(1, FindCombinedPartCode("100"), &fast);
+    const int nSlow = CombinedEventPointsFormula(1, FindCombinedPartCode("100"), &slow);
+    ASSERT_GT(nFast, nSlow);
+
+    // The round count + 1 stands for the standings.
+    const std::string sPage = Build(Event(pTri->m_nId, 2), 4);
+    const std::string sHeader = Header(pTri->m_nId, 0, "Men's Triathlon", "After  1");
+    // Equal totals share the first one's place; the next takes its position.
+    const std::string sAmes = Line(1, 1, "1", 1, "Ames, Jo", "ALP", "Sr", "", nFast);
+    const std::string sBell = Line(2, 2, "1", 1, "Bell, Jo", "ALP", "Sr", "", nFast);
+    const std::string sCruz = Line(3, 3, "3", 1, "Cruz, Jo", "UNAT", "Sr", "", nSlow);
+    // Which of the two tied athletes is listed first is the standings' own
+    // order; the places must not depend on it.
+    const std::string sTied = sPage.substr(181, 400);
+    EXPECT_TRUE(sTied == sAmes + sBell || sTied == Line(1, 1, "1", 1, "Bell, Jo", "ALP", "Sr", "", nFast) +
+                                                      Line(2, 2, "1", 1, "Ames, Jo", "ALP", "Sr", "", nFast))
+        << sTied;
+    EXPECT_EQ(sPage, sHeader + sTied + sCruz + Blanks(1));
+    // The part's own page: its round text is the part's name.
+    pPart->m_noteName = "100m Dash";
+    m_nCursor = -1;
+    EXPECT_EQ(Build(Event(pTri->m_nId, 0), 0), Header(pTri->m_nId, 1, "Men's Triathlon", "100m Dash"));
+    // The round count itself is no round and no standings.
+    EXPECT_EQ(Build(Event(pTri->m_nId, 1), 4), "(Error)");
+}
+
+TEST_F(ScoreBoardPageTest, TeamScores) {
+    CEvent* pWomen = AddEvent("Mile", "1600", 1, ET_RUNNING);
+    CTeam* pBeta = AddTeam("Beta & Sons");
+    CopyFixedText(pBeta->m_szAbbrev, "B&S", sizeof(pBeta->m_szAbbrev));
+    SetTeamPoints(m_pTeam, 1, m_pRun, 0, 12.5f, &m_lock);
+    SetTeamPoints(pBeta, 2, pWomen, 0, 20.0f, &m_lock);
+    CDivision* pOpen = AddDivision("Open");
+
+    SScoreBoardChoice choice;
+    choice.m_nMode = 1;
+    choice.m_bTeamScores = true;
+    struct SCase {
+        int nGender;
+        int nDivision;
+        std::string sWant;
+    };
+    const std::string sBeta = Line(1, 0, "1", 0, "Beta & Sons", "B&S", "", "", 20);
+    const SCase aCases[] = {
+        {3, 0,
+         Header(0, 0, "Men's and Women's Team Scores", Printf("After %-14d", 0).c_str()) + sBeta +
+             Line(2, 0, "2", 0, "Alpine", "ALP", "", "", 12) + Blanks(1)},
+        {1, 0, Header(0, 0, "Women's Team Scores", "After 0             ") + sBeta + Blanks(2)},
+        {2, pOpen->m_nId, Header(0, 0, "Men's Open Team Scores", "After 0             ")},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.nGender);
+        choice.m_nGender = c.nGender;
+        choice.m_nDivision = c.nDivision;
+        m_nCursor = -1;
+        EXPECT_EQ(Build(choice, 3), c.sWant);
+    }
+}
 
 TEST(ScoreBoardTest, RefreshIfShowing) {
     struct SCase {

@@ -1,0 +1,261 @@
+"""Black-box tests of the TCP scoreboard sender: the real program sends its
+pages to a loopback listener that records every byte it gets, and the two
+pages that choose what the board shows (/ScoreBoardSend.html and
+/ScoreBoardSendTeamScores.html) are asked for over HTTP.
+
+The meet: event 7, a men's 100 m of one round with five timed rows in one
+heat (athletes 10 to 14 of team ALP, 11.00 to 11.40)."""
+import re
+import socket
+import threading
+import time
+import unittest
+
+from harness import HOST, LorvaneServer, free_port, redirect_target, wait_until
+from meetcase import MeetTestCase
+
+EVENT = 7
+NAMES = ['Able, Al', 'Baker, Al', 'Cole, Al', 'Dunn, Al', 'Eads, Al']
+HEADER_SIZE, LINE_SIZE = 181, 200
+
+
+def board_meet():
+    rows = [{'athlete': 10 + i, 'heat': 0, 'lane': 4 - i, 'mark': (110000 + 1000 * i, 3, 2),
+             'points': 10.75 - i} for i in range(5)]
+    return {
+        'name': 'Board Meet', 'title': '', 'maxid': 14, 'round_counter': 1, 'gender_wording': 0,
+        'events': [{'id': EVENT, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
+                    'rounds': [{'id': 1, 'status': 1, 'rows': rows}]}],
+        'teams': [{'id': 0, 'name': 'Unattached'}, {'id': 1, 'name': 'Alpine', 'abbr': 'ALP'}],
+        'athletes': [{'id': 10 + i, 'gender': 2, 'first': 'Al', 'last': NAMES[i].split(',')[0], 'grade': 'Jr',
+                      'team': 1} for i in range(5)],
+        'divisions': [],
+    }
+
+
+def header(event, round_field, title, round_text):
+    return ('\r10120    1%5.5d%5.5d%-40s%-20s%-100s' % (event, round_field, title, round_text, '')).encode()
+
+
+def line(position, lane, place, heat, name, team, grade, mark, points):
+    return ('%5.5d%5.5d%10s%5.5d%-40s%-20s%-20s%30s%15d%50s'
+            % (position, lane, place, heat, name, team, grade, mark, points, '')).encode()
+
+
+def row(i):
+    """Line record of the fixture's row i (the winner first, in lane 5)."""
+    return line(i + 1, 5 - i, str(i + 1), 1, NAMES[i], 'ALP', 'Jr', '11.%02d' % (10 * i), 10 - i)
+
+
+RUN_HEADER = header(EVENT, 1, "Men's 100 Meters", 'Timed Finals')
+
+
+class Listener:
+    """A scoreboard controller on a loopback port: accepts connections one
+    after another and keeps every byte they bring, in order."""
+
+    def __init__(self, port=None):
+        self.port = port or free_port()
+        self.data = bytearray()
+        self.connections = 0
+        self.lock = threading.Lock()
+        self.open()
+
+    def open(self):
+        self.server = socket.socket()
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind((HOST, self.port))
+        self.server.listen(4)
+        self.peers = []
+        threading.Thread(target=self._accept, args=(self.server,), daemon=True).start()
+
+    def _accept(self, server):
+        while True:
+            try:
+                conn, _ = server.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.connections += 1
+                self.peers.append(conn)
+            threading.Thread(target=self._read, args=(conn,), daemon=True).start()
+
+    def _read(self, conn):
+        with conn:
+            while True:
+                try:
+                    piece = conn.recv(65536)
+                except OSError:
+                    return
+                if not piece:
+                    return
+                with self.lock:
+                    self.data += piece
+
+    def close(self):
+        """The controller goes away: its listening socket and every
+        connection are closed."""
+        self.server.close()
+        with self.lock:
+            for conn in self.peers:
+                try:
+                    conn.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                conn.close()
+
+    def mark(self):
+        with self.lock:
+            return len(self.data)
+
+    def since(self, mark):
+        with self.lock:
+            return bytes(self.data[mark:])
+
+    def wait_for(self, mark, wanted, timeout):
+        """True once the bytes after mark hold wanted (bytes, or a predicate
+        on them)."""
+        test = wanted if callable(wanted) else (lambda got: wanted in got)
+        return wait_until(lambda: test(self.since(mark)), timeout)
+
+
+def event_pages(data, prefix):
+    """The pages in data that begin with prefix (a header's first bytes)."""
+    return [b'\r' + p for p in data.split(b'\r')[1:] if (b'\r' + p).startswith(prefix)]
+
+
+class BoardCase(MeetTestCase):
+    """One program whose board sends to a listener: Lines 2 and the page
+    time of the class."""
+    page_seconds = 1
+    enable = 'TRUE'
+
+    @classmethod
+    def setUpClass(cls):
+        cls.listener = Listener()
+        cls.srv = LorvaneServer(settings={
+            'Enable ScoreBoard': cls.enable, 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(cls.listener.port),
+            'ScoreBoard Lines': '2', 'ScoreBoard Page': str(cls.page_seconds), 'ScoreBoard Auto Resend': 'TRUE'})
+        cls.srv.start()
+        cls.count = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.listener.close()
+
+    def show_event(self, event=EVENT, round_id=0):
+        return self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=%d' % (event, round_id))
+
+
+class SenderTest(BoardCase):
+    def test_pages_before_a_choice_are_blank_then_rotate_through_the_round(self):
+        mark = self.listener.mark()
+        self.open(board_meet())
+        # Before any choice: pages of 1600 blanks and no header.
+        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200, 8), self.listener.since(mark)[:200])
+        self.assertNotIn(b'\r', self.listener.since(mark))
+
+        mark = self.listener.mark()
+        r = self.show_event()
+        self.assertEqual((r.status, r.body), (200, b''))
+        pages = [RUN_HEADER + row(0) + row(1), RUN_HEADER + row(2) + row(3),
+                 RUN_HEADER + row(4) + b' ' * LINE_SIZE, RUN_HEADER + row(0) + row(1)]
+        self.assertEqual({len(p) for p in pages}, {581})
+        self.assertTrue(pages[0].startswith(b'\r10120    10000700001'))
+        # A page in flight when the choice came may come first; then the
+        # pages follow each other with nothing between them.
+        self.assertTrue(self.listener.wait_for(mark, b''.join(pages), 10),
+                        event_pages(self.listener.since(mark), b'\r10120'))
+
+    def test_team_scores_with_nothing_scored_are_the_header_alone(self):
+        self.open(board_meet())
+        mark = self.listener.mark()
+        r = self.srv.get('/ScoreBoardSendTeamScores.html?gender=3&division=0')
+        self.assertEqual((r.status, r.body), (200, b''))
+        prefix = b'\r10120    10000000000'
+        self.assertTrue(self.listener.wait_for(mark, lambda got: len(event_pages(got, prefix)) >= 2, 8))
+        pages = event_pages(self.listener.since(mark), prefix)
+        for page in pages[:-1]:  # the last may still be arriving
+            self.assertEqual(len(page), HEADER_SIZE)
+            self.assertEqual(page[21:61], b"Men's and Women's Team Scores".ljust(40))
+            self.assertRegex(page[61:81].decode(), r'^After \d+ *$')
+            self.assertEqual(len(page[61:81]), 20)
+            self.assertEqual(page[81:], b' ' * 100)
+
+    def test_choices_that_name_nothing(self):
+        self.open(board_meet())
+        cases = [
+            ('command=eventresults&eventid=999&roundid=0', 'Error.html?error=Event not found.'),
+            ('command=EVENTRESULTS&roundid=0', 'Error.html?error=Event not found.'),
+            ('command=eventresults&eventid=7&roundid=1', 'Error.html?error=round not found.'),
+            ('command=eventresults&eventid=7', 'Error.html?error=round not found.'),
+            ('command=eventresults&eventid=7&roundid=-1', 'Error.html?error=round not found.'),
+            ('command=eventresults&eventid=7&roundid=2', 'Error.html?error=round not found.'),
+        ]
+        for query, target in cases:
+            with self.subTest(query):
+                self.assertEqual(redirect_target(self.srv.get('/ScoreBoardSend.html?' + query).text), target)
+        # Another command changes nothing: the board stays blank.
+        mark = self.listener.mark()
+        r = self.srv.get('/ScoreBoardSend.html?command=other&eventid=7&roundid=0')
+        self.assertEqual((r.status, r.body), (200, b''))
+        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200, 8))
+        self.assertNotIn(b'\r', self.listener.since(mark))
+
+    def test_a_controller_that_goes_away_is_reconnected(self):
+        self.open(board_meet())
+        self.show_event()
+        self.assertTrue(self.listener.wait_for(0, RUN_HEADER, 8))
+        connections = self.listener.connections
+        self.listener.close()
+        # The server keeps answering while the board cannot be reached.
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline:
+            self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=7&roundid=0').status,
+                             200)
+            time.sleep(0.25)
+        mark = self.listener.mark()
+        self.listener.open()
+        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER, 8), 'no page within 8 s of the controller coming back')
+        self.assertGreater(self.listener.connections, connections)
+        self.assertEqual(self.srv.get('/Events.html').status, 200)
+        self.assertIsNone(self.srv.process.poll())
+
+
+class ResendTest(BoardCase):
+    page_seconds = 5
+
+    def test_a_result_for_the_shown_round_sends_its_first_rows_at_once(self):
+        self.open(board_meet())
+        mark = self.listener.mark()
+        self.show_event()
+        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER + row(0) + row(1), 8))
+        # Eads (last, 11.40) now wins: the first page shows him first.
+        mark = self.listener.mark()
+        posted = time.monotonic()
+        r = self.srv.post('/enterresults.html', b'eventid=7&roundid=0&fields=0&ids=[14,]&final=[10.50t,]')
+        self.assertEqual(r.text, 'OK')
+
+        def eads_first(got):
+            return any(p[HEADER_SIZE:HEADER_SIZE + 5] == b'00001' and
+                       p[HEADER_SIZE + 25:HEADER_SIZE + 65].rstrip() == b'Eads, Al'
+                       for p in event_pages(got, RUN_HEADER))
+        self.assertTrue(self.listener.wait_for(mark, eads_first, 4), event_pages(self.listener.since(mark), b'\r'))
+        # Well before the five seconds of the page time.
+        self.assertLess(time.monotonic() - posted, 2.5)
+
+
+class DisabledTest(BoardCase):
+    enable = 'FALSE'
+
+    def test_a_disabled_board_sends_nothing(self):
+        self.open(board_meet())
+        r = self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=7&roundid=0')
+        self.assertEqual((r.status, r.body), (200, b''))
+        # The sender would have connected at once and sent every second.
+        self.assertFalse(wait_until(lambda: self.listener.connections > 0 or self.listener.mark() > 0, 2.0))
+
+
+if __name__ == '__main__':
+    unittest.main()
