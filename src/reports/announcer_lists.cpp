@@ -9,6 +9,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/settings.h"
 #include "web/webbuffer.h"
 
@@ -160,8 +161,9 @@ const char* OnGetAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     return nullptr;
 }
 
-const char* OnGetAnnouncerResultsList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+namespace {
+
+void WriteResultsList(CWebBuffer* pPage, CDatabase* pDb, CLock* pLock) {
     pPage->Printf(
         "<table align=\"center\">\n"
         "<tr><td colspan=\"2\"><input type=\"button\" value=\"Team Scores\" onclick=\"ViewTeamScores()\"></td></tr>\n"
@@ -173,21 +175,34 @@ const char* OnGetAnnouncerResultsList(CWebBuffer* pPage, CWebParams* /*pArgs*/, 
         pPage->Printf("<tr><td colspan=\"2\"><font size=\"5\">%s</font>", section.szTitle);
         WriteHelpIcon(pPage, section.szHelpTopic);
         pPage->Printf("</td></tr>\n<tr><td colspan=\"2\"><hr></td></tr>\n");
-        CDataArray<SEventRound> aRounds = pDb->GetEventRoundList(section.nMask, &lock);
+        CDataArray<SEventRound> aRounds = pDb->GetEventRoundList(section.nMask, pLock);
         for (int i = 0; i < aRounds.GetSize(); ++i) {
             const SEventRound& pair = *aRounds.GetAt(i);
-            CEvent* pEvent = pDb->GetEvent(pair.m_nEventId, &lock);
-            const CRound* pRound = pEvent ? pEvent->GetRound(pair.m_nRound, &lock) : nullptr;
+            CEvent* pEvent = pDb->GetEvent(pair.m_nEventId, pLock);
+            const CRound* pRound = pEvent ? pEvent->GetRound(pair.m_nRound, pLock) : nullptr;
             if (!pRound) continue;
-            WriteViewRow(pPage, RoundName(pDb, pair.m_nEventId, pair.m_nRound, &lock), "ViewEvent", pair.m_nEventId,
+            WriteViewRow(pPage, RoundName(pDb, pair.m_nEventId, pair.m_nRound, pLock), "ViewEvent", pair.m_nEventId,
                          pair.m_nRound, (pRound->m_nStatus & SRoundStatus::kSeeded) != 0);
             if (pEvent->IsType(ET_COMBINED) && pair.m_nRound == pEvent->m_nRounds - 1)
-                WriteViewRow(pPage, RoundName(pDb, pair.m_nEventId, -1, &lock) + " Overview", "ViewResults",
+                WriteViewRow(pPage, RoundName(pDb, pair.m_nEventId, -1, pLock) + " Overview", "ViewResults",
                              pair.m_nEventId, pair.m_nRound + 2, true);
         }
     }
     pPage->Printf("</table>\n");
-    return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetAnnouncerResultsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AnnouncerResultsList.html", pArgs, pDb), pPage,
+        [&] {
+            WriteResultsList(pPage, pDb, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
 }
 
 const char* OnGetAnnouncerTeamsList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pDb) {

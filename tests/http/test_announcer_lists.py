@@ -6,7 +6,7 @@ import re
 from harness import redirect_target
 from meetcase import MeetTestCase, open_new_meet
 import announcermeet
-from announcermeet import DASH, E400, GLJ, HEP, PENT
+from announcermeet import A, DASH, E400, GLJ, HEP, PENT
 
 
 class AnnouncerListsTest(MeetTestCase):
@@ -59,6 +59,12 @@ class AnnouncerListsTest(MeetTestCase):
         for topic in ('Running Events', 'Field Events', 'Combined Events'):
             self.assertIn("/help.html#Announcer- %s'" % topic, text)
         self.assertIn('<a name="Announcer- Combined Events"></a>', self.page('/help.html'))
+        # The list is kept between requests, but not past a change: seeding
+        # the 400 m brings its button to life.
+        self.assertEqual(self.page('/AnnouncerResultsList.html'), text)
+        r = self.srv.post('/SeedEvent.html', 'eventid=%d&roundid=0&to=3&break=[0]&athleteids=[%d]' % (E400, A))
+        self.assertEqual(r.status, 200)
+        self.assertIn('onclick="ViewEvent(%d, 0)">' % E400, self.page('/AnnouncerResultsList.html'))
 
     def test_team_list_button_page_and_construction_notices(self):
         teams = self.page('/AnnouncerTeamsList.html')
