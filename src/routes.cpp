@@ -44,6 +44,8 @@
 #include "reports/report_pages.h"
 #include "reports/results_view.h"
 #include "reports/team_scores.h"
+#include "reports/tfrrs_export.h"
+#include "reports/xml_results.h"
 #include "web/dispatcher.h"
 #include "web/htmlhelper.h"
 
@@ -68,6 +70,8 @@ const SRoute kGetRoutes[] = {
     {"/export5.txt", OnGetExport5},
     {"/ExportStuff.txt", OnGetExportStuff},
     {"/FullResults.txt", OnGetFullResults},
+    {"/TFRRS.csv", OnGetTFRRS},
+    {"/xmlResults.xml", OnGetXmlResults},
     {"/AthleteList.html", OnGetAthleteList},
     {"/AthleteSeedList.html", OnGetAthleteSeedList},
     {"/AthleteList2.html", OnGetAthleteList2},

@@ -66,6 +66,23 @@ void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText) { AppendEscaped(pP
 
 std::string HtmlTextEscape(std::string_view text) { return EntityEscape(text, kHtmlTextEntities); }
 
+std::string XmlTextEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            out += ch;
+    }
+    return out;
+}
+
 std::string UrlAttributeEscape(std::string_view text) { return EntityEscape(text, kUrlAttributeEntities); }
 
 std::string JsonEscape(std::string_view text) {

@@ -14,6 +14,10 @@ void AppendHtmlEscaped(CWebBuffer* pPage, const char* szText);
 // HTML element text (a title, a cell), never an attribute: & < and > become
 // entities; quotes stay as they are.
 std::string HtmlTextEscape(std::string_view text);
+// XML element text: & < and > become entities; the control bytes XML 1.0
+// forbids (0x00-0x1F but TAB, LF and CR) are left out; every other byte,
+// Latin-1 ones included, stays as it is.
+std::string XmlTextEscape(std::string_view text);
 // A URL in a double-quoted attribute: " < and > become entities; & stays as
 // it is, so the browser follows the URL exactly as it was given.
 std::string UrlAttributeEscape(std::string_view text);

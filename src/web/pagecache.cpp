@@ -1,23 +1,33 @@
 // The kept answers of read-only pages; see pagecache.h.
 #include "web/pagecache.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
+namespace {
+// What a handler returns for an answer to send compressed.
+constexpr const char kGzipAnswer[] = "GZip";
+}  // namespace
+
 bool CPageCache::Usable(const CWebBuffer* pPage) const {
     return CLock::InReadOnlyHold() && pPage->GetLength() == 0;
 }
 
-bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage) {
+bool CPageCache::IsGzipWord(const char* szResult) { return strcasecmp(szResult, kGzipAnswer) == 0; }
+
+bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult) {
     if (m_nStamp != CLock::MeetChangeCount()) {
         Clear();
         return false;
     }
     auto it = m_mapAnswers.find(sKey);
     if (it == m_mapAnswers.end()) return false;
-    const std::string& sBytes = it->second;
+    *pszResult = it->second.bGzip ? kGzipAnswer : nullptr;
+    const std::string& sBytes = it->second.sBytes;
     if (sBytes.empty()) return true;
     const int n = static_cast<int>(sBytes.size());
     pPage->GetAt(n - 1);  // the length becomes n
@@ -25,7 +35,7 @@ bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage) {
     return true;
 }
 
-void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage) {
+void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip) {
     const uint64_t nNow = CLock::MeetChangeCount();
     if (m_nStamp != nNow) {
         Clear();
@@ -37,9 +47,10 @@ void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage) {
         Clear();
         m_nStamp = nNow;
     }
-    std::string& sBytes = m_mapAnswers[sKey];
-    m_nBytes -= sBytes.size();
-    sBytes.assign(pPage->GetData() ? pPage->GetData() : "", nSize);
+    SAnswer& answer = m_mapAnswers[sKey];
+    m_nBytes -= answer.sBytes.size();
+    answer.sBytes.assign(pPage->GetData() ? pPage->GetData() : "", nSize);
+    answer.bGzip = bGzip;
     m_nBytes += nSize;
 }
 

@@ -48,19 +48,22 @@ public:
     // (which returns what a page handler returns).  `lock` must be the
     // page's own lock that took the meet mutex; nested in another hold, or
     // with text already in the page, the page is just written.  Only an
-    // answer without a redirect is kept.
+    // answer without a redirect is kept: a plain one, or one whose handler
+    // returned "GZip" (the plain bytes are kept and the word handed back,
+    // so the answer is compressed as it is sent).
     template <class Write>
     const char* Answer(CLock& lock, const std::string& sKey, CWebBuffer* pPage, Write write,
                        EPageWriting eWriting = EPageWriting::kMayStoreValues) {
         lock.DeclareReadOnly();
         const bool bUsable = Usable(pPage);
-        if (bUsable && Serve(sKey, pPage)) return nullptr;
+        const char* szKept = nullptr;
+        if (bUsable && Serve(sKey, pPage, &szKept)) return szKept;
         const char* szResult;
         {
             SMoveCountAfterWriting written{eWriting == EPageWriting::kMayStoreValues};
             szResult = write();
         }
-        if (bUsable && szResult == nullptr) Store(sKey, pPage);
+        if (bUsable && (szResult == nullptr || IsGzipWord(szResult))) Store(sKey, pPage, szResult != nullptr);
         return szResult;
     }
 
@@ -76,13 +79,18 @@ private:
             if (bMove) CLock::NoteMeetChange();
         }
     };
+    struct SAnswer {
+        std::string sBytes;
+        bool bGzip = false;  // the handler returned "GZip"
+    };
+    static bool IsGzipWord(const char* szResult);
     bool Usable(const CWebBuffer* pPage) const;
-    bool Serve(const std::string& sKey, CWebBuffer* pPage);
-    void Store(const std::string& sKey, const CWebBuffer* pPage);
+    bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult);
+    void Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip);
 
     uint64_t m_nStamp = 0;  // the change count the kept answers were written at
     size_t m_nBytes = 0;
-    std::unordered_map<std::string, std::string> m_mapAnswers;
+    std::unordered_map<std::string, SAnswer> m_mapAnswers;
 };
 
 // The one cache of the program's pages.  Used only under the meet lock.

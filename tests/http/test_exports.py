@@ -1,13 +1,18 @@
-"""The full results export and the entry and heat exports, read by other
-programs field by field: byte-for-byte golden files of a meet that holds
-every kind of event (tests/tools/lvm.py exports_meet, results of the 100 m
-and the long jump posted as an official would), record layouts that hold
-for any name, and an export that leaves the saved meet as it was."""
+"""The meet's exports, read by other programs field by field: the full
+results, the entry and heat exports, the results-reporting CSV and the XML
+results.  Byte-for-byte golden files of a meet that holds every kind of
+event (tests/tools/lvm.py exports_meet, results of the 100 m and the long
+jump posted as an official would), record layouts that hold for any name,
+readers (csv, xmllint, ElementTree), and an export that leaves the saved
+meet as it was."""
 import csv
+import gzip
 import io
 import os
+import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ET
 
 from meetcase import MeetTestCase
 
@@ -23,7 +28,10 @@ POSTS = [
     '&final=[6.25m,5.98m,]&dq=[f,f,]',
 ]
 
-EXPORTS = ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt']
+EXPORTS = ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt',
+           '/TFRRS.csv', '/xmlResults.xml']
+ROUND_XML = '/xmlResults.xml?eventid=8&roundid=1'
+GZIP = {'Accept-Encoding': 'gzip, deflate'}
 
 # Fields of each full-results record, the record type counted.
 RECORD_FIELDS = {'2': 18, 'E': 11, 'O': 21, 'T': 11, 'A': 25, 'R': 21, 'F': 8}
@@ -55,7 +63,7 @@ class ExportsTest(MeetTestCase):
         assert 'Events.html' in cls.srv.open_meet('Exports').text
         cls.before = {path: cls.srv.get(path).body for path in ('/Export.txt', '/export4.txt')}
         cls.posted = [cls.srv.post('/enterresults.html', body.encode()).text for body in POSTS]
-        cls.answers = {path: cls.srv.get(path) for path in EXPORTS}
+        cls.answers = {path: cls.srv.get(path) for path in EXPORTS + [ROUND_XML]}
 
     def body(self, path):
         return self.answers[path].body
@@ -64,8 +72,9 @@ class ExportsTest(MeetTestCase):
         self.assertEqual(self.posted, ['OK', 'OK'])
 
     def test_golden_files(self):
-        cases = [(path, path.strip('/'), b'|' if 'Full' in path else b'\t' if 'export' in path else b',')
-                 for path in EXPORTS]
+        cases = [(path, path.strip('/'), b'|' if 'Full' in path else b'\t' if 'export' in path or 'xml' in path
+                  else b',') for path in EXPORTS]
+        cases.append((ROUND_XML, 'xmlResults-round.xml', b'\t'))
         for path, name, sep in cases:
             with self.subTest(name=name):
                 with open(os.path.join(GOLDEN, name), 'rb') as f:
@@ -145,6 +154,82 @@ class ExportsTest(MeetTestCase):
                 self.assertEqual(len(line.split(b'\t')), columns, (path, line))
 
 
+    def tfrrs_rows(self):
+        return list(csv.reader(io.StringIO(self.body('/TFRRS.csv').decode('latin-1'), newline='')))
+
+    def test_tfrrs_lines(self):
+        answer = self.answers['/TFRRS.csv']
+        self.assertTrue(answer.headers['content-type'].startswith('text/csv'))
+        self.assertEqual(answer.headers['content-disposition'], 'attachment; filename=TFRRS.csv')
+        self.assertTrue(self.body('/TFRRS.csv').endswith(b'\r\n'))
+        rows = self.tfrrs_rows()
+        for row in rows:
+            self.assertEqual(len(row), 50, row)
+        # The three-round 400 m: heats "Q", semi-final "S", final "F".
+        self.assertEqual([r[22] for r in rows if r[9] == '400' and r[0] == '20'], ['Q', 'S', 'F'])
+        # A team named "Unattached": no team, the athlete id as reporting id
+        # although Special Field 2 is filled.
+        pat = [r for r in rows if r[0] == '23'][0]
+        self.assertEqual((pat[1], pat[2], pat[3]), ('23', '', ''))
+        # Special Field 2, else the reporting-id text, else the id.
+        self.assertEqual({r[0]: r[1] for r in rows if r[0] in ('20', '26', '27')},
+                         {'20': 'SF2-AMES', '26': 'TF-EEL', '27': '27'})
+        # A four-leg relay of both genders fills 27-42 and leaves 43-50 empty.
+        relay = [r for r in rows if r[25] == 'A' and r[2] == 'Lee Prep' and r[22] == 'Q'][0]
+        self.assertEqual(relay[6], 'c')
+        self.assertEqual(relay[26:30], ['Al', 'Ames', '20', 'SF2-AMES'])
+        self.assertTrue(all(relay[26:42]))
+        self.assertEqual(relay[42:], [''] * 8)
+        # An "nwi" heat wind is left out; the final's wind is written.
+        self.assertEqual([r[24] for r in rows if r[9] == '400' and r[0] == '20'], ['', '', '+1.5'])
+        # The combined standing: places 1, 1, 3.
+        standing = [r for r in rows if r[9] == 'tri' and r[22] == 'F' and r[20] == '']
+        self.assertEqual([(r[15], r[18]) for r in standing], [('1558', '1'), ('1558', '1'), ('1238', '3')])
+
+    def xml(self, path):
+        return ET.fromstring(self.body(path))
+
+    def test_xml_reads_back(self):
+        root = self.xml('/xmlResults.xml')
+        self.assertEqual(root.find('title').text, 'Lorvane Invitational')
+        teams = {r.find('team').text for r in root.iter('result')}
+        self.assertIn('A&M', teams)
+        names = {r.find('l_name').text for r in root.iter('result')}
+        self.assertIn('<b>Bold</b>', names)
+        self.assertIn('CtlByte', names)  # the control byte is left out
+        self.assertIn('Zo\xeb', {r.find('f_name').text for r in root.iter('result')})
+        # Running and relay rounds first, then field rounds; no relay rows.
+        codes = [e.find('event_code').text for e in root.iter('event')]
+        self.assertEqual(codes, ['100', '4x1', '4x1', '4x1', '4x4', '200', '400', '400', '400', 'LJ', 'HJ', 'SP'])
+        self.assertEqual(sum(1 for e in root.iter('event') if e.find('event_code').text.startswith('4x')
+                             for _ in e.iter('result')), 0)
+        self.assertIn(b'\t\t\t<overall_place>DQ</overall_place>\n', self.body('/xmlResults.xml'))
+        self.assertIn(b'\t\t\t<overall_place>DNS</overall_place>\n', self.body('/xmlResults.xml'))
+        for path in ['/xmlResults.xml', ROUND_XML]:
+            subprocess.run(['xmllint', '--noout', '-'], input=self.body(path), check=True)
+
+    def test_xml_requests(self):
+        one = self.body(ROUND_XML)
+        self.assertEqual(one.count(b'\t<event>\n'), 1)
+        self.assertIn(b'\t\t<round_id>1</round_id>\n', one)
+        self.assertEqual(self.srv.get('/xmlResults.xml?eventid=8&roundid=99').body, b'Error: Round Not Found.')
+        self.assertEqual(self.srv.get('/xmlResults.xml?eventid=8&roundid=99', headers=GZIP).body,
+                         b'Error: Round Not Found.')
+        header_only = self.srv.get('/xmlResults.xml?eventid=999').body
+        self.assertTrue(header_only.endswith(b'</meet_id>\n</meet>\n'), header_only)
+        self.assertNotIn(b'<event>', header_only)
+
+    def test_xml_compressed(self):
+        plain = self.srv.get('/xmlResults.xml').body
+        for _ in range(2):  # written, then from the kept bytes
+            answer = self.srv.get('/xmlResults.xml', headers=GZIP)
+            self.assertEqual(answer.headers.get('content-encoding'), 'gzip')
+            body = gzip.decompress(answer.body)
+            self.assertTrue(body.startswith(b"<?xml version='1.0' encoding='ISO-8859-1'?>\n<meet>\n\t<title>"))
+            self.assertEqual(body, plain)
+        subprocess.run(['xmllint', '--noout', '-'], input=body, check=True)
+
+
 class EmptyAndUnchangedTest(MeetTestCase):
     def test_empty_meet(self):
         self.open({'name': 'Empty', 'title': '', 'maxid': 0, 'round_counter': 0, 'events': [], 'athletes': [],
@@ -158,7 +243,7 @@ class EmptyAndUnchangedTest(MeetTestCase):
         self.assertEqual(self.srv.get('/Export.txt').body,
                          b'Bib,First,Last,TFRRS,Year,Team,Abbr,Event,English,Metric,Id,Int Id,Gender,Relay Squad,'
                          b'Relay Leg,Heat,Lane,\r\n')
-        for path in ['/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt']:
+        for path in ['/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt', '/TFRRS.csv']:
             self.assertEqual(self.srv.get(path).body, b'', path)
 
     def test_seeding_moves_an_entry_into_its_heat(self):

@@ -10,6 +10,7 @@ import sys
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 from harness import LorvaneServer
 
@@ -96,7 +97,7 @@ class LargeMeetTest(unittest.TestCase):
     def test_exports_of_the_whole_meet(self):
         full_fields = {'2': 18, 'E': 11, 'O': 21, 'T': 11, 'A': 25, 'R': 21, 'F': 8}
         for path in ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt',
-                     '/ExportStuff.txt']:
+                     '/ExportStuff.txt', '/TFRRS.csv', '/xmlResults.xml']:
             with self.subTest(path=path):
                 response, seconds = self.timed_get(path)
                 self.assertEqual(response.status, 200)
@@ -107,6 +108,13 @@ class LargeMeetTest(unittest.TestCase):
                         kind = fields[0].decode('latin-1')
                         want = 8 + int(fields[6]) if kind == 'L' else full_fields[kind]
                         self.assertEqual(len(fields), want, line)
+                elif path == '/TFRRS.csv':
+                    rows = list(csv.reader(io.StringIO(response.body.decode('latin-1'), newline='')))
+                    self.assertGreater(len(rows), 0)
+                    self.assertEqual({len(row) for row in rows}, {50})
+                elif path == '/xmlResults.xml':
+                    root = ET.fromstring(response.body)
+                    self.assertGreater(len(root.findall('event')), 0)
                 elif path == '/Export.txt':
                     rows = list(csv.reader(io.StringIO(response.body.decode('latin-1'), newline='')))
                     self.assertGreater(len(rows), 1)

@@ -8,6 +8,7 @@ After each change, every kept page is fetched, then an ordinary page is
 requested (its hold of the meet lock may change the meet, so nothing kept
 survives it) and every page fetched again: the two answers must be the same,
 and the change must show."""
+import gzip
 import json
 import os
 import re
@@ -31,7 +32,8 @@ RESULT_FILE = '%03d-1-01.lif' % RACE
 PAGES = ['/events.html', '/events2.html', '/EventList.json', '/GetEvent.json?eventid=%d&roundid=1' % RACE,
          '/ViewTeamResults.html', '/AllResults.html', '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % RACE,
          '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % OPEN,
-         '/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt']
+         '/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt',
+         '/TFRRS.csv', '/xmlResults.xml']
 
 
 def cache_meet():
@@ -129,10 +131,24 @@ class PageCacheTest(unittest.TestCase):
                  ('/GetEvent.json?eventid=%d&roundid=1' % RACE, lambda: self.post_results('10.61t', '10.41t')),
                  ('/AllResults.html', lambda: self.post_results('10.20t', '10.21t')),
                  ('/FullResults.txt', lambda: self.post_results('10.25t', '10.26t')),
+                 ('/TFRRS.csv', lambda: self.post_results('10.27t', '10.28t')),
+                 ('/xmlResults.xml', lambda: self.post_results('10.29t', '10.30t')),
                  ('/ViewTeamResults.html', lambda: post_and_score('10.20t', '10.11t'))]
         for path, change in cases:
             with self.subTest(path=path):
                 self.check_change_shows(path, change)
+
+    def test_compressed_xml_from_kept_bytes(self):
+        # The XML's kept bytes go out compressed as the written ones did, and
+        # equal a document written afresh after an ordinary hold.
+        gz = {'Accept-Encoding': 'gzip, deflate'}
+        plain = self.get('/xmlResults.xml')
+        for _ in range(2):
+            answer = self.srv.get('/xmlResults.xml', headers=gz)
+            self.assertEqual(answer.headers.get('content-encoding'), 'gzip')
+            self.assertEqual(gzip.decompress(answer.body), plain)
+        self.srv.get('/SetupEvents.html')
+        self.assertEqual(gzip.decompress(self.srv.get('/xmlResults.xml', headers=gz).body), plain)
 
     def test_athlete_editor(self):
         def add():

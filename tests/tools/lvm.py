@@ -904,7 +904,7 @@ def exports_meet():
             contacts=['', 'SF2-PAT', '', '', '']),
         ath(24, '"Di"', 'Ox, Jr', 2, 13, '105', [entry(1)]),
         ath(25, 'Lin', 'Break\nName', 2, 10, '106', [entry(1)]),
-        ath(26, 'Ed', 'Eel', 2, 11, '107', [entry(2, (600, 2)), entry(9)]),
+        ath(26, 'Ed', 'Eel', 2, 11, '107', [entry(2, (600, 2)), entry(9)], text424='TF-EEL'),
         ath(27, 'Fay', 'Fox', 1, 11, '108', [entry(3)]),
         ath(28, 'Gus', 'Gray', 2, 10, '109', [entry(6)]),
         ath(29, 'Hal', 'Hunt', 2, 11, '110', [entry(6), entry(9)]),
@@ -959,7 +959,8 @@ def exports_meet():
                'rounds': [
                    {'id': 12, 'status': 1, 'heat_winds': [(-9, 5)],
                     'rows': [{'athlete': 20, 'heat': 0, 'lane': 1, 'mark': t(5000)},
-                             {'athlete': 21, 'heat': 0, 'lane': 2, 'mark': t(5100)}]},
+                             {'athlete': 21, 'heat': 0, 'lane': 2, 'mark': t(5100)},
+                             {'athlete': 31, 'heat': 0, 'lane': 3, 'mark': t(5200)}]},
                    {'id': 13, 'status': 1, 'rows': [{'athlete': 20, 'heat': 0, 'lane': 1, 'mark': t(4950)}]},
                    {'id': 14, 'status': 1, 'heat_winds': [w(15)],
                     'rows': [{'athlete': 20, 'heat': 0, 'lane': 3, 'mark': (490001, 3, 4)}]}]}

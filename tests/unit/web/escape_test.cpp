@@ -105,3 +105,16 @@ TEST(EscapeTest, EntityEscapersReplaceOnlyTheirOwnCharacters) {
     }
     EXPECT_EQ(HtmlEscape(std::string("\xe9<\0>", 4)), std::string("\xe9&lt;\0&gt;", 10));
 }
+
+TEST(EscapeTest, XmlTextOverEveryByte) {
+    for (int n = 0; n < 256; ++n) {
+        const std::string sIn(1, static_cast<char>(n));
+        std::string sWant = sIn;
+        if (n == '&') sWant = "&amp;";
+        if (n == '<') sWant = "&lt;";
+        if (n == '>') sWant = "&gt;";
+        if (n < 0x20 && n != '\t' && n != '\n' && n != '\r') sWant = "";
+        EXPECT_EQ(XmlTextEscape(sIn), sWant) << n;
+    }
+    EXPECT_EQ(XmlTextEscape(std::string("A&M <b>\x01Zo\xeb\0\"'", 14)), "A&amp;M &lt;b&gt;Zo\xeb\"'");
+}

@@ -30,6 +30,28 @@ protected:
     int m_nWrites = 0;
 };
 
+TEST_F(PageCacheTest, CompressedAnswerIsKeptWithItsWord) {
+    // A "GZip" answer keeps its plain bytes and hands the word back, so the
+    // dispatcher compresses the kept bytes as it did the written ones.
+    for (int i = 0; i < 3; ++i) {
+        CWebBuffer page;
+        CLock lock(nullptr, -1);
+        const char* szGot = m_cache.Answer(lock, "xml", &page, [&] {
+            ++m_nWrites;
+            page.Printf("<meet/>");
+            return "GZip";
+        });
+        ASSERT_NE(szGot, nullptr);
+        EXPECT_STREQ(szGot, "GZip");
+        EXPECT_STREQ(page.GetData(), "<meet/>");
+    }
+    EXPECT_EQ(m_nWrites, 1);
+    // A redirect is never kept.
+    Answer("r", "", "Error.html?error=x");
+    Answer("r", "", "Error.html?error=x");
+    EXPECT_EQ(m_nWrites, 3);
+}
+
 TEST_F(PageCacheTest, KeptAnswerIsHandedOutUntilAnyOrdinaryHoldEnds) {
     const std::string sPdf("%PDF\0\x01\xff binary", 15);
     EXPECT_EQ(Answer("a", sPdf), sPdf);
