@@ -6,6 +6,7 @@
 #include "links/meetdownload.h"
 #include "links/resultsupload.h"
 #include "links/scoreboard_pages.h"
+#include "links/sitemeets.h"
 #include "links/siteuploads.h"
 #include "links/timing_pages.h"
 #include "pages/operations/cc_entry.h"
@@ -88,6 +89,7 @@ const SRoute kGetRoutes[] = {
     {"/CloseMeet.html", OnGetCloseMeet},
     {"/CombineEvents.html", OnGetCombineEvents},
     {"/CombineSeeding.html", OnGetCombineSeeding},
+    {"/DownloadMeet.html", OnGetDownloadMeet},
     {"/EditAthleteSeedNote.html", OnGetEditAthleteSeedNote},
     {"/EditAthlete.html", OnGetEditAthlete},
     {"/EditEvent.html", OnGetEditEvent},
@@ -114,6 +116,7 @@ const SRoute kGetRoutes[] = {
     {"/LanePrefs.html", OnGetLanePrefs},
     {"/MultiReport.html", OnGetMultiReport},
     {"/Main.html", OnGetMain},
+    {"/MeetsList.html", OnGetMeetsList},
     {"/newenterresults.html", OnGetNewenterresults},
     {"/newenterResultsData.json", OnGetNewenterResultsData},
     {"/OldEditAthlete.html", OnGetOldEditAthlete},
@@ -139,6 +142,7 @@ const SRoute kGetRoutes[] = {
     {"/tree.js", OnGetTreeJs},
     {"/UnSeedEvent.html", OnGetUnSeedEvent},
     {"/UpdateCCResults.html", OnGetUpdateCCResults},
+    {"/UpdateMeet.html", OnGetUpdateMeet},
     {"/UpdateRoundStat.html", OnGetUpdateRoundStat},
     {"/UploadMeet.html", OnGetUploadMeet},
     {"/ValidateBirthday.html", OnGetValidateBirthday},

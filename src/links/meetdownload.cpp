@@ -36,11 +36,12 @@ bool IsUsableHostName(const char* szHost) {
     return true;
 }
 
-int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages) {
+int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages,
+                           void (*pfnAccepted)(CDatabase*, CLock*)) {
     CLock lock(nullptr, -1);
     const bool bWasOpen = pMeet->IsOpen();
     const int nBefore = aMessages.GetSize();
-    ImportMeetExport(aMessages, pMeet, pText, nLength, &lock);
+    ImportMeetExport(aMessages, pMeet, pText, nLength, &lock, pfnAccepted);
     CAppServices& app = GetApp();
     if (bWasOpen) {
         app.SetModified();

@@ -10,6 +10,7 @@
 #include "core/notearray.h"
 
 class CDatabase;
+class CLock;
 class CWebBuffer;
 class CWebParams;
 
@@ -22,11 +23,13 @@ constexpr size_t kMaxPortText = 31;
 bool IsUsableHostName(const char* szHost);
 
 // Under one hold of the meet lock: imports the export text (changed in
-// place) into the meet, marks an already open meet modified and has its
-// timing files rewritten (a new meet gets both with its first save), and
-// saves the meet at once.  Every message goes to aMessages and to standard
-// error.  Returns the number of messages.
-int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages);
+// place) into the meet (pfnAccepted as ImportMeetExport takes it), marks an
+// already open
+// meet modified and has its timing files rewritten (a new meet gets both
+// with its first save), and saves the meet at once.  Every message goes to
+// aMessages and to standard error.  Returns the number of messages.
+int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages,
+                           void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
 
 // Fetches "/mwexport.exp" from host:port and imports it.  The number of
 // import messages (0 or more; they go to pMessages when given), or -1 when

@@ -425,7 +425,7 @@ int ImportExportRelay(char** apFields, int nFields, CDatabase* pMeet, CLock* pLo
 }
 
 CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, char* pText, size_t nLength,
-                               CLock* pLock) {
+                               CLock* pLock, void (*pfnAccepted)(CDatabase*, CLock*)) {
     CLock lock(pLock, -1);
     CLineReader lines(pText, pText != nullptr ? nLength : 0);
     char* apFields[kMaxExportFields];
@@ -448,6 +448,7 @@ CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, char* 
         return aMessages;
     }
     EnsureUnattachedTeam(pMeet, &lock);
+    if (pfnAccepted != nullptr) pfnAccepted(pMeet, &lock);
 
     std::string sLine;
     while ((szLine = lines.Next()) != nullptr) {

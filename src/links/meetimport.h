@@ -29,8 +29,10 @@ constexpr int kMaxImportRelayLegs = 8;
 // Reads the export (nLength bytes; a NUL ends a line's text) into the meet.
 // The text is changed in place.  One message per error line is appended to
 // aMessages, which is returned; none means everything was taken.
+// pfnAccepted, when given, runs once the header is accepted, before the
+// first record.
 CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, char* pText, size_t nLength,
-                               CLock* pLock);
+                               CLock* pLock, void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
 
 // Formats one message (at most kMaxExportLine characters) and appends it.
 void ImportError(CMessageList& aMessages, CLock* pLock, const char* szFormat, ...)

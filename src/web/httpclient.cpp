@@ -19,6 +19,16 @@ namespace {
 thread_local ProgressReceiver g_pProgress = nullptr;
 thread_local void* g_pProgressContext = nullptr;
 
+// A POST's connection stays open this long after the answer.
+constexpr int kPostLingerMs = 250;
+
+// Writes a fetched body to an open stream: 0, or -1 without a body or
+// when the write fails.
+int WriteBody(const char* pBody, int nBody, FILE* pFile) {
+    if (pBody == nullptr || pFile == nullptr) return -1;
+    return fwrite(pBody, 1, static_cast<size_t>(nBody), pFile) == static_cast<size_t>(nBody) ? 0 : -1;
+}
+
 }  // namespace
 
 int SendBuffer(Socket s, const CWebBuffer* pBuffer, int nLength) {
@@ -98,8 +108,35 @@ int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile
     CWebBuffer answer;
     int nBody = 0;
     char* pBody = HttpGet(szHost, szPath, nPort, &answer, &nBody);
-    if (pBody == nullptr || pFile == nullptr) return -1;
-    return fwrite(pBody, 1, static_cast<size_t>(nBody), pFile) == static_cast<size_t>(nBody) ? 0 : -1;
+    return WriteBody(pBody, nBody, pFile);
+}
+
+char* HttpPostForm(const char* szHost, const char* szPath, int nPort, const char* szForm, CWebBuffer* pAnswer,
+                   int* pnBody) {
+    const int nForm = static_cast<int>(strlen(szForm));
+    CWebBuffer head;
+    head.Printf("POST %s HTTP/1.1\r\n", szPath);
+    head.Printf("Accept: */*\r\n");
+    head.Printf("Accept-Language: en-us\r\n");
+    head.Printf("Host: %s\r\n", szHost);
+    head.Printf("Content-Type: %s\r\n", "application/x-www-form-urlencoded");
+    head.Printf("Content-Length: %d\r\n", nForm);
+    head.Printf("Connection: close\r\n");
+    head.Printf("Cache-Control: no-cache\r\n");
+    head.Printf("\r\n");
+    char* pBody = nullptr;
+    int nBody = 0;
+    if (HttpExchange(szHost, nPort, head, szForm, nForm, pAnswer, &pBody, &nBody, kPostLingerMs) != 0)
+        pBody = nullptr;
+    if (pnBody != nullptr) *pnBody = pBody != nullptr ? nBody : 0;
+    return pBody;
+}
+
+int HttpPostToFile(const char* szHost, const char* szPath, int nPort, const char* szForm, FILE* pFile) {
+    CWebBuffer answer;
+    int nBody = 0;
+    char* pBody = HttpPostForm(szHost, szPath, nPort, szForm, &answer, &nBody);
+    return WriteBody(pBody, nBody, pFile);
 }
 
 bool SetProgressReceiver(ProgressReceiver pReceiver, void* pContext) {

@@ -53,6 +53,17 @@ char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAn
 // Writes the body of a GET to an open stream.  0 written; -1 failed.
 int HttpGetToFile(const char* szHost, const char* szPath, int nPort, FILE* pFile);
 
+// POSTs the form text (application/x-www-form-urlencoded) to path on
+// host:port with HttpExchange: the head lines "POST", "Accept",
+// "Accept-Language", "Host", "Content-Type", "Content-Length", "Connection:
+// close" and "Cache-Control: no-cache", then the form as a second send; the
+// connection is closed 250 ms after the answer.  The body inside pAnswer,
+// or null (as HttpGet).
+char* HttpPostForm(const char* szHost, const char* szPath, int nPort, const char* szForm, CWebBuffer* pAnswer,
+                   int* pnBody = nullptr);
+// Writes the body of such a POST to an open stream.  0 written; -1 failed.
+int HttpPostToFile(const char* szHost, const char* szPath, int nPort, const char* szForm, FILE* pFile);
+
 // Upload progress: a kind (3 = percent 0 to 100 of a file sent, 1 = a
 // message line, ...), a value, a path or text, the context.  The receiver
 // belongs to the thread that registers it: uploads on other threads never

@@ -1,50 +1,86 @@
-"""A stand-in for the maker's web site, for tests of the update check and the
-help fetch.  It serves configured answers on 127.0.0.1 at a free port:
+"""A stand-in for the maker's web site, for tests of the update check, the
+help fetch, the site login and meet download and the uploads.  It serves
+configured answers on 127.0.0.1 at a free port:
 
     with MakerHost({'/lorvanecurver.txt': Answer(b'...'),
-                    '/jsp/lorvanehelp.jsp': Answer(b'<html>...', chunked=True)}) as site:
+                    '/jsp/lorvanehelp.jsp': Answer(b'<html>...', chunked=True),
+                    '/e/tolvo.Login': lambda request: Answer(...)}) as site:
         env['LORVANE_MAKER_HOST'] = '127.0.0.1:%d' % site.port
 
-A path without an answer gets a 404.  MakerHost(silent=True) accepts
-connections and never answers them.  `site.requests` lists the paths asked for.
+Answers are found by the request's path (with its query) for GET and POST
+alike; an answer may also be a function of the request (a Request) that
+returns one.  A path without an answer gets a 404.  Answer(..., cut=n)
+sends only the first n bytes of the whole answer and closes;
+Answer(silent=True) never answers (the connection is held until the site
+stops); MakerHost(silent=True) accepts connections and never reads or
+answers them.
+
+`site.requests` lists the paths asked for; `site.received` lists every
+request as a Request: method, path, header lines in the order sent, body.
+
+SiteServer(site) is the real program (harness.LorvaneServer) pointed at the
+stand-in; SiteServer(None) is one without any maker host.
 """
+import collections
 import http.server
 import socket
 import threading
 
+from harness import LorvaneServer
+
+Request = collections.namedtuple('Request', 'method path headers body')
+
 
 class Answer:
-    def __init__(self, body, status=200, chunked=False, content_type='text/html'):
-        self.body = body if isinstance(body, bytes) else body.encode()
+    def __init__(self, body, status=200, chunked=False, content_type='text/html', cut=None, silent=False):
+        self.body = body if isinstance(body, bytes) else body.encode('latin-1')
         self.status = status
         self.chunked = chunked
         self.content_type = content_type
+        self.cut = cut
+        self.silent = silent
+
+    def raw(self):
+        """The whole answer as it goes on the wire."""
+        reason = http.server.BaseHTTPRequestHandler.responses.get(self.status, ('OK',))[0]
+        head = 'HTTP/1.1 %d %s\r\nContent-Type: %s\r\nConnection: close\r\n' % (self.status, reason,
+                                                                                self.content_type)
+        if not self.chunked:
+            return (head + 'Content-Length: %d\r\n\r\n' % len(self.body)).encode('latin-1') + self.body
+        out = (head + 'Transfer-Encoding: chunked\r\n\r\n').encode('latin-1')
+        for i in range(0, len(self.body), 7):
+            piece = self.body[i:i + 7]
+            out += b'%x\r\n%s\r\n' % (len(piece), piece)
+        return out + b'0\r\n\r\n'
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = 'HTTP/1.1'
 
-    def do_GET(self):
+    def _answer(self):
         site = self.server.site
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length) if length > 0 else b''
+        request = Request(self.command, self.path, ['%s: %s' % (k, v) for k, v in self.headers.items()], body)
         with site.lock:
             site.requests.append(self.path)
-        answer = site.answers.get(self.path) or Answer(b'<html>Not Found</html>', status=404)
-        self.send_response(answer.status)
-        self.send_header('Content-Type', answer.content_type)
-        self.send_header('Connection', 'close')
-        if answer.chunked:
-            self.send_header('Transfer-Encoding', 'chunked')
-            self.end_headers()
-            body = answer.body
-            for i in range(0, len(body), 7):
-                piece = body[i:i + 7]
-                self.wfile.write(b'%x\r\n%s\r\n' % (len(piece), piece))
-            self.wfile.write(b'0\r\n\r\n')
-        else:
-            self.send_header('Content-Length', str(len(answer.body)))
-            self.end_headers()
-            self.wfile.write(answer.body)
+            site.received.append(request)
+        answer = site.answers.get(self.path)
+        if callable(answer):
+            answer = answer(request)
+        answer = answer or Answer(b'<html>Not Found</html>', status=404)
         self.close_connection = True
+        if answer.silent:
+            site.stopping.wait()
+            return
+        data = answer.raw()
+        if answer.cut is not None:
+            data = data[:answer.cut]
+        self.wfile.write(data)
+        self.wfile.flush()
+
+    do_GET = _answer
+    do_POST = _answer
 
     def log_message(self, *args):
         pass
@@ -55,9 +91,10 @@ class MakerHost:
         self.answers = dict(answers or {})
         self.silent = silent
         self.requests = []
+        self.received = []
         self.lock = threading.Lock()
+        self.stopping = threading.Event()
         self._held = []
-        self._stop = threading.Event()
 
     def __enter__(self):
         if self.silent:
@@ -77,7 +114,7 @@ class MakerHost:
         return self
 
     def _hold(self):
-        while not self._stop.is_set():
+        while not self.stopping.is_set():
             try:
                 conn, _ = self._sock.accept()
                 self._held.append(conn)
@@ -87,7 +124,7 @@ class MakerHost:
                 return
 
     def __exit__(self, *exc):
-        self._stop.set()
+        self.stopping.set()
         if self.silent:
             self._thread.join(5)
             for c in self._held:
@@ -98,3 +135,17 @@ class MakerHost:
             self._server.server_close()
             self._thread.join(5)
         return False
+
+
+class SiteServer(LorvaneServer):
+    """The real program with LORVANE_MAKER_HOST naming the site (empty for
+    None: no maker host at all)."""
+
+    def __init__(self, site, **kw):
+        self.site = site
+        super().__init__(**kw)
+
+    def environment(self):
+        env = super().environment()
+        env['LORVANE_MAKER_HOST'] = '127.0.0.1:%d' % self.site.port if self.site else ''
+        return env

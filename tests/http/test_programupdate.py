@@ -5,22 +5,11 @@ import time
 import unittest
 
 from harness import LorvaneServer, wait_until
-from makerhost import Answer, MakerHost
+from makerhost import Answer, MakerHost, SiteServer
 
 INFO_PATH = '/lorvanecurver.txt'
 HELP_PATH = '/jsp/lorvanehelp.jsp'
 QUESTION = 'There is a new version avalable for Lorvane Track & Field.'
-
-
-class SiteServer(LorvaneServer):
-    def __init__(self, site, **kw):
-        self.site = site
-        super().__init__(**kw)
-
-    def environment(self):
-        env = super().environment()
-        env['LORVANE_MAKER_HOST'] = '127.0.0.1:%d' % self.site.port
-        return env
 
 
 class ProgramUpdateTest(unittest.TestCase):

@@ -68,6 +68,22 @@ TEST(HttpClient, ACutAnswerIsAFailure) {
     EXPECT_EQ(HttpGetAnswer("127.0.0.1", "/", server.Port(), &answer, &pBody, &nBody), -1);
 }
 
+TEST(HttpClient, PostSendsTheFormHeadAndWritesTheBody) {
+    CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    FILE* pFile = tmpfile();
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(HttpPostToFile("127.0.0.1", "/e/x", server.Port(), "a=1&b=%26", pFile), 0);
+    rewind(pFile);
+    char a[16] = {};
+    EXPECT_EQ(fread(a, 1, sizeof a, pFile), 5u);
+    EXPECT_STREQ(a, "hello");
+    fclose(pFile);
+    EXPECT_EQ(server.Request().substr(0, server.Request().find("\r\n\r\n") + 4),
+              "POST /e/x HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\nHost: 127.0.0.1\r\n"
+              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\nConnection: close\r\n"
+              "Cache-Control: no-cache\r\n\r\n");
+}
+
 TEST(HttpClient, GetToFileWritesTheAnnouncedLength) {
     // More bytes than announced arrive; only the 10 announced are the body.
     CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789EXTRA");

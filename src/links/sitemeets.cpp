@@ -1,0 +1,275 @@
+// The maker-site client: login and meet list, meet download and update,
+// and their three pages.
+#include "links/sitemeets.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/database.h"
+#include "core/lock.h"
+#include "core/recordimage.h"
+#include "core/textutil.h"
+#include "links/meetdownload.h"
+#include "web/escape.h"
+#include "web/htmlhelper.h"
+#include "web/httpclient.h"
+#include "web/makerhost.h"
+#include "web/webbuffer.h"
+#include "web/webparams.h"
+
+namespace {
+
+// The code that opens the list of every meet of the site.
+constexpr const char* kAllMeetsUser = "All Meets";
+constexpr const char* kAllMeetsPassword = "bVoxQ";
+constexpr const char* kAllMeetsAccount = "All Meet Access";
+
+constexpr const char* kLoginPath = "/e/tolvo.Login";
+constexpr const char* kAllMeetsPath = "/servlet/tolvo.Universal?goto=exp2&exp=46";
+
+// Marks of the site's answer to a login.
+constexpr const char* kLoginRefusedMark = "Login incorrect! Please try again.";
+constexpr const char* kAccountNameMark = "face=\"helvetica\"><i>";
+constexpr const char* kAccountNumberMark = "loadOpt('pass','";
+constexpr size_t kMaxAccountName = 512;
+
+// Longest request texts kept.
+constexpr size_t kMaxLoginText = 63;
+constexpr size_t kMaxMeetIdText = 127;
+
+constexpr const char* kInvalidLogin = "BlankMeet.html?loginerror=Invalid+User+Name+or+Password.";
+constexpr const char* kNoConnection = "BlankMeet.html?loginerror=Unable+to+Connect+to+Lorvane+Server.";
+constexpr const char* kNoMeets = "BlankMeet.html?loginerror=Unable+to+find+any+meets+to+download.";
+constexpr const char* kNoConnectionLine = "Unable to Connect to Lorvane Server.";
+
+void AddSiteMeet(CSiteMeetList& aMeets, const std::string& sId, const std::string& sName, const std::string& sGroup,
+                 CLock* pLock) {
+    SSiteMeet meet = {};
+    CopyFixedText(meet.szId, sId.c_str(), sizeof meet.szId);
+    CopyFixedText(meet.szName, sName.c_str(), sizeof meet.szName);
+    CopyFixedText(meet.szGroup, sGroup.c_str(), sizeof meet.szGroup);
+    aMeets.Add(meet, pLock);
+}
+
+int CompareForSort(const SSiteMeet* pA, const SSiteMeet* pB, void* pContext, CLock*) {
+    return CompareSiteMeets(pA, pB, *static_cast<const bool*>(pContext));
+}
+
+void SortSiteMeets(CSiteMeetList& aMeets, bool bAllMeets, CLock* pLock) {
+    aMeets.Sort(CompareForSort, &bAllMeets, pLock);
+}
+
+int CompareInts(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+// The name up to its first ':', at most 63 characters.
+std::string NameBeforeColon(const char* szName) {
+    const size_t nLength = std::min(strcspn(szName, ":"), static_cast<size_t>(63));
+    return std::string(szName, nLength);
+}
+
+// The argument cut to nKeep characters; empty when missing.
+std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
+    const char* szValue = pArgs->Get(szName);
+    return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
+}
+
+std::string UrlEncoded(const char* szText) {
+    std::string sOut(3 * strlen(szText) + 1, '\0');
+    UrlEncode(szText, sOut.data(), sOut.size());
+    sOut.resize(strlen(sOut.c_str()));
+    return sOut;
+}
+
+// Every message HTML-escaped, its line feeds kept.
+std::string MessageHtml(const CNoteArray& message, CLock* pLock) { return HtmlEscape(message.GetText(pLock)); }
+
+void RemoveAllEntries(CDatabase* pMeet, CLock* pLock) {
+    for (int i = 0; i < pMeet->m_aAthletes.GetSize(); ++i) pMeet->m_aAthletes.GetAt(i)->m_aEntries.RemoveAll(pLock);
+}
+
+}  // namespace
+
+int CompareSiteMeets(const SSiteMeet* pA, const SSiteMeet* pB, bool bAllMeets) {
+    if (!bAllMeets) return strcasecmp(pA->szName, pB->szName);
+    if (strcasecmp(pA->szGroup, pB->szGroup) == 0) return CompareInts(TextToInt(pA->szId), TextToInt(pB->szId));
+    const int nNames = strcasecmp(NameBeforeColon(pA->szName).c_str(), NameBeforeColon(pB->szName).c_str());
+    if (nNames != 0) return nNames;
+    return CompareInts(TextToInt(pA->szGroup), TextToInt(pB->szGroup));
+}
+
+void ReadAllMeetsList(const char* szText, CSiteMeetList& aMeets, CLock* pLock) {
+    const char* p = szText;
+    while (*p) {
+        const char* pEnd = strchr(p, '\n');
+        std::string sLine = pEnd ? std::string(p, pEnd) : std::string(p);
+        p = pEnd ? pEnd + 1 : p + sLine.size();
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        const size_t nFirst = sLine.find('|');
+        const size_t nSecond = nFirst == std::string::npos ? nFirst : sLine.find('|', nFirst + 1);
+        if (nSecond == std::string::npos) break;
+        AddSiteMeet(aMeets, sLine.substr(0, nFirst), sLine.substr(nSecond + 1),
+                    sLine.substr(nFirst + 1, nSecond - nFirst - 1), pLock);
+    }
+}
+
+int ReadSiteLoginAnswer(const char* szPage, char* szUser, CSiteMeetList& aMeets, CLock* pLock) {
+    if (StrStrNoCase(szPage, kLoginRefusedMark)) return kSiteLoginRefused;
+    const char* pName = StrStrNoCase(szPage, kAccountNameMark);
+    const char* pNumber = StrStrNoCase(szPage, kAccountNumberMark);
+    if (pName == nullptr || pNumber == nullptr) return kSiteNoAnswer;
+    pName += strlen(kAccountNameMark);
+    const std::string sName(pName, std::min(strcspn(pName, "<"), kMaxAccountName));
+    const int nAccount = TextToInt(pNumber + strlen(kAccountNumberMark));
+    CopyFixedText(szUser, sName.c_str(), kSiteUserSize);
+
+    char szPrefix[128];
+    snprintf(szPrefix, sizeof szPrefix, "</a>&nbsp;<a href=\"tolvo.Director?goto=meet&id=%d&meet=", nAccount);
+    const char* p = szPage;
+    while ((p = StrStrNoCase(p, szPrefix)) != nullptr) {
+        p += strlen(szPrefix);
+        const char* pQuote = strchr(p, '"');
+        if (pQuote == nullptr) break;
+        const char* pOpen = strchr(pQuote, '>');
+        if (pOpen == nullptr) break;
+        ++pOpen;
+        const size_t nName = strcspn(pOpen, "<");
+        AddSiteMeet(aMeets, std::string(p, pQuote), std::string(pOpen, nName), "", pLock);
+        p = pOpen + nName;
+    }
+    return 0;
+}
+
+int SiteLogin(char* szUser, const char* szPassword, CSiteMeetList& aMeets, CLock* pLock) {
+    SMakerHost host;
+    if (!GetMakerHost(&host)) return kSiteNoAnswer;
+    const bool bAllMeets = strcasecmp(szUser, kAllMeetsUser) == 0 && strcmp(szPassword, kAllMeetsPassword) == 0;
+    CWebBuffer answer;
+    char* pBody = nullptr;
+    if (bAllMeets) {
+        pBody = HttpGet(host.sHost.c_str(), kAllMeetsPath, host.nPort, &answer);
+    } else {
+        const std::string sForm =
+            "user=" + UrlEncoded(szUser) + "&pass=" + UrlEncoded(szPassword) + "&Submit1=LOGIN";
+        pBody = HttpPostForm(host.sHost.c_str(), kLoginPath, host.nPort, sForm.c_str(), &answer);
+    }
+    if (pBody == nullptr) return kSiteNoAnswer;
+    if (bAllMeets) {
+        ReadAllMeetsList(pBody, aMeets, pLock);
+        CopyFixedText(szUser, kAllMeetsAccount, kSiteUserSize);
+    } else {
+        const int nResult = ReadSiteLoginAnswer(pBody, szUser, aMeets, pLock);
+        if (nResult != 0) return nResult;
+    }
+    SortSiteMeets(aMeets, bAllMeets, pLock);
+    return aMeets.GetSize() == 0 ? kSiteNoMeets : 0;
+}
+
+char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody) {
+    if (pnBody != nullptr) *pnBody = 0;
+    SMakerHost host;
+    if (!GetMakerHost(&host)) return nullptr;
+    // The id came URL-decoded: it goes into the request line encoded again.
+    const std::string sPath = "/e/tolvo.KXTQL?meetid=" + UrlEncoded(szId) + "&version=3";
+    return HttpGet(host.sHost.c_str(), sPath.c_str(), host.nPort, pAnswer, pnBody);
+}
+
+int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages,
+                     void (*pfnAccepted)(CDatabase*, CLock*)) {
+    CWebBuffer answer;
+    int nBody = 0;
+    char* pBody = RequestSiteMeetExport(&answer, szId, &nBody);
+    if (pBody == nullptr) return kSiteNoAnswer;
+    ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), aMessages, pfnAccepted);
+    return 0;
+}
+
+const char* OnGetMeetsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*/) {
+    // No meet data is read: the page takes no meet lock, so a slow site
+    // holds up nothing else.
+    const std::string sUser = CutArg(pArgs, "username", kMaxLoginText);
+    const std::string sPassword = CutArg(pArgs, "pass", kMaxLoginText);
+    if (sUser.empty() || sPassword.empty()) return kInvalidLogin;
+    char szUser[kSiteUserSize];
+    CopyFixedText(szUser, sUser.c_str(), sizeof szUser);
+    CSiteMeetList aMeets;
+    // The list holds no meet data: it is freed without the meet lock its
+    // own destructor would take.
+    struct SFreeList {
+        CSiteMeetList& aList;
+        ~SFreeList() { aList.Init(); }
+    } freeList{aMeets};
+    switch (SiteLogin(szUser, sPassword.c_str(), aMeets, nullptr)) {
+        case kSiteLoginRefused:
+            return kInvalidLogin;
+        case kSiteNoAnswer:
+            return kNoConnection;
+        case kSiteNoMeets:
+            return kNoMeets;
+        default:
+            break;
+    }
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<table>\n");
+    pPage->Printf("<tr><td align=\"right\">%s</td></tr>\n", HtmlEscape(szUser).c_str());
+    pPage->Printf("<tr><td><hr></td></tr>\n");
+    for (int i = 0; i < aMeets.GetSize(); ++i) {
+        const SSiteMeet* pSite = aMeets.GetAt(i);
+        if (i == 0 || strcmp(pSite->szGroup, aMeets.GetAt(i - 1)->szGroup) != 0)
+            pPage->Printf("<tr><td>&nbsp;</td></tr>\n");
+        pPage->Printf("<tr><td><a href=\"DownloadMeet.html?meetid=%s&userid=%s\">%s</a></td></tr>\n",
+                      UrlAttributeEscape(UrlEncoded(pSite->szId)).c_str(),
+                      UrlAttributeEscape(UrlEncoded(pSite->szGroup)).c_str(), HtmlEscape(pSite->szName).c_str());
+    }
+    pPage->Printf("<tr><td>&nbsp;</td></tr>\n");
+    pPage->Printf("<tr><td><a href=\"BlankMeet.html\">Back</a></td></tr>\n");
+    pPage->Printf("</table>\n</body>\n</html>\n");
+    return nullptr;
+}
+
+const char* OnGetDownloadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    const std::string sId = CutArg(pArgs, "meetid", kMaxMeetIdText);
+    if (sId.empty()) return "Error.html?error=meet+id+is+missing.";
+    CMessageList aMessages;
+    if (DownloadSiteMeet(pMeet, sId.c_str(), aMessages) != 0) return kNoConnection;
+    const int nMessages = aMessages.GetSize();
+    if (nMessages == 0) return "Events.html";
+    CLock lock;
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<table>\n");
+    pPage->Printf("\t<tr>\n\t\t<td>There %s %d error%s</td>\n\t</tr>\n", nMessages == 1 ? "is" : "are", nMessages,
+                  nMessages == 1 ? "" : "s");
+    pPage->Printf("\t<tr>\n\t\t<td>&nbsp;</td>\n\t</tr>\n");
+    for (int i = 0; i < nMessages; ++i)
+        pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n", MessageHtml(*aMessages.GetAt(i), &lock).c_str());
+    pPage->Printf("</table>\n<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
+    return nullptr;
+}
+
+const char* OnGetUpdateMeet(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {
+    std::string sNumber;
+    {
+        CLock lock;
+        if (pMeet->IsOpen()) sNumber = pMeet->m_szMeetNumber;
+    }
+    CMessageList aMessages;
+    // The entries go only once the site's export has arrived and its header
+    // names this meet, under the hold that imports it: a failed connection
+    // or a refused export leaves them all.
+    if (sNumber.empty() || DownloadSiteMeet(pMeet, sNumber.c_str(), aMessages, RemoveAllEntries) != 0) {
+        pPage->Printf("%s", kNoConnectionLine);
+        return nullptr;
+    }
+    CLock lock;
+    const int nMessages = aMessages.GetSize();
+    if (nMessages == 0) {
+        pPage->Printf("Meet Updated successfully");
+        return nullptr;
+    }
+    pPage->Printf("Meet updated with %d Error%s<br>", nMessages, nMessages == 1 ? "" : "s");
+    for (int i = 0; i < nMessages; ++i) pPage->Printf("%s<br>", MessageHtml(*aMessages.GetAt(i), &lock).c_str());
+    return nullptr;
+}
