@@ -21,13 +21,12 @@ namespace {
 constexpr const char* kExportPath = "/mwexport.exp";
 constexpr const char* kDownloadFailed = "/BlankMeet.html?loginerror=Unable+to+download+from+computer.";
 
-// The argument cut to nKeep characters; empty when missing.
+}  // namespace
+
 std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
     const char* szValue = pArgs->Get(szName);
     return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
 }
-
-}  // namespace
 
 bool IsUsableHostName(const char* szHost) {
     if (szHost == nullptr || szHost[0] == 0) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/notearray.h"
 
@@ -17,6 +18,9 @@ class CWebParams;
 // Longest address and port text the start page's form gives that are kept.
 constexpr size_t kMaxComputerName = 127;
 constexpr size_t kMaxPortText = 31;
+
+// The request argument cut to nKeep characters; empty when missing.
+std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep);
 
 // True for a host text that may stand in a request's "Host" line: not
 // empty, no blank, no control byte.

@@ -71,12 +71,6 @@ std::string NameBeforeColon(const char* szName) {
     return std::string(szName, nLength);
 }
 
-// The argument cut to nKeep characters; empty when missing.
-std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
-    const char* szValue = pArgs->Get(szName);
-    return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
-}
-
 std::string UrlEncoded(const char* szText) {
     std::string sOut(3 * strlen(szText) + 1, '\0');
     UrlEncode(szText, sOut.data(), sOut.size());
