@@ -114,6 +114,7 @@ const SRoute kGetRoutes[] = {
     {"/ImportLVCC.html", OnGetImportLVCC},
     {"/JD.html", OnGetJD},
     {"/LanePrefs.html", OnGetLanePrefs},
+    {"/MeetProgram.html", OnGetMeetProgram},
     {"/MultiReport.html", OnGetMultiReport},
     {"/Main.html", OnGetMain},
     {"/MeetsList.html", OnGetMeetsList},

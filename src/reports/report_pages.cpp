@@ -12,9 +12,11 @@
 #include "pages/operations/pagedata.h"
 #include "reports/checkin_sheets.h"
 #include "reports/heat_sheets.h"
+#include "reports/meet_program.h"
 #include "reports/meet_results.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
+#include "reports/team_rosters.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -26,11 +28,11 @@ namespace {
 constexpr int kMaxCopies = 100;
 
 const SReportKind kReportKinds[] = {
-    {1, "Meet Program", false, nullptr, nullptr},
+    {1, "Meet Program", false, PrintMeetProgramJob, nullptr},
     {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr},
     {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr},
     {4, "Results", false, PrintMeetResultsJob, nullptr},
-    {5, "Team Rosters", true, nullptr, nullptr},
+    {5, "Team Rosters", true, nullptr, PrintTeamRostersJob},
 };
 
 const char* Arg(const CWebParams* pArgs, const char* szName) {
@@ -201,6 +203,14 @@ const char* OnGetHeatsheet(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* 
     // The round counts as printed even when no copy was asked for.
     pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock);
     GetApp().SetModified();
+    return ReturnTarget(pArgs);
+}
+
+const char* OnGetMeetProgram(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    const char* szPrinter = Arg(pArgs, "printer");
+    const int nCopies = CopiesArg(pArgs);
+    for (int i = 0; i < nCopies; i++) PrintFullMeetProgramJob(pMeet, szPrinter, &lock);
     return ReturnTarget(pArgs);
 }
 

@@ -23,6 +23,9 @@ const char* OnGetSetPrinterDef(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
 // GET /heatsheet.html?printer=&eventid=&roundid=&copies=&return=: prints the
 // round's sheet copies times and counts the round as printed.
 const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// GET /MeetProgram.html?printer=&copies=&return=: prints the full meet
+// program copies times.
+const char* OnGetMeetProgram(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /MultiReport.html?status=&eventtype=&reporttype=&round=&action=&url=:
 // the rounds (or, for team rosters, the teams) to tick for a report.
 const char* OnGetMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

@@ -45,6 +45,8 @@ def report_meet():
     return {
         'name': "O'Brien & A&M Invitational", 'title': 'Harbor Field', 'first_day': DAY, 'last_day': DAY,
         'age_date': DAY, 'maxid': 40, 'round_counter': 5, 'scoring_type': 1, 'gender_wording': 0,
+        # A minimum fee of $50, every other fee 0; scratched entries not charged.
+        'team_cost': (0.0, 0.0, 0.0, 0.0, 50.0, 0.0, 1),
         'events': [
             {'id': RUNNING, 'name': '100 Meter Dash', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
              'lanes': 8, 'rounds': [{'id': 1, 'status': 1, 'rows': running_rows}]},
@@ -120,6 +122,39 @@ class PrintedReportsTest(SheetServerTest):
         enabled = [line for line in page.splitlines() if 'type="checkbox"' in line and ' Disabled' not in line]
         self.assertEqual(len(enabled), 1)
         self.assertIn('name="event%dround0"' % FIELD, enabled[0])
+
+    def test_full_meet_program(self):
+        mark = self.cups.mark()
+        r = self.srv.get('/MeetProgram.html?printer=TestPDF&copies=1&return=events.html')
+        self.assertEqual(redirect_target(r.text), 'events.html')
+        jobs = self.cups.wait_for_jobs(1, mark)
+        self.assertEqual([t for _, t, _ in jobs], ['Full Meet Program'])
+        info, text = pdf_facts(jobs[0][2])
+        self.assertIn('Page size:       612 x 792 pts (letter)', info)
+        self.assertIn('Title:           Full Meet Program\n', info)
+        for want in ('Meet Program', 'Section 1 of 2', 'Section 2 of 2', 'Flight 1 of 1', '1) First Last',
+                     'A&M Prep A', '  First Last, Jos'):
+            self.assertIn(want, text)
+        self.assertNotIn('High Jump', text)  # not seeded
+        self.assertEqual(redirect_target(self.srv.get('/MeetProgram.html?printer=TestPDF&copies=0').text),
+                         'error.html?error=No+return+location+defined.')
+
+    def test_program_of_chosen_rounds(self):
+        _, text = self.job('reporttype=1&printer=TestPDF&copies=1&event%dround0=on' % UNSEEDED, 'Meet Program')
+        self.assertIn('High Jump', text)
+        self.assertRegex(text, r'123\.\s+Cy Day\s+UNAT\s+1\.50')
+
+    def test_team_rosters(self):
+        _, text = self.job('reporttype=5&printer=TestPDF&copies=1&team%d=on' % BAY, 'Team Rosters')
+        for want in ('Bay City Team Roster', 'Women', 'Men', 'Bib', 'Name', 'Aaron, Dee', 'SCR-Long Jump',
+                     'Lee, Ann', 'Minamum Fee Applied', '$50.00', 'Total', 'Athletes:',
+                     'Individual Participations:', 'Relay Participations:', '3 (3 Womens and 0 Mens)'):
+            self.assertIn(want, text)
+        # Unknown teams print nothing at all.
+        mark = self.cups.mark()
+        r = self.srv.post('/MultiReport.html', 'reporttype=5&printer=TestPDF&copies=1&team9999=on')
+        self.assertEqual(redirect_target(r.text), 'Events.html')
+        self.assertEqual(self.cups.jobs_since(mark), [])
 
 
 if __name__ == '__main__':

@@ -207,6 +207,12 @@ def meet_image(meet):
     img.date(2932, meet.get('age_date', (0,) * 6))
     img.i32(2956, meet.get('venue', 0))
     img.text(3572, 16, meet.get('meet_code', ''))
+    # Team fees: base, athlete, participation, relay, minimum, maximum, and
+    # 1 = scratched entries not charged.
+    cost = meet.get('team_cost', (0.0,) * 6 + (0,))
+    for i, fee in enumerate(cost[:6]):
+        img.f32(3588 + 4 * i, fee)
+    img.i32(3612, cost[6])
     return img.b
 
 

@@ -285,3 +285,174 @@ TEST_F(PrintedReports, AthleteLabelBuildersPageWithoutDrawing) {
 }
 
 }  // namespace
+
+// ---- Meet program and team rosters.
+
+#include "reports/meet_program.h"
+#include "reports/team_rosters.h"
+
+namespace {
+
+class ProgramAndRosters : public PrintedReports {
+protected:
+    void SetUp() override {
+        PrintedReports::SetUp();
+        m_db.m_nGenderWording = 0;  // "Women" and "Men"
+    }
+    // Texts of the cells, in order, that are not empty.
+    static bool Has(const CRecordingDoc& doc, const std::string& s) { return doc.Find(s) != nullptr; }
+    CRecordingDoc& Program(std::vector<SEventRound> aRounds) {
+        CRecordingDoc& doc = NewDoc();
+        PrintMeetProgram(&m_db, aRounds, doc, &m_lock);
+        return doc;
+    }
+};
+
+TEST_F(ProgramAndRosters, ProgramHeadingsByKindAndRound) {
+    CEvent* pFinal = AddEvent("100 Meters", "100", 2, ET_RUNNING);
+    CEvent* pPrelims = AddEvent("200 Meters", "200", 2, ET_RUNNING, 2);
+    CEvent* pField = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL);
+    pField->m_nMeasure = 1;
+    for (CEvent* pEvent : {pFinal, pPrelims, pField}) {
+        pEvent->GetRound(0, &m_lock)->m_nStatus |= SRoundStatus::kSeeded;
+        CAthlete* p = AddAthlete("Al", pEvent->m_szCode, 2, m_pLee->m_nId);
+        AddRow(pEvent, 0, p->m_nId, CMark(), 0, 2)->m_markSeed = CMark(520, kMarkMetric);
+        AddRow(pEvent, 0, AddAthlete("Bo", "NoHeat", 2)->m_nId, CMark(), -1, 0);
+        AddRow(pEvent, 0, AddAthlete("Cy", "Second", 2)->m_nId, CMark(), 1, 4);
+    }
+    CRecordingDoc& doc = Program({{pFinal->m_nId, 0}, {pPrelims->m_nId, 0}, {pField->m_nId, 0}});
+    for (const char* sz : {"Section 1 of 2", "Section 2 of 2", "Heat 1 of 2", "Heat 2 of 2", "Flight 2 of 2",
+                           "Men's 100 Meters", "Timed Finals", "Women's Long Jump", "3) "})
+        EXPECT_TRUE(Has(doc, sz)) << sz;
+    // A row without a heat is listed under the first heading.
+    const SRecordedCell* p1 = doc.Find("Section 1 of 2");
+    const SRecordedCell* pNoHeat = doc.Find("Bo NoHeat");
+    const SRecordedCell* p2 = doc.Find("Section 2 of 2");
+    EXPECT_LT(p1, pNoHeat);
+    EXPECT_LT(pNoHeat, p2);
+    // Field seed marks in the event's measure (English here).
+    const SRecordedCell* pJump = doc.Find("Al LJ");
+    ASSERT_NE(pJump, nullptr);
+    EXPECT_EQ(pJump[4].sText.find("17"), 0u) << pJump[4].sText;
+    EXPECT_EQ(doc.Find("Al 100")[4].sText, "5.20");
+}
+
+TEST_F(ProgramAndRosters, ProgramEntryListBibOffsetsAndRoomForTitles) {
+    CEvent* pEvent = AddEvent("High Jump", "HJ", 1, ET_VERTICAL);
+    CAthlete* pBib = AddAthlete("Ann", "Bib", 1, m_pLee->m_nId, "123");
+    CopyFixedText(pBib->m_szYear, "Jr", sizeof(pBib->m_szYear));
+    Enter(pBib, pEvent, CMark(150, kMarkMetric));
+    Enter(AddAthlete("Bea", "Nobib", 1, 4242), pEvent);  // a team that is gone
+    Enter(AddAthlete("Cat", "Scratched", 1), pEvent, CMark(), true);
+    CRecordingDoc& doc = NewDoc();
+    doc.StartPage(true);
+    doc.SelectBodyFont();
+    doc.SetColumns(3);
+    // Nine lines left: the title goes to the next column.
+    doc.m_nY = doc.m_nBottom + 10 * doc.m_nLineHeight;
+    PrintProgramRound(&m_db, pEvent->m_nId, 0, doc, &m_lock);
+    const SRecordedCell* pTitle = doc.Find("Women's High Jump");
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_EQ(pTitle->nX, 3000 + 50);
+    const SRecordedCell* pNumber = doc.Find("123.");
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->nX, 3050);
+    EXPECT_EQ(pNumber->nAlign, kAlignRight);
+    EXPECT_EQ(doc.Find("Ann Bib")->nX, 3350);
+    EXPECT_EQ(doc.Find("Ann Bib")->nWidth, 950);
+    EXPECT_EQ(doc.Find("Bea Nobib")->nX, 3150);
+    EXPECT_EQ(doc.Find("Bea Nobib")->nWidth, 1100);
+    EXPECT_EQ(doc.Find("Bea Nobib")[3].sText, "UNAT");
+    EXPECT_EQ(doc.Find("Ann Bib")[2].sText, "Jr");
+    EXPECT_EQ(doc.Find("Ann Bib")[4].sText, "1.50");
+    EXPECT_FALSE(Has(doc, "Cat Scratched"));
+}
+
+TEST_F(ProgramAndRosters, RelayLegsFourOrThreeALine) {
+    for (int nLegs : {4, 6, 8}) {
+        CEvent* pRelay = AddEvent("Relay", "R", 2, ET_RELAY);
+        pRelay->m_nRelayLegs = nLegs;
+        pRelay->GetRound(0, &m_lock)->m_nStatus |= SRoundStatus::kSeeded;
+        std::vector<int> anMembers;
+        for (int i = 0; i < nLegs; i++) {
+            CAthlete* p = AddAthlete("L", std::to_string(i + 1).c_str(), 2, m_pLee->m_nId);
+            if (i == 0) CopyFixedText(p->m_szYear, "Sr", sizeof(p->m_szYear));
+            anMembers.push_back(p->m_nId);
+        }
+        CRelayTeam* pTeam = AddRelayTeam(pRelay, m_pLee->m_nId, 'A');
+        for (int i = 0; i < nLegs; i++) pTeam->m_anMembers[i] = anMembers[static_cast<size_t>(i)];
+        AddRow(pRelay, 0, 0, CMark(), 0, 3, pTeam->m_nId);
+        CRecordingDoc& doc = Program({{pRelay->m_nId, 0}});
+        std::vector<std::string> aLines;
+        for (const auto& c : doc.m_aCells)
+            if (c.sFont == "Times New Roman/90/400" && !c.sText.empty()) aLines.push_back(c.sText);
+        std::vector<std::string> aWant;
+        if (nLegs == 4) aWant = {"  L 1 (Sr), L 2, L 3, L 4"};
+        if (nLegs == 6) aWant = {"  L 1 (Sr), L 2, L 3, ", "  L 4, L 5, L 6"};
+        if (nLegs == 8) aWant = {"  L 1 (Sr), L 2, L 3, L 4, ", "  L 5, L 6, L 7, L 8"};
+        EXPECT_EQ(aLines, aWant) << nLegs;
+        EXPECT_TRUE(Has(doc, "Lee Prep A"));
+        EXPECT_EQ(doc.Find("Lee Prep A")->nWidth, 1650);
+    }
+}
+
+TEST_F(ProgramAndRosters, RosterFeesCountOnceAndHonourTheLimits) {
+    m_db.m_teamCost = {1.0f, 10.0f, 2.0f, 5.0f, 0.0f, 30.0f, 1};
+    CEvent* pDash = AddEvent("100", "100", 0, ET_RUNNING);
+    CEvent* pJump = AddEvent("Long Jump", "LJ", 0, ET_HORIZONTAL);
+    CEvent* pRelay = AddEvent("4x100", "4x1", 2, ET_RELAY);
+    CAthlete* pAnn = AddAthlete("Ann", "Able", 1, m_pLee->m_nId, "7");
+    Enter(pAnn, pDash);
+    Enter(pAnn, pJump, CMark(), true);
+    CAthlete* pBo = AddAthlete("Bo", "Bell", 2, m_pLee->m_nId);
+    Enter(pBo, pDash, CMark(), true);
+    CAthlete* pCal = AddAthlete("Cal", "Cole", 2, m_pLee->m_nId);
+    CAthlete* pOdd = AddAthlete("Odd", "Aardvark", 0, m_pLee->m_nId);  // neither gender
+    Enter(pOdd, pDash);
+    AddRelayTeam(pRelay, m_pLee->m_nId, 'A', 0, {AddAthlete("X", "Lead", 2)->m_nId, pCal->m_nId});
+    AddRelayTeam(pRelay, m_pLee->m_nId, 'A', 1);
+    AddRelayTeam(pRelay, m_pLee->m_nId, 'B');
+    CRecordingDoc& doc = NewDoc();
+    PrintTeamRosters(&m_db, {4242, m_pLee->m_nId}, doc, &m_lock);
+    EXPECT_EQ(doc.m_nPages, 1);  // the unknown team prints nothing
+    std::vector<std::string> aTexts = doc.Texts();
+    auto Index = [&](const std::string& s) {
+        return std::find(aTexts.begin(), aTexts.end(), s) - aTexts.begin();
+    };
+    for (const char* sz : {"Lee Prep Team Roster", "Women", "Men", "Able, Ann", "100", "SCR-Long Jump", "SCR-100",
+                           "A2-4x100", "Base Fee", "$1.00", "Athlete Fee", "   (2 @ $10.00)", "$20.00",
+                           "   (1 @ $2.00)", "   (2 @ $5.00)", "$10.00", "Maxamum Fee Reached", "$30.00", "Total",
+                           "  3 (1 Women and 2 Mens)", "  3 (2 Womens and 1 Men)", "  1 in 2 Relays"})
+        EXPECT_LT(Index(sz), static_cast<long>(aTexts.size())) << sz;
+    // The athlete of neither gender is not listed and keeps nobody out.
+    EXPECT_EQ(Index("Aardvark, Odd"), static_cast<long>(aTexts.size()));
+    EXPECT_LT(Index("Able, Ann"), Index("Bell, Bo"));
+    EXPECT_LT(Index("Bell, Bo"), Index("Cole, Cal"));
+    EXPECT_EQ(Index("Minamum Fee Applied"), static_cast<long>(aTexts.size()));
+    // Men start a new column; the summary box spans the page's middle.
+    EXPECT_EQ(doc.Find("Men")->nX, 500 + 1875);
+    const SRecordedCell* pSummary = doc.Find("Athletes:");
+    EXPECT_EQ(pSummary->nX, 500 + 1500);
+    EXPECT_EQ(pSummary->nBorder, kBorderLeft | kBorderTop);
+    EXPECT_EQ(doc.Find("Relay Participations:")->nBorder, kBorderLeft | kBorderBottom);
+}
+
+TEST_F(ProgramAndRosters, RosterMinimumFeeAndYouthWords) {
+    m_db.m_teamCost = {0.0f, 0.0f, 0.0f, 0.0f, 50.0f, 0.0f, 0};
+    m_db.m_nGenderWording = 1;
+    CEvent* pDash = AddEvent("100", "100", 1, ET_RUNNING);
+    Enter(AddAthlete("Ann", "Able", 1, m_pLee->m_nId), pDash);
+    CRecordingDoc& doc = NewDoc();
+    PrintTeamRoster(&m_db, m_pLee->m_nId, doc, &m_lock);
+    for (const char* sz : {"Girls", "Boys", "Minamum Fee Applied", "$50.00", "Total", "  0 in 0 Relays"})
+        EXPECT_TRUE(Has(doc, sz)) << sz;
+    EXPECT_EQ(doc.Find("Minamum Fee Applied")[1].sText, "$50.00");
+    // No fee and no minimum: no cost block.
+    m_db.m_teamCost = {};
+    CRecordingDoc& plain = NewDoc();
+    PrintTeamRoster(&m_db, m_pLee->m_nId, plain, &m_lock);
+    EXPECT_FALSE(Has(plain, "Cost"));
+    EXPECT_TRUE(Has(plain, "Athletes:"));
+}
+
+}  // namespace
