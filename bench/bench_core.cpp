@@ -24,6 +24,11 @@
 #include "core/meetfile.h"
 #include "links/meetimport.h"
 #include "pages/operations/score.h"
+#include "reports/meet_program.h"
+#include "reports/pdf_doc.h"
+#include "reports/print_doc.h"
+#include "reports/round_sheets.h"
+#include "web/webbuffer.h"
 
 namespace {
 
@@ -205,6 +210,58 @@ void BM_ReferenceRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full meet program built as a print job's PDF, kept rather than
+// submitted, beside the heat sheets of the same seeded rounds drawn on the
+// PDF document.
+class CKeepingPrintService final : public CPrintService {
+public:
+    int FindPrinter(const std::string&) override { return 1; }
+    std::string DefaultPrinter() override { return "bench"; }
+    bool Submit(const std::string&, const std::string&, const std::string& sDocument) override {
+        m_nBytes = sDocument.size();
+        return true;
+    }
+    size_t m_nBytes = 0;
+};
+
+void BM_FullMeetProgramJob(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    CKeepingPrintService service;
+    for (auto _ : state) {
+        CPrintDoc doc(MakePdfPrintSurface(), service);
+        doc.OpenPrinter(&lock, "bench");
+        doc.StartDoc("Full Meet Program");
+        PrintFullMeetProgram(&meet, doc, &lock);
+        doc.EndDoc();
+        benchmark::DoNotOptimize(service.m_nBytes);
+    }
+}
+BENCHMARK(BM_FullMeetProgramJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SeededHeatSheetsPdf(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    for (auto _ : state) {
+        CPdfDoc doc;
+        doc.StartDoc("%s", "");
+        for (int nMask : {ET_RUNNING | ET_RELAY, ET_HORIZONTAL | ET_VERTICAL}) {
+            CDataArray<SEventRound> aRounds = meet.GetEventRoundList(nMask, &lock);
+            for (int i = 0; i < aRounds.GetSize(); i++) {
+                const SEventRound& item = *aRounds.GetAt(i);
+                CEvent* pEvent = meet.GetEvent(item.m_nEventId, &lock);
+                const CRound* pRound = pEvent != nullptr ? pEvent->GetRound(item.m_nRound, &lock) : nullptr;
+                if (pRound != nullptr && (pRound->m_nStatus & SRoundStatus::kSeeded))
+                    PrintRoundSheet(&meet, item.m_nEventId, item.m_nRound, doc, &lock);
+            }
+        }
+        CWebBuffer page;
+        doc.WriteTo(&page);
+        benchmark::DoNotOptimize(page.GetLength());
+    }
+}
+BENCHMARK(BM_SeededHeatSheetsPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -113,6 +113,9 @@ def in_process(build, meet_path, opts, rows):
                      ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
     rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
+    rows.append(('full meet program as a print job PDF vs heat sheets of its rounds on the PDF document',
+                 '%.1f ms' % ms['BM_FullMeetProgramJob'], 'heat sheets %.1f ms' % ms['BM_SeededHeatSheetsPdf'],
+                 ratio(ms['BM_FullMeetProgramJob'], ms['BM_SeededHeatSheetsPdf'], '<= 1.5x')))
     rows.append(('import export of large meet into a fresh meet', '%.1f ms' % ms['BM_ImportMeetExport'],
                  'fresh load %.1f ms' % fresh['load'], ratio(ms['BM_ImportMeetExport'], fresh['load'], '<= 3x')))
 
