@@ -32,6 +32,14 @@ struct SProgramRound {
     CLock* pLock;
 };
 
+// The next line, or the next column when fewer than nRoom lines are left.
+void NewLineOrColumn(CDocBase& doc, int nRoom) {
+    if (!doc.HasRoom(nRoom))
+        doc.NextColumn();
+    else
+        doc.NewLine();
+}
+
 // A seed mark: its own unit for running events, the event's measure for
 // field events.
 std::string SeedText(const CEvent& event, const CMark& mark) {
@@ -99,10 +107,7 @@ void PrintEntryList(const SProgramRound& r) {
         if (bRelay) {
             const CRelayTeam* pRelay = r.pMeet->GetRelayTeam(entry.m_nRelayTeamId, r.pLock);
             if (pRelay == nullptr) continue;
-            if (!doc.HasRoom(kRelayRoom))
-                doc.NextColumn();
-            else
-                doc.NewLine();
+            NewLineOrColumn(doc, kRelayRoom);
             doc.SelectSmallFont();
             doc.DrawText(150, kAlignLeft, "%s", "");
             doc.DrawText(1700, kAlignLeft, "%s %c", TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)),
@@ -143,10 +148,7 @@ void PrintHeats(const SProgramRound& r) {
     CDocBase& doc = r.doc;
     int i = 0;
     for (int h = 0; i < aRows.GetSize() && h < kMaxHeats; h++) {
-        if (!doc.HasRoom(kHeatRoom))
-            doc.NextColumn();
-        else
-            doc.NewLine();
+        NewLineOrColumn(doc, kHeatRoom);
         doc.SelectSmallBoldFont();
         doc.DrawText(50, kAlignLeft, "%s", "");
         doc.DrawText(kTitleWidth, kAlignCentre, "%s %d of %d", szUnit, h + 1, nHeats);
@@ -166,10 +168,7 @@ void PrintHeats(const SProgramRound& r) {
                              TeamAbbrev(TeamOrUnattached(r.pMeet, pAthlete->m_nTeamId, r.pLock)));
                 doc.DrawText(500, kAlignRight, "%s", SeedText(*r.pEvent, row.m_markSeed).c_str());
             } else if (const CRelayTeam* pRelay = r.pMeet->GetRelayTeam(row.m_nRelayTeamId, r.pLock)) {
-                if (!doc.HasRoom(kRelayRoom))
-                    doc.NextColumn();
-                else
-                    doc.NewLine();
+                NewLineOrColumn(doc, kRelayRoom);
                 doc.SelectSmallBoldFont();
                 doc.DrawText(50, kAlignLeft, "%s", "");
                 doc.DrawText(250, kAlignRight, "%d) ", row.m_nLane + 1);
