@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/meetfolders.h"
 #include "core/meetfile.h"
@@ -78,19 +81,78 @@ bool CServerApp::InitInstance() {
     }
     m_mainFrame.Create();
     StartWebServer();
+    if (!m_pWebServer) {
+        // Nothing to open a browser on: the program ends, saying why.
+        m_nExitStatus = kExitNoServer;
+        return false;
+    }
+    PrintAddresses();
     StartUpdateThreads();
     OpenBrowser();
     return true;
 }
 
+void CServerApp::PrintAddresses() const {
+    printf("Officials can open:\n");
+    printf("  http://%s:%d/\n", m_settings.m_szLocalHost, m_settings.m_nPort);
+    for (const std::string& sAddress : ListHostAddresses())
+        if (sAddress != m_settings.m_szLocalHost) printf("  http://%s:%d/\n", sAddress.c_str(), m_settings.m_nPort);
+    fflush(stdout);
+}
+
 void CServerApp::Run() { WaitForShutdown(&m_mainFrame.GetWindow()); }
 
 int CServerApp::ExitInstance() {
+    const bool bUnsaved = m_autoSave.IsDirty();
     StopWebServer();
     // An update worker waiting on a silent site gives up at once.
     RaiseNetworkStop();
     m_mainFrame.GetWindow().Close();
-    return 0;
+    // A meet whose save failed is still open: try again for a few seconds
+    // (a disk may get room), then keep its changes in a rescue file.
+    for (int i = 0; i < kShutdownSaveTries && m_meet.IsOpen(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownSaveWaitMs));
+        CLock lock;
+        CloseMeet(&lock);
+    }
+    if (m_meet.IsOpen() && bUnsaved) return WriteRescueFile() ? kExitRescued : kExitLost;
+    return m_nExitStatus;
+}
+
+namespace {
+
+// Writes the bytes to "<folder>/<name>" atomically; the path, or empty.
+std::string WriteRescueInto(const std::string& sFolder, const std::string& sName, const std::string& sBytes) {
+    if (sFolder.empty()) return "";
+    const std::string sPath = sFolder + "/" + sName;
+    return WriteMeetFile(sPath, sBytes) ? sPath : "";
+}
+
+}  // namespace
+
+bool CServerApp::WriteRescueFile() {
+    std::string sBytes;
+    {
+        CLock lock;
+        if (!SerializeMeetFile(&m_meet, &sBytes)) {
+            ReportMessage("Unable to save the meet, and unable to write a rescue file: the changes are lost.");
+            return false;
+        }
+    }
+    const SLocalTime now = GetLocalTime();
+    char szName[96];
+    snprintf(szName, sizeof(szName), "Rescue %04d-%02d-%02d %02d.%02d.%02d.LVM", now.nYear, now.nMonth, now.nDay,
+             now.nHour, now.nMinute, now.nSecond);
+    const char* szHome = getenv("HOME");
+    for (const std::string& sFolder : {m_sAppDir, std::string(szHome ? szHome : "")}) {
+        const std::string sPath = WriteRescueInto(sFolder, szName, sBytes);
+        if (sPath.empty()) continue;
+        ReportMessage("Unable to save the meet! Its last changes are in the rescue file " + sPath +
+                      " (open it by copying it as MeetData.LVM into a meet folder).");
+        return true;
+    }
+    ReportMessage("Unable to save the meet, and unable to write a rescue file: the changes are lost.");
+    return false;
 }
 
 int CServerApp::LoadSettings() { return m_settings.LoadSettings(m_sAppDir); }
@@ -107,6 +169,10 @@ void CServerApp::StartWebServer() {
         snprintf(szLine, sizeof(szLine), "Unable to start the web server on port %d: %s", m_settings.m_nPort,
                  strerror(nError));
         ReportMessage(szLine);
+        ReportMessage("To use another port, change the line \"Port = " + std::to_string(m_settings.m_nPort) +
+                      "\" in " + m_settings.GetSettingsPath() +
+                      " and start the program again (ports below 1024 need root or the cap_net_bind_service "
+                      "capability).");
     }
 }
 

@@ -52,7 +52,16 @@ public:
     void Run();
     // Shut-down: stops the web server, then saves and closes the meet.
     // Also after InitInstance answered false.
+    // Answers the program's exit status: 0, kExitNoServer when the web
+    // server could not start, kExitRescued when the meet could not be saved
+    // but its changes went to a rescue file, kExitLost when not even that.
     int ExitInstance();
+    static constexpr int kExitNoServer = 2;
+    static constexpr int kExitRescued = 3;
+    static constexpr int kExitLost = 4;
+    // Shut-down tries a failed save again this often, this far apart.
+    static constexpr int kShutdownSaveTries = 5;
+    static constexpr int kShutdownSaveWaitMs = 600;
 
     // ---- Services (web/appservices.h).
     void SetModified() override;
@@ -95,6 +104,12 @@ public:
     // "http://<Local Host>" on port 80, else "http://<Local Host>:<Port>".
     std::string GetBrowserUrl() const;
     void OpenBrowser();
+    // Prints the addresses officials can use: the Local Host's, then each
+    // other address of the machine (the server listens on all of them).
+    void PrintAddresses() const;
+    // Writes the open meet into "Rescue <date> <time>.LVM" in the program's
+    // folder, else the home folder, and names it on standard error.
+    bool WriteRescueFile();
 
     CDatabase& GetMeet() { return m_meet; }
     SWebServer* GetWebServer() const { return m_pWebServer; }
@@ -124,4 +139,5 @@ private:
     const SRouteTables* m_pRoutes;
     CSingleLaunch m_singleLaunch;
     CMainFrame m_mainFrame;
+    int m_nExitStatus = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -134,6 +135,24 @@ int ReceiveWaiting(Socket s, void* pData, int nMax) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingWaiting;
         if (errno != EINTR) return -1;
     }
+}
+
+std::vector<std::string> ListHostAddresses() {
+    std::vector<std::string> aAddresses;
+    struct ifaddrs* pList = nullptr;
+    if (getifaddrs(&pList) != 0) return aAddresses;
+    for (const struct ifaddrs* p = pList; p != nullptr; p = p->ifa_next) {
+        if (p->ifa_addr == nullptr || p->ifa_addr->sa_family != AF_INET) continue;
+        const auto* pIn = reinterpret_cast<const struct sockaddr_in*>(p->ifa_addr);
+        if ((ntohl(pIn->sin_addr.s_addr) >> 24) == 127) continue;
+        char szAddress[INET_ADDRSTRLEN];
+        if (!inet_ntop(AF_INET, &pIn->sin_addr, szAddress, sizeof(szAddress))) continue;
+        bool bSeen = false;
+        for (const std::string& s : aAddresses) bSeen = bSeen || s == szAddress;
+        if (!bSeen) aAddresses.emplace_back(szAddress);
+    }
+    freeifaddrs(pList);
+    return aAddresses;
 }
 
 Socket CreateListener(int nPort, int nDeferSeconds) {

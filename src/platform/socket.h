@@ -5,6 +5,9 @@
 
 #include <sys/socket.h>
 
+#include <string>
+#include <vector>
+
 // A socket is its descriptor; -1 is no socket.
 using Socket = int;
 constexpr Socket kInvalidSocket = -1;
@@ -47,6 +50,10 @@ int ReceiveWaiting(Socket s, void* pData, int nMax);
 // SO_REUSEADDR and a deferred accept of nDeferSeconds (connections reach
 // accept once their first bytes arrived).  kInvalidSocket on failure, with
 // errno kept.  It is put into listening state by ListenOn.
+// The machine's IPv4 addresses other than loopback, as dotted text, in the
+// order the system lists its interfaces (each address once).
+std::vector<std::string> ListHostAddresses();
+
 Socket CreateListener(int nPort, int nDeferSeconds);
 bool ListenOn(Socket s, int nBacklog);
 // The port a bound socket has (to learn the port bound for port 0).

@@ -26,6 +26,8 @@ class StartUpTest(unittest.TestCase):
             self.assertRegex(out, r'Current Version: \d+\.\d+\.\d+\n')
             self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
             self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % srv.port])
+            # The addresses officials can use: the Local Host's first.
+            self.assertIn('Officials can open:\n  http://127.0.0.1:%d/\n' % srv.port, out)
             self.assertEqual(srv.stop(), 0)
 
     def test_second_copy_only_opens_the_browser(self):
@@ -41,24 +43,24 @@ class StartUpTest(unittest.TestCase):
             self.assertEqual(srv.get('/CloseMeet.html').status, 200)
             self.assertEqual(srv.stop(), 0)
 
-    def test_port_in_use_keeps_running(self):
+    def test_port_in_use_ends_with_a_message(self):
         blocker = socket.socket()
         blocker.bind(('', 0))
         blocker.listen(1)
         try:
             port = blocker.getsockname()[1]
             with LorvaneServer(settings={'Port': str(port)}, autostart=False) as srv:
+                started = time.monotonic()
                 srv.start(wait=False)
-                self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
-                self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % port])
-                time.sleep(0.5)
-                self.assertIsNone(srv.process.poll(), 'the program ended')
+                self.assertNotEqual(srv.process.wait(5), 0)
+                self.assertLess(time.monotonic() - started, 2.0)
                 err = srv.stderr_text()
                 self.assertIn('Unable to start the web server on port %d: ' % port, err)
-                self.assertEqual(srv.stop(), 0)
+                self.assertIn('"Port = %d" in %s' % (port, os.path.join(srv.app_dir, 'Settings.dat')), err)
+                self.assertEqual(srv.browser_calls(), [])
+                self.assertNotIn('Officials can open', srv.stdout_text())
         finally:
             blocker.close()
-
 
     def test_harness_chooses_again_when_its_port_was_taken(self):
         with LorvaneServer(autostart=False) as srv:
