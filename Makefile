@@ -1,4 +1,5 @@
-# make run  - install what is missing, build, start the server in build/bin/
+# make run  - install what the program needs, build it, start it in build/bin/
+#             (PORT=8080 first writes that port into build/bin/Settings.dat)
 # make test - install what is missing, build, run every test
 # Both take WERROR=1 to treat warnings as errors.
 # make bench - the benchmarks, one table of figures and their references
@@ -11,12 +12,15 @@ CMAKE_FLAGS := -G Ninja -DLORVANE_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench bench-smoke fuzz clean
+.PHONY: all deps deps-run configure build run test bench bench-smoke fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/setup-deps.sh
+
+deps-run:
+	@bash scripts/setup-deps.sh --run
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -24,9 +28,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@if [ ! -x $(BUILD)/bin/lorvane ]; then \
-	  echo "make run: the server is not built yet; use make test"; exit 1; fi
+run: deps-run
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target lorvane
+	@$(if $(PORT),bash scripts/set-port.sh $(BUILD)/bin/Settings.dat '$(PORT)')
 	@cd $(BUILD)/bin && exec ./lorvane
 
 test: build
