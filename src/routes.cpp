@@ -31,9 +31,11 @@
 #include "pages/setup/editevent.h"
 #include "pages/setup/openmeet.h"
 #include "pages/setup/registration_lookups.h"
+#include "pages/setup/relay_editor.h"
 #include "pages/setup/scoring_editor.h"
 #include "pages/setup/setupevents.h"
 #include "pages/setup/setupmeet.h"
+#include "pages/setup/team_editor.h"
 #include "pages/setup/team_fees.h"
 #include "pages/setup/team_relays.h"
 #include "reports/announcer.h"
@@ -89,10 +91,14 @@ const SRoute kGetRoutes[] = {
     {"/CloseMeet.html", OnGetCloseMeet},
     {"/CombineEvents.html", OnGetCombineEvents},
     {"/CombineSeeding.html", OnGetCombineSeeding},
+    {"/CombineTeams.html", OnGetCombineTeams},
+    {"/DeleteRelayTeam.html", OnGetDeleteRelayTeam},
     {"/DownloadMeet.html", OnGetDownloadMeet},
     {"/EditAthleteSeedNote.html", OnGetEditAthleteSeedNote},
     {"/EditAthlete.html", OnGetEditAthlete},
     {"/EditEvent.html", OnGetEditEvent},
+    {"/EditRelayTeam.html", OnGetEditRelayTeam},
+    {"/EditTeam.html", OnGetEditTeam},
     {"/EnterResults.html", OnGetEnterResults},
     {"/error.html", OnGetError},
     {"/eventCount.html", OnGetEventCount},
@@ -166,6 +172,8 @@ const SRoute kPostRoutes[] = {
     {"/EditAthleteSeedNote.html", OnPostEditAthleteSeedNote},
     {"/EditAthlete.html", OnPostEditAthlete},
     {"/EditEvent.html", OnPostEditEvent},
+    {"/EditRelayTeam.html", OnPostEditRelayTeam},
+    {"/EditTeam.html", OnPostEditTeam},
     {"/enterresults.html", OnPostEnterresults},
     {"/enterResultsSubmit.json", OnPostEnterResultsSubmit},
     {"/EventOrder.html", OnPostEventOrder},

@@ -375,6 +375,14 @@ char CDatabase::GetNextRelayLetter(int nEventId, int nTeamId, CLock* pLock) {
     return static_cast<char>(cHighest + 1);
 }
 
+bool CDatabase::HasRelayLetter(int nEventId, int nTeamId, char cLetter, CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
+        if (p->m_nEventId == nEventId && p->m_nTeamId == nTeamId && p->m_cLetter == cLetter) return true;
+    return false;
+}
+
 // ---- Round ids -------------------------------------------------------------
 
 int CDatabase::NextRoundId(CLock* pLock) {

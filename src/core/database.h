@@ -212,6 +212,8 @@ public:
     // The letter after the highest letter (as a signed character) of the
     // team's relay teams in the event; 'A' when it has none.
     char GetNextRelayLetter(int nEventId, int nTeamId, CLock* pLock);
+    // True when one of the team's relay teams in the event has the letter.
+    bool HasRelayLetter(int nEventId, int nTeamId, char cLetter, CLock* pLock);
 
     // ---- Round ids: the counter holds the last round id given out.
     // Increments the counter and returns it.

@@ -646,8 +646,14 @@ int CDatabase::MergeTeam(int nKeptId, int nMergedId, CLock* pLock) {
     for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
         if (p->m_nTeamId == nMergedId) p->m_nTeamId = nKeptId;
     nCursor = -1;
-    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock))
-        if (p->m_nTeamId == nMergedId) p->m_nTeamId = nKeptId;
+    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock)) {
+        if (p->m_nTeamId != nMergedId) continue;
+        // Two "A" teams of one team in one event cannot be told apart: a
+        // letter the kept team already uses there becomes its next letter.
+        if (HasRelayLetter(p->m_nEventId, nKeptId, p->m_cLetter, &lock))
+            p->m_cLetter = GetNextRelayLetter(p->m_nEventId, nKeptId, &lock);
+        p->m_nTeamId = nKeptId;
+    }
     DeleteTeam(nMergedId, &lock);
     return 0;
 }

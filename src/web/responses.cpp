@@ -215,6 +215,22 @@ std::string SafeTarget(const char* szTarget) {
 
 }  // namespace
 
+std::string SafeReturnTarget(const char* szReturn) {
+    constexpr size_t kMaxReturn = 511;
+    constexpr const char* kDefault = "Events.html";
+    if (szReturn == nullptr || *szReturn == '\0') return kDefault;
+    std::string sTarget(szReturn, strnlen(szReturn, kMaxReturn));
+    // A browser drops leading blanks and control characters, which would
+    // turn " //host" into another site.
+    if (sTarget[0] == ' ' || sTarget.compare(0, 2, "//") == 0) return kDefault;
+    for (unsigned char c : sTarget)
+        if (c < 0x20 || c == 0x7f || c == '\\' || c == '"' || c == '\'' || c == '<' || c == '>') return kDefault;
+    // A scheme ("http:", "javascript:") stands before the first '/', '?' or '#'.
+    const size_t nColon = sTarget.find(':');
+    if (nColon != std::string::npos && nColon < sTarget.find_first_of("/?#")) return kDefault;
+    return sTarget;
+}
+
 void AppendDateLine(CWebBuffer* pHeader) {
     static const char* const aDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const aMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

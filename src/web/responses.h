@@ -4,6 +4,8 @@
 // is "HTTP/1.1 200 OK" and ends with "Connection: close".
 #pragma once
 
+#include <string>
+
 #include "platform/socket.h"
 
 class CDatabase;
@@ -22,6 +24,11 @@ constexpr int kCacheNone = -1;
 void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition);
 // Sends a page that moves the browser on to szTarget.
 void SendRedirect(Socket s, const char* szTarget);
+// A page's `return` argument as a redirect target: the text (at most 511
+// characters) when it is a path on this server, i.e. it has no scheme, no
+// leading "//" or blank, no backslash, quote, '<', '>' or control
+// character; else (and when absent or empty) "Events.html".
+std::string SafeReturnTarget(const char* szReturn);
 // Sends the file szName (relative to the document root, looked up without
 // regard to case) or, when there is none, the "Configuration" page naming
 // it, with the request body (may be null).

@@ -12,6 +12,11 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     return szValue ? TextToInt(szValue) : nDefault;
 }
 
+const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer) {
+    pArgs->Set("\x01answer", sAnswer.c_str());
+    return pArgs->Get("\x01answer");
+}
+
 int NegatedId(int nId) { return nId == INT_MIN ? 0 : -nId; }
 
 CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock) {

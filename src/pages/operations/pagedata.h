@@ -3,6 +3,8 @@
 // name it.
 #pragma once
 
+#include <string>
+
 #include "core/textutil.h"  // TextToInt
 
 class CDatabase;
@@ -24,6 +26,10 @@ int ExportId(const TRecord* pRecord) {
     if (pRecord == nullptr) return 0;
     return pRecord->m_nExtKeyState == 1 ? pRecord->m_nExtKey : NegatedId(pRecord->m_nId);
 }
+
+// A page's answer text (a redirect target) kept in the request's
+// arguments, so that it lives as long as the request.
+const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer);
 
 inline const char* JsonBool(bool b) { return b ? "true" : "false"; }
 

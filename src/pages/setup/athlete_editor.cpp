@@ -13,6 +13,7 @@
 #include "core/markformat.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
+#include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -653,13 +654,6 @@ void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const CWebParams* pArgs, C
     }
 }
 
-// The save's redirect, kept in the request's arguments so that it outlives
-// the handler.
-const char* Redirect(CWebParams* pArgs, const std::string& sTarget) {
-    pArgs->Set("\x01redirect", sTarget.c_str());
-    return pArgs->Get("\x01redirect");
-}
-
 }  // namespace
 
 const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -716,7 +710,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 
     const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
     if (sQuery.empty()) return "/AthleteList.html";
-    return Redirect(pArgs, "/AthleteList.html" + sQuery);
+    return KeepAnswer(pArgs, "/AthleteList.html" + sQuery);
 }
 
 namespace {

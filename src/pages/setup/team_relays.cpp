@@ -13,8 +13,8 @@
 
 namespace {
 
-// The rest of the page's head, after the common start.
-constexpr const char* kHead = R"HTML(<style type="text/css">
+// The styles of the relay pages' blocks.
+constexpr const char* kRelayStyles = R"HTML(<style type="text/css">
 .teamTitle { font-size: 25px; font-weight: bolder; text-align: center; color: #999999; }
 .event { font-size: 20px; font-weight: bold; text-decoration: none; width: 250px; text-align: center;
          margin-left: auto; margin-right: auto; color: #999999; }
@@ -28,10 +28,6 @@ constexpr const char* kHead = R"HTML(<style type="text/css">
 </style>
 )HTML";
 
-// The legs a page shows of a relay team: the event's relay runners, never
-// more than the member slots a relay team has.
-int ShownLegs(const CEvent& event) { return std::clamp(event.m_nRelayLegs, 0, CRelayTeam::kMaxMembers); }
-
 void WriteRelayTeam(CDatabase* pMeet, CWebBuffer* pPage, const CEvent& event, const CRelayTeam& team,
                     CLock* pLock) {
     char szMark[kMarkTextSize];
@@ -39,7 +35,7 @@ void WriteRelayTeam(CDatabase* pMeet, CWebBuffer* pPage, const CEvent& event, co
                   HtmlEscape(std::string_view(&team.m_cLetter, team.m_cLetter ? 1 : 0)).c_str());
     pPage->Printf("<tr><td><div class=\"seedMark\">Seed Mark:&nbsp;<b>%s</b></div></td></tr>\n",
                   team.m_entry.m_markSeed.Format(szMark, kMarkTime, 0));
-    const int nLegs = ShownLegs(event);
+    const int nLegs = RelayLegCount(event);
     for (int i = 0; i < nLegs; ++i) {
         const CAthlete* pRunner = team.m_anMembers[i] ? pMeet->GetAthlete(team.m_anMembers[i], pLock) : nullptr;
         pPage->Printf("<tr><td><div class=\"relayAthlete\">%d) ", i + 1);
@@ -75,6 +71,10 @@ void WriteEventColumn(CDatabase* pMeet, CWebBuffer* pPage, const CEvent& event, 
 
 }  // namespace
 
+int RelayLegCount(const CEvent& event) { return std::clamp(event.m_nRelayLegs, 0, CRelayTeam::kMaxMembers); }
+
+void WriteRelayStyles(CWebBuffer* pPage) { pPage->Printf("%s", kRelayStyles); }
+
 int WriteTeamRelayColumns(CDatabase* pMeet, CWebBuffer* pPage, int nTeamId, CLock* pLock) {
     CLock lock(pLock);
     CDataArray<SEventRound> aRounds;
@@ -102,7 +102,7 @@ const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (!pTeam) return "Error.html?error=Unable+to+find+Team";
 
     WritePageHead(pPage);
-    pPage->Printf("%s", kHead);
+    WriteRelayStyles(pPage);
     pPage->Printf(
         "<script type=\"text/javascript\">\n"
         "function DeleteTeam(iRelayTeamId)\n"

@@ -4,6 +4,7 @@
 #pragma once
 
 class CDatabase;
+class CEvent;
 class CLock;
 class CWebBuffer;
 class CWebParams;
@@ -16,3 +17,10 @@ const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 // The columns of the page, one per relay event (its first round) in
 // schedule order, four to a row; returns the number of columns.
 int WriteTeamRelayColumns(CDatabase* pMeet, CWebBuffer* pPage, int nTeamId, CLock* pLock);
+
+// The legs a page shows of a relay team: the event's relay runners, never
+// more than the member slots a relay team has.
+int RelayLegCount(const CEvent& event);
+// The style block of the relay pages' blocks (relayTeam, seedMark,
+// relayAthlete, bottomLine, with the page's title and event styles).
+void WriteRelayStyles(CWebBuffer* pPage);

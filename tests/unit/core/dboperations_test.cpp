@@ -622,6 +622,25 @@ TEST_F(DbTeams, MergeTeamMovesAthletesAndRelaysThenDeletesTheTeam) {
     EXPECT_EQ(m_db.GetTeam(nMerged, &m_lock), nullptr);
 }
 
+TEST_F(DbTeams, MergeTeamGivesMovedRelayTeamsLettersTheKeptTeamDoesNotUse) {
+    const int nKept = AddTeam("Lions")->m_nId;
+    const int nMerged = AddTeam("Lions HS")->m_nId;
+    CEvent* p4x100 = AddEvent("4x100 Relay", "4x100", 1, ET_RELAY);
+    CEvent* p4x400 = AddEvent("4x400 Relay", "4x400", 1, ET_RELAY);
+    AddRelayTeam(p4x100, nKept, 'A');
+    CRelayTeam* pMovedA = AddRelayTeam(p4x100, nMerged, 'A');
+    CRelayTeam* pMovedB = AddRelayTeam(p4x100, nMerged, 'B');
+    CRelayTeam* pOtherEvent = AddRelayTeam(p4x400, nMerged, 'A');
+
+    EXPECT_EQ(m_db.MergeTeam(nKept, nMerged, &m_lock), 0);
+    // Ids ascend, so the merged A is moved first: A is taken, it becomes B;
+    // the merged B then finds B taken and becomes C.
+    EXPECT_EQ(pMovedA->m_cLetter, 'B');
+    EXPECT_EQ(pMovedB->m_cLetter, 'C');
+    EXPECT_EQ(pOtherEvent->m_cLetter, 'A');  // no clash in its event
+    EXPECT_EQ(pOtherEvent->m_nTeamId, nKept);
+}
+
 // ---- Combined seeding ------------------------------------------------------
 
 TEST_F(DbCombineSeeding, CombineSeedingPutsTheHostFirstInTheSchedule) {
