@@ -125,6 +125,10 @@ class PrintingTest(SheetServerTest):
         # Script strings: the target escaped, each argument URL-encoded once.
         self.assertIn('"a.html\\";alert(2);\\"?" + body', page)
         self.assertIn('body += "x+y=O%27Brien+%26+%22Co%22&";', page)
+        # A long value goes on whole: no escape is cut in two.
+        long_value = '\u00e9' * 400 + '&end'
+        page = self.srv.get('/PrinterList.html?url=a.html&v=' + urllib.parse.quote(long_value, encoding='latin-1')).text
+        self.assertIn('body += "v=%s%%26end&";' % ('%e9' * 400), page)
         # POST form: posts to the target and goes back to the events page.
         r = self.srv.post('/PrinterList.html', 'url=MultiReport.html&reporttype=3')
         self.assertIn('ajaxFunction("POST", "MultiReport.html", body, PostReturn);', r.text)
