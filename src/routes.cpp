@@ -45,6 +45,8 @@
 #include "reports/multi_results.h"
 #include "reports/pdf_pages.h"
 #include "reports/report_pages.h"
+#include "reports/meet_stats.h"
+#include "reports/reports_menu.h"
 #include "reports/results_view.h"
 #include "reports/team_scores.h"
 #include "reports/tfrrs_export.h"
@@ -162,6 +164,10 @@ const SRoute kGetRoutes[] = {
     {"/DivisionMan.html", OnGetDivisionMan},
     {"/EditScoring.html", OnGetEditScoring},
     {"/TeamCostSetup.html", OnGetTeamCostSetup},
+    {"/ResultsOptions.html", OnGetResultsOptions},
+    {"/ScoreBreakdown.html", OnGetScoreBreakdown},
+    {"/Stats.html", OnGetStats},
+    {"/TopAthlete.html", OnGetTopAthlete},
 };
 
 const SRoute kPostRoutes[] = {
@@ -189,6 +195,7 @@ const SRoute kPostRoutes[] = {
     {"/DivisionMan.html", OnPostDivisionMan},
     {"/EditScoring.html", OnPostEditScoring},
     {"/TeamCostSetup.html", OnPostTeamCostSetup},
+    {"/ResultsOptions.html", OnPostResultsOptions},
 };
 
 const SRouteTables kTables = {kGetRoutes, sizeof(kGetRoutes) / sizeof(kGetRoutes[0]), kPostRoutes,

@@ -13,6 +13,7 @@
 #include "core/lock.h"
 #include "core/notearray.h"
 
+class CDatabase;
 class CLynxInterface;
 class CProgramSettings;
 class CScoreBoard;
@@ -56,6 +57,11 @@ public:
     // without an application object.
     virtual SScoreboardState* GetScoreboardState() = 0;
     virtual CResultsUpload* GetResultsUpload() = 0;
+    // Starts the upload of the meet's results to the maker's site in the
+    // background: 0 started (or running already), 1 when it cannot be.  The
+    // results upload is not built yet: nothing starts, and the caller
+    // reports the failure.
+    virtual int StartPostResultsThread(CDatabase* /*pMeet*/) { return 1; }
 
     virtual CProgramSettings& GetSettings() = 0;
     // Writes "Settings.dat"; 0 when written.  A failure is reported to the
