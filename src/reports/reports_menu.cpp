@@ -130,7 +130,6 @@ void WriteChooserFunction(CWebBuffer* pPage, const char* szName, int nStatus, in
 }
 
 void WriteSection(CWebBuffer* pPage, const SMenuSection& section) {
-    if (section.bHidden) pPage->Printf("<!--\n");
     pPage->Printf("<tr><td>\n<fieldset>\n<legend>%s</legend>\n<table>\n<tr><td><div class=\"helpIcon\">",
                   section.szLegend);
     WriteHelpIcon(pPage, section.szTopic);
@@ -146,7 +145,6 @@ void WriteSection(CWebBuffer* pPage, const SMenuSection& section) {
     if (section.szStatusId)
         pPage->Printf("<tr><td></td><td colspan=\"4\"><div id=\"%s\"></div></td></tr>\n", section.szStatusId);
     pPage->Printf("</table>\n</fieldset>\n</td></tr>\n");
-    if (section.bHidden) pPage->Printf("-->\n");
 }
 
 }  // namespace
@@ -164,8 +162,11 @@ const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     pPage->Printf("<table width=\"600\">\n");
     bool bFirst = true;
     for (const SMenuSection& section : kSections) {
+        // A hidden section takes its spacer row into the comment with it.
+        if (section.bHidden) pPage->Printf("<!--\n");
         if (!bFirst) pPage->Printf("<tr><td>&nbsp;</td></tr>\n");
         WriteSection(pPage, section);
+        if (section.bHidden) pPage->Printf("-->\n");
         bFirst = false;
     }
     pPage->Printf("</table>\n<script type=\"text/javascript\">\nUpdateUploadStatusTimer();\n</script>\n"
