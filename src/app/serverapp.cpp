@@ -19,6 +19,7 @@
 #include "core/meetfile.h"
 #include "core/textutil.h"
 #include "links/lynx_link.h"
+#include "links/resultsupload.h"
 #include "links/scoreboard.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -223,6 +224,8 @@ void CServerApp::CreateScoreBoard() {
     m_pScoreBoard = nullptr;
     if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet);
 }
+
+int CServerApp::StartPostResultsThread(CDatabase* pMeet) { return ::StartPostResultsThread(pMeet); }
 
 void CServerApp::RefreshScoreBoard(int nEventId, int nRound) {
     CLock lock;

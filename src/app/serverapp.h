@@ -75,6 +75,7 @@ public:
     CLynxInterface* GetLynxLink() override { return m_pLynx; }
     SScoreboardState* GetScoreboardState() override { return &m_scoreboardState; }
     CResultsUpload* GetResultsUpload() override { return &m_resultsUpload; }
+    int StartPostResultsThread(CDatabase* pMeet) override;
     CProgramSettings& GetSettings() override { return m_settings; }
     int SaveSettings() override;
 

@@ -281,3 +281,9 @@ const char* OnGetGetUploadStatus(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
     pPage->Printf("%s", sStatus.c_str());
     return nullptr;
 }
+
+int StartPostResultsThread(CDatabase* /*pMeet*/) {
+    // Not wired to the job yet: nothing starts, and the reports menu
+    // answers "Error Creating results.".
+    return 1;
+}

@@ -58,9 +58,9 @@ public:
     virtual SScoreboardState* GetScoreboardState() = 0;
     virtual CResultsUpload* GetResultsUpload() = 0;
     // Starts the upload of the meet's results to the maker's site in the
-    // background: 0 started (or running already), 1 when it cannot be.  The
-    // results upload is not built yet: nothing starts, and the caller
-    // reports the failure.
+    // background (StartPostResultsThread of links/resultsupload.h): 0
+    // started (or running already), 1 when it cannot be; the stand-by
+    // starts nothing.
     virtual int StartPostResultsThread(CDatabase* /*pMeet*/) { return 1; }
 
     virtual CProgramSettings& GetSettings() = 0;

@@ -70,10 +70,10 @@ class ReportsMenuTest(MeetTestCase):
         for body, answer in [('command=3', 'Error Creating results.'), ('command=', 'Command not found.'),
                              ('', 'Command not found.'), ('command=x1', 'Error Creating results.')]:
             self.assertEqual(self.command(body), answer, body)
-        if self.srv.get('/GetUploadStatus.html').status != 200:
-            # The results upload is not built yet: nothing starts, and the
-            # menu says so.
-            self.assertEqual(self.command('command=0'), 'Error Creating results.')
+        # The upload either starts (its progress then shows in the status
+        # page) or the menu says that it could not.
+        self.assertIn(self.command('command=0'), ('Results has been posted.', 'Error Creating results.'))
+        self.assertEqual(self.srv.get('/GetUploadStatus.html').status, 200)
 
         results = os.path.join(folder, 'Results')
         path = os.path.join(results, 'Results _Meet_ _ Co.html')
