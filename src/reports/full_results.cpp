@@ -4,6 +4,7 @@
 // and line breaks are left out, so no name shifts or splits a record.
 #include "reports/full_results.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,21 +113,21 @@ void WriteRelayRecords(CDatabase* pDb, CRelayTeam* pRelay, CWebBuffer* pPage, CL
     CEvent* pEvent = pDb->GetEvent(pRelay->m_nEventId, pLock);
     if (!pTeam || !pEvent) return;
     CWebBuffer runners;
-    const int nLegs = pEvent->m_nRelayLegs;
+    const int nLegs = std::clamp(static_cast<int>(pEvent->m_nRelayLegs), 0, CRelayTeam::kMaxMembers);
     for (int i = 0; i < nLegs; ++i) {
-        const int nAthleteId = i < CRelayTeam::kMaxMembers ? pRelay->m_anMembers[i] : 0;
+        const int nAthleteId = pRelay->m_anMembers[i];
         const CAthlete* pAthlete = nAthleteId ? pDb->GetAthlete(nAthleteId, pLock) : nullptr;
         runners.Printf("%d|", ExportId(pAthlete));
     }
     const char* szRunners = runners.GetLength() > 0 ? runners.GetData() : "";
-    const char cLetter = pRelay->m_cLetter == '|' || pRelay->m_cLetter == '\r' || pRelay->m_cLetter == '\n'
-                             ? ' '
-                             : pRelay->m_cLetter;
+    // A team without its letter yet writes an empty field, never a NUL byte.
+    const char szLetter[2] = {pRelay->m_cLetter, 0};
+    const std::string sLetter = T(szLetter);
     const int nFirst = pRelay->m_nRound == -1 ? 0 : pRelay->m_nRound;
     const int nEnd = pRelay->m_nRound == -1 ? pEvent->m_nRounds : pRelay->m_nRound + 1;
     for (int r = nFirst; r < nEnd; ++r)
-        pPage->Printf("L|%d|%d|%c|%d|%d|%d|%s\r\n", pRelay->m_nId, ExportId(pTeam), cLetter, ExportId(pEvent), r + 1,
-                      nLegs, szRunners);
+        pPage->Printf("L|%d|%d|%s|%d|%d|%d|%s\r\n", pRelay->m_nId, ExportId(pTeam), sLetter.c_str(), ExportId(pEvent),
+                      r + 1, nLegs, szRunners);
 }
 
 void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, CLock* pLock) {

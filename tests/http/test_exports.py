@@ -274,7 +274,12 @@ class EmptyAndUnchangedTest(MeetTestCase):
         rows.append({'athlete': 25, 'heat': 4, 'lane': 1, 'mark': (115000, 3, 2)})
         jump = meet['events'][1]['rounds'][0]['rows'][0]
         jump.update({'mark': (610, 2), 'attempts': [(600, 2), (610, 2)], 'attempt_winds': [(1005, 5)]})
+        # A relay team not yet given its letter.
+        meet['relays'].append(dict(meet['relays'][2], id=44, letter='\x00'))
+        meet['maxid'] = 60
         folder = self.open(meet)
+        self.assertNotIn(b'\x00', self.srv.get('/FullResults.txt').body)
+        self.assertIn(b'\r\nL|44|-10||-5|1|4|-22|-27|-30|-32|\r\n', self.srv.get('/FullResults.txt').body)
         for path in EXPORTS:
             self.assertEqual(self.srv.get(path).status, 200)
         lines = self.srv.get('/FullResults.txt').body.split(b'\r\n')
