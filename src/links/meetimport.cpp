@@ -109,10 +109,12 @@ const SCombinedParts* FindCombinedParts(const char* szCode) {
 }
 
 // Round numbers: the export's number raises the meet's counter; a round
-// without one takes the next, like a round the editor makes.
+// without one takes the next, like a round the editor makes.  A number
+// beyond the ids a meet gives out counts as none: the counter must stay
+// able to give the next one.
 void TakeRoundNumbers(CRound* pRound, char** apFields, int nFields, int r, CDatabase* pMeet, CLock* pLock) {
     const int nNumber = IntField(apFields, nFields, 25 + 3 * r);
-    if (nNumber > 0) {
+    if (nNumber > 0 && nNumber <= CDatabase::kMaxExplicitId) {
         pRound->m_nRoundId = nNumber;
         pMeet->RaiseRoundCounter(nNumber, pLock);
     } else {

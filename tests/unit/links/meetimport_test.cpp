@@ -381,6 +381,14 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Athlete(db, 4)->m_nAge, 12);
              EXPECT_EQ(Athlete(db, 4)->m_nGender, 2);
          }},
+        {"round numbers beyond the meet's ids count as none",
+         sHeader + "E|1|A|100||4|||8|||||||||||||||||2147483647\nE|2|B|100||4|||8|||||||||||||||||40\nE|3|C|100||4\n",
+         {},
+         [](CDatabase& db) {
+             EXPECT_EQ(Round(Event(db, 1), 0)->m_nRoundId, 1);
+             EXPECT_EQ(Round(Event(db, 2), 0)->m_nRoundId, 40);
+             EXPECT_EQ(Round(Event(db, 3), 0)->m_nRoundId, 41);
+         }},
         {"divisions refused by name, and a known key passed over",
          sHeader + "V|1|-Open|0|99\nV|2||0|99\nV|3|Open|0|99\nV|3|Again|0|99\n",
          {},
