@@ -147,6 +147,16 @@ class MeetDownloadTest(unittest.TestCase):
         self.assertEqual(redirect_target(self.srv.get('/' + mine[0].replace('&amp;', '&')).text), 'Events.html')
         self.assertIn(MEET_NAME, self.srv.get('/Events.html').text)
 
+    def test_the_program_imports_from_itself_as_the_readme_says(self):
+        self.srv.get('/CloseMeet.html')
+        shutil.copyfile(FIXTURE, os.path.join(self.srv.root, 'mwexport.exp'))
+        try:
+            self.assertEqual(self.import_from('127.0.0.1', self.srv.port), '/Events.html')
+            self.assertIn(MEET_NAME, self.srv.get('/Events.html').text)
+        finally:
+            os.remove(os.path.join(self.srv.root, 'mwexport.exp'))
+            self.srv.get('/CloseMeet.html')
+
     def test_the_request_is_exactly_the_program_s_get(self):
         with StandIn(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n') as peer:
             self.assertEqual(self.import_from('127.0.0.1', peer.port), '/Events.html')
