@@ -334,7 +334,8 @@ def over_http(build, meet_path, opts, rows):
                      ('/AnnouncerResultsList.html', '>= 0.2x'),
                      ('/FullResults.txt', '>= 0.2x'), ('/Export.txt', '>= 0.2x'),
                      ('/TFRRS.csv', '>= 0.2x'), ('/xmlResults.xml', '>= 0.2x'),
-                     ('/ScoreBreakdown.html', '>= 0.2x')]
+                     ('/ScoreBreakdown.html', '>= 0.2x'),
+                     ('/RegAthletes.json', '>= 0.2x')]
             for path, target in pages if opts.runs('pages') else ():
                 answer = srv.get(path, timeout=60)
                 if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:

@@ -30,6 +30,7 @@
 #include "pages/setup/division_manager.h"
 #include "pages/setup/editevent.h"
 #include "pages/setup/openmeet.h"
+#include "pages/setup/registration_feeds.h"
 #include "pages/setup/registration_lookups.h"
 #include "pages/setup/relay_editor.h"
 #include "pages/setup/scoring_editor.h"
@@ -80,6 +81,7 @@ const SRoute kGetRoutes[] = {
     {"/AthleteList.html", OnGetAthleteList},
     {"/AthleteSeedList.html", OnGetAthleteSeedList},
     {"/AthleteList2.html", OnGetAthleteList2},
+    {"/AthleteListNew.html", OnGetAthleteListNew},
     {"/ATS.html", OnGetATS},
     {"/AutoCap.html", OnGetAutoCap},
     {"/BlankMeet.html", OnGetBlankMeet},
@@ -133,6 +135,10 @@ const SRoute kGetRoutes[] = {
     {"/PdfHeatSheet.pdf", OnGetPdfHeatSheet},
     {"/PDFPreview.html", OnGetPDFPreview},
     {"/PrinterList.html", OnGetPrinterList},
+    {"/RegAthletes.json", OnGetRegAthletes},
+    {"/RegDivisions.json", OnGetRegDivisions},
+    {"/Registration.html", OnGetRegistration},
+    {"/RegTeams.json", OnGetRegTeams},
     {"/RelayRegistration.html", OnGetRelayRegistration},
     {"/Results.html", OnGetResults},
     {"/ScoreBoardSend.html", OnGetScoreBoardSend},

@@ -194,9 +194,10 @@ class RelayEditorTest(MeetTestCase):
         self.assertEqual(redirect_target(self.srv.get(
             '/EditRelayTeam.html?relayteamid=0&eventid=%d&teamid=999999' % RELAY).text),
             'Error.html?error=Unable+to+find+team.')
-        self.assertEqual(redirect_target(self.srv.get(
-            '/EditRelayTeam.html?relayteamid=0&eventid=999999&teamid=%d' % ALPHA).text),
-            'Error.html?error=Unable+to+find+event.')
+        for event in (999999, DASH):  # none, or not a relay
+            self.assertEqual(redirect_target(self.srv.get(
+                '/EditRelayTeam.html?relayteamid=0&eventid=%d&teamid=%d' % (event, ALPHA)).text),
+                'Error.html?error=Unable+to+find+event.')
 
         page = self.srv.get('/EditRelayTeam.html?relayteamid=0&eventid=%d&teamid=%d&return=TeamRelays.html%%3fteamid=%d'
                             % (RELAY, ALPHA, ALPHA)).text
@@ -213,8 +214,9 @@ class RelayEditorTest(MeetTestCase):
         # The save checks before it adds: no team is left behind.
         new = dict(relayteamid=0, letter='C', eventid=RELAY, teamid=ALPHA, runner0=BO, action='save')
         self.assertEqual(redirect_target(self.post_relay(**new).text), 'Error.html?error=Unable+to+read+seed+mark.')
-        self.assertEqual(redirect_target(self.post_relay(**dict(new, seedmark='', eventid=999999)).text),
-                         'Error.html?error=Unable+to+find+event.')
+        for event in (999999, DASH):
+            self.assertEqual(redirect_target(self.post_relay(**dict(new, seedmark='', eventid=event)).text),
+                             'Error.html?error=Unable+to+find+event.')
         self.assertEqual(redirect_target(self.post_relay(**dict(new, seedmark='', teamid=999999)).text),
                          'Error.html?error=Unable+to+find+team.')
         self.assertEqual(redirect_target(self.post_relay(**dict(new, seedmark='46.10')).text), 'Events.html')

@@ -2,6 +2,7 @@
 #include "pages/setup/athlete_list.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/database.h"
@@ -44,22 +45,15 @@ constexpr const char* kVariantStyle =
 
 constexpr const char* kBlockRule = " { display: block; border: none; margin: 0; padding: 0; }\n";
 
-// The page script's functions; BuildAthleteList and the start-up follow.
-constexpr const char* kScript = R"JS(
+// The script functions both athlete lists and the client-side registration
+// pages share: the filters' state, the editors' links with the filters, the
+// pane sizes, the gender filter and the name comparison.
+constexpr const char* kScriptCommon = R"JS(
 var iGenderFilter = 3;
 var iDivisionFilter = -1;
 var iTeamFilter = -1;
-var iCount = 0;
-var iLastAthleteSelect = -1;
 var ACD = document.getElementById("AthleteContainerDiv");
 var TCD = document.getElementById("TeamContainerDiv");
-var aAthleteNames = new Array();
-
-function HtmlText(szText)
-{
-	return String(szText).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-		.replace(/"/g, "&quot;").replace(/'/g, "&#39;");
-}
 
 function FilterQuery()
 {
@@ -105,13 +99,6 @@ function SetDivSizes()
 	TCD.style.height = Math.max(0, iHeight - 285 - 40) + "px";
 }
 
-function PaintRows(szTable, iLine)
-{
-	var oTable = document.getElementById(szTable);
-	for (var i = 0; i < oTable.rows.length; i++)
-		oTable.rows[i].style.backgroundColor = i == iLine ? "#CCCCCC" : "white";
-}
-
 function SetGenderFilter(iGender, bUpdate)
 {
 	iGenderFilter = iGender;
@@ -128,6 +115,37 @@ function FilterChanged(bUpdate)
 		BuildAthleteList();
 		focusAthleteText();
 	}
+}
+
+function compare(str1, str2)
+{
+	var s1 = String(str1).toUpperCase();
+	var s2 = String(str2).toUpperCase();
+	var n = Math.min(s1.length, s2.length);
+	for (var i = 0; i < n; i++)
+	{
+		var d = s1.charCodeAt(i) - s2.charCodeAt(i);
+		if (d != 0)
+			return d;
+	}
+	if (s1.length == s2.length)
+		return 0;
+	return s1.length < s2.length ? -1 : 1;
+}
+
+)JS";
+
+// The server-written list's functions, keyed by row; BuildAthleteList and
+// the start-up follow.
+constexpr const char* kScriptRows = R"JS(
+var iCount = 0;
+var iLastAthleteSelect = -1;
+var aAthleteNames = new Array();
+
+function HtmlText(szText)
+{
+	return String(szText).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+		.replace(/"/g, "&quot;").replace(/'/g, "&#39;");
 }
 
 function SetDivisionFilter(iId, iLine, bUpdate)
@@ -188,22 +206,6 @@ function SelectAthlete(iLine, bUpdate)
 	UpdateCount(iLine + 1);
 }
 
-function compare(str1, str2)
-{
-	var s1 = String(str1).toUpperCase();
-	var s2 = String(str2).toUpperCase();
-	var n = Math.min(s1.length, s2.length);
-	for (var i = 0; i < n; i++)
-	{
-		var d = s1.charCodeAt(i) - s2.charCodeAt(i);
-		if (d != 0)
-			return d;
-	}
-	if (s1.length == s2.length)
-		return 0;
-	return s1.length < s2.length ? -1 : 1;
-}
-
 function SelectAthleteName(szText)
 {
 	if (iCount == 0 || !document.getElementById("AthletesList"))
@@ -244,6 +246,13 @@ function AthleteKeyPress(e)
 {
 	var iKey = e.keyCode ? e.keyCode : e.which;
 	return iKey != 13;
+}
+
+function PaintRows(szTable, iLine)
+{
+	var oTable = document.getElementById(szTable);
+	for (var i = 0; i < oTable.rows.length; i++)
+		oTable.rows[i].style.backgroundColor = i == iLine ? "#CCCCCC" : "white";
 }
 )JS";
 
@@ -349,6 +358,260 @@ void WriteVariantAthletes(CDatabase* pMeet, CWebBuffer* pPage, const CDataArray<
     }
 }
 
+// The lookup box's key handlers of the server-written list.
+constexpr const char* kRowKeys =
+    "onkeyup=\"SelectAthleteName(this.value);\" onkeydown=\"return AthleteKeyDown(event);\" "
+    "onkeypress=\"return AthleteKeyPress(event);\"";
+
+// The screen's boxes after the meet header: the lookup box with its key
+// handlers, the athlete pane, the count box, the gender buttons, the
+// division pane, the help icon, the team pane and the two add buttons with
+// their click code.  The callers write the three panes' contents.
+void WriteListBody(CWebBuffer* pPage, const char* szLookupKeys, const std::function<void()>& writeAthletes,
+                   const std::function<void()>& writeDivisions, const std::function<void()>& writeTeams,
+                   const char* szAddAthlete, const char* szAddTeam) {
+    pPage->Printf("<input type=\"text\" id=\"AthleteText\" class=\"athleteLookup\" value=\"\" autocomplete=\"off\" %s />\n",
+                  szLookupKeys);
+    pPage->Printf("<div id=\"AthleteContainerDiv\" class=\"AthleteContainer\">");
+    writeAthletes();
+    pPage->Printf("</div>\n<div id=\"CountDiv\" class=\"CountContainer\"></div>\n");
+    pPage->Printf(
+        "<div id=\"GenderContainerDiv\" class=\"GenderContainer\"><table width=\"100%%\">\n"
+        "<tr><td><input type=\"button\" id=\"GenderBoth\" value=\"Both\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(3, true);\" /></td></tr>\n"
+        "<tr><td><input type=\"button\" id=\"GenderMale\" value=\"Male\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(2, true);\" /></td></tr>\n"
+        "<tr><td><input type=\"button\" id=\"GenderFemale\" value=\"Female\" style=\"width:100%%\" "
+        "onclick=\"SetGenderFilter(1, true);\" /></td></tr>\n"
+        "</table></div>\n");
+    pPage->Printf("<div id=\"DivisionContainerDiv\" class=\"DivisionContainer\">\n");
+    writeDivisions();
+    pPage->Printf("</div>\n<div id=\"regHelp\">");
+    WriteHelpIcon(pPage, "Registration Page");
+    pPage->Printf("</div>\n<div id=\"TeamContainerDiv\" class=\"TeamContainer\">\n");
+    writeTeams();
+    pPage->Printf("</div>\n");
+    pPage->Printf("<input type=\"button\" class=\"AddAthleteBtn\" value=\"Add New Athlete\" onclick=\"%s\" />\n",
+                  szAddAthlete);
+    pPage->Printf("<input type=\"button\" class=\"AddTeamBtn\" value=\"Add New Team\" onclick=\"%s\" />\n",
+                  szAddTeam);
+}
+
+// The client-side screens' functions, keyed by record id: the rows are
+// rendered in the page, each carrying its athlete's gender, division and
+// team, and the filters show or hide them.
+constexpr const char* kScriptById = R"JS(
+var iCount = 0;
+var iSelectedAthlete = -1;
+
+function AthleteRows()
+{
+	var oBody = document.getElementById("athleteTbl");
+	return oBody ? oBody.rows : [];
+}
+
+function ShownAthleteRows()
+{
+	var aShown = [];
+	var aRows = AthleteRows();
+	for (var i = 0; i < aRows.length; i++)
+		if (aRows[i].style.display != "none")
+			aShown.push(aRows[i]);
+	return aShown;
+}
+
+function AthleteRowName(oRow)
+{
+	return oRow.cells[1].textContent;
+}
+
+function PaintById(szBody, iId)
+{
+	var oBody = document.getElementById(szBody);
+	if (!oBody)
+		return;
+	for (var i = 0; i < oBody.rows.length; i++)
+		oBody.rows[i].style.backgroundColor = oBody.rows[i].getAttribute("data-id") == String(iId) ? "#CCCCCC" : "white";
+}
+
+function SetDivisionFilter(iId)
+{
+	iDivisionFilter = iId;
+	PaintById("divisionTbl", iId);
+	FilterChanged(true);
+}
+
+function SetTeamFilter(iId)
+{
+	iTeamFilter = iId;
+	PaintById("teamTbl", iId);
+	FilterChanged(true);
+}
+
+function BuildAthleteList()
+{
+	var aRows = AthleteRows();
+	iCount = 0;
+	for (var i = 0; i < aRows.length; i++)
+	{
+		var oRow = aRows[i];
+		var iGender = oRow.getAttribute("data-gender") == "F" ? 1 : 2;
+		var bShown = (iGenderFilter == 3 || iGender == iGenderFilter) &&
+			(iDivisionFilter == -1 || oRow.getAttribute("data-division") == String(iDivisionFilter)) &&
+			(iTeamFilter == -1 || oRow.getAttribute("data-team") == String(iTeamFilter));
+		oRow.style.display = bShown ? "" : "none";
+		if (bShown)
+			iCount++;
+		else if (oRow.id == "athlete" + iSelectedAthlete)
+		{
+			oRow.style.backgroundColor = "white";
+			iSelectedAthlete = -1;
+		}
+	}
+	UpdateCount();
+}
+
+function UpdateCount()
+{
+	var iSel = 0;
+	var aShown = ShownAthleteRows();
+	for (var i = 0; i < aShown.length; i++)
+		if (aShown[i].id == "athlete" + iSelectedAthlete)
+			iSel = i + 1;
+	document.getElementById("CountDiv").innerHTML = "<font>" + (iSel > 0 ? iSel + "&nbsp;/&nbsp;" : "") + iCount +
+		"&nbsp;</font>";
+}
+
+function ScrollAthleteList(iLine)
+{
+	ACD.scrollTop = iLine * 27;
+}
+
+function SelectAthlete(iId, bKeepText)
+{
+	var oOld = document.getElementById("athlete" + iSelectedAthlete);
+	if (oOld)
+		oOld.style.backgroundColor = "white";
+	var oRow = document.getElementById("athlete" + iId);
+	if (!oRow)
+		return;
+	oRow.style.backgroundColor = "#CCCCCC";
+	iSelectedAthlete = iId;
+	if (!bKeepText)
+		document.getElementById("AthleteText").value = AthleteRowName(oRow);
+	UpdateCount();
+	focusAthleteText();
+}
+
+function SelectShownRow(aShown, iLine, bKeepText)
+{
+	SelectAthlete(Number(aShown[iLine].id.substring(7)), bKeepText);
+	ScrollAthleteList(iLine);
+}
+
+function arrowEvent(e)
+{
+	if (e.shiftKey)
+		return true;
+	var iKey = e.keyCode;
+	if (iKey != 38 && iKey != 40)
+		return true;
+	var aShown = ShownAthleteRows();
+	if (aShown.length == 0)
+		return false;
+	var iLine = -1;
+	for (var i = 0; i < aShown.length; i++)
+		if (aShown[i].id == "athlete" + iSelectedAthlete)
+			iLine = i;
+	if (iKey == 38)
+		iLine = iLine <= 0 ? 0 : iLine - 1;
+	else
+		iLine = iLine < 0 ? 0 : Math.min(iLine + 1, aShown.length - 1);
+	SelectShownRow(aShown, iLine, false);
+	return false;
+}
+
+function nameChangeDown(e)
+{
+	var iKey = e.keyCode ? e.keyCode : e.which;
+	return iKey != 13;
+}
+
+function nameChangeUp(e, szText)
+{
+	var iKey = e.keyCode;
+	if (iKey == 13 || iKey == 16 || iKey == 38 || iKey == 40)
+		return;
+	var aShown = ShownAthleteRows();
+	if (aShown.length == 0 || szText == "")
+		return;
+	// The rows come in the order the athletes were added: the one chosen is
+	// the first in name order at or after the text (else the last by name).
+	var iLine = -1;
+	var iLast = 0;
+	for (var i = 0; i < aShown.length; i++)
+	{
+		var szName = AthleteRowName(aShown[i]);
+		if (compare(szName, AthleteRowName(aShown[iLast])) > 0)
+			iLast = i;
+		if (compare(szName, szText) >= 0 && (iLine < 0 || compare(szName, AthleteRowName(aShown[iLine])) < 0))
+			iLine = i;
+	}
+	SelectShownRow(aShown, iLine >= 0 ? iLine : iLast, true);
+}
+)JS";
+
+// The lookup box's key handlers of the client-side screens.
+constexpr const char* kIdKeys =
+    "onkeydown=\"return arrowEvent(event);\" onkeypress=\"return nameChangeDown(event);\" "
+    "onkeyup=\"nameChangeUp(event, this.value);\"";
+
+// The client-side list: the panes reach 40 px above the window's bottom
+// (no script sizes them) and athlete rows are 25 px high.
+constexpr const char* kClientStyle =
+    "div { border: 1px solid; }\n"
+    ".AthleteContainer { position: absolute; top: 140px; left: 5px; width: 380px; bottom: 40px; overflow: auto; }\n"
+    ".TeamContainer { bottom: 40px; }\n"
+    "tr.AthleteRow { height: 25px; }\n";
+
+// The templates of the client-side list's rows.  The feeds' texts are
+// markup already (every byte but letters and blanks a character
+// reference), so they go in with {{html}}; numbers and the gender letter
+// with ${}.
+constexpr const char* kTemplates = R"HTML(<script id="TeamTemplate" type="text/x-jquery-tmpl">
+<tr data-id="${iTeamId}" onclick="SetTeamFilter(${iTeamId});"><td>&nbsp;{{html sTeamName}}</td>{{if iTeamId >= 0}}<td>&nbsp;{{html sTeamAbb}}</td><td>&nbsp;${iAthleteCount}</td><td>&nbsp;<input type="button" value="Edit" style="height:20px" onclick="EditTeam(${iTeamId});" /></td><td>&nbsp;<input type="button" value="Relays" style="height:20px" onclick="TeamRelays(${iTeamId});" /></td>{{/if}}</tr>
+</script>
+<script id="AthleteTemplate" type="text/x-jquery-tmpl">
+<tr class="AthleteRow" id="athlete${iAthleteId}" data-gender="${sAthleteGender}" data-division="${iAthleteDivision}" data-team="${iTeamId}" onclick="SelectAthlete(${iAthleteId});"><td align="center">(${sAthleteGender})</td><td>{{html sAthleteName}}</td><td>{{html sTeamAbb}}</td><td>${iEventCount}</td><td><input type="button" value="Edit" style="height:20px" onclick="EditAthlete(${iAthleteId});" /></td></tr>
+</script>
+<script id="DivisionTemplate" type="text/x-jquery-tmpl">
+<tr data-id="${iDivisionId}" onclick="SetDivisionFilter(${iDivisionId});"><td>{{html sDivisionName}}</td></tr>
+</script>
+)HTML";
+
+// The client-side list's start: the templates compiled once, the three
+// feeds asked for, and each answer's rows appended in feed order.
+constexpr const char* kLoadFeeds = R"JS(
+$.template("TeamTemplate", $("#TeamTemplate").html());
+$.template("AthleteTemplate", $("#AthleteTemplate").html());
+$.template("DivisionTemplate", $("#DivisionTemplate").html());
+
+function LoadFeed(szUrl, szTemplate, szBody, fnDone)
+{
+	$.ajax({ url: szUrl, dataType: "text", cache: false, success: function(szAnswer)
+	{
+		var aItems = eval("[" + szAnswer + "]");
+		$.tmpl(szTemplate, aItems).appendTo("#" + szBody);
+		fnDone();
+	} });
+}
+
+SetGenderFilter(3, false);
+LoadFeed("RegTeams.json", "TeamTemplate", "teamTbl", function() { PaintById("teamTbl", iTeamFilter); });
+LoadFeed("RegAthletes.json", "AthleteTemplate", "athleteTbl", function() { BuildAthleteList(); });
+LoadFeed("RegDivisions.json", "DivisionTemplate", "divisionTbl", function() { PaintById("divisionTbl", iDivisionFilter); });
+)JS";
+
 // The list page or its variant, under the meet lock.
 void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bVariant) {
     CLock lock(nullptr, -1);
@@ -381,37 +644,20 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     pPage->Printf("</style>\n</head>\n");
     pPage->Printf("<body onresize=\"SetDivSizes();\" onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);
-    pPage->Printf(
-        "<input type=\"text\" id=\"AthleteText\" class=\"athleteLookup\" value=\"\" autocomplete=\"off\" "
-        "onkeyup=\"SelectAthleteName(this.value);\" onkeydown=\"return AthleteKeyDown(event);\" "
-        "onkeypress=\"return AthleteKeyPress(event);\" />\n");
-    pPage->Printf("<div id=\"AthleteContainerDiv\" class=\"AthleteContainer\">");
-    if (bVariant)
-        WriteVariantAthletes(pMeet, pPage, aAthletes, aDivisions.GetSize() > 0, &lock);
-    else
-        pPage->Printf("Select a Team");
-    pPage->Printf("</div>\n<div id=\"CountDiv\" class=\"CountContainer\"></div>\n");
-    pPage->Printf(
-        "<div id=\"GenderContainerDiv\" class=\"GenderContainer\"><table width=\"100%%\">\n"
-        "<tr><td><input type=\"button\" id=\"GenderBoth\" value=\"Both\" style=\"width:100%%\" "
-        "onclick=\"SetGenderFilter(3, true);\" /></td></tr>\n"
-        "<tr><td><input type=\"button\" id=\"GenderMale\" value=\"Male\" style=\"width:100%%\" "
-        "onclick=\"SetGenderFilter(2, true);\" /></td></tr>\n"
-        "<tr><td><input type=\"button\" id=\"GenderFemale\" value=\"Female\" style=\"width:100%%\" "
-        "onclick=\"SetGenderFilter(1, true);\" /></td></tr>\n"
-        "</table></div>\n");
-    pPage->Printf("<div id=\"DivisionContainerDiv\" class=\"DivisionContainer\">\n");
-    WriteDivisionTable(pPage, aDivisions, &lock);
-    pPage->Printf("</div>\n<div id=\"regHelp\">");
-    WriteHelpIcon(pPage, "Registration Page");
-    pPage->Printf("</div>\n<div id=\"TeamContainerDiv\" class=\"TeamContainer\">\n");
-    WriteTeamTable(pPage, aTeams);
-    pPage->Printf("</div>\n");
-    pPage->Printf("<input type=\"button\" class=\"AddAthleteBtn\" value=\"Add New Athlete\" onclick=\"EditAthlete(-1);\" />\n");
-    pPage->Printf("<input type=\"button\" class=\"AddTeamBtn\" value=\"Add New Team\" onclick=\"EditTeam(-1);\" />\n");
+    WriteListBody(
+        pPage, kRowKeys,
+        [&] {
+            if (bVariant)
+                WriteVariantAthletes(pMeet, pPage, aAthletes, aDivisions.GetSize() > 0, &lock);
+            else
+                pPage->Printf("Select a Team");
+        },
+        [&] { WriteDivisionTable(pPage, aDivisions, &lock); }, [&] { WriteTeamTable(pPage, aTeams); },
+        "EditAthlete(-1);", "EditTeam(-1);");
 
     pPage->Printf("<script type=\"text/javascript\">\nvar bSizeAthletePane = %s;\n%s", bVariant ? "false" : "true",
-                  kScript);
+                  kScriptCommon);
+    pPage->Printf("%s", kScriptRows);
     WriteBuildAthleteList(pMeet, pPage, aAthletes, bVariant, &lock);
     pPage->Printf("\ndocument.getElementById(\"AthleteText\").value = \"%s\";\n", ScriptEscape(sLookup).c_str());
     pPage->Printf("SetDivSizes();\nSetGenderFilter(%d, false);\nSetDivisionFilter(%d, %d, false);\n", nGender,
@@ -432,5 +678,65 @@ const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 
 const char* OnGetAthleteList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     WriteAthleteListPage(pPage, pArgs, pMeet, true);
+    return nullptr;
+}
+
+const char* OnGetAthleteListNew(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    pPage->Printf("<!DOCTYPE html>\n%s%s</style>\n", kHeadStart, kClientStyle);
+    pPage->Printf(
+        "<script type=\"text/javascript\" src=\"jquery-1.7.1.min.js\"></script>\n"
+        "<script type=\"text/javascript\" src=\"jquery.tmpl.min.js\"></script>\n"
+        "</head>\n<body onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
+    WriteMeetHeader(pPage, pArgs, pMeet);
+    pPage->Printf("%s", kTemplates);
+    WriteListBody(
+        pPage, kIdKeys,
+        [&] {
+            pPage->Printf(
+                "<table id=\"AthletesList\" class=\"selectTable\" width=\"100%%\"><tbody id=\"athleteTbl\"></tbody>"
+                "</table>");
+        },
+        [&] {
+            pPage->Printf(
+                "<table id=\"DivisionsList\" class=\"selectTable\" width=\"100%%\"><tbody id=\"divisionTbl\"></tbody>"
+                "</table>\n");
+        },
+        [&] {
+            pPage->Printf(
+                "<table id=\"TeamsList\" class=\"selectTable\" width=\"100%%\"><tbody id=\"teamTbl\"></tbody>"
+                "</table>\n");
+        },
+        "EditAthlete(-1);", "EditTeam(-1);");
+    pPage->Printf("<script type=\"text/javascript\">\nvar bSizeAthletePane = false;\n%s%s%s</script>\n</body>\n</html>\n",
+                  kScriptCommon, kScriptById, kLoadFeeds);
+    return nullptr;
+}
+
+const char* OnGetRegistration(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    pPage->Printf("%s%s</style>\n</head>\n", kHeadStart, kListStyle);
+    pPage->Printf("<body onresize=\"SetDivSizes();\" onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
+    WriteMeetHeader(pPage, pArgs, pMeet);
+    WriteListBody(
+        pPage, kIdKeys, [] {},
+        [&] {
+            pPage->Printf(
+                "<table id=\"DivisionsList\" class=\"selectTable\" width=\"100%%\"><tbody id=\"divisionTbl\">\n"
+                "<tr data-id=\"-1\" onclick=\"SetDivisionFilter(-1, 0, true);\"><td>All Divisions</td></tr>\n"
+                "<tr data-id=\"0\" onclick=\"SetDivisionFilter(0, 1, true);\"><td>(None)</td></tr>\n"
+                "</tbody></table>\n");
+        },
+        [&] {
+            pPage->Printf(
+                "<table id=\"TeamsList\" class=\"selectTable\" width=\"100%%\"><tbody id=\"teamTbl\">\n"
+                "<tr data-id=\"-1\" onclick=\"SetTeamFilter(-1, 0, true);\"><td colspan=\"5\">&nbsp;All Teams</td></tr>\n"
+                "</tbody></table>\n");
+        },
+        "AddAthlete();", "AddTeam();");
+    pPage->Printf(
+        "<script type=\"text/javascript\">\nvar bSizeAthletePane = true;\n%s%s"
+        "function AddAthlete()\n{\n\twindow.location.href = \"/EditAthlete.html?Id=-1\";\n}\n\n"
+        "function AddTeam()\n{\n\twindow.location.href = \"/EditTeam.html?Id=-1\";\n}\n\n"
+        "SetDivSizes();\nSetGenderFilter(3, false);\nUpdateCount();\n</script>\n</body>\n</html>\n",
+        kScriptCommon, kScriptById);
     return nullptr;
 }

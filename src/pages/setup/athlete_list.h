@@ -16,3 +16,11 @@ const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 // the athlete pane as blocks classed by gender, division and team (with a
 // style rule for each class) and no list in the page script.
 const char* OnGetAthleteList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+
+// GET "/AthleteListNew.html": the same screen rendered in the browser from
+// the registration feeds (registration_feeds.h) with jQuery templates;
+// filtering, selection and type-ahead by record id.
+const char* OnGetAthleteListNew(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// GET "/Registration.html": the screen's frame without meet data; its add
+// buttons open the editors for a new athlete and a new team.
+const char* OnGetRegistration(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

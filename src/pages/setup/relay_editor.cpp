@@ -174,6 +174,9 @@ const char* OnGetEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     if (nId == 0) {
         teamNew.m_nEventId = GetIntArg(pArgs, "eventid", 0);
         teamNew.m_nTeamId = GetIntArg(pArgs, "teamid", 0);
+        // A new relay team only for a relay event.
+        const CEvent* pEvent = pMeet->GetEvent(teamNew.m_nEventId, &lock);
+        if (!pEvent || !pEvent->IsType(ET_RELAY)) return kNoEvent;
         teamNew.m_cLetter = pMeet->GetNextRelayLetter(teamNew.m_nEventId, teamNew.m_nTeamId, &lock);
     } else {
         pTeam = pMeet->GetRelayTeam(nId, &lock);
@@ -201,7 +204,7 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         team.m_nTeamId = GetIntArg(pArgs, "teamid", 0);
     }
     const CEvent* pEvent = pMeet->GetEvent(team.m_nEventId, &lock);
-    if (!pEvent) return kNoEvent;
+    if (!pEvent || (!pStored && !pEvent->IsType(ET_RELAY))) return kNoEvent;
     const int nLegs = RelayLegCount(*pEvent);
     TakeRunners(pMeet, team, pArgs, nLegs, &lock);
     const char* szSeed = pArgs->Get("seedmark");
