@@ -197,8 +197,9 @@ const char* SiteContentType(const std::string& sPath) {
     return "image/gif";
 }
 
-int UploadFileToSite(const SMakerHost& host, const std::string& sPath, const char* szContentType, int nUserId,
+int UploadFileToSite(const SMakerHost* pHost, const std::string& sPath, const char* szContentType, int nUserId,
                      int nMeetId) {
+    if (pHost == nullptr) return access(sPath.c_str(), F_OK) == 0 ? -2 : 1;
     const std::string sBoundary = std::to_string(GetTimeTenths());
     std::string sPartHead;
     const auto field = [&](const char* szName, const std::string& sValue) {
@@ -212,10 +213,12 @@ int UploadFileToSite(const SMakerHost& host, const std::string& sPath, const cha
     field("overwrite", "true");
     const bool bBinary = sPath.find(".gif") != std::string::npos || sPath.find(".bmp") != std::string::npos;
     sPartHead += FilePartHead(sBoundary, "file1", sPath, szContentType, bBinary);
-    return PostFile(host, "/e/tolvo.Uploader", sBoundary, sPartHead, sPath, 1024);
+    return PostFile(*pHost, "/e/tolvo.Uploader", sBoundary, sPartHead, sPath, 1024);
 }
 
-int LinkResultsOnSite(const SMakerHost& host, const char* szIndexName, int nUserId, int nMeetId) {
+int LinkResultsOnSite(const SMakerHost* pHost, const char* szIndexName, int nUserId, int nMeetId) {
+    if (pHost == nullptr) return -2;
+    const SMakerHost& host = *pHost;
     const std::string sBase =
         "/e/tolvo.Director?goto=results&id=" + std::to_string(nUserId) + "&meet=" + std::to_string(nMeetId);
     std::string sBody;
@@ -237,7 +240,7 @@ int LinkResultsOnSite(const SMakerHost& host, const char* szIndexName, int nUser
     return nLink;
 }
 
-int UploadResultsFolder(const SMakerHost& host, const std::string& sFolder, const char* szIndexName, int nUserId,
+int UploadResultsFolder(const SMakerHost* pHost, const std::string& sFolder, const char* szIndexName, int nUserId,
                         int nMeetId) {
     std::vector<std::string> files;
     ListFiles(sFolder, &files);
@@ -249,7 +252,7 @@ int UploadResultsFolder(const SMakerHost& host, const std::string& sFolder, cons
     int nNumber = 0;
     for (const std::string& sFile : files) {
         ReportProgress(2, ++nNumber, sFile.c_str());
-        const int nResult = UploadFileToSite(host, sFile, SiteContentType(sFile), nUserId, nMeetId);
+        const int nResult = UploadFileToSite(pHost, sFile, SiteContentType(sFile), nUserId, nMeetId);
         if (nResult != 0) {
             const std::string sMessage =
                 "Error Uploading: " + sFile + "\nError Number: " + std::to_string(nResult) + ".";
@@ -261,7 +264,7 @@ int UploadResultsFolder(const SMakerHost& host, const std::string& sFolder, cons
         return 0;
     }
     ReportProgress(4, 0, "Linking the results index page on the Lorvane site.");
-    if (LinkResultsOnSite(host, szIndexName, nUserId, nMeetId) != 0) {
+    if (LinkResultsOnSite(pHost, szIndexName, nUserId, nMeetId) != 0) {
         ReportProgress(1, 0, "Unable to link the results index page on the Lorvane site.");
     }
     ReportProgress(0, 0, "");

@@ -33,15 +33,18 @@ const char* OnGetUploadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 // ".css" found anywhere in its path; everything else "image/gif".
 const char* SiteContentType(const std::string& sPath);
 
+// The folder upload's site is pHost; null means no site is configured:
+// nothing connects, and every file and the link report "no connection".
+//
 // Posts one file to the site's uploader.  0 sent; 1 no such file; -3 it
 // cannot be opened; -2 no connection; -1 a send failed.
-int UploadFileToSite(const SMakerHost& host, const std::string& sPath, const char* szContentType, int nUserId,
+int UploadFileToSite(const SMakerHost* pHost, const std::string& sPath, const char* szContentType, int nUserId,
                      int nMeetId);
 // Links the index page on the site.  0 linked or linked already; 2 the site
-// does not offer the file; -1 no connection or no answer.
-int LinkResultsOnSite(const SMakerHost& host, const char* szIndexName, int nUserId, int nMeetId);
+// does not offer the file; -2 no site; -1 no connection or no answer.
+int LinkResultsOnSite(const SMakerHost* pHost, const char* szIndexName, int nUserId, int nMeetId);
 // Posts every file of the folder, then links the index page when the folder
 // holds it.  Errors and remarks go to the progress receiver as kind-1
 // messages.  Returns 0.
-int UploadResultsFolder(const SMakerHost& host, const std::string& sFolder, const char* szIndexName, int nUserId,
+int UploadResultsFolder(const SMakerHost* pHost, const std::string& sFolder, const char* szIndexName, int nUserId,
                         int nMeetId);
