@@ -20,6 +20,7 @@
 #include "core/textutil.h"
 #include "links/lynx_link.h"
 #include "links/resultsupload.h"
+#include "links/siteuploads.h"
 #include "links/scoreboard.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -226,6 +227,13 @@ void CServerApp::CreateScoreBoard() {
 }
 
 int CServerApp::StartPostResultsThread(CDatabase* pMeet) { return ::StartPostResultsThread(pMeet); }
+
+void CServerApp::UploadResultsFolder(const std::string& sFolder, const char* szIndexName, int nUserId,
+                                     int nMeetId) {
+    SMakerHost host;
+    const bool bHost = GetMakerHost(&host);
+    ::UploadResultsFolder(bHost ? &host : nullptr, sFolder, szIndexName, nUserId, nMeetId);
+}
 
 void CServerApp::RefreshScoreBoard(int nEventId, int nRound) {
     CLock lock;

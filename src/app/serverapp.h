@@ -76,6 +76,7 @@ public:
     SScoreboardState* GetScoreboardState() override { return &m_scoreboardState; }
     CResultsUpload* GetResultsUpload() override { return &m_resultsUpload; }
     int StartPostResultsThread(CDatabase* pMeet) override;
+    void UploadResultsFolder(const std::string& sFolder, const char* szIndexName, int nUserId, int nMeetId) override;
     CProgramSettings& GetSettings() override { return m_settings; }
     int SaveSettings() override;
 

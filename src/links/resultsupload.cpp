@@ -15,6 +15,7 @@
 #include "core/lock.h"
 #include "core/textutil.h"
 #include "platform/clock.h"
+#include "reports/full_results.h"
 #include "web/appservices.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
@@ -282,8 +283,14 @@ const char* OnGetGetUploadStatus(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
     return nullptr;
 }
 
-int StartPostResultsThread(CDatabase* /*pMeet*/) {
-    // Not wired to the job yet: nothing starts, and the reports menu
-    // answers "Error Creating results.".
-    return 1;
+int StartPostResultsThread(CDatabase* pMeet) {
+    CResultsUpload* pJob = GetApp().GetResultsUpload();
+    if (pJob == nullptr) return 1;
+    // The export is written on the job's thread with arguments of its own;
+    // it takes the meet lock itself.  A job running already goes on.
+    pJob->Start(pMeet, [](CWebBuffer* pPage, CDatabase* pDb) {
+        CWebParams args;
+        OnGetFullResults(pPage, &args, pDb);
+    });
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The results file and the publish step.
 #include "reports/results_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/atomicfile.h"
 #include "platform/path.h"
 #include "reports/results_view.h"
+#include "web/appservices.h"
 #include "web/escape.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
@@ -76,15 +78,25 @@ int WriteResultsHtmlFile(CDatabase* pMeet, CWebBuffer*) {
 }
 
 int PostResults(CDatabase* pMeet, CWebBuffer* pMessages) {
-    const std::string sFolder = ResultsFolderPath(pMeet, nullptr);
-    const std::string sIndex = ResultsFilePath(pMeet, nullptr);
-    // The receiver is one per thread: another's stays where it is.
+    std::string sFolder, sIndex;
+    int nUserId = 0, nMeetId = 0;
+    {
+        CLock lock(nullptr, -1);
+        sFolder = ResultsFolderPath(pMeet, &lock);
+        sIndex = ResultsFilePath(pMeet, &lock);
+        nUserId = atoi(pMeet->m_szSiteId);
+        nMeetId = atoi(pMeet->m_szMeetNumber);
+    }
+    // No meet open (or no folder): nothing to post.
+    if (sFolder.empty()) return 1;
+    const size_t nSlash = sIndex.find_last_of('/');
+    const std::string sIndexName = nSlash == std::string::npos ? sIndex : sIndex.substr(nSlash + 1);
+    // The receiver is one per thread: another's stays where it is.  The
+    // upload runs without the meet lock (it waits on the network).
     if (SetProgressReceiver(AppendLogLineCallback, pMessages)) {
-        // The folder upload (sFolder with its index file sIndex) reports here.
+        GetApp().UploadResultsFolder(sFolder, sIndexName.c_str(), nUserId, nMeetId);
         ClearProgressReceiver(AppendLogLineCallback);
     }
-    (void)sFolder;
-    (void)sIndex;
     return 0;
 }
 

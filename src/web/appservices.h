@@ -62,6 +62,12 @@ public:
     // started (or running already), 1 when it cannot be; the stand-by
     // starts nothing.
     virtual int StartPostResultsThread(CDatabase* /*pMeet*/) { return 1; }
+    // Posts every file of sFolder to the maker's site and links its index
+    // page szIndexName to the meet (site user id nUserId, meet id nMeetId);
+    // errors reach this thread's progress receiver as kind-1 messages.  The
+    // stand-by sends nothing.
+    virtual void UploadResultsFolder(const std::string& /*sFolder*/, const char* /*szIndexName*/, int /*nUserId*/,
+                                     int /*nMeetId*/) {}
 
     virtual CProgramSettings& GetSettings() = 0;
     // Writes "Settings.dat"; 0 when written.  A failure is reported to the

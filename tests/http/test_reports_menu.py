@@ -7,6 +7,7 @@ import os
 import re
 import unittest
 
+from harness import wait_until
 from meetcase import MeetTestCase
 import resultsmeet
 
@@ -70,10 +71,11 @@ class ReportsMenuTest(MeetTestCase):
         for body, answer in [('command=3', 'Error Creating results.'), ('command=', 'Command not found.'),
                              ('', 'Command not found.'), ('command=x1', 'Error Creating results.')]:
             self.assertEqual(self.command(body), answer, body)
-        # The upload either starts (its progress then shows in the status
-        # page) or the menu says that it could not.
-        self.assertIn(self.command('command=0'), ('Results has been posted.', 'Error Creating results.'))
-        self.assertEqual(self.srv.get('/GetUploadStatus.html').status, 200)
+        # The upload starts in the background; with no maker's site set it
+        # ends at once with its failure in the status page.
+        self.assertEqual(self.command('command=0'), 'Results has been posted.')
+        self.assertTrue(wait_until(lambda: self.srv.get('/GetUploadStatus.html?update=true').text ==
+                                   'Error: Unable to connect to Lorvane Server.'))
 
         results = os.path.join(folder, 'Results')
         path = os.path.join(results, 'Results _Meet_ _ Co.html')
@@ -85,9 +87,12 @@ class ReportsMenuTest(MeetTestCase):
         self.assertEqual(written, page.replace(b'\n', b'\r\n'))
         self.assertNotIn(b'\0', written)
 
-        # The publish step sends nothing and writes nothing.
+        # The folder upload writes nothing; with no maker's site set every
+        # file is reported as not sent (error -2), nothing connects.
         before = sorted(os.listdir(results))
-        self.assertEqual(self.command('command=2'), 'Results has been posted.')
+        answer = self.command('command=2')
+        self.assertTrue(answer.startswith('There were errors:<br>\nError Uploading: '), answer)
+        self.assertIn('Results _Meet_ _ Co.html\nError Number: -2.<br>', answer)
         self.assertEqual(sorted(os.listdir(results)), before)
 
         # Without a meet there is no folder to write into, and none is made.

@@ -172,6 +172,25 @@ class ResultsUploadTest(unittest.TestCase):
                 self.assertEqual(self.status(srv, update=True), status)
                 self.assertFalse([q for q in site.requests if q.method == 'POST'])
 
+    def test_a_silent_upload_endpoint_does_not_hold_the_job(self):
+        def answer(req):
+            if req.path == '/ResultsUpload.txt':
+                return [ok((INFO % answer.port).encode())]
+            if req.path == '/up/r':
+                return None   # takes the upload and never answers
+            if req.path.startswith('/e/tolvo.Director'):
+                return [ok(b'linked')]
+            return [NOT_FOUND]
+
+        with ScriptedSite(answer) as site, SiteServer(web='127.0.0.1:%d' % site.port) as srv:
+            answer.port = site.port
+            open_new_meet(srv, 'spring', self.MEET)
+            srv.post('/ResultsOptions.html', 'command=0')
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Uploading Results', timeout=10))
+            # The site's silence ends the read after 10 s; then the link step.
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive', timeout=25))
+            self.assertRegex(self.status(srv, update=True), DONE)
+
     def test_without_a_site_nothing_leaves_the_computer(self):
         with SiteServer() as srv:
             open_new_meet(srv, 'spring', self.MEET)
