@@ -370,6 +370,7 @@ def over_http(build, meet_path, opts, rows):
 
             if opts.runs('save'):
                 auto_save_latency(srv, meet, opts, nclient, client_cpus, rows)
+                results_post_latency(srv, meet, largest, opts, rows)
             if opts.runs('leak'):
                 leak_check(srv, opts, rows, nclient, client_cpus)
         finally:
@@ -393,9 +394,57 @@ def auto_save_latency(srv, meet, opts, nclient, client_cpus, rows):
     finally:
         changing.set()
         changer.join()
-    rows.append(('/events.html p99 while auto-saving', '%.1f ms' % saving['p99'],
+    rows.append(('/events.html p99 while the meet changes (auto-save, timing files)', '%.1f ms' % saving['p99'],
                  'without %.1f ms' % quiet['p99'],
                  '%.2fx (target <= 2x + 5 ms)' % (saving['p99'] / quiet['p99'] if quiet['p99'] else 0)))
+
+
+def results_post_latency(srv, meet, largest, opts, rows):
+    """Latency of the classic results POST for the largest round while the
+    meet changes four times a second (each change rewrites the timing
+    system's files), with the timing link's folders in place and pointed
+    where nothing can be written."""
+    event = [e for e in meet['events'] if e['id'] == largest[0]][0]
+    ids = [r['athlete'] or r['relay'] for r in event['rounds'][largest[1]]['rows']]
+    other = meet['events'][0]['id']
+
+    def measure():
+        changing = threading.Event()
+
+        def change():
+            while not changing.wait(0.25):
+                srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % other)
+
+        changer = threading.Thread(target=change, daemon=True)
+        changer.start()
+        times = []
+        try:
+            end = time.monotonic() + opts.save_seconds / 2
+            n = 0
+            while time.monotonic() < end:
+                n += 1
+                finals = ''.join('%d.%02dt,' % (10 + (i + n) % 5, (i * 7 + n) % 100) for i in range(len(ids)))
+                body = 'eventid=%d&roundid=%d&fields=0&ids=[%s]&final=[%s]' % (
+                    largest[0], largest[1], ''.join('%d,' % i for i in ids), finals)
+                started = time.monotonic()
+                srv.post('/enterresults.html', body, timeout=60)
+                times.append((time.monotonic() - started) * 1000)
+        finally:
+            changing.set()
+            changer.join()
+        times.sort()
+        return statistics.mean(times), times[min(len(times) - 1, int(len(times) * 0.99))]
+
+    with_link = measure()
+    srv.post('/ATS.html', 'running=/nonexistent/lv-bench&field=/nonexistent/lv-bench')
+    try:
+        without = measure()
+    finally:
+        # Empty settings: the default folders again.
+        srv.post('/ATS.html', 'running=&field=')
+    rows.append(('results POST, largest round, meet changing (mean / p99)',
+                 'with timing link %.1f / %.1f ms' % with_link, 'without %.1f / %.1f ms' % without,
+                 '%.2fx (target <= 1.5x)' % (with_link[0] / without[0] if without[0] else 0)))
 
 
 # Requests of the leak check, taken in turn: pages, a static file, a path

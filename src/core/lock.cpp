@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "platform/meetmutex.h"
 
@@ -17,6 +19,23 @@ std::atomic<uint64_t> g_nChangeCount{1};
 thread_local int g_nHoldDepth = 0;
 thread_local bool g_bReadOnlyHold = false;
 thread_local const CLock* g_pOutermost = nullptr;
+// The work this thread's hold left for after its release.
+thread_local std::vector<std::function<void()>> g_aAfterRelease;
+
+thread_local bool g_bRunningAfterRelease = false;
+
+// Runs the list front to back; work that a running item leaves (from a hold
+// of its own) joins the end of the list, so the order given holds.
+void RunAfterReleaseWork() {
+    if (g_bRunningAfterRelease) return;
+    g_bRunningAfterRelease = true;
+    for (size_t i = 0; i < g_aAfterRelease.size(); ++i) {
+        std::function<void()> fn = std::move(g_aAfterRelease[i]);
+        fn();
+    }
+    g_aAfterRelease.clear();
+    g_bRunningAfterRelease = false;
+}
 
 }  // namespace
 
@@ -38,12 +57,21 @@ void CLock::Acquire(int nTimeoutMs) {
 // outer lock never does, and one whose wait timed out holds nothing.  The
 // end of a hold that was not declared read-only moves the change count.
 void CLock::Release() {
-    if (--g_nHoldDepth == 0) {
+    const bool bOutermost = --g_nHoldDepth == 0;
+    if (bOutermost) {
         if (!g_bReadOnlyHold) NoteMeetChange();
         g_bReadOnlyHold = false;
         g_pOutermost = nullptr;
     }
     GetMeetMutex().unlock();
+    if (bOutermost) RunAfterReleaseWork();
+}
+
+void CLock::RunAfterRelease(std::function<void()> fn) {
+    if (g_nHoldDepth == 0)
+        fn();
+    else
+        g_aAfterRelease.push_back(std::move(fn));
 }
 
 void CLock::DeclareReadOnly() {

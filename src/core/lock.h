@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CLock {
 public:
@@ -52,6 +53,12 @@ public:
     // Moves the change count: a derived value stored in a read-only hold
     // changed, or the meet was replaced.
     static void NoteMeetChange();
+
+    // Runs fn on this thread once its hold of the meet lock ends, after the
+    // mutex is released (at once when it holds none); several run in the
+    // order given.  For slow work that follows a change, such as writing
+    // files whose contents were built under the lock: no page waits for it.
+    static void RunAfterRelease(std::function<void()> fn);
 
 private:
     void Acquire(int nTimeoutMs);

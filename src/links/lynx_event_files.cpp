@@ -2,9 +2,12 @@
 #include "links/lynx_event_files.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <strings.h>
 
 #include "core/database.h"
@@ -233,12 +236,24 @@ SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock) {
 }
 
 void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock) {
+    // The texts are built under the meet lock and numbered there, in the
+    // order of the changes; the files are written once the lock is released.
+    // One writer at a time, and a set older than one already written is
+    // dropped, so two changes close together end with the newer on disk.
+    static std::mutex s_writeMutex;
+    static uint64_t s_nBuilt = 0;    // under the meet lock
+    static uint64_t s_nWritten = 0;  // under s_writeMutex
     CLock lock(pLock, -1);
-    const SLynxEventFiles files = BuildLynxEventFiles(pMeet, &lock);
-    const std::string sRunning = GetLynxRunningEventsDir(pMeet);
-    const std::string sField = GetLynxFieldEventsDir(pMeet);
-    WriteWhole(sRunning + "/lynx.evt", files.sRunningEvt);
-    WriteWhole(sRunning + "/lynx.sch", files.sSchedule);
-    WriteWhole(sField + "/lynx.evt", files.sFieldEvt);
-    WriteWhole(sRunning + "/lynx.ppl", files.sPeople);
+    auto pFiles = std::make_shared<const SLynxEventFiles>(BuildLynxEventFiles(pMeet, &lock));
+    const uint64_t nNumber = ++s_nBuilt;
+    CLock::RunAfterRelease([pFiles, nNumber, sRunning = GetLynxRunningEventsDir(pMeet),
+                            sField = GetLynxFieldEventsDir(pMeet)] {
+        std::lock_guard<std::mutex> guard(s_writeMutex);
+        if (nNumber <= s_nWritten) return;
+        s_nWritten = nNumber;
+        WriteWhole(sRunning + "/lynx.evt", pFiles->sRunningEvt);
+        WriteWhole(sRunning + "/lynx.sch", pFiles->sSchedule);
+        WriteWhole(sField + "/lynx.evt", pFiles->sFieldEvt);
+        WriteWhole(sRunning + "/lynx.ppl", pFiles->sPeople);
+    });
 }

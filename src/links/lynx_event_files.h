@@ -32,7 +32,9 @@ struct SLynxEventFiles {
 };
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock);
 
-// Builds and writes the four files in the order running "lynx.evt",
-// "lynx.sch", field "lynx.evt", "lynx.ppl".  A file that cannot be written
-// is skipped without a message.
+// Builds the four files under the meet lock and writes them in the order
+// running "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl" once this
+// thread's hold of the lock ends (CLock::RunAfterRelease), so pages do not
+// wait for the disk; of two sets built close together the newer stays on
+// disk.  A file that cannot be written is skipped without a message.
 void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock);

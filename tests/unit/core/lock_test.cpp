@@ -6,6 +6,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/meetmutex.h"
 
@@ -159,4 +160,31 @@ TEST(LockChangeCount, TimedOutLockTakesNoHold) {
         }
         EXPECT_EQ(CLock::MeetChangeCount(), nBefore);
     }).join();
+}
+
+// Work left for after a hold runs once the outermost hold ends, with the
+// mutex free (another thread can take it), in the order given; without a
+// hold it runs at once; work that takes the lock again and leaves more runs
+// that too.
+TEST(LockAfterRelease, RunsWhenTheOutermostHoldEndsInOrder) {
+    std::vector<int> aRan;
+    CLock::RunAfterRelease([&] { aRan.push_back(0); });
+    EXPECT_EQ(aRan, std::vector<int>{0});
+    {
+        CLock outer;
+        {
+            CLock nested;
+            CLock::RunAfterRelease([&] {
+                // The mutex is free: another thread takes it at once.
+                auto taken = std::async(std::launch::async, [] { return CLock(nullptr, 0).IsLocked(); });
+                aRan.push_back(taken.get() ? 1 : -1);
+                CLock again;
+                CLock::RunAfterRelease([&] { aRan.push_back(3); });
+            });
+        }
+        CLock onOuter(&outer);
+        CLock::RunAfterRelease([&] { aRan.push_back(2); });
+        EXPECT_EQ(aRan.size(), 1u);
+    }
+    EXPECT_EQ(aRan, (std::vector<int>{0, 1, 2, 3}));
 }

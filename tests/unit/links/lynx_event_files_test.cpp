@@ -104,13 +104,36 @@ std::string ReadFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-TEST_F(LynxEventFilesTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
+// The files are written once the meet lock is released, so this test holds
+// it only while it changes the meet.
+class LynxEventFilesWriteTest : public ::testing::Test {
+protected:
+    LynxEventFilesWriteTest() { SetOpenMeet(&m_db); }
+    ~LynxEventFilesWriteTest() override { SetOpenMeet(nullptr); }
+
+    CEvent* AddEvent(const char* szName, const char* szCode, int nGender, int nType, int nRoundId) {
+        CLock lock;
+        CEvent event;
+        CopyFixedText(event.m_szName, szName, sizeof(event.m_szName));
+        CopyFixedText(event.m_szCode, szCode, sizeof(event.m_szCode));
+        event.m_nGender = nGender;
+        event.m_nType = nType;
+        event.m_nLanes = 8;
+        CEvent* p = m_db.AddEvent(event, &lock);
+        p->GetRound(0, &lock)->m_nRoundId = nRoundId;
+        return p;
+    }
+
+    CDatabase m_db;
+};
+
+TEST_F(LynxEventFilesWriteTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
     CTempFolder tmp;
     const std::string sMeet = tmp.Str() + "/Meet & Co";
     std::filesystem::create_directory(sMeet);
     CopyFixedText(m_db.m_szFolder, sMeet.c_str(), sizeof(m_db.m_szFolder));
-    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
-    AddEvent("Shot Put", "SP", 1, ET_HORIZONTAL);
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
+    AddEvent("Shot Put", "SP", 1, ET_HORIZONTAL, 2);
     bool bEagleEye = false;
     {
         CLynxInterface link(&m_db, &bEagleEye);
@@ -127,10 +150,34 @@ TEST_F(LynxEventFilesTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
     const std::string sOther = tmp.Str() + "/other";
     std::filesystem::create_directory(sOther);
     CopyFixedText(m_db.m_szRunningFolder, sOther.c_str(), sizeof(m_db.m_szRunningFolder));
-    WriteLynxEventFiles(&m_db, &m_lock);
+    {
+        CLock lock;
+        WriteLynxEventFiles(&m_db, &lock);
+    }
     EXPECT_TRUE(std::filesystem::exists(sOther + "/lynx.evt"));
     EXPECT_EQ(m_db.m_szFieldFolder[0], '\0');
     EXPECT_EQ(GetLynxFieldEventsDir(&m_db), sMeet + "/Lynx/Field Events");
+}
+
+// Pages do not wait for the disk: while the meet lock is held nothing is
+// written, and of two changes in one hold the later one ends on disk.
+TEST_F(LynxEventFilesWriteTest, FilesAreWrittenAfterTheLockIsReleasedNewestLast) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    std::filesystem::create_directories(tmp.Str() + "/Lynx/Running Events");
+    const std::string sSchedule = tmp.Str() + "/Lynx/Running Events/lynx.sch";
+    CEvent* pFirst = AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
+    int nSecond = 0;
+    {
+        CLock lock;
+        WriteLynxEventFiles(&m_db, &lock);
+        EXPECT_FALSE(std::filesystem::exists(sSchedule));
+        nSecond = AddEvent("200 Meters", "200", 2, ET_RUNNING, 2)->m_nId;
+        WriteLynxEventFiles(&m_db, &lock);
+        EXPECT_FALSE(std::filesystem::exists(sSchedule));
+    }
+    EXPECT_EQ(ReadFile(sSchedule),
+              std::to_string(pFirst->m_nId) + ",1,1\r\n" + std::to_string(nSecond) + ",1,1\r\n");
 }
 
 }  // namespace
