@@ -12,14 +12,16 @@ alike; an answer may also be a function of the request (a Request) that
 returns one.  A path without an answer gets a 404.  Answer(..., cut=n)
 sends only the first n bytes of the whole answer and closes;
 Answer(silent=True) never answers (the connection is held until the site
-stops); MakerHost(silent=True) accepts connections and never reads or
-answers them.
+stops); Answer(script=[b'...', 2.0, b'...']) sends its pieces as they are,
+waiting the given seconds between them, then closes; MakerHost(silent=True)
+accepts connections and never reads or answers them.
 
 `site.requests` lists the paths asked for; `site.received` lists every
 request as a Request: method, path, header lines in the order sent, body.
 
 SiteServer(site) is the real program (harness.LorvaneServer) pointed at the
-stand-in; SiteServer(None) is one without any maker host.
+stand-in; SiteServer(None) is one without any maker host.  upload='host:port'
+also sets the maker's upload host.
 """
 import collections
 import http.server
@@ -32,7 +34,9 @@ Request = collections.namedtuple('Request', 'method path headers body')
 
 
 class Answer:
-    def __init__(self, body, status=200, chunked=False, content_type='text/html', cut=None, silent=False):
+    def __init__(self, body=b'', status=200, chunked=False, content_type='text/html', cut=None, silent=False,
+                 script=None):
+        self.script = script
         self.body = body if isinstance(body, bytes) else body.encode('latin-1')
         self.status = status
         self.chunked = chunked
@@ -72,6 +76,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
         if answer.silent:
             site.stopping.wait()
+            return
+        if answer.script is not None:
+            for item in answer.script:
+                if isinstance(item, (int, float)):
+                    site.stopping.wait(item)
+                else:
+                    self.wfile.write(item)
+                    self.wfile.flush()
             return
         data = answer.raw()
         if answer.cut is not None:
@@ -141,11 +153,13 @@ class SiteServer(LorvaneServer):
     """The real program with LORVANE_MAKER_HOST naming the site (empty for
     None: no maker host at all)."""
 
-    def __init__(self, site, **kw):
+    def __init__(self, site, upload=None, **kw):
         self.site = site
+        self.upload = upload
         super().__init__(**kw)
 
     def environment(self):
         env = super().environment()
         env['LORVANE_MAKER_HOST'] = '127.0.0.1:%d' % self.site.port if self.site else ''
+        env['LORVANE_MAKER_UPLOAD_HOST'] = self.upload or ''
         return env
