@@ -64,6 +64,12 @@ class RegistrationFeedsTest(MeetTestCase):
         self.assertTrue(self.srv.get('/RegTeams.json').text.endswith(
             ",{iTeamId: 12,sTeamName: 'St&#46; Mary&#39;s &#50;',sTeamAbb: 'SM&#50;',iAthleteCount: 2}"))
 
+        # A kept answer goes as soon as the meet changes.
+        self.srv.post('/EditAthlete.html', 'id=-1&fname=New&lname=Kid&gender=1&team=12')
+        self.assertTrue(self.srv.get('/RegAthletes.json').text.endswith(
+            ",{iAthleteId: 51,sAthleteGender: 'F',sAthleteName: 'Kid, New',sTeamAbb: 'SM&#50;',iTeamId: 12,"
+            "iEventCount: 0,iAthleteDivision: 0,}"))
+
         divisions = self.srv.get('/RegDivisions.json').text
         self.assertEqual(divisions, "{iDivisionId: -1,sDivisionName: 'All Divisions'},"
                                     "{iDivisionId: 0,sDivisionName: '(None)'},"

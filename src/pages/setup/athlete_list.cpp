@@ -598,7 +598,7 @@ $.template("DivisionTemplate", $("#DivisionTemplate").html());
 
 function LoadFeed(szUrl, szTemplate, szBody, fnDone)
 {
-	$.ajax({ url: szUrl, dataType: "text", cache: false, success: function(szAnswer)
+	$.ajax({ url: szUrl, dataType: "text", success: function(szAnswer)
 	{
 		var aItems = eval("[" + szAnswer + "]");
 		$.tmpl(szTemplate, aItems).appendTo("#" + szBody);

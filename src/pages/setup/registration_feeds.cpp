@@ -6,6 +6,7 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 
 namespace {
@@ -19,6 +20,7 @@ std::string Encoded(const char* szText) {
     sOut.resize(std::strlen(sOut.c_str()));
     return sOut;
 }
+
 
 }  // namespace
 
@@ -56,23 +58,33 @@ void WriteRegDivisionsData(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
     }
 }
 
-const char* OnGetRegAthletes(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
+namespace {
+
+// Answers a feed from the kept answer while the meet is unchanged: writing
+// one stores nothing.  The feeds read no arguments, so none is part of the
+// key (a page's cache-busting argument would only fill the cache).
+const char* AnswerFeed(const char* szPath, CWebBuffer* pPage, CDatabase* pMeet,
+                       void (*write)(CDatabase*, CWebBuffer*, CLock*)) {
     CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();  // the feeds change nothing
-    WriteRegAthletesData(pMeet, pPage, &lock);
-    return nullptr;
+    return GetPageCache().Answer(
+        lock, PageCacheKey(szPath, nullptr, pMeet), pPage,
+        [&] {
+            write(pMeet, pPage, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
+}
+
+}  // namespace
+
+const char* OnGetRegAthletes(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
+    return AnswerFeed("/RegAthletes.json", pPage, pMeet, WriteRegAthletesData);
 }
 
 const char* OnGetRegTeams(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();  // the feeds change nothing
-    WriteRegTeamsData(pMeet, pPage, &lock);
-    return nullptr;
+    return AnswerFeed("/RegTeams.json", pPage, pMeet, WriteRegTeamsData);
 }
 
 const char* OnGetRegDivisions(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();  // the feeds change nothing
-    WriteRegDivisionsData(pMeet, pPage, &lock);
-    return nullptr;
+    return AnswerFeed("/RegDivisions.json", pPage, pMeet, WriteRegDivisionsData);
 }
