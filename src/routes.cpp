@@ -5,6 +5,7 @@
 
 #include "links/meetdownload.h"
 #include "links/resultsupload.h"
+#include "links/scoreboard_display.h"
 #include "links/scoreboard_pages.h"
 #include "links/sitemeets.h"
 #include "links/siteuploads.h"
@@ -111,6 +112,7 @@ const SRoute kGetRoutes[] = {
     {"/events.html", OnGetEvents},
     {"/events2.html", OnGetEvents2},
     {"/EventsOverview.html", OnGetEventsOverview},
+    {"/FourceLynxScoreboard.html", OnGetFourceLynxScoreboard},
     {"/GetAthlete.html", OnGetGetAthlete},
     {"/GetAthleteSeed.html", OnGetGetAthleteSeed},
     {"/GetAthleteTeamAbb.html", OnGetGetAthleteTeamAbb},
@@ -143,6 +145,8 @@ const SRoute kGetRoutes[] = {
     {"/Results.html", OnGetResults},
     {"/ScoreBoardSend.html", OnGetScoreBoardSend},
     {"/ScoreBoardSendTeamScores.html", OnGetScoreBoardSendTeamScores},
+    {"/ScoreBoardSetup.html", OnGetScoreBoardSetup},
+    {"/ScoreboardStuff.html", OnGetScoreboardStuff},
     {"/ScratchList.html", OnGetScratchList},
     {"/SeedEvent.html", OnGetSeedEvent},
     {"/SetupEvents.html", OnGetSetupEvents},
@@ -195,6 +199,7 @@ const SRoute kPostRoutes[] = {
     {"/MultiReport.html", OnPostMultiReport},
     {"/PrinterList.html", OnPostPrinterList},
     {"/PrintCheckInSheets.html", OnPostPrintCheckInSheets},
+    {"/ScoreBoardSetup.html", OnPostScoreBoardSetup},
     {"/ScratchList.html", OnPostScratchList},
     {"/SeedEvent.html", OnPostSeedEvent},
     {"/Bibs.html", OnPostBibs},

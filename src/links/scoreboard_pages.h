@@ -1,6 +1,9 @@
 // The scoreboard pages: the two by which the announcer's and results
 // pages' scripts choose what both boards (the TCP sender and the browser
-// board) show.  Each holds the meet lock and answers an empty page.
+// board) show, the push of the heat the timing system runs for the browser
+// board to follow, and the setup form of the TCP board and of the status
+// rows the browser board keeps.  Each holds the meet lock, which guards the
+// browser board's state.
 #pragma once
 
 class CDatabase;
@@ -16,3 +19,13 @@ const char* OnGetScoreBoardSend(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 // GET /ScoreBoardSendTeamScores.html (gender, division; 0 when missing):
 // both boards show the team scores.
 const char* OnGetScoreBoardSendTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// GET /FourceLynxScoreboard.html (eventid, roundid and heat counted from
+// 1): the browser board follows that heat (eventid 0 or missing: the heat
+// it follows stays).  The timing system gets no answer.
+const char* OnGetFourceLynxScoreboard(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// GET /ScoreBoardSetup.html: the setup form.
+const char* OnGetScoreBoardSetup(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// POST /ScoreBoardSetup.html (enable, ip, port, autoResend, lines, page,
+// Display_DQ .. Display_NM): saves the settings, makes the sender anew
+// and goes to "/SetupMeet.html".  The Display flags last for the run.
+const char* OnPostScoreBoardSetup(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

@@ -1,0 +1,369 @@
+// The browser scoreboard's screen.
+#include "links/scoreboard_display.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/database.h"
+#include "core/lock.h"
+#include "core/mark.h"
+#include "core/vocabulary.h"
+#include "links/scoreboardstate.h"
+#include "pages/operations/score.h"
+#include "platform/clock.h"
+#include "web/appservices.h"
+#include "web/escape.h"
+#include "web/webbuffer.h"
+
+namespace {
+
+std::string Format(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* szFormat, ...) {
+    char sz[256];
+    va_list args;
+    va_start(args, szFormat);
+    vsnprintf(sz, sizeof(sz), szFormat, args);
+    va_end(args);
+    return sz;
+}
+
+// Whether a row with this status mark stays on the board.  The invalid
+// mark, DQ as a mark and "nwi" never do.
+bool KeepStatus(const SScoreboardState& state, int nValue) {
+    switch (nValue) {
+        case kMarkFoul: return state.m_bShowFOUL;
+        case kMarkNoHeight: return state.m_bShowNH;
+        case kMarkDidNotFinish: return state.m_bShowDNF;
+        case kMarkFalseStart: return state.m_bShowFS;
+        case kMarkPass: return state.m_bShowPASS;
+        case kMarkDidNotStart: return state.m_bShowDNS;
+        case kMarkNoMark: return state.m_bShowNM;
+        default: return false;
+    }
+}
+
+std::string AfterEvents(int nCount) { return Format("After %d Event%s", nCount, nCount >= 2 ? "s" : ""); }
+
+// Draws the screen's outlined texts with one state's shadow and one
+// layout's colours.
+class CBoardPainter {
+public:
+    CBoardPainter(CWebBuffer* pPage, const SScoreboardState& state, const SScoreboardLayout& layout)
+        : m_pPage(pPage), m_state(state), m_layout(layout) {}
+
+    void Box(const SScoreboardBox& box, int nFont, const char* szColour, const std::string& sText) const {
+        WriteOutlinedText(m_pPage, sText.c_str(), box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
+                          nFont, szColour, m_layout.szOutlineColour, m_layout.szShadowColour, box.szAlign);
+    }
+    // A cell of a row; an empty cell draws nothing.
+    void Cell(const SScoreboardColumn& column, int nTop, const std::string& sText) const {
+        if (sText.empty()) return;
+        WriteOutlinedText(m_pPage, sText.c_str(), column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
+                          m_state.m_nShadow, m_layout.nRowFont, m_layout.szRowColour, m_layout.szOutlineColour,
+                          m_layout.szShadowColour, column.szAlign);
+    }
+
+private:
+    CWebBuffer* m_pPage;
+    const SScoreboardState& m_state;
+    const SScoreboardLayout& m_layout;
+};
+
+std::string NumberCell(int n) { return n >= 1 ? std::to_string(n) : std::string(); }
+
+std::string PointsCell(float fPoints) {
+    return (fPoints >= 1.0f && fPoints < 1e9f) ? std::to_string(static_cast<int>(fPoints)) : std::string();
+}
+
+std::string AthleteName(const CAthlete* pAthlete) {
+    return HtmlTextEscape(std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName);
+}
+
+}  // namespace
+
+void WritePositionedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTop, int nWidth, int nHeight,
+                         int nFontSize, const char* szColour, const char* szAlign) {
+    pPage->Printf(
+        "<div style=\"width: %dpx; height: %dpx; position: absolute; left: %dpx; top: %dpx; color: %s; "
+        "font-weight: bold; font-size: %dpt; clip:rect(0px,%dpx,%dpx,0px); text-align: %s; white-space:nowrap; "
+        "font-family:arial,sans-serif;\">%s</div>\n",
+        nWidth, nHeight, nLeft, nTop, szColour, nFontSize, nWidth, nHeight, szAlign, szText);
+}
+
+void WriteOutlinedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTop, int nWidth, int nHeight,
+                       int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
+                       const char* szShadowColour, const char* szAlign) {
+    static constexpr int kShadowSteps[5][2] = {{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
+    static constexpr int kOutline[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (int i = 0; i < nShadow; ++i)
+        for (const auto& step : kShadowSteps)
+            WritePositionedText(pPage, szText, nLeft + step[0] + i, nTop + step[1] + i, nWidth, nHeight, nFontSize,
+                                szShadowColour, szAlign);
+    for (const auto& step : kOutline)
+        WritePositionedText(pPage, szText, nLeft + step[0], nTop + step[1], nWidth, nHeight, nFontSize,
+                            szOutlineColour, szAlign);
+    WritePositionedText(pPage, szText, nLeft, nTop, nWidth, nHeight, nFontSize, szColour, szAlign);
+}
+
+int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* /*pContext*/, CLock* /*pLock*/) {
+    const CResult& x = **a;
+    const CResult& y = **b;
+    const bool bDqX = x.m_nDisqualified != 0;
+    const bool bDqY = y.m_nDisqualified != 0;
+    if (!bDqX && !bDqY) {
+        const int nX = x.m_markResult.m_nValue;
+        const int nY = y.m_markResult.m_nValue;
+        if (nX != nY) {
+            if (nX > 0 && nY > 0) {
+                if (x.m_markResult < y.m_markResult) return -1;
+                if (y.m_markResult < x.m_markResult) return 1;
+            } else {
+                // Results, then rows without one, then status rows.
+                return nX > nY ? -1 : 1;
+            }
+        } else if (x.m_nPlace != y.m_nPlace) {
+            return x.m_nPlace < y.m_nPlace ? -1 : 1;
+        }
+    } else if (bDqX != bDqY) {
+        return bDqX ? 1 : -1;
+    }
+    if (x.m_nHeat != y.m_nHeat) return x.m_nHeat < y.m_nHeat ? -1 : 1;
+    if (x.m_nLane != y.m_nLane) return x.m_nLane < y.m_nLane ? -1 : 1;
+    return 0;
+}
+
+int64_t ScoreboardClockSeconds() {
+    const SLocalTime now = GetLocalTime();
+    struct tm tm = {};
+    tm.tm_year = now.nYear - 1900;
+    tm.tm_mon = now.nMonth - 1;
+    tm.tm_mday = now.nDay;
+    tm.tm_hour = now.nHour;
+    tm.tm_min = now.nMinute;
+    tm.tm_sec = now.nSecond;
+    return static_cast<int64_t>(timegm(&tm));
+}
+
+void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* pState, CLock* pLock) {
+    CLock lock(pLock);
+    if (!pMeet || !pState || !pMeet->IsOpen()) return;
+    SScoreboardState& state = *pState;
+
+    // A board that follows the timing system shows the heat it pushed last.
+    if (state.m_bFollowTiming && (state.m_nTimingEventId != state.m_nEventId ||
+                                  state.m_nTimingRound != state.m_nRound || state.m_nTimingHeat != state.m_nHeat)) {
+        state.m_bRestart = true;
+        state.m_nEventId = state.m_nTimingEventId;
+        state.m_nRound = state.m_nTimingRound;
+        state.m_nHeat = state.m_nTimingHeat;
+    }
+
+    // The kind of screen.
+    int nKind = kBoardTeamScores;
+    CEvent* pEvent = nullptr;
+    CRound* pRound = nullptr;
+    int nType = 0;
+    if (!state.m_bTeamScores) {
+        pEvent = pMeet->GetEvent(state.m_nEventId, &lock);
+        if (!pEvent) return;
+        pRound = pEvent->GetRound(state.m_nRound, &lock);
+        if (pRound) {
+            nType = pEvent->m_nType;
+            nKind = kBoardRound;
+            if (nType & ET_COMBINED) {
+                nType = pRound->m_nPartType;
+                nKind = kBoardCombinedRound;
+            }
+        } else if (pEvent->IsType(ET_COMBINED) && state.m_nRound == pEvent->m_nRounds + 1) {
+            nKind = kBoardStandings;
+        } else {
+            return;
+        }
+    }
+    const bool bRoundScreen = nKind == kBoardRound || nKind == kBoardCombinedRound;
+
+    // Paging by the clock: only when the screen is asked for.
+    const int64_t tNow = ScoreboardClockSeconds();
+    if (tNow - state.m_tLastFlip > state.m_nSecondsPerPage) {
+        ++state.m_nPage;
+        state.m_tLastFlip = tNow;
+    }
+    if (state.m_bRestart) {
+        state.m_bRestart = false;
+        state.m_nPage = 0;
+        state.m_tLastFlip = tNow;
+    }
+
+    // The list.
+    CDataArray<CTeam*> aTeams;
+    CDataArray<CAthlete*> aStandings;
+    CDataArray<CResult*> aRows;
+    bool bStartList = false;
+    int nSize = 0;
+    if (nKind == kBoardTeamScores) {
+        aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
+        nSize = aTeams.GetSize();
+    } else if (nKind == kBoardStandings) {
+        aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
+        nSize = aStandings.GetSize();
+    } else {
+        CDataArray<CResult*> aPlaced = ComputePlaces(pMeet, pEvent->m_nId, state.m_nRound, &lock);
+        bStartList = aPlaced.GetSize() > 0 && (*aPlaced.GetAt(0))->m_markResult.m_nValue == 0;
+        for (int i = 0; i < aPlaced.GetSize(); ++i) {
+            CResult* pRow = *aPlaced.GetAt(i);
+            const int nValue = pRow->m_markResult.m_nValue;
+            if (state.m_nHeat >= 0 && pRow->m_nHeat != state.m_nHeat) continue;
+            if (pRow->m_nDisqualified && !state.m_bShowDQ) continue;
+            if (nValue < 0 && !KeepStatus(state, nValue)) continue;
+            if (nValue == 0 && !bStartList) continue;
+            aRows.Add(pRow, &lock);
+        }
+        aRows.Sort(CompareScoreboardEntries, nullptr, &lock);
+        nSize = aRows.GetSize();
+    }
+
+    // The page's first row: back to the first page past the end, and on a
+    // round's screen where the page would begin without a result.
+    const int nRowsPerPage = state.m_nRowsPerPage;
+    int64_t nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
+    if (nFirst < 0 || nFirst >= nSize) {
+        state.m_nPage = 0;
+    } else if (bRoundScreen) {
+        const int nValue = (*aRows.GetAt(static_cast<int>(nFirst)))->m_markResult.m_nValue;
+        if ((!bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)) state.m_nPage = 0;
+    }
+    nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
+
+    // The title.
+    const SScoreboardLayout& layout = state.m_aLayout[nKind];
+    const CBoardPainter paint(pPage, state, layout);
+    std::string sTitle;
+    if (nKind == kBoardTeamScores) {
+        if (state.m_nGender < 1 || state.m_nGender > 2)
+            sTitle = std::string(GetGenderName(2, 1, true)) + " and " + GetGenderName(1, 1, true);
+        else
+            sTitle = GetGenderName(state.m_nGender, 1, true);
+        if (const CDivision* pDivision = pMeet->GetDivision(state.m_nDivision, &lock))
+            sTitle += " " + HtmlTextEscape(pDivision->m_noteName.GetText(&lock));
+        sTitle += " Team Scores";
+    } else {
+        sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
+                 HtmlTextEscape(pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
+    }
+    paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle);
+    if (nSize == 0) return;
+
+    // The rows of the page.
+    for (int i = 0; i < nRowsPerPage && nFirst + i < nSize; ++i) {
+        const int n = static_cast<int>(nFirst + i);
+        const int nTop = layout.nRowTop + layout.nRowHeight * i;
+        if (nKind == kBoardTeamScores) {
+            const CTeam* pTeam = *aTeams.GetAt(n);
+            paint.Cell(layout.place, nTop, NumberCell(pTeam->m_nPlace));
+            paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szName));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pTeam->m_fPoints));
+            continue;
+        }
+        if (nKind == kBoardStandings) {
+            const CAthlete* pAthlete = *aStandings.GetAt(n);
+            const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
+            if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
+            paint.Cell(layout.place, nTop, NumberCell(n + 1));
+            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
+            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pAthlete->m_fStandingPoints));
+            continue;
+        }
+        const CResult* pRow = *aRows.GetAt(n);
+        const CRelayTeam* pRelay = nullptr;
+        const CAthlete* pAthlete = nullptr;
+        int nTeamId = 0;
+        if (pRow->m_nRelayTeamId) {
+            pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
+            if (!pRelay) continue;
+            nTeamId = pRelay->m_nTeamId;
+        } else {
+            pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
+            if (!pAthlete) continue;
+            nTeamId = pAthlete->m_nTeamId;
+        }
+        // A missing team and no unattached team either: the team cell
+        // stays empty.
+        const CTeam* pTeam = pMeet->GetTeam(nTeamId, &lock);
+        if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
+
+        const CMark& mark = pRow->m_markResult;
+        std::string sPlace;
+        if (mark.m_nValue < 0) {
+            char szStatus[kMarkTextSize];
+            const std::string sStatus = mark.Format(szStatus);
+            sPlace = sStatus.size() > 2 ? sStatus.substr(sStatus.size() - 2) : sStatus;
+        } else if (pRow->m_nDisqualified) {
+            sPlace = "dq";
+        } else if (bStartList) {
+            sPlace = NumberCell(pRow->m_nLane + 1);
+        } else {
+            sPlace = NumberCell(state.m_nHeat < 0 ? pRow->m_nPlace : pRow->m_nHeatPlace);
+        }
+        paint.Cell(layout.place, nTop, sPlace);
+        if (pRelay) {
+            if (pTeam) paint.Cell(layout.name, nTop, HtmlTextEscape(pTeam->m_szName));
+            if (pRelay->m_cLetter) paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
+        } else {
+            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
+            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+        }
+        if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified) {
+            char szMark[kMarkTextSize];
+            if (nType & (ET_RUNNING | ET_RELAY))
+                mark.Format(szMark, kMarkTime, 2);
+            else
+                mark.Format(szMark, kMarkEnglish);
+            paint.Cell(layout.mark, nTop, HtmlTextEscape(szMark));
+        }
+        if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pRow->m_fPoints));
+    }
+
+    // The wind of the one heat shown.
+    if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && state.m_nHeat >= 0 &&
+        state.m_nHeat < pRound->m_aHeatWinds.GetSize()) {
+        const CMark* pWind = pRound->m_aHeatWinds.GetAt(state.m_nHeat);
+        if (pWind->m_nValue > 0) {
+            char szWind[kMarkTextSize];
+            paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
+                      "Wind: " + HtmlTextEscape(pWind->Format(szWind, kMarkWind)));
+        }
+    }
+
+    // What the list is: events scored, the heat, or the round.
+    std::string sInfo;
+    if (nKind == kBoardTeamScores) {
+        sInfo = AfterEvents(CountScoredEvents(pMeet, state.m_nGender, state.m_nDivision, &lock));
+    } else if (nKind == kBoardStandings) {
+        const int nParts = (*aStandings.GetAt(0))->m_nStandingParts;
+        sInfo = nParts == pEvent->m_nRounds ? std::string("Final") : AfterEvents(nParts);
+    } else if (state.m_nHeat >= 0) {
+        const int nHeats = pMeet->GetNextHeatNumber(pEvent->m_nId, state.m_nRound, &lock);
+        const bool bLastRound = state.m_nRound == pEvent->m_nRounds - 1;
+        if (nHeats == 1 && (bLastRound || pEvent->IsType(ET_COMBINED)))
+            sInfo = "Final";
+        else
+            sInfo = Format("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
+    } else if (nKind == kBoardCombinedRound) {
+        sInfo = HtmlTextEscape(pRound->m_noteName.GetText(&lock));
+    } else {
+        sInfo = GetRoundKindName(state.m_nRound, pEvent->m_nRounds, pEvent->m_nType);
+    }
+    paint.Box(layout.info, layout.nBoxFont, layout.szInfoColour, sInfo);
+}
+
+const char* OnGetScoreboardStuff(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {
+    CLock lock(nullptr, -1);
+    // Turning the board's pages changes no meet data: kept page answers
+    // stay valid while displays poll this every second.
+    lock.DeclareReadOnly();
+    WriteScoreboardPage(pMeet, pPage, GetApp().GetScoreboardState(), &lock);
+    return nullptr;
+}
