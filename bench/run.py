@@ -335,7 +335,10 @@ def over_http(build, meet_path, opts, rows):
                      ('/FullResults.txt', '>= 0.2x'), ('/Export.txt', '>= 0.2x'),
                      ('/TFRRS.csv', '>= 0.2x'), ('/xmlResults.xml', '>= 0.2x'),
                      ('/ScoreBreakdown.html', '>= 0.2x'),
-                     ('/RegAthletes.json', '>= 0.2x')]
+                     ('/RegAthletes.json', '>= 0.2x'),
+                     ('/ScoreboardStuff.html', '>= 0.2x')]
+            # The browser scoreboard shows the largest round.
+            srv.get('/ScoreBoardSend.html?command=EventResults&eventid=%d&roundid=%d' % (largest[0], largest[1]))
             for path, target in pages if opts.runs('pages') else ():
                 answer = srv.get(path, timeout=60)
                 if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:

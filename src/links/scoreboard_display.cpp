@@ -1,10 +1,13 @@
 // The browser scoreboard's screen.
 #include "links/scoreboard_display.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/database.h"
 #include "core/lock.h"
@@ -29,6 +32,53 @@ std::string Format(const char* szFormat, ...) {
     return sz;
 }
 
+void AppendInt(std::string* ps, int n) {
+    char sz[16];
+    const auto result = std::to_chars(sz, sz + sizeof(sz), n);
+    ps->append(sz, result.ptr);
+}
+
+// One div (a screen holds about a thousand: written without printf).
+void AppendPositionedText(std::string* ps, std::string_view text, int nLeft, int nTop, int nWidth, int nHeight,
+                          int nFontSize, const char* szColour, const char* szAlign) {
+    ps->append("<div style=\"width: ");
+    AppendInt(ps, nWidth);
+    ps->append("px; height: ");
+    AppendInt(ps, nHeight);
+    ps->append("px; position: absolute; left: ");
+    AppendInt(ps, nLeft);
+    ps->append("px; top: ");
+    AppendInt(ps, nTop);
+    ps->append("px; color: ");
+    ps->append(szColour);
+    ps->append("; font-weight: bold; font-size: ");
+    AppendInt(ps, nFontSize);
+    ps->append("pt; clip:rect(0px,");
+    AppendInt(ps, nWidth);
+    ps->append("px,");
+    AppendInt(ps, nHeight);
+    ps->append("px,0px); text-align: ");
+    ps->append(szAlign);
+    ps->append("; white-space:nowrap; font-family:arial,sans-serif;\">");
+    ps->append(text);
+    ps->append("</div>\n");
+}
+
+void AppendOutlinedText(std::string* ps, std::string_view text, int nLeft, int nTop, int nWidth, int nHeight,
+                        int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
+                        const char* szShadowColour, const char* szAlign) {
+    static constexpr int kShadowSteps[5][2] = {{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
+    static constexpr int kOutline[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (int i = 0; i < nShadow; ++i)
+        for (const auto& step : kShadowSteps)
+            AppendPositionedText(ps, text, nLeft + step[0] + i, nTop + step[1] + i, nWidth, nHeight, nFontSize,
+                                 szShadowColour, szAlign);
+    for (const auto& step : kOutline)
+        AppendPositionedText(ps, text, nLeft + step[0], nTop + step[1], nWidth, nHeight, nFontSize,
+                             szOutlineColour, szAlign);
+    AppendPositionedText(ps, text, nLeft, nTop, nWidth, nHeight, nFontSize, szColour, szAlign);
+}
+
 // Whether a row with this status mark stays on the board.  The invalid
 // mark, DQ as a mark and "nwi" never do.
 bool KeepStatus(const SScoreboardState& state, int nValue) {
@@ -50,23 +100,23 @@ std::string AfterEvents(int nCount) { return Format("After %d Event%s", nCount, 
 // layout's colours.
 class CBoardPainter {
 public:
-    CBoardPainter(CWebBuffer* pPage, const SScoreboardState& state, const SScoreboardLayout& layout)
-        : m_pPage(pPage), m_state(state), m_layout(layout) {}
+    CBoardPainter(std::string* psScreen, const SScoreboardState& state, const SScoreboardLayout& layout)
+        : m_psScreen(psScreen), m_state(state), m_layout(layout) {}
 
     void Box(const SScoreboardBox& box, int nFont, const char* szColour, const std::string& sText) const {
-        WriteOutlinedText(m_pPage, sText.c_str(), box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
+        AppendOutlinedText(m_psScreen, sText, box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
                           nFont, szColour, m_layout.szOutlineColour, m_layout.szShadowColour, box.szAlign);
     }
     // A cell of a row; an empty cell draws nothing.
     void Cell(const SScoreboardColumn& column, int nTop, const std::string& sText) const {
         if (sText.empty()) return;
-        WriteOutlinedText(m_pPage, sText.c_str(), column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
+        AppendOutlinedText(m_psScreen, sText, column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
                           m_state.m_nShadow, m_layout.nRowFont, m_layout.szRowColour, m_layout.szOutlineColour,
                           m_layout.szShadowColour, column.szAlign);
     }
 
 private:
-    CWebBuffer* m_pPage;
+    std::string* m_psScreen;
     const SScoreboardState& m_state;
     const SScoreboardLayout& m_layout;
 };
@@ -81,30 +131,225 @@ std::string AthleteName(const CAthlete* pAthlete) {
     return HtmlTextEscape(std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName);
 }
 
+// The list a screen shows.
+struct SBoardList {
+    bool bStartList = false;
+    std::vector<CResult*> apRows;  // a round's screens
+    std::vector<CTeam*> apTeams;   // team scores
+    std::vector<CAthlete*> apStandings;
+    int Size(int nKind) const {
+        const size_t n = nKind == kBoardTeamScores  ? apTeams.size()
+                         : nKind == kBoardStandings ? apStandings.size()
+                                                    : apRows.size();
+        return static_cast<int>(n);
+    }
+};
+
+// The last screen's list and text.  Used again only in a read-only hold of
+// the meet lock while the meet's change count has not moved (see CLock), so
+// its record pointers are those the list would be made of again.  Guarded
+// by the meet lock.
+struct SBoardCache {
+    std::string sKey;  // what the list was made for; empty: nothing kept
+    uint64_t nStamp = 0;
+    SBoardList list;
+    int nPage = -1;  // the page sText shows
+    std::string sText;
+};
+SBoardCache g_boardCache;
+
+// Everything besides the meet that a screen's list and text depend on.
+std::string ScreenKey(const CDatabase* pMeet, const SScoreboardState& state, int nKind) {
+    const bool abFlags[] = {state.m_bShowDQ, state.m_bShowFOUL, state.m_bShowNH,   state.m_bShowDNF,
+                            state.m_bShowFS, state.m_bShowPASS, state.m_bShowDNS, state.m_bShowNM};
+    std::string sFlags;
+    for (bool b : abFlags) sFlags += b ? '1' : '0';
+    return Format("%p %p %d %d %d %d %d %d %d %d %s", static_cast<const void*>(pMeet),
+                  static_cast<const void*>(&state), nKind, state.m_nEventId, state.m_nRound, state.m_nHeat,
+                  state.m_nGender, state.m_nDivision, state.m_nRowsPerPage, state.m_nShadow, sFlags.c_str());
+}
+
+// The screen's list: the teams, the standings, or the round's rows that
+// stay on the board in the board's order.
+void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEvent* pEvent, SBoardList* pList,
+               CLock* pLock) {
+    CLock lock(pLock);
+    *pList = SBoardList();
+    if (nKind == kBoardTeamScores) {
+        CDataArray<CTeam*> aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
+        for (int i = 0; i < aTeams.GetSize(); ++i) pList->apTeams.push_back(*aTeams.GetAt(i));
+        return;
+    }
+    if (nKind == kBoardStandings) {
+        CDataArray<CAthlete*> aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
+        for (int i = 0; i < aStandings.GetSize(); ++i) pList->apStandings.push_back(*aStandings.GetAt(i));
+        return;
+    }
+    CDataArray<CResult*> aPlaced = ComputePlaces(pMeet, pEvent->m_nId, state.m_nRound, &lock);
+    const bool bStartList = aPlaced.GetSize() > 0 && (*aPlaced.GetAt(0))->m_markResult.m_nValue == 0;
+    CDataArray<CResult*> aRows;
+    for (int i = 0; i < aPlaced.GetSize(); ++i) {
+        CResult* pRow = *aPlaced.GetAt(i);
+        const int nValue = pRow->m_markResult.m_nValue;
+        if (state.m_nHeat >= 0 && pRow->m_nHeat != state.m_nHeat) continue;
+        if (pRow->m_nDisqualified && !state.m_bShowDQ) continue;
+        if (nValue < 0 && !KeepStatus(state, nValue)) continue;
+        if (nValue == 0 && !bStartList) continue;
+        aRows.Add(pRow, &lock);
+    }
+    aRows.Sort(CompareScoreboardEntries, nullptr, &lock);
+    pList->bStartList = bStartList;
+    for (int i = 0; i < aRows.GetSize(); ++i) pList->apRows.push_back(*aRows.GetAt(i));
+}
+
+// Draws the screen of a list: title, the rows of the state's page, the
+// wind and information boxes.
+void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEvent* pEvent, CRound* pRound,
+                int nType, const SBoardList& list, std::string* psScreen, CLock* pLock) {
+    CLock lock(pLock);
+    const bool bRoundScreen = nKind == kBoardRound || nKind == kBoardCombinedRound;
+    const int nSize = list.Size(nKind);
+    const int nRowsPerPage = state.m_nRowsPerPage;
+    const int64_t nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
+    // The title.
+    const SScoreboardLayout& layout = state.m_aLayout[nKind];
+    const CBoardPainter paint(psScreen, state, layout);
+    std::string sTitle;
+    if (nKind == kBoardTeamScores) {
+        if (state.m_nGender < 1 || state.m_nGender > 2)
+            sTitle = std::string(GetGenderName(2, 1, true)) + " and " + GetGenderName(1, 1, true);
+        else
+            sTitle = GetGenderName(state.m_nGender, 1, true);
+        if (const CDivision* pDivision = pMeet->GetDivision(state.m_nDivision, &lock))
+            sTitle += " " + HtmlTextEscape(pDivision->m_noteName.GetText(&lock));
+        sTitle += " Team Scores";
+    } else {
+        sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
+                 HtmlTextEscape(pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
+    }
+    paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle);
+    if (nSize == 0) return;
+
+    // The rows of the page.
+    for (int i = 0; i < nRowsPerPage && nFirst + i < nSize; ++i) {
+        const int n = static_cast<int>(nFirst + i);
+        const int nTop = layout.nRowTop + layout.nRowHeight * i;
+        if (nKind == kBoardTeamScores) {
+            const CTeam* pTeam = list.apTeams[static_cast<size_t>(n)];
+            paint.Cell(layout.place, nTop, NumberCell(pTeam->m_nPlace));
+            paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szName));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pTeam->m_fPoints));
+            continue;
+        }
+        if (nKind == kBoardStandings) {
+            const CAthlete* pAthlete = list.apStandings[static_cast<size_t>(n)];
+            const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
+            if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
+            paint.Cell(layout.place, nTop, NumberCell(n + 1));
+            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
+            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pAthlete->m_fStandingPoints));
+            continue;
+        }
+        const CResult* pRow = list.apRows[static_cast<size_t>(n)];
+        const CRelayTeam* pRelay = nullptr;
+        const CAthlete* pAthlete = nullptr;
+        int nTeamId = 0;
+        if (pRow->m_nRelayTeamId) {
+            pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
+            if (!pRelay) continue;
+            nTeamId = pRelay->m_nTeamId;
+        } else {
+            pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
+            if (!pAthlete) continue;
+            nTeamId = pAthlete->m_nTeamId;
+        }
+        // A missing team and no unattached team either: the team cell
+        // stays empty.
+        const CTeam* pTeam = pMeet->GetTeam(nTeamId, &lock);
+        if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
+
+        const CMark& mark = pRow->m_markResult;
+        std::string sPlace;
+        if (mark.m_nValue < 0) {
+            char szStatus[kMarkTextSize];
+            const std::string sStatus = mark.Format(szStatus);
+            sPlace = sStatus.size() > 2 ? sStatus.substr(sStatus.size() - 2) : sStatus;
+        } else if (pRow->m_nDisqualified) {
+            sPlace = "dq";
+        } else if (list.bStartList) {
+            sPlace = NumberCell(pRow->m_nLane + 1);
+        } else {
+            sPlace = NumberCell(state.m_nHeat < 0 ? pRow->m_nPlace : pRow->m_nHeatPlace);
+        }
+        paint.Cell(layout.place, nTop, sPlace);
+        if (pRelay) {
+            if (pTeam) paint.Cell(layout.name, nTop, HtmlTextEscape(pTeam->m_szName));
+            if (pRelay->m_cLetter) paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
+        } else {
+            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
+            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+        }
+        if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified) {
+            char szMark[kMarkTextSize];
+            if (nType & (ET_RUNNING | ET_RELAY))
+                mark.Format(szMark, kMarkTime, 2);
+            else
+                mark.Format(szMark, kMarkEnglish);
+            paint.Cell(layout.mark, nTop, HtmlTextEscape(szMark));
+        }
+        if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pRow->m_fPoints));
+    }
+
+    // The wind of the one heat shown.
+    if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && state.m_nHeat >= 0 &&
+        state.m_nHeat < pRound->m_aHeatWinds.GetSize()) {
+        const CMark* pWind = pRound->m_aHeatWinds.GetAt(state.m_nHeat);
+        if (pWind->m_nValue > 0) {
+            char szWind[kMarkTextSize];
+            paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
+                      "Wind: " + HtmlTextEscape(pWind->Format(szWind, kMarkWind)));
+        }
+    }
+
+    // What the list is: events scored, the heat, or the round.
+    std::string sInfo;
+    if (nKind == kBoardTeamScores) {
+        sInfo = AfterEvents(CountScoredEvents(pMeet, state.m_nGender, state.m_nDivision, &lock));
+    } else if (nKind == kBoardStandings) {
+        const int nParts = list.apStandings[0]->m_nStandingParts;
+        sInfo = nParts == pEvent->m_nRounds ? std::string("Final") : AfterEvents(nParts);
+    } else if (state.m_nHeat >= 0) {
+        const int nHeats = pMeet->GetNextHeatNumber(pEvent->m_nId, state.m_nRound, &lock);
+        const bool bLastRound = state.m_nRound == pEvent->m_nRounds - 1;
+        if (nHeats == 1 && (bLastRound || pEvent->IsType(ET_COMBINED)))
+            sInfo = "Final";
+        else
+            sInfo = Format("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
+    } else if (nKind == kBoardCombinedRound) {
+        sInfo = HtmlTextEscape(pRound->m_noteName.GetText(&lock));
+    } else {
+        sInfo = GetRoundKindName(state.m_nRound, pEvent->m_nRounds, pEvent->m_nType);
+    }
+    paint.Box(layout.info, layout.nBoxFont, layout.szInfoColour, sInfo);
+}
+
 }  // namespace
 
 void WritePositionedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTop, int nWidth, int nHeight,
                          int nFontSize, const char* szColour, const char* szAlign) {
-    pPage->Printf(
-        "<div style=\"width: %dpx; height: %dpx; position: absolute; left: %dpx; top: %dpx; color: %s; "
-        "font-weight: bold; font-size: %dpt; clip:rect(0px,%dpx,%dpx,0px); text-align: %s; white-space:nowrap; "
-        "font-family:arial,sans-serif;\">%s</div>\n",
-        nWidth, nHeight, nLeft, nTop, szColour, nFontSize, nWidth, nHeight, szAlign, szText);
+    std::string sDiv;
+    AppendPositionedText(&sDiv, szText, nLeft, nTop, nWidth, nHeight, nFontSize, szColour, szAlign);
+    pPage->Printf("%s", sDiv.c_str());
 }
 
 void WriteOutlinedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTop, int nWidth, int nHeight,
                        int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
                        const char* szShadowColour, const char* szAlign) {
-    static constexpr int kShadowSteps[5][2] = {{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
-    static constexpr int kOutline[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    for (int i = 0; i < nShadow; ++i)
-        for (const auto& step : kShadowSteps)
-            WritePositionedText(pPage, szText, nLeft + step[0] + i, nTop + step[1] + i, nWidth, nHeight, nFontSize,
-                                szShadowColour, szAlign);
-    for (const auto& step : kOutline)
-        WritePositionedText(pPage, szText, nLeft + step[0], nTop + step[1], nWidth, nHeight, nFontSize,
-                            szOutlineColour, szAlign);
-    WritePositionedText(pPage, szText, nLeft, nTop, nWidth, nHeight, nFontSize, szColour, szAlign);
+    std::string sDivs;
+    AppendOutlinedText(&sDivs, szText, nLeft, nTop, nWidth, nHeight, nShadow, nFontSize, szColour, szOutlineColour,
+                       szShadowColour, szAlign);
+    pPage->Printf("%s", sDivs.c_str());
 }
 
 int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* /*pContext*/, CLock* /*pLock*/) {
@@ -196,167 +441,42 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
         state.m_tLastFlip = tNow;
     }
 
-    // The list.
-    CDataArray<CTeam*> aTeams;
-    CDataArray<CAthlete*> aStandings;
-    CDataArray<CResult*> aRows;
-    bool bStartList = false;
-    int nSize = 0;
-    if (nKind == kBoardTeamScores) {
-        aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
-        nSize = aTeams.GetSize();
-    } else if (nKind == kBoardStandings) {
-        aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
-        nSize = aStandings.GetSize();
-    } else {
-        CDataArray<CResult*> aPlaced = ComputePlaces(pMeet, pEvent->m_nId, state.m_nRound, &lock);
-        bStartList = aPlaced.GetSize() > 0 && (*aPlaced.GetAt(0))->m_markResult.m_nValue == 0;
-        for (int i = 0; i < aPlaced.GetSize(); ++i) {
-            CResult* pRow = *aPlaced.GetAt(i);
-            const int nValue = pRow->m_markResult.m_nValue;
-            if (state.m_nHeat >= 0 && pRow->m_nHeat != state.m_nHeat) continue;
-            if (pRow->m_nDisqualified && !state.m_bShowDQ) continue;
-            if (nValue < 0 && !KeepStatus(state, nValue)) continue;
-            if (nValue == 0 && !bStartList) continue;
-            aRows.Add(pRow, &lock);
-        }
-        aRows.Sort(CompareScoreboardEntries, nullptr, &lock);
-        nSize = aRows.GetSize();
+    // The list, kept between screens while the meet does not change.
+    const bool bKeep = CLock::InReadOnlyHold();
+    const std::string sKey = bKeep ? ScreenKey(pMeet, state, nKind) : std::string();
+    SBoardCache& cache = g_boardCache;
+    const bool bKept = bKeep && cache.sKey == sKey && cache.nStamp == CLock::MeetChangeCount();
+    SBoardList ownList;
+    SBoardList& list = bKeep ? cache.list : ownList;
+    if (!bKept) {
+        cache.sKey.clear();
+        BuildList(pMeet, state, nKind, pEvent, &list, &lock);
     }
+    const int nSize = list.Size(nKind);
 
     // The page's first row: back to the first page past the end, and on a
     // round's screen where the page would begin without a result.
-    const int nRowsPerPage = state.m_nRowsPerPage;
-    int64_t nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
+    const int64_t nFirst = static_cast<int64_t>(state.m_nPage) * state.m_nRowsPerPage;
     if (nFirst < 0 || nFirst >= nSize) {
         state.m_nPage = 0;
     } else if (bRoundScreen) {
-        const int nValue = (*aRows.GetAt(static_cast<int>(nFirst)))->m_markResult.m_nValue;
-        if ((!bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)) state.m_nPage = 0;
-    }
-    nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
-
-    // The title.
-    const SScoreboardLayout& layout = state.m_aLayout[nKind];
-    const CBoardPainter paint(pPage, state, layout);
-    std::string sTitle;
-    if (nKind == kBoardTeamScores) {
-        if (state.m_nGender < 1 || state.m_nGender > 2)
-            sTitle = std::string(GetGenderName(2, 1, true)) + " and " + GetGenderName(1, 1, true);
-        else
-            sTitle = GetGenderName(state.m_nGender, 1, true);
-        if (const CDivision* pDivision = pMeet->GetDivision(state.m_nDivision, &lock))
-            sTitle += " " + HtmlTextEscape(pDivision->m_noteName.GetText(&lock));
-        sTitle += " Team Scores";
-    } else {
-        sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
-                 HtmlTextEscape(pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
-    }
-    paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle);
-    if (nSize == 0) return;
-
-    // The rows of the page.
-    for (int i = 0; i < nRowsPerPage && nFirst + i < nSize; ++i) {
-        const int n = static_cast<int>(nFirst + i);
-        const int nTop = layout.nRowTop + layout.nRowHeight * i;
-        if (nKind == kBoardTeamScores) {
-            const CTeam* pTeam = *aTeams.GetAt(n);
-            paint.Cell(layout.place, nTop, NumberCell(pTeam->m_nPlace));
-            paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szName));
-            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pTeam->m_fPoints));
-            continue;
-        }
-        if (nKind == kBoardStandings) {
-            const CAthlete* pAthlete = *aStandings.GetAt(n);
-            const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
-            if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
-            paint.Cell(layout.place, nTop, NumberCell(n + 1));
-            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
-            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
-            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pAthlete->m_fStandingPoints));
-            continue;
-        }
-        const CResult* pRow = *aRows.GetAt(n);
-        const CRelayTeam* pRelay = nullptr;
-        const CAthlete* pAthlete = nullptr;
-        int nTeamId = 0;
-        if (pRow->m_nRelayTeamId) {
-            pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
-            if (!pRelay) continue;
-            nTeamId = pRelay->m_nTeamId;
-        } else {
-            pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
-            if (!pAthlete) continue;
-            nTeamId = pAthlete->m_nTeamId;
-        }
-        // A missing team and no unattached team either: the team cell
-        // stays empty.
-        const CTeam* pTeam = pMeet->GetTeam(nTeamId, &lock);
-        if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
-
-        const CMark& mark = pRow->m_markResult;
-        std::string sPlace;
-        if (mark.m_nValue < 0) {
-            char szStatus[kMarkTextSize];
-            const std::string sStatus = mark.Format(szStatus);
-            sPlace = sStatus.size() > 2 ? sStatus.substr(sStatus.size() - 2) : sStatus;
-        } else if (pRow->m_nDisqualified) {
-            sPlace = "dq";
-        } else if (bStartList) {
-            sPlace = NumberCell(pRow->m_nLane + 1);
-        } else {
-            sPlace = NumberCell(state.m_nHeat < 0 ? pRow->m_nPlace : pRow->m_nHeatPlace);
-        }
-        paint.Cell(layout.place, nTop, sPlace);
-        if (pRelay) {
-            if (pTeam) paint.Cell(layout.name, nTop, HtmlTextEscape(pTeam->m_szName));
-            if (pRelay->m_cLetter) paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
-        } else {
-            paint.Cell(layout.name, nTop, AthleteName(pAthlete));
-            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
-        }
-        if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified) {
-            char szMark[kMarkTextSize];
-            if (nType & (ET_RUNNING | ET_RELAY))
-                mark.Format(szMark, kMarkTime, 2);
-            else
-                mark.Format(szMark, kMarkEnglish);
-            paint.Cell(layout.mark, nTop, HtmlTextEscape(szMark));
-        }
-        if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pRow->m_fPoints));
+        const int nValue = list.apRows[static_cast<size_t>(nFirst)]->m_markResult.m_nValue;
+        if ((!list.bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)) state.m_nPage = 0;
     }
 
-    // The wind of the one heat shown.
-    if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && state.m_nHeat >= 0 &&
-        state.m_nHeat < pRound->m_aHeatWinds.GetSize()) {
-        const CMark* pWind = pRound->m_aHeatWinds.GetAt(state.m_nHeat);
-        if (pWind->m_nValue > 0) {
-            char szWind[kMarkTextSize];
-            paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
-                      "Wind: " + HtmlTextEscape(pWind->Format(szWind, kMarkWind)));
-        }
+    if (bKept && cache.nPage == state.m_nPage) {
+        pPage->Printf("%s", cache.sText.c_str());
+        return;
     }
-
-    // What the list is: events scored, the heat, or the round.
-    std::string sInfo;
-    if (nKind == kBoardTeamScores) {
-        sInfo = AfterEvents(CountScoredEvents(pMeet, state.m_nGender, state.m_nDivision, &lock));
-    } else if (nKind == kBoardStandings) {
-        const int nParts = (*aStandings.GetAt(0))->m_nStandingParts;
-        sInfo = nParts == pEvent->m_nRounds ? std::string("Final") : AfterEvents(nParts);
-    } else if (state.m_nHeat >= 0) {
-        const int nHeats = pMeet->GetNextHeatNumber(pEvent->m_nId, state.m_nRound, &lock);
-        const bool bLastRound = state.m_nRound == pEvent->m_nRounds - 1;
-        if (nHeats == 1 && (bLastRound || pEvent->IsType(ET_COMBINED)))
-            sInfo = "Final";
-        else
-            sInfo = Format("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
-    } else if (nKind == kBoardCombinedRound) {
-        sInfo = HtmlTextEscape(pRound->m_noteName.GetText(&lock));
-    } else {
-        sInfo = GetRoundKindName(state.m_nRound, pEvent->m_nRounds, pEvent->m_nType);
+    std::string sScreen;
+    DrawScreen(pMeet, state, nKind, pEvent, pRound, nType, list, &sScreen, &lock);
+    if (bKeep) {
+        cache.sKey = sKey;
+        cache.nStamp = CLock::MeetChangeCount();
+        cache.nPage = state.m_nPage;
+        cache.sText = sScreen;
     }
-    paint.Box(layout.info, layout.nBoxFont, layout.szInfoColour, sInfo);
+    pPage->Printf("%s", sScreen.c_str());
 }
 
 const char* OnGetScoreboardStuff(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {

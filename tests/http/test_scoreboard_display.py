@@ -136,6 +136,14 @@ class DisplayTest(MeetTestCase):
                          '/SetupMeet.html')
         self.assertEqual(self.rows(), [(90, 'Runner10, Al')])
         self.post_setup(ALL_SHOWN)
+        # A result typed in shows on the next screen: the screen kept from
+        # before is not used again.
+        self.assertEqual(self.texts()[164].get(10), 'UL')
+        r = self.srv.post('/enterresults.html', b'eventid=9&roundid=0&fields=0&ids=[11,]&final=[21.00m,]')
+        self.assertEqual(r.text, 'OK')
+        texts = self.texts()
+        self.assertEqual((texts[90].get(10), texts[90].get(110)), ('1', 'Runner11, Al'))
+        self.assertEqual(texts[164].get(110), 'Runner10, Al')
 
     def test_setup_form_and_its_post(self):
         html = self.srv.get('/ScoreBoardSetup.html').text

@@ -1,0 +1,54 @@
+"""The browser scoreboard's display page (/Scoreboard.html) in Debian's
+Chromium, headless: it shows the board and follows a change of what it
+shows within a couple of seconds (team scores, then a round), with the
+rows' texts in line and no script errors.  The screenshot of the board is
+kept in LORVANE_SCREENSHOTS (else the temporary folder) to be looked at."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'http'))
+
+from harness import LorvaneServer  # noqa: E402
+from meetcase import open_new_meet  # noqa: E402
+from test_scoreboard_display import display_meet  # noqa: E402
+
+
+class ScoreboardBrowserTest(unittest.TestCase):
+    def test_the_board_follows_what_is_chosen(self):
+        folder = os.environ.get('LORVANE_SCREENSHOTS') or tempfile.gettempdir()
+        screenshot = os.path.join(folder, 'scoreboard-board.png')
+        with LorvaneServer() as srv:
+            open_new_meet(srv, 'Board', display_meet())
+            out = subprocess.run(['node', os.path.join(HERE, 'scoreboard.mjs'), 'http://127.0.0.1:%d' % srv.port,
+                                  screenshot], cwd=HERE, capture_output=True, text=True, timeout=180)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            seen = json.loads(out.stdout)
+
+        self.assertEqual(seen['errors'], [])
+        self.assertEqual((seen['boardBox']['width'], seen['boardBox']['height']), (1024, 768))
+        # The page asks every second: a change shows within about two.
+        self.assertLess(seen['teamScoresMs'], 3000)
+        self.assertLess(seen['roundMs'], 3000)
+        self.assertEqual([t['text'] for t in seen['teamScores']], ["Men's and Women's Team Scores"])
+
+        texts = seen['round']
+        self.assertEqual(texts[0]['text'], "Men's 400 Meters")
+        names = [t for t in texts if t['text'].startswith('Runner')]
+        self.assertEqual([t['text'] for t in names], ['Runner%02d, Al' % i for i in range(20, 28)])
+        # The rows stand one under the other, 74 pixels apart, each row's
+        # cells on one line.
+        self.assertEqual({t['left'] for t in names}, {names[0]['left']})
+        self.assertEqual([t['top'] - names[0]['top'] for t in names], [74 * i for i in range(8)])
+        for name in names:
+            row = [t for t in texts if t['top'] == name['top']]
+            self.assertEqual(len(row), 4, row)  # place, name, team, mark
+        self.assertTrue(os.path.getsize(screenshot) > 0)
+
+
+if __name__ == '__main__':
+    unittest.main()
