@@ -376,3 +376,39 @@ TEST_F(ScoreboardScreenTest, TitlesAndBoxes) {
     m_db.m_szName[0] = 0;
     EXPECT_TRUE(Screen().empty());
 }
+
+TEST_F(ScoreboardScreenTest, CombinedStandingsAndParts) {
+    CEvent* pTri = AddEvent("Biathlon", "BI", 2, ET_COMBINED, 2);
+    const char* aszCodes[] = {"100", "LJ"};
+    const int anTypes[] = {ET_RUNNING, ET_HORIZONTAL};
+    for (int r = 0; r < 2; ++r) {
+        CRound* pPart = pTri->GetRound(r, &m_lock);
+        CopyFixedText(pPart->m_szPartCode, aszCodes[r], sizeof(pPart->m_szPartCode));
+        pPart->m_nPartType = anTypes[r];
+    }
+    pTri->GetRound(0, &m_lock)->m_noteName = "100 & Co";
+    Add(pTri, "Ames", CMark(110000, 3, 2), 0, 0);
+    Add(pTri, "Bell", CMark(115000, 3, 2), 0, 1, 4242);
+    pTri->GetRound(0, &m_lock)->m_nStatus |= SRoundStatus::kComplete;
+
+    // The round count + 1: the standings after the one complete part.
+    Show(pTri, 3);
+    auto screen = Screen();
+    EXPECT_EQ(screen[10][10], "Men's Biathlon");
+    EXPECT_EQ(screen[90][10], "1");
+    EXPECT_EQ(screen[90][120], "Ames, Al");
+    EXPECT_EQ(screen[90][675], "ALP");
+    EXPECT_EQ(screen[164][10], "2");
+    EXPECT_EQ(screen[164].count(675), 0u);  // no team, and no team 0
+    EXPECT_GT(std::stoi(screen[90][875]), std::stoi(screen[164][875]));
+    EXPECT_EQ(screen[675][10], "After 1 Event");
+    // A part: its own name in the information box, points beside the mark.
+    Show(pTri, 0);
+    screen = Screen();
+    EXPECT_EQ(screen[675][10], "100 &amp; Co");
+    EXPECT_EQ(screen[90][685], "11.00");
+    EXPECT_EQ(screen[90].count(910), 1u);
+    // The round count itself is neither a part nor the standings.
+    Show(pTri, 2);
+    EXPECT_TRUE(Screen().empty());
+}
