@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -362,5 +363,21 @@ std::string CleanText(const char* szText, const char* szFrom, const char* szTo) 
         const char* pFound = strchr(szFrom, *p);
         s += pFound ? szTo[pFound - szFrom] : *p;
     }
+    return s;
+}
+
+std::string FormatString(const char* szFormat, ...) {
+    va_list args;
+    va_start(args, szFormat);
+    va_list again;
+    va_copy(again, args);
+    const int n = vsnprintf(nullptr, 0, szFormat, args);
+    va_end(args);
+    std::string s;
+    if (n > 0) {
+        s.resize(static_cast<size_t>(n));
+        vsnprintf(s.data(), s.size() + 1, szFormat, again);
+    }
+    va_end(again);
     return s;
 }

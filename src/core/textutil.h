@@ -126,6 +126,9 @@ char* TrimWhitespace(char* szText);
 // szFrom becomes the byte at the same place in szTo, and carriage returns
 // and line feeds are left out.  A null text gives "".
 std::string CleanText(const char* szText, const char* szFrom, const char* szTo);
+
+// printf into a std::string of any length.
+std::string FormatString(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 inline std::string CleanText(const char* szText, char cFrom, char cTo) {
     const char szFrom[2] = {cFrom, 0};
     const char szTo[2] = {cTo, 0};

@@ -23,6 +23,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "pages/operations/score.h"
 #include "platform/socket.h"
@@ -36,16 +37,6 @@ constexpr char kErrorPage[] = "(Error)";
 constexpr int kFirstConnectMs = 100;
 constexpr int kReconnectMs = 5000;
 
-std::string Format(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* szFormat, ...) {
-    char sz[256];
-    va_list args;
-    va_start(args, szFormat);
-    vsnprintf(sz, sizeof(sz), szFormat, args);
-    va_end(args);
-    return sz;
-}
-
 // The text cut or blank-padded to exactly nWidth characters.
 void AppendField(std::string* psPage, std::string_view text, size_t nWidth, bool bRight = false) {
     if (text.size() > nWidth) text = text.substr(0, nWidth);
@@ -56,7 +47,9 @@ void AppendField(std::string* psPage, std::string_view text, size_t nWidth, bool
 }
 
 // Five zero-padded digits; the field holds 0 .. 99999.
-void AppendNumber(std::string* psPage, int n) { psPage->append(Format("%5.5d", std::clamp(n, 0, 99999))); }
+void AppendNumber(std::string* psPage, int n) {
+    psPage->append(FormatString("%5.5d", std::clamp(n, 0, 99999)));
+}
 
 // Points truncated to an integer (a value no int holds shows 0).
 int TruncatedPoints(float fPoints) {
@@ -169,10 +162,11 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     const int nMarkType = (bCombined ? pRound->m_nPartType : pEvent->m_nType) & (ET_RUNNING | ET_RELAY)
                               ? kMarkTime
                               : kMarkEnglish;
-    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName +
-                               (bComplete ? "" : " -- Ongoing");
-    const std::string sRound = bCombined ? pRound->m_noteName.GetText(&lock)
-                                         : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
+    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
+                               pEvent->m_szName + (bComplete ? "" : " -- Ongoing");
+    const std::string sRound =
+        bCombined ? pRound->m_noteName.GetText(&lock)
+                  : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
     psPage->clear();
     AppendHeader(psPage, nEventId, nRound + 1, sTitle, sRound);
     FillLines(psPage, aRows.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
@@ -210,8 +204,8 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     });
 }
 
-void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines, std::string* psPage,
-                                    CLock* pLock) {
+void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines,
+                                    std::string* psPage, CLock* pLock) {
     CLock lock(pLock);
     CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
     if (!pEvent) {
@@ -223,13 +217,15 @@ void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCurso
     // Equal totals share the place of the first of them.
     std::vector<int> anPlace(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
-        anPlace[i] = (i > 0 && (*aList.GetAt(i))->m_fStandingPoints == (*aList.GetAt(i - 1))->m_fStandingPoints)
-                         ? anPlace[i - 1]
-                         : i + 1;
-    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
+        anPlace[i] =
+            (i > 0 && (*aList.GetAt(i))->m_fStandingPoints == (*aList.GetAt(i - 1))->m_fStandingPoints)
+                ? anPlace[i - 1]
+                : i + 1;
+    const std::string sTitle =
+        std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
     const int nParts = nRows > 0 ? (*aList.GetAt(0))->m_nStandingParts : 0;
     psPage->clear();
-    AppendHeader(psPage, nEventId, 0, sTitle, Format("After %2d", nParts));
+    AppendHeader(psPage, nEventId, 0, sTitle, FormatString("After %2d", nParts));
     FillLines(psPage, nRows, pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const CAthlete* pAthlete = *aList.GetAt(i);
         pLine->m_nLane = i + 1;
@@ -253,7 +249,7 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
         sTitle += " " + pDivision->m_noteName.GetText(&lock);
     sTitle += " Team Scores";
     psPage->clear();
-    AppendHeader(psPage, 0, 0, sTitle, Format("After %-14d", nScored));
+    AppendHeader(psPage, 0, 0, sTitle, FormatString("After %-14d", nScored));
     FillLines(psPage, aTeams.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const CTeam* pTeam = *aTeams.GetAt(i);
         pLine->m_sPlace = std::to_string(pTeam->m_nPlace);
@@ -266,7 +262,9 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
 
 // ---- The sender ------------------------------------------------------------
 
-CScoreBoard::CScoreBoard(CDatabase* pMeet) : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') { StartThread(); }
+CScoreBoard::CScoreBoard(CDatabase* pMeet) : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') {
+    StartThread();
+}
 
 CScoreBoard::~CScoreBoard() { StopThread(); }
 

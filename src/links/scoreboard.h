@@ -80,8 +80,8 @@ public:
     static void BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int* pnCursor, int nLines,
                                std::string* psPage, CLock* pLock);
     // A combined event's standings after all its parts.
-    static void BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines, std::string* psPage,
-                                  CLock* pLock);
+    static void BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines,
+                                  std::string* psPage, CLock* pLock);
     // The team scores of a gender (1 women, 2 men, other both) and
     // division (0 all).
     static void BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivision, int* pnCursor, int nLines,

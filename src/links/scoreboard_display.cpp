@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "links/scoreboardstate.h"
 #include "pages/operations/score.h"
@@ -22,16 +23,6 @@
 
 namespace {
 
-std::string Format(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* szFormat, ...) {
-    char sz[256];
-    va_list args;
-    va_start(args, szFormat);
-    vsnprintf(sz, sizeof(sz), szFormat, args);
-    va_end(args);
-    return sz;
-}
-
 void AppendInt(std::string* ps, int n) {
     char sz[16];
     const auto result = std::to_chars(sz, sz + sizeof(sz), n);
@@ -39,8 +30,8 @@ void AppendInt(std::string* ps, int n) {
 }
 
 // One div (a screen holds about a thousand: written without printf).
-void AppendPositionedText(std::string* ps, std::string_view text, int nLeft, int nTop, int nWidth, int nHeight,
-                          int nFontSize, const char* szColour, const char* szAlign) {
+void AppendPositionedText(std::string* ps, std::string_view text, int nLeft, int nTop, int nWidth,
+                          int nHeight, int nFontSize, const char* szColour, const char* szAlign) {
     ps->append("<div style=\"width: ");
     AppendInt(ps, nWidth);
     ps->append("px; height: ");
@@ -68,11 +59,12 @@ void AppendOutlinedText(std::string* ps, std::string_view text, int nLeft, int n
                         int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
                         const char* szShadowColour, const char* szAlign) {
     static constexpr int kShadowSteps[5][2] = {{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
-    static constexpr int kOutline[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    static constexpr int kOutline[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                           {0, 1},   {1, -1}, {1, 0},  {1, 1}};
     for (int i = 0; i < nShadow; ++i)
         for (const auto& step : kShadowSteps)
-            AppendPositionedText(ps, text, nLeft + step[0] + i, nTop + step[1] + i, nWidth, nHeight, nFontSize,
-                                 szShadowColour, szAlign);
+            AppendPositionedText(ps, text, nLeft + step[0] + i, nTop + step[1] + i, nWidth, nHeight,
+                                 nFontSize, szShadowColour, szAlign);
     for (const auto& step : kOutline)
         AppendPositionedText(ps, text, nLeft + step[0], nTop + step[1], nWidth, nHeight, nFontSize,
                              szOutlineColour, szAlign);
@@ -83,18 +75,28 @@ void AppendOutlinedText(std::string* ps, std::string_view text, int nLeft, int n
 // mark, DQ as a mark and "nwi" never do.
 bool KeepStatus(const SScoreboardState& state, int nValue) {
     switch (nValue) {
-        case kMarkFoul: return state.m_bShowFOUL;
-        case kMarkNoHeight: return state.m_bShowNH;
-        case kMarkDidNotFinish: return state.m_bShowDNF;
-        case kMarkFalseStart: return state.m_bShowFS;
-        case kMarkPass: return state.m_bShowPASS;
-        case kMarkDidNotStart: return state.m_bShowDNS;
-        case kMarkNoMark: return state.m_bShowNM;
-        default: return false;
+        case kMarkFoul:
+            return state.m_bShowFOUL;
+        case kMarkNoHeight:
+            return state.m_bShowNH;
+        case kMarkDidNotFinish:
+            return state.m_bShowDNF;
+        case kMarkFalseStart:
+            return state.m_bShowFS;
+        case kMarkPass:
+            return state.m_bShowPASS;
+        case kMarkDidNotStart:
+            return state.m_bShowDNS;
+        case kMarkNoMark:
+            return state.m_bShowNM;
+        default:
+            return false;
     }
 }
 
-std::string AfterEvents(int nCount) { return Format("After %d Event%s", nCount, nCount >= 2 ? "s" : ""); }
+std::string AfterEvents(int nCount) {
+    return FormatString("After %d Event%s", nCount, nCount >= 2 ? "s" : "");
+}
 
 // Draws the screen's outlined texts with one state's shadow and one
 // layout's colours.
@@ -105,14 +107,14 @@ public:
 
     void Box(const SScoreboardBox& box, int nFont, const char* szColour, const std::string& sText) const {
         AppendOutlinedText(m_psScreen, sText, box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
-                          nFont, szColour, m_layout.szOutlineColour, m_layout.szShadowColour, box.szAlign);
+                           nFont, szColour, m_layout.szOutlineColour, m_layout.szShadowColour, box.szAlign);
     }
     // A cell of a row; an empty cell draws nothing.
     void Cell(const SScoreboardColumn& column, int nTop, const std::string& sText) const {
         if (sText.empty()) return;
         AppendOutlinedText(m_psScreen, sText, column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
-                          m_state.m_nShadow, m_layout.nRowFont, m_layout.szRowColour, m_layout.szOutlineColour,
-                          m_layout.szShadowColour, column.szAlign);
+                           m_state.m_nShadow, m_layout.nRowFont, m_layout.szRowColour,
+                           m_layout.szOutlineColour, m_layout.szShadowColour, column.szAlign);
     }
 
 private:
@@ -160,13 +162,14 @@ SBoardCache g_boardCache;
 
 // Everything besides the meet that a screen's list and text depend on.
 std::string ScreenKey(const CDatabase* pMeet, const SScoreboardState& state, int nKind) {
-    const bool abFlags[] = {state.m_bShowDQ, state.m_bShowFOUL, state.m_bShowNH,   state.m_bShowDNF,
+    const bool abFlags[] = {state.m_bShowDQ, state.m_bShowFOUL, state.m_bShowNH,  state.m_bShowDNF,
                             state.m_bShowFS, state.m_bShowPASS, state.m_bShowDNS, state.m_bShowNM};
     std::string sFlags;
     for (bool b : abFlags) sFlags += b ? '1' : '0';
-    return Format("%p %p %d %d %d %d %d %d %d %d %s", static_cast<const void*>(pMeet),
-                  static_cast<const void*>(&state), nKind, state.m_nEventId, state.m_nRound, state.m_nHeat,
-                  state.m_nGender, state.m_nDivision, state.m_nRowsPerPage, state.m_nShadow, sFlags.c_str());
+    return FormatString("%p %p %d %d %d %d %d %d %d %d %s", static_cast<const void*>(pMeet),
+                        static_cast<const void*>(&state), nKind, state.m_nEventId, state.m_nRound,
+                        state.m_nHeat, state.m_nGender, state.m_nDivision, state.m_nRowsPerPage,
+                        state.m_nShadow, sFlags.c_str());
 }
 
 // The screen's list: the teams, the standings, or the round's rows that
@@ -285,7 +288,8 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         paint.Cell(layout.place, nTop, sPlace);
         if (pRelay) {
             if (pTeam) paint.Cell(layout.name, nTop, HtmlTextEscape(pTeam->m_szName));
-            if (pRelay->m_cLetter) paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
+            if (pRelay->m_cLetter)
+                paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
         } else {
             paint.Cell(layout.name, nTop, AthleteName(pAthlete));
             if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
@@ -325,7 +329,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         if (nHeats == 1 && (bLastRound || pEvent->IsType(ET_COMBINED)))
             sInfo = "Final";
         else
-            sInfo = Format("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
+            sInfo = FormatString("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
     } else if (nKind == kBoardCombinedRound) {
         sInfo = HtmlTextEscape(pRound->m_noteName.GetText(&lock));
     } else {
@@ -347,8 +351,8 @@ void WriteOutlinedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTo
                        int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
                        const char* szShadowColour, const char* szAlign) {
     std::string sDivs;
-    AppendOutlinedText(&sDivs, szText, nLeft, nTop, nWidth, nHeight, nShadow, nFontSize, szColour, szOutlineColour,
-                       szShadowColour, szAlign);
+    AppendOutlinedText(&sDivs, szText, nLeft, nTop, nWidth, nHeight, nShadow, nFontSize, szColour,
+                       szOutlineColour, szShadowColour, szAlign);
     pPage->Printf("%s", sDivs.c_str());
 }
 
@@ -397,8 +401,9 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
     SScoreboardState& state = *pState;
 
     // A board that follows the timing system shows the heat it pushed last.
-    if (state.m_bFollowTiming && (state.m_nTimingEventId != state.m_nEventId ||
-                                  state.m_nTimingRound != state.m_nRound || state.m_nTimingHeat != state.m_nHeat)) {
+    if (state.m_bFollowTiming &&
+        (state.m_nTimingEventId != state.m_nEventId || state.m_nTimingRound != state.m_nRound ||
+         state.m_nTimingHeat != state.m_nHeat)) {
         state.m_bRestart = true;
         state.m_nEventId = state.m_nTimingEventId;
         state.m_nRound = state.m_nTimingRound;

@@ -3,12 +3,12 @@
 
 #include <strings.h>
 
-#include "core/database.h"
-#include "core/lock.h"
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
+#include "core/database.h"
+#include "core/lock.h"
 #include "core/recordimage.h"
 #include "links/scoreboard.h"
 #include "links/scoreboardstate.h"
@@ -106,36 +106,45 @@ const char* OnGetScoreBoardSetup(CWebBuffer* pPage, CWebParams* /*pArgs*/, CData
     const SScoreboardState* pState = GetApp().GetScoreboardState();
     WritePageHead(pPage);
     pPage->Printf("</head>\n<body>\n");
-    pPage->Printf("<form name=\"mainForm\" id=\"mainForm\" action=\"ScoreBoardSetup.html\" method=\"post\">\n");
+    pPage->Printf(
+        "<form name=\"mainForm\" id=\"mainForm\" action=\"ScoreBoardSetup.html\" method=\"post\">\n");
     pPage->Printf("<h2>Score Board Setup ");
     WriteHelpIcon(pPage, "Score Board Setup");
     pPage->Printf("</h2>\n<table>\n");
-    pPage->Printf("<tr><td align=\"right\"><label for=\"enable\">Enable Score Board:&nbsp;</label></td>"
-                  "<td><input type=\"checkbox\" name=\"enable\" value=\"on\" id=\"enable\"%s /></td></tr>\n",
-                  settings.m_bEnableScoreBoard ? " checked" : "");
-    pPage->Printf("<tr><td align=\"right\">Score Board IP / Name:&nbsp;</td>"
-                  "<td><input type=\"text\" name=\"ip\" value=\"%s\" /></td></tr>\n",
-                  HtmlEscape(settings.m_szScoreBoardIP).c_str());
-    pPage->Printf("<tr><td align=\"right\">Connect Port:&nbsp;</td>"
-                  "<td><input type=\"text\" name=\"port\" size=\"4\" value=\"%d\" /></td></tr>\n",
-                  settings.m_nScoreBoardPort);
+    pPage->Printf(
+        "<tr><td align=\"right\"><label for=\"enable\">Enable Score Board:&nbsp;</label></td>"
+        "<td><input type=\"checkbox\" name=\"enable\" value=\"on\" id=\"enable\"%s /></td></tr>\n",
+        settings.m_bEnableScoreBoard ? " checked" : "");
+    pPage->Printf(
+        "<tr><td align=\"right\">Score Board IP / Name:&nbsp;</td>"
+        "<td><input type=\"text\" name=\"ip\" value=\"%s\" /></td></tr>\n",
+        HtmlEscape(settings.m_szScoreBoardIP).c_str());
+    pPage->Printf(
+        "<tr><td align=\"right\">Connect Port:&nbsp;</td>"
+        "<td><input type=\"text\" name=\"port\" size=\"4\" value=\"%d\" /></td></tr>\n",
+        settings.m_nScoreBoardPort);
     // The element id repeats the first box's, as the form always had it.
-    pPage->Printf("<tr><td align=\"right\">Auto Resend Updates:&nbsp;</td>"
-                  "<td><input type=\"checkbox\" name=\"autoResend\" value=\"on\" id=\"enable\"%s /></td></tr>\n",
-                  settings.m_bScoreBoardAutoResend ? " checked" : "");
-    pPage->Printf("<tr><td align=\"right\">Lines:&nbsp;</td>"
-                  "<td><input type=\"text\" name=\"lines\" size=\"2\" value=\"%d\" /></td></tr>\n",
-                  settings.m_nScoreBoardLines);
-    pPage->Printf("<tr><td align=\"right\">Page Time (In Seconds):&nbsp;</td>"
-                  "<td><input type=\"text\" name=\"page\" size=\"2\" value=\"%d\" /></td></tr>\n",
-                  settings.m_nScoreBoardPage);
+    pPage->Printf(
+        "<tr><td align=\"right\">Auto Resend Updates:&nbsp;</td>"
+        "<td><input type=\"checkbox\" name=\"autoResend\" value=\"on\" id=\"enable\"%s /></td></tr>\n",
+        settings.m_bScoreBoardAutoResend ? " checked" : "");
+    pPage->Printf(
+        "<tr><td align=\"right\">Lines:&nbsp;</td>"
+        "<td><input type=\"text\" name=\"lines\" size=\"2\" value=\"%d\" /></td></tr>\n",
+        settings.m_nScoreBoardLines);
+    pPage->Printf(
+        "<tr><td align=\"right\">Page Time (In Seconds):&nbsp;</td>"
+        "<td><input type=\"text\" name=\"page\" size=\"2\" value=\"%d\" /></td></tr>\n",
+        settings.m_nScoreBoardPage);
     for (const SShowFlag& flag : kShowFlags)
-        pPage->Printf("<tr><td align=\"right\">Display %s:&nbsp;</td>"
-                      "<td><input type=\"checkbox\" name=\"Display_%s\" value=\"on\"%s /></td></tr>\n",
-                      flag.szName, flag.szName, pState && pState->*flag.pbFlag ? " checked=\"checked\"" : "");
-    pPage->Printf("<tr><td></td><td><input type=\"submit\" value=\"Save\" /> "
-                  "<input type=\"button\" value=\"Cancel\" onclick=\"location.href='/SetupMeet.html'\" />"
-                  "</td></tr>\n");
+        pPage->Printf(
+            "<tr><td align=\"right\">Display %s:&nbsp;</td>"
+            "<td><input type=\"checkbox\" name=\"Display_%s\" value=\"on\"%s /></td></tr>\n",
+            flag.szName, flag.szName, pState && pState->*flag.pbFlag ? " checked=\"checked\"" : "");
+    pPage->Printf(
+        "<tr><td></td><td><input type=\"submit\" value=\"Save\" /> "
+        "<input type=\"button\" value=\"Cancel\" onclick=\"location.href='/SetupMeet.html'\" />"
+        "</td></tr>\n");
     pPage->Printf("</table>\n</form>\n</body>\n</html>\n");
     return nullptr;
 }

@@ -27,8 +27,8 @@ struct SScoreboardColumn {
 struct SScoreboardLayout {
     char szTitleColour[16];
     char szRowColour[16];
-    char szInfoColour[16];   // the information box (bottom left)
-    char szWindColour[16];   // the wind box (bottom right)
+    char szInfoColour[16];  // the information box (bottom left)
+    char szWindColour[16];  // the wind box (bottom right)
     char szShadowColour[16];
     char szOutlineColour[16];
     SScoreboardBox title;
@@ -62,10 +62,12 @@ constexpr SScoreboardLayout MakeScoreboardLayout(SScoreboardColumn place, SScore
                                                  SScoreboardColumn team, SScoreboardColumn mark,
                                                  SScoreboardColumn points, int nTitleFont, int nRowFont,
                                                  int nBoxFont, bool bShowMark, bool bShowPoints) {
+    // clang-format off
     return {"#FFFF00", "#FFFFFF", "#77FF77", "#77FFFF", "#000000", "#000000",
             {10, 10, 1000, 77, "center"}, 90, 74, place, name, team, mark, points,
             {10, 675, 400, 75, "left"}, {600, 675, 400, 75, "right"}, nTitleFont, nRowFont, nBoxFont,
             bShowMark, bShowPoints};
+    // clang-format on
 }
 
 // The layouts every screen starts with (nothing changes them at run time).

@@ -12,8 +12,8 @@
 
 #include "../core/dbqueryfixture.h"
 #include "core/round.h"
-#include "pages/operations/score.h"
 #include "links/scoreboardstate.h"
+#include "pages/operations/score.h"
 #include "platform/clock.h"
 #include "web/webbuffer.h"
 
@@ -39,8 +39,8 @@ TEST(ScoreboardDisplayTest, OutlinedTextIsShadowThenOutlineThenText) {
     for (int i = 0; i < 2; ++i)
         for (auto [dx, dy] : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}})
             sWant += Div(100 + dx + i, 50 + dy + i, "#222222", "A&amp;M");
-    for (auto [dx, dy] :
-         std::vector<std::pair<int, int>>{{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}})
+    for (auto [dx, dy] : std::vector<std::pair<int, int>>{
+             {-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}})
         sWant += Div(100 + dx, 50 + dy, "#111111", "A&amp;M");
     sWant += Div(100, 50, "#FFFFFF", "A&amp;M");
     EXPECT_EQ(std::string(page.GetData()), sWant);
@@ -85,7 +85,8 @@ TEST(ScoreboardDisplayTest, LayoutDefaults) {
         EXPECT_EQ(std::make_pair(l.name.nLeft, l.name.nWidth), std::make_pair(c.nNameLeft, c.nNameWidth));
         EXPECT_EQ(std::make_pair(l.team.nLeft, l.team.nWidth), std::make_pair(c.nTeamLeft, c.nTeamWidth));
         EXPECT_EQ(std::make_pair(l.mark.nLeft, l.mark.nWidth), std::make_pair(c.nMarkLeft, c.nMarkWidth));
-        EXPECT_EQ(std::make_pair(l.points.nLeft, l.points.nWidth), std::make_pair(c.nPointsLeft, c.nPointsWidth));
+        EXPECT_EQ(std::make_pair(l.points.nLeft, l.points.nWidth),
+                  std::make_pair(c.nPointsLeft, c.nPointsWidth));
         EXPECT_STREQ(l.place.szAlign, "right");
         EXPECT_STREQ(l.name.szAlign, "left");
         EXPECT_STREQ(l.team.szAlign, "left");
@@ -103,8 +104,8 @@ TEST(ScoreboardDisplayTest, LayoutDefaults) {
     }
     EXPECT_EQ(std::make_tuple(state.m_nSecondsPerPage, state.m_nRowsPerPage, state.m_nShadow, state.m_nHeat),
               std::make_tuple(5, 8, 5, -1));
-    EXPECT_TRUE(state.m_bShowDQ && state.m_bShowFOUL && state.m_bShowNH && state.m_bShowDNF && state.m_bShowFS &&
-                state.m_bShowPASS && state.m_bShowDNS && state.m_bShowNM);
+    EXPECT_TRUE(state.m_bShowDQ && state.m_bShowFOUL && state.m_bShowNH && state.m_bShowDNF &&
+                state.m_bShowFS && state.m_bShowPASS && state.m_bShowDNS && state.m_bShowNM);
 }
 
 TEST(ScoreboardDisplayTest, CompareScoreboardEntries) {
@@ -244,10 +245,15 @@ TEST_F(ScoreboardScreenTest, WhichRowsStayAndWhatTheirCellsSay) {
     };
     const SCase aCases[] = {
         {"all heats, every status shown", -1, {}, {able, obrien, baker, dunn, eads, fox}},
-        {"FOUL and DQ rows left out", -1, {&SScoreboardState::m_bShowFOUL, &SScoreboardState::m_bShowDQ},
+        {"FOUL and DQ rows left out",
+         -1,
+         {&SScoreboardState::m_bShowFOUL, &SScoreboardState::m_bShowDQ},
          {able, obrien, baker, eads}},
         {"heat 1: places within the heat", 0, {}, {able, {"2", "Baker, Al", "", "11.50"}, eads}},
-        {"heat 2 without DNS", 1, {&SScoreboardState::m_bShowDNS}, {{"1", obrien[1], "ALP", "11.20"}, dunn, fox}},
+        {"heat 2 without DNS",
+         1,
+         {&SScoreboardState::m_bShowDNS},
+         {{"1", obrien[1], "ALP", "11.20"}, dunn, fox}},
         {"a heat that is not there", 7, {}, {}},
     };
     for (const SCase& c : aCases) {
@@ -290,7 +296,8 @@ TEST_F(ScoreboardScreenTest, PagesTurnByTheClock) {
         for (const auto& row : Rows()) a.push_back(row[1].substr(0, row[1].find(',')));
         return a;
     };
-    const std::vector<std::string> first(aNames.begin(), aNames.begin() + 8), second(aNames.begin() + 8, aNames.end());
+    const std::vector<std::string> first(aNames.begin(), aNames.begin() + 8),
+        second(aNames.begin() + 8, aNames.end());
     Show(pRun);
     EXPECT_EQ(Names(), first);
     // Rows at tops 90, 164, ... 608.

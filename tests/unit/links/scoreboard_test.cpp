@@ -54,10 +54,10 @@ std::string Printf(const char* szFormat, ...) {
 std::string Header(int nEventId, int nRoundField, const char* szTitle, const char* szRoundText) {
     return Printf("\r10120    1%5.5d%5.5d%-40s%-20s%-100s", nEventId, nRoundField, szTitle, szRoundText, "");
 }
-std::string Line(int nPosition, int nLane, const char* szPlace, int nHeat, const char* szName, const char* szTeam,
-                 const char* szGrade, const char* szMark, int nPoints) {
-    return Printf("%5.5d%5.5d%10s%5.5d%-40s%-20s%-20s%30s%15d%50s", nPosition, nLane, szPlace, nHeat, szName, szTeam,
-                  szGrade, szMark, nPoints, "");
+std::string Line(int nPosition, int nLane, const char* szPlace, int nHeat, const char* szName,
+                 const char* szTeam, const char* szGrade, const char* szMark, int nPoints) {
+    return Printf("%5.5d%5.5d%10s%5.5d%-40s%-20s%-20s%30s%15d%50s", nPosition, nLane, szPlace, nHeat, szName,
+                  szTeam, szGrade, szMark, nPoints, "");
 }
 std::string Blanks(int nLines) { return std::string(static_cast<size_t>(nLines) * 200, ' '); }
 
@@ -208,7 +208,7 @@ TEST_F(ScoreBoardPageTest, CombinedStandingsShareEqualTotals) {
     // order; the places must not depend on it.
     const std::string sTied = sPage.substr(181, 400);
     EXPECT_TRUE(sTied == sAmes + sBell || sTied == Line(1, 1, "1", 1, "Bell, Jo", "ALP", "Sr", "", nFast) +
-                                                      Line(2, 2, "1", 1, "Ames, Jo", "ALP", "Sr", "", nFast))
+                                                       Line(2, 2, "1", 1, "Ames, Jo", "ALP", "Sr", "", nFast))
         << sTied;
     EXPECT_EQ(sPage, sHeader + sTied + sCruz + Blanks(1));
     // The part's own page: its round text is the part's name.
