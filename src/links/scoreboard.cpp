@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -337,7 +338,9 @@ namespace {
 // takes effect on the next one.
 Socket ConnectToBoard(int nTimeoutMs) {
     const CProgramSettings& settings = GetApp().GetSettings();
-    const std::string sHost = settings.m_szScoreBoardIP;
+    // Bounded: the setup page may be writing the setting meanwhile.
+    const std::string sHost(settings.m_szScoreBoardIP,
+                            strnlen(settings.m_szScoreBoardIP, sizeof(settings.m_szScoreBoardIP)));
     return ConnectToHost(sHost.c_str(), settings.m_nScoreBoardPort, nTimeoutMs);
 }
 

@@ -5,10 +5,16 @@
 // caller holds the meet lock.
 #include "links/scoreboard.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdarg>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,17 +32,70 @@ using namespace std::chrono_literals;
 // Sets the stand-by application's scoreboard settings for one test.
 class CBoardSettings {
 public:
-    CBoardSettings(bool bEnable, bool bAutoResend, int nPage = 5)
+    CBoardSettings(bool bEnable, bool bAutoResend, int nPage = 5, int nPort = 0)
         : m_settings(GetApp().GetSettings()), m_saved(m_settings) {
         m_settings.m_bEnableScoreBoard = bEnable;
         m_settings.m_bScoreBoardAutoResend = bAutoResend;
         m_settings.m_nScoreBoardPage = nPage;
+        m_settings.m_nScoreBoardLines = 2;
+        snprintf(m_settings.m_szScoreBoardIP, sizeof(m_settings.m_szScoreBoardIP), "127.0.0.1");
+        m_settings.m_nScoreBoardPort = nPort;
     }
     ~CBoardSettings() { m_settings = m_saved; }
 
 private:
     CProgramSettings& m_settings;
     CProgramSettings m_saved;
+};
+
+// A scoreboard controller on a loopback port: keeps every byte of the
+// first connection.
+class CListener {
+public:
+    CListener() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLength = sizeof(address);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&address), nLength);
+        listen(m_fd, 1);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &nLength);
+        m_nPort = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int fd = accept(m_fd, nullptr, nullptr);
+            if (fd < 0) return;
+            char ach[4096];
+            for (ssize_t n; (n = recv(fd, ach, sizeof(ach), 0)) > 0;) {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_sData.append(ach, static_cast<size_t>(n));
+            }
+            close(fd);
+        });
+    }
+    ~CListener() {
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+    }
+    int Port() const { return m_nPort; }
+    std::string Data() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sData;
+    }
+    // Waits up to two seconds for at least nBytes.
+    std::string WaitFor(size_t nBytes) {
+        for (int i = 0; i < 200 && Data().size() < nBytes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Data();
+    }
+
+private:
+    int m_fd = -1;
+    int m_nPort = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_sData;
 };
 
 std::string Printf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
@@ -330,4 +389,29 @@ TEST(ScoreBoardTest, StopWhileHoldingTheMeetLockReturnsWithinASecond) {
     board.reset();
     auto elapsed = std::chrono::steady_clock::now() - tStart;
     EXPECT_LT(elapsed, 1100ms);
+}
+
+TEST(ScoreBoardTest, NegativePageTimeWaitsForAKickInsteadOfSpinning) {
+    CListener listener;
+    CBoardSettings settings(true, true, -3, listener.Port());
+    CScoreBoard board(nullptr);
+    // Mode 0: one blank page, then the wait (a page time below 0 counts as 0).
+    EXPECT_EQ(listener.WaitFor(1600), std::string(1600, ' '));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(listener.Data().size(), 1600u);
+    board.Kick();
+    EXPECT_EQ(listener.WaitFor(3200).size(), 3200u);
+}
+
+TEST_F(ScoreBoardPageTest, FirstPageWithoutTheMeetLockIsTheBlankPage) {
+    CListener listener;
+    CBoardSettings off(false, true, 0, listener.Port());
+    CScoreBoard board(&m_db);
+    board.StopThread();
+    board.ShowEvent(m_pRun->m_nId, 0);
+    // The test holds the meet lock (m_lock) throughout: the first page
+    // cannot be built and what the buffer held goes out.
+    GetApp().GetSettings().m_bEnableScoreBoard = true;
+    board.StartThread();
+    EXPECT_EQ(listener.WaitFor(1600), std::string(1600, ' '));
 }
