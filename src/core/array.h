@@ -132,6 +132,15 @@ public:
         return 0;
     }
 
+    // Sorts like Sort but partitions even a range already in order, making
+    // every comparison the partitioning makes.  For comparators that change
+    // what they compare (placing's tie-breaks fill in attempt lists), whose
+    // effects later output shows.
+    int SortWithEveryComparison(Comparator pCompare, void* pContext, CLock* pLock) {
+        if (GetSize() >= 2) QuickSort(0, GetSize() - 1, pCompare, pContext, pLock, false);
+        return 0;
+    }
+
     // Sorts indexes nLow to nHigh.  Each pass partitions exactly as the
     // program always has (the high scan compares before it tests the index,
     // so the pivot may meet itself), which fixes the order of equivalent
@@ -139,9 +148,20 @@ public:
     // the loop, so the depth stays logarithmic; the two parts are disjoint,
     // so the comparisons made and the resulting order are those of sorting
     // the low part first.
-    void QuickSort(int nLow, int nHigh, Comparator pCompare, void* pContext, CLock* pLock) {
+    //
+    // A range already in order is left as it is without partitioning: with
+    // every later element not before the pivot, the high scan walks down to
+    // the pivot without a swap and the pass only peels the pivot off, so
+    // the plain algorithm would make n²/2 comparisons to change nothing.
+    // That holds for every comparator whose "not before" is transitive
+    // (any order built from keys, ties returning 0 or not); the check asks
+    // each neighbour pair both ways, so a comparator that puts two elements
+    // each after the other falls back to the partitioning.
+    void QuickSort(int nLow, int nHigh, Comparator pCompare, void* pContext, CLock* pLock,
+                   bool bReturnWhenInOrder = true) {
         if (nLow < 0 || nHigh >= GetSize()) return;
         while (nLow < nHigh) {
+            if (bReturnWhenInOrder && IsInOrder(nLow, nHigh, pCompare, pContext, pLock)) return;
             int nFirst = nLow;
             int nLast = nHigh;
             int lo = nLow;
@@ -161,11 +181,11 @@ public:
             }
             // The pivot now sits at lo.
             if (lo - nFirst <= nLast - lo) {
-                if (nFirst < lo) QuickSort(nFirst, lo - 1, pCompare, pContext, pLock);
+                if (nFirst < lo) QuickSort(nFirst, lo - 1, pCompare, pContext, pLock, bReturnWhenInOrder);
                 nLow = lo + 1;
                 nHigh = nLast;
             } else {
-                if (nLast > lo) QuickSort(lo + 1, nLast, pCompare, pContext, pLock);
+                if (nLast > lo) QuickSort(lo + 1, nLast, pCompare, pContext, pLock, bReturnWhenInOrder);
                 nLow = nFirst;
                 nHigh = lo - 1;
             }
@@ -208,6 +228,16 @@ public:
     }
 
 private:
+    // True when each element of nLow..nHigh is not before its predecessor
+    // and its predecessor not after it; stops at the first pair out of order.
+    bool IsInOrder(int nLow, int nHigh, Comparator pCompare, void* pContext, CLock* pLock) {
+        for (int i = nLow; i < nHigh; ++i) {
+            if (pCompare(At(i + 1), At(i), pContext, pLock) < 0) return false;
+            if (pCompare(At(i), At(i + 1), pContext, pLock) > 0) return false;
+        }
+        return true;
+    }
+
     T* At(int nIndex) { return m_aData[static_cast<size_t>(nIndex)].get(); }
     void Swap(int a, int b) { std::swap(m_aData[static_cast<size_t>(a)], m_aData[static_cast<size_t>(b)]); }
 

@@ -246,7 +246,7 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, true};
-    aList.Sort(CompareResults, &ctx, pLock);
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
@@ -273,7 +273,7 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     }
     ctx.m_bJudgePass = false;
     ctx.m_bByHeat = true;
-    aList.Sort(CompareResults, &ctx, pLock);
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
     return aList;
 }
 
@@ -298,7 +298,7 @@ CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLo
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, false};
-    aList.Sort(CompareResults, &ctx, pLock);
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
@@ -333,7 +333,7 @@ CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLo
         if (IsDisqualified(pRow)) markLast.m_nValue = -6;
     }
     ctx.m_bJudgePass = false;
-    aList.Sort(CompareResults, &ctx, pLock);
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
     return aList;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -178,40 +180,122 @@ int CompareScrambled(const SItem* a, const SItem* b, void*, CLock*) {
     return static_cast<int>(h % 3) - 1;
 }
 
+// Orders by key, returning a fixed sign for ties (including an element
+// against itself), as comparators with no final tie-break do.
+int CompareKeyTiesAfter(const SItem* a, const SItem* b, void*, CLock*) {
+    return a->nKey < b->nKey ? -1 : 1;
+}
+int CompareKeyTiesBefore(const SItem* a, const SItem* b, void*, CLock*) {
+    return a->nKey > b->nKey ? 1 : -1;
+}
+
+// Keys for one input shape; ids are the starting positions.
+std::vector<int> ShapeKeys(const std::string& shape, int n, std::mt19937& rng) {
+    std::vector<int> keys(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int& k = keys[static_cast<size_t>(i)];
+        if (shape == "ascending") k = i;
+        else if (shape == "descending") k = n - i;
+        else if (shape == "ascending ties") k = i / 3;
+        else if (shape == "descending ties") k = (n - i) / 4;
+        else if (shape == "all equal") k = 7;
+        else if (shape == "few keys") k = static_cast<int>(rng() % 4);
+        else if (shape == "distinct") k = static_cast<int>(rng() % 1000000);
+        else if (shape == "organ pipe") k = i < n / 2 ? i : n - i;
+        else if (shape == "sorted then one small") k = i + 1 == n ? n / 2 : i;
+        else if (shape == "sorted with a swap") k = i;
+    }
+    if (shape == "sorted with a swap" && n >= 4) std::swap(keys[1], keys[static_cast<size_t>(n) - 2]);
+    return keys;
+}
+
 }  // namespace
 
 TEST(DataArray, QuickSortMatchesTheRecursiveOrderOnAnyInput) {
+    // Every shape, size and order-keeping comparator must leave the
+    // elements in exactly the order the plain partitioning gives, tied
+    // elements included.
     std::mt19937 rng(12345);
-    struct SCase {
+    const char* shapes[] = {"ascending", "descending",  "ascending ties",        "descending ties",
+                            "all equal", "few keys",    "distinct",              "organ pipe",
+                            "sorted then one small",    "sorted with a swap"};
+    struct SCmp {
         const char* szName;
-        int nSize;
-        int nKeys;
-        bool bScrambled;
-    } cases[] = {
-        {"many ties", 300, 4, false},   {"distinct", 500, 1000000, false}, {"ascending", 400, 0, false},
-        {"descending", 400, -1, false}, {"inconsistent", 300, 0, true},
-    };
-    for (const SCase& c : cases) {
+        CDataArray<SItem>::Comparator pCompare;
+    } comparators[] = {{"ties 0", CompareKey},
+                       {"ties after", CompareKeyTiesAfter},
+                       {"ties before", CompareKeyTiesBefore},
+                       {"inconsistent", CompareScrambled}};
+    std::vector<int> sizes;
+    for (int n = 0; n <= 40; ++n) sizes.push_back(n);
+    for (int n : {63, 64, 65, 257, 1000}) sizes.push_back(n);
+    for (const char* shape : shapes)
+        for (int n : sizes)
+            for (const SCmp& c : comparators) {
+                std::vector<int> keys = ShapeKeys(shape, n, rng);
+                CDataArray<SItem> a;
+                for (int i = 0; i < n; ++i) a.Add(SItem(keys[static_cast<size_t>(i)], i), nullptr);
+                std::vector<SItem*> ref;
+                for (int i = 0; i < a.GetSize(); ++i) ref.push_back(a.GetAt(i));
+                if (n > 0)
+                    ReferenceQuickSort(ref, 0, n - 1, [&](const SItem* x, const SItem* y) {
+                        return c.pCompare(x, y, nullptr, nullptr);
+                    });
+                a.Sort(c.pCompare, nullptr, nullptr);
+                if (c.pCompare == CompareScrambled) {
+                    // With no order to keep, an inconsistent comparator may
+                    // find a range in order that the partitioning would
+                    // still shuffle; it must lose and duplicate nothing.
+                    std::vector<SItem*> got;
+                    for (int i = 0; i < n; ++i) got.push_back(a.GetAt(i));
+                    std::sort(got.begin(), got.end());
+                    std::sort(ref.begin(), ref.end());
+                    ASSERT_EQ(got, ref) << shape << ", " << n << " elements";
+                    continue;
+                }
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)])
+                        << shape << ", " << n << " elements, " << c.szName << ", position " << i;
+            }
+}
+
+TEST(DataArray, QuickSortOfRowsAlreadyInOrderIsNearLinear) {
+    // Rows in heat and lane order are the usual input; the plain partitioning
+    // takes n²/2 comparisons on them.  Ties included, the cost must stay
+    // within c·n·log n.
+    const int n = 2000;
+    const double nBound = 4.0 * n * std::log2(static_cast<double>(n));
+    for (int nTieRun : {1, 8}) {
         CDataArray<SItem> a;
-        for (int i = 0; i < c.nSize; ++i) {
-            int key = c.nKeys > 0 ? static_cast<int>(rng() % c.nKeys) : (c.nKeys == 0 ? i : c.nSize - i);
-            a.Add(SItem(key, i), nullptr);
-        }
-        std::vector<SItem*> ref;
-        for (int i = 0; i < a.GetSize(); ++i) ref.push_back(a.GetAt(i));
-        auto cmp = c.bScrambled ? CompareScrambled : CompareKey;
-        ReferenceQuickSort(ref, 0, static_cast<int>(ref.size()) - 1,
-                           [&](const SItem* x, const SItem* y) { return cmp(x, y, nullptr, nullptr); });
-        a.Sort(cmp, nullptr, nullptr);
-        for (int i = 0; i < a.GetSize(); ++i)
-            ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]) << c.szName << " " << i;
+        for (int i = 0; i < n; ++i) a.Add(SItem(i / nTieRun, i), nullptr);
+        g_nComparisons = 0;
+        a.Sort(CompareKey, nullptr, nullptr);
+        EXPECT_LE(g_nComparisons, nBound) << "tie runs of " << nTieRun;
+        EXPECT_EQ(a.GetAt(0)->nId, 0);
+        EXPECT_EQ(a.GetAt(n - 1)->nId, n - 1);
+        // A sub-range sorts the same way.
+        g_nComparisons = 0;
+        a.QuickSort(100, n - 1, CompareKey, nullptr, nullptr);
+        EXPECT_LE(g_nComparisons, nBound);
     }
+
+    // A comparator whose effects matter gets every comparison of the
+    // partitioning, exactly as many as the plain recursion makes.
+    CDataArray<SItem> a;
+    std::vector<SItem*> ref;
+    for (int i = 0; i < 300; ++i) ref.push_back(a.Add(SItem(i / 3, i), nullptr));
+    g_nComparisons = 0;
+    ReferenceQuickSort(ref, 0, 299, [](const SItem* x, const SItem* y) { return CompareKey(x, y, nullptr, nullptr); });
+    const int nPlain = g_nComparisons;
+    g_nComparisons = 0;
+    a.SortWithEveryComparison(CompareKey, nullptr, nullptr);
+    EXPECT_EQ(g_nComparisons, nPlain);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]);
 }
 
 TEST(DataArray, QuickSortDepthStaysSmallOnSortedInput) {
-    // Already sorted and reverse-sorted lists are the usual case; with the
-    // larger part looped the recursion is shallow, so a 4000-element list
-    // sorts on a small stack.
+    // Reverse-sorted lists still partition; with the larger part looped the
+    // recursion is shallow, so a 4000-element list sorts on a small stack.
     CDataArray<SItem> a;
     for (int i = 0; i < 4000; ++i) a.Add(SItem(4000 - i, i), nullptr);
     a.Sort(CompareKey, nullptr, nullptr);
