@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "reports/full_results.h"
 #include "web/appservices.h"
+#include "web/escape.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -99,13 +100,7 @@ std::string ProgressStatus(const char* pChunk, int nLength) {
     sLine.resize(strnlen(sLine.c_str(), sLine.size()));
     if (sLine.size() > 100) sLine.resize(100);
     const bool bDigits = sLine.find_first_not_of("0123456789") == std::string::npos;
-    std::string sStatus = "Processing Results: ";
-    for (char c : sLine) {
-        if (c == '&') sStatus += "&amp;";
-        else if (c == '<') sStatus += "&lt;";
-        else if (c == '>') sStatus += "&gt;";
-        else sStatus += c;
-    }
+    std::string sStatus = "Processing Results: " + HtmlTextEscape(sLine);
     if (bDigits) sStatus += '%';
     return sStatus;
 }
