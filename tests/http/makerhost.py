@@ -125,6 +125,11 @@ class MakerHost:
         self._thread.start()
         return self
 
+    @property
+    def held(self):
+        """How many connections the silent site holds unanswered."""
+        return len(self._held)
+
     def _hold(self):
         while not self.stopping.is_set():
             try:

@@ -62,7 +62,8 @@ class ProgramUpdateTest(unittest.TestCase):
 
     def test_silent_site_neither_slows_pages_nor_shut_down(self):
         with MakerHost(silent=True) as site, SiteServer(site) as srv:
-            time.sleep(0.5)  # both workers now wait on the silent site
+            # Both start-up fetches (update check and help) now wait on the site.
+            self.assertTrue(wait_until(lambda: site.held >= 2), site.held)
             started = time.monotonic()
             r = srv.get('/help.html')
             self.assertEqual(r.status, 200)
