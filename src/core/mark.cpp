@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/database.h"
 #include "core/markformat.h"
@@ -45,16 +47,17 @@ bool CMark::IsInvalid() const {
     return m_nValue == kMarkInvalid || (m_nValue > 0 && (m_nType < 1 || m_nType > 5));
 }
 
+// A quarter inch is exactly 0.635 cm.  Both conversions round down, in
+// whole numbers: an athlete is never credited with more than was measured.
 int QuarterInchesToCm(int nQuarterInches) {
-    return static_cast<int>(nQuarterInches / 400.0 * 254.0 + 0.31999);
+    return static_cast<int>(static_cast<int64_t>(nQuarterInches) * 635 / 1000);
 }
 
 int CmToQuarterInches(int nCm) {
-    double d = nCm * 400.0 / 254.0 + 0.5;
+    const int64_t n = static_cast<int64_t>(nCm) * 1000 / 635;
     // Centimetres near the top of the range have no quarter-inch twin in
     // 32 bits; keep the largest instead of overflowing.
-    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(d);
+    return n >= INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 CMark CMark::ConvertTo(int nTargetType) const {
@@ -129,6 +132,10 @@ char* CMark::Format(char* pBuffer, int nOutputType, int nDigits) const {
     return pBuffer;
 }
 
+char* CMark::FormatPublished(char* pBuffer, int nOutputType) const {
+    return Format(pBuffer, nOutputType, kPublishedDigits);
+}
+
 char* CMark::FormatHtml(char* pBuffer, int nOutputType) const {
     int nOut = nOutputType ? nOutputType : m_nType;
     bool bDistances =
@@ -160,8 +167,12 @@ int ParseStatusWord(const char* sz, int nType) {
     if (StartsWith(sz, "P") && nType != kMarkTime && nType != kMarkHeight && !strchr(sz, 'h') &&
         !strchr(sz, 'H'))
         return kMarkPass;
-    if (nType == kMarkWind && (strcasecmp(sz, "nwi") == 0 || strcasecmp(sz, "-0.0") == 0))
-        return kMarkNoWindInfo;
+    // The entry pages send a wind with its unit letter: "nwiw", "-0.0w".
+    if (nType == kMarkWind) {
+        std::string sWord(sz);
+        if (!sWord.empty() && (sWord.back() == 'w' || sWord.back() == 'W')) sWord.pop_back();
+        if (strcasecmp(sWord.c_str(), "nwi") == 0 || sWord == "-0.0") return kMarkNoWindInfo;
+    }
     return 0;
 }
 

@@ -14,6 +14,8 @@ constexpr int kMarkNone = 0;     // unset; value 0
 constexpr int kMarkEnglish = 1;  // quarter inches
 constexpr int kMarkMetric = 2;   // centimetres
 constexpr int kMarkTime = 3;     // ten-thousandths of a second
+// The most fraction digits a published time shows.
+constexpr int kPublishedDigits = 2;
 constexpr int kMarkHeight = 4;   // height attempts: x=1, o=2, p=3 per digit
 constexpr int kMarkWind = 5;     // tenths of m/s, plus 1000 when not negative
 
@@ -82,6 +84,11 @@ public:
     // type 0 is the mark's own; digits 0 are the mark's own, and more than
     // its own are never printed.
     char* Format(char* pBuffer, int nOutputType = 0, int nDigits = 0) const;
+    // As results are published: a fully automatic time in hundredths and a
+    // hand time in tenths, each rounded up (the stored thousandths only
+    // decide ties); everything else as Format.  Every page, sheet and export
+    // that shows a result prints it so; entry pages show the stored digits.
+    char* FormatPublished(char* pBuffer, int nOutputType = 0) const;
     // As Format, but English distances with inch and fraction entities.
     char* FormatHtml(char* pBuffer, int nOutputType = 0) const;
     // Reads a typed mark: status words first, then the unit parser chosen

@@ -265,12 +265,25 @@ int ParseWind(const char* szText) {
         nBase = 0;
         ++sz;
     }
-    long long nWhole = 0, nTenths = 0;
-    if (*sz == '.')
-        sscanf(sz, ".%1lld", &nTenths);
-    else
-        sscanf(sz, "%lld.%1lld", &nWhole, &nTenths);
-    return Clamp(nBase + Wide(nWhole) * 10 + nTenths);
+    long long nWhole = 0;
+    if (*sz != '.' && sscanf(sz, "%lld", &nWhole) != 1) return 0;
+    if (nWhole > INT32_MAX || nWhole < -INT32_MAX) return -1;
+    while (IsDigitChar(*sz)) ++sz;
+    // The reading in tenths: its fraction beyond the tenths (up to six
+    // digits) rounds the wind up, towards the positive: +2.03 is +2.1 and
+    // -2.03 is -2.0.
+    long long nTenths = 0, nBeyond = 0;
+    if (*sz == '.') {
+        ++sz;
+        if (IsDigitChar(*sz)) nTenths = *sz++ - '0';
+        for (int i = 0; i < 5 && IsDigitChar(*sz); ++i, ++sz) nBeyond = nBeyond * 10 + (*sz - '0');
+    }
+    long long nReading = Wide(nWhole) * 10 + nTenths;
+    if (nBase != 0 && nBeyond > 0) ++nReading;
+    // A reading that rounds to nothing in the negative is a calm +0.0 (no
+    // stored value tells -0.0 from "no wind").
+    if (nBase == 0 && nReading == 0) nBase = 1000;
+    return Clamp(nBase + nReading);
 }
 
 namespace {
@@ -370,13 +383,18 @@ int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
     char c1 = 0, c2 = 0;
     char szFraction[kParseCopy + 1];
     int nPoint = -1;  // where the fraction's digits begin
+    int nSeparators = 0;  // of the shape that matched: 2 h:m:s, 1 m:s
     if (sscanf(sz, "%lld%c%lld%c%lld.%n%128s", &h, &c1, &m, &c2, &s, &nPoint, szFraction) == 6) {
+        nSeparators = 2;
     } else if (h = m = s = 0, nPoint = -1,
                sscanf(sz, "%lld%c%lld.%n%128s", &m, &c1, &s, &nPoint, szFraction) == 4) {
+        nSeparators = 1;
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld.%n%128s", &s, &nPoint, szFraction) == 2) {
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, ".%n%128s", &nPoint, szFraction) == 1) {
     } else if (h = m = s = 0, nPoint = -1, sscanf(sz, "%lld%c%lld%c%lld", &h, &c1, &m, &c2, &s) == 5) {
+        nSeparators = 2;
     } else if (h = m = s = 0, sscanf(sz, "%lld%c%lld", &m, &c1, &s) == 3) {
+        nSeparators = 1;
     } else if (h = m = s = 0, IsAllDigits(sz)) {
         if (!ParsePackedTime(sz, nMode, h, m, s, f, pDigits)) return 0;
     } else {
@@ -395,6 +413,10 @@ int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
             if (*p == '.') *p = ':';
         return ParseTime(colons.sz, pDigits, nMode, nMinSeconds);
     }
+    // After a minute separator seconds run to 59, and after an hour
+    // separator minutes too: "1:60.00" is no time.
+    if (nSeparators >= 1 && s >= 60) return -1;
+    if (nSeparators == 2 && m >= 60) return -1;
     return Clamp(Wide(h) * 36000000 + Wide(m) * 600000 + Wide(s) * 10000 + f);
 }
 

@@ -14,6 +14,7 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/textutil.h"
+#include "core/vocabulary.h"
 #include "links/lynx_event_files.h"
 #include "links/scoreboard.h"
 #include "web/appservices.h"
@@ -153,7 +154,7 @@ bool IsDnsLine(const SLine& l) { return l.nFields == 8 && strcasecmp(l.F(7), "DN
 void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEvent, CRound* pRound, int nRound,
                     int nHeat, int nUnit, bool& bChanged, CLock* pLock) {
     const char* szCode = pEvent->IsType(ET_COMBINED) ? pRound->m_szPartCode : pEvent->m_szCode;
-    const bool bThrow = !strcasecmp(szCode, "DT") || !strcasecmp(szCode, "JT") || !strcasecmp(szCode, "HT");
+    const bool bThrow = IsCutDownThrowCode(szCode);
     const int nFirstSlot = nRound == 1 ? 3 : 0;
     for (size_t i = 1; i < aLines.size(); ++i) {
         const SLine& l = aLines[i];

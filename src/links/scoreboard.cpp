@@ -198,7 +198,7 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
             pLine->m_sMark = "DQ";
         } else {
             char szMark[kMarkTextSize];
-            pLine->m_sMark = pRow->m_markResult.Format(szMark, nMarkType, 2);
+            pLine->m_sMark = pRow->m_markResult.FormatPublished(szMark, nMarkType);
         }
         pLine->m_sPoints = std::to_string(TruncatedPoints(pRow->m_fPoints));
         return true;

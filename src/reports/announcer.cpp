@@ -109,7 +109,7 @@ void WriteHeaderRow(CWebBuffer* pPage, const SViewTable& table, bool bPlace, boo
     pPage->Printf("<tr><td colspan='16'><hr></td></tr>\n");
 }
 
-std::string MarkText(const CMark& mark, int nOutputType, int nDigits = 0) {
+std::string MarkText(const CMark& mark, int nOutputType, int nDigits = kPublishedDigits) {
     char szMark[kMarkTextSize];
     return mark.Format(szMark, nOutputType, nDigits);
 }

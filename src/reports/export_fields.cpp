@@ -50,7 +50,7 @@ CMark AttemptAt(const CResult& row, int i) { return MarkAt(&row.m_aAttempts, i);
 
 std::string MarkText(const CMark& mark, int nUnit, int nDigits) {
     char szMark[kMarkTextSize];
-    return mark.Format(szMark, nUnit, nDigits);
+    return mark.Format(szMark, nUnit, nDigits != 0 ? nDigits : kPublishedDigits);
 }
 
 std::string PipeFieldText(const char* szText) { return CleanText(szText, "|", " "); }

@@ -46,7 +46,8 @@ inline CMark BarHeightAt(const CRound& round, int i) { return MarkAt(round.m_aMa
 CMark AttemptWindAt(const CResult& row, int i);
 CMark AttemptAt(const CResult& row, int i);
 
-// CMark::Format into a string.
+// CMark::Format into a string; nDigits 0 prints a time as published
+// (CMark::FormatPublished).
 std::string MarkText(const CMark& mark, int nUnit, int nDigits = 0);
 
 // The cleaners of each export; every one leaves out CR and LF.

@@ -44,8 +44,8 @@ void NewLineOrColumn(CDocBase& doc, int nRoom) {
 // field events.
 std::string SeedText(const CEvent& event, const CMark& mark) {
     char sz[kMarkTextSize];
-    if (event.m_nType & (ET_HORIZONTAL | ET_VERTICAL)) return mark.Format(sz, event.m_nMeasure);
-    return mark.Format(sz);
+    if (event.m_nType & (ET_HORIZONTAL | ET_VERTICAL)) return mark.FormatPublished(sz, event.m_nMeasure);
+    return mark.FormatPublished(sz);
 }
 
 const CTeam* TeamOrUnattached(CDatabase* pMeet, int nTeamId, CLock* pLock) {
@@ -113,7 +113,7 @@ void PrintEntryList(const SProgramRound& r) {
             doc.DrawText(1700, kAlignLeft, "%s %c", TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)),
                          pRelay->m_cLetter);
             char sz[kMarkTextSize];
-            doc.DrawText(500, kAlignRight, "%s", entry.m_markSeed.Format(sz));
+            doc.DrawText(500, kAlignRight, "%s", entry.m_markSeed.FormatPublished(sz));
             PrintLegs(r, *pRelay);
             continue;
         }
@@ -176,7 +176,7 @@ void PrintHeats(const SProgramRound& r) {
                 doc.DrawText(1650, kAlignLeft, "%s %c",
                              TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)), pRelay->m_cLetter);
                 char sz[kMarkTextSize];
-                doc.DrawText(500, kAlignRight, "%s", row.m_markSeed.Format(sz));
+                doc.DrawText(500, kAlignRight, "%s", row.m_markSeed.FormatPublished(sz));
                 PrintLegs(r, *pRelay);
             }
         }

@@ -78,7 +78,7 @@ bool GetResultTexts(const CResult& row, std::string& sPlace, std::string& sMark)
     if (!bStatus) {
         sPlace = std::to_string(row.m_nPlace);
         char szMark[kMarkTextSize];
-        sMark = row.m_markResult.Format(szMark, 0, 2);
+        sMark = row.m_markResult.FormatPublished(szMark);
     }
     if (row.m_nDisqualified != 0) {
         sPlace = "DQ";

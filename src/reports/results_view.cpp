@@ -39,7 +39,7 @@ struct SResultsTable {
 std::string MarkText(const CMark* pMark, int nOutputType) {
     if (!pMark) return std::string();
     char szMark[kMarkTextSize];
-    return pMark->Format(szMark, nOutputType, 0);
+    return pMark->FormatPublished(szMark, nOutputType);
 }
 
 // The competitor cells of a row: name, grade and team, escaped.  False

@@ -201,7 +201,7 @@ void PrintFlightRow(CDatabase* pMeet, const CEvent& event, int nRound, int nFlig
 
     if (pAthlete != nullptr) {
         char szSeed[kMarkTextSize];
-        pRow->m_markSeed.Format(szSeed);
+        pRow->m_markSeed.FormatPublished(szSeed);
         doc.DrawText(750, kAlignLeft, "%s", TeamAbbrev(pMeet, *pAthlete, pLock));
         doc.DrawText(750, kAlignLeft, "%s", pAthlete->m_szBib);
         doc.DrawText(750, kAlignLeft, "%s", szSeed);
@@ -290,7 +290,7 @@ void PrintTrackHeatSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& d
                        CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pRowLock);
                        if (pAthlete == nullptr) return;
                        char szSeed[kMarkTextSize];
-                       row.m_markSeed.Format(szSeed);
+                       row.m_markSeed.FormatPublished(szSeed);
                        doc.SetBorder(kBorderTop);
                        doc.DrawText(nWidth, kAlignLeft, "%d) %s %s", l + 1, pAthlete->m_szFirstName,
                                     pAthlete->m_szLastName);

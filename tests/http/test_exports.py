@@ -283,8 +283,8 @@ class EmptyAndUnchangedTest(MeetTestCase):
         for path in EXPORTS:
             self.assertEqual(self.srv.get(path).status, 200)
         lines = self.srv.get('/FullResults.txt').body.split(b'\r\n')
-        self.assertIn(b'F|1|Invalid Request.|19-08.25|6.00|+0.5||', lines)
-        self.assertIn(b'F|2|Invalid Request.|20-00.25|6.10|||', lines)
+        self.assertIn(b'F|1|Invalid Request.|19-08.00|6.00|+0.5||', lines)
+        self.assertIn(b'F|2|Invalid Request.|20-00.00|6.10|||', lines)
         # Heat 5 has no heat wind: an empty field.
         row = [line for line in lines if line.startswith(b'R|-25|')][0].split(b'|')
         self.assertEqual((row[8], row[12], row[15]), (b'5', b'11.50', b''))

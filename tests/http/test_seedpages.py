@@ -69,7 +69,7 @@ class SeedPagesTest(unittest.TestCase):
         cases = [
             ('mark=5.21m&type=english', '17-01.00'),
             ('mark=5.21m&type=metric', '5.21'),
-            ('mark=17-01e&type=Metric', '5.21'),
+            ('mark=17-01e&type=Metric', '5.20'),  # 5.2070 m, rounded down
             ('mark=abc&type=metric', '(Invalid)'),
             ('mark=i&type=metric', ''),
             ('mark=0w&type=wind', '+0.0'),

@@ -35,7 +35,7 @@ struct SRoundView {
 // A mark as text in the given unit (time with at most two decimals).
 std::string MarkText(const CMark& mark, int nUnit) {
     char szMark[kMarkTextSize];
-    return mark.Format(szMark, nUnit, nUnit == kMarkTime ? 2 : 0);
+    return mark.FormatPublished(szMark, nUnit);
 }
 
 int SeriesCount(const SRoundView& view) {

@@ -75,7 +75,7 @@ TEST(Comparators, EntryForSeedingPairs) {
         {"LJ: a distance before a height mark", &longJump, MakeEntry(1, Metric(500)),
          MakeEntry(2, CMark(112, 4)), -1},
         {"LJ: the longer first", &longJump, MakeEntry(1, Metric(600)), MakeEntry(2, Metric(650)), 1},
-        {"LJ: equal after conversion by owner", &longJump, MakeEntry(5, Metric(625)),
+        {"LJ: equal after conversion by owner", &longJump, MakeEntry(5, Metric(624)),
          MakeEntry(4, English(984)), 1},
     };
     for (auto& c : cases) {

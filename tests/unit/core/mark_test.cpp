@@ -11,9 +11,14 @@ TEST(Mark, UnitConversions) {
     struct SCase {
         int nIn;
         int nCm;
-    } toCm[] = {{1, 0}, {2, 1}, {4, 2}, {984, 625}, {0, 0}};
+    } toCm[] = {// Rounded down: never more than was measured.  7-03 is 2.2098 m.
+                {1, 0}, {2, 1}, {4, 2}, {984, 624}, {348, 220}, {0, 0},
+                // Exact centimetres at the quarter-inch boundaries: 200 q = 127 cm.
+                {200, 127}, {199, 126}, {1000, 635}, {2147483647, 1363652115}};
     for (const SCase& c : toCm) EXPECT_EQ(QuarterInchesToCm(c.nIn), c.nCm) << c.nIn;
-    SCase toQuarters[] = {{625, 984}, {100, 157}, {2, 3}, {0, 0}, {2147483647, 2147483647}};
+    SCase toQuarters[] = {// Rounded down to the quarter inch: 18.40 m is 60-04.25.
+                          {625, 984}, {100, 157}, {2, 3}, {1840, 2897}, {127, 200}, {126, 198},
+                          {0, 0}, {2147483647, 2147483647}};
     for (const SCase& c : toQuarters) EXPECT_EQ(CmToQuarterInches(c.nIn), c.nCm) << c.nIn;
 
     CMark foul(kMarkFoul, kMarkMetric);
@@ -33,7 +38,9 @@ TEST(Mark, ComparisonsMeanBetterThan) {
         CMark b;
         bool bEqual, bLess, bGreater;
     } cases[] = {
-        {CMark(625, kMarkMetric), CMark(984, kMarkEnglish), true, false, false},
+        // 984 quarter inches are 6.2484 m: 6.24 once rounded down.
+        {CMark(624, kMarkMetric), CMark(984, kMarkEnglish), true, false, false},
+        {CMark(625, kMarkMetric), CMark(984, kMarkEnglish), false, true, false},
         {CMark(984, kMarkEnglish), CMark(625, kMarkMetric), true, false, false},
         {CMark(105200, kMarkTime), CMark(106000, kMarkTime), false, true, false},  // faster is better
         {CMark(105200, kMarkTime), CMark(0, kMarkTime), false, true, false},       // a time beats none
@@ -120,4 +127,24 @@ TEST(Mark, ThreeMarksLoadFromTheirImages) {
     CTempFile shortFile(bytes.substr(0, 8 + 2 * 32 + 31));
     CFileStream sshort(shortFile.Get(), true);
     EXPECT_EQ(back.Serialize(&sshort, true, nullptr), 0);
+}
+
+// Results are published in hundredths (fully automatic) or tenths (hand),
+// rounded up; the stored thousandths only decide ties.
+TEST(Mark, PublishedTimes) {
+    struct SCase {
+        CMark mark;
+        int nOut;
+        const char* szText;
+    } cases[] = {
+        {CMark(104050, kMarkTime, 3), 0, "10.41"},   {CMark(599960, kMarkTime, 3), 0, "1:00.00"},
+        {CMark(104000, kMarkTime, 3), 0, "10.40"},   {CMark(490001, kMarkTime, 4), 0, "49.01"},
+        {CMark(104000, kMarkTime, 1), 0, "10.4"},    {CMark(104100, kMarkTime, 1), 0, "10.5"},
+        {CMark(105200, kMarkTime, 2), 0, "10.52"},   {CMark(2440000, kMarkTime, 0), 0, "4:04.00"},
+        {CMark(625, kMarkMetric), kMarkEnglish, "20-06.00"}, {CMark(1021, kMarkWind), 0, "+2.1"},
+    };
+    for (const SCase& c : cases) {
+        char sz[kMarkTextSize];
+        EXPECT_STREQ(c.mark.FormatPublished(sz, c.nOut), c.szText) << c.mark.m_nValue;
+    }
 }

@@ -25,7 +25,7 @@ TEST(MarkFormat, FormatByTypeAndOutput) {
         {625, kMarkMetric, 0, 0, 0, "6.25"},
         {5, kMarkMetric, 0, 0, 0, "0.05"},
         {625, kMarkMetric, 0, kMarkEnglish, 0, "20-06.00"},
-        {984, kMarkEnglish, 0, kMarkMetric, 0, "6.25"},
+        {984, kMarkEnglish, 0, kMarkMetric, 0, "6.24"},
         {984, kMarkEnglish, 0, 0, 0, "20-06.00"},
         {2448, kMarkEnglish, 0, 0, 0, "51-00"},
         {2447, kMarkEnglish, 0, 0, 0, "50-11.75"},
@@ -86,7 +86,7 @@ TEST(MarkFormat, HtmlDistances) {
         {986, kMarkEnglish, kMarkEnglish, "20'6&frac12;\""},
         {987, kMarkEnglish, 0, "20'6&frac34;\""},
         {625, kMarkMetric, kMarkEnglish, "20'6\""},
-        {984, kMarkEnglish, kMarkMetric, "6.25"},
+        {984, kMarkEnglish, kMarkMetric, "6.24"},
         {kMarkFoul, kMarkEnglish, 0, "FOUL"},
         {105200, kMarkTime, 0, "10.52"},
     };
@@ -124,6 +124,10 @@ TEST(MarkFormat, ParseStatusWordsAndUnits) {
         {"ph", kMarkMetric, 2, 0, true, 300, kMarkHeight, -1},  // an 'h': height attempts
         {"nwi", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
         {"-0.0", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
+        // As the entry pages send them, with the wind letter.
+        {"nwiw", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
+        {"-0.0w", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
+        {"+2.03w", kMarkWind, 2, 0, true, 1021, kMarkWind, -1},
         {"6.25m", kMarkEnglish, 2, 0, true, 625, kMarkMetric, -1},
         {"20-06", kMarkMetric, 2, 0, true, 984, kMarkEnglish, -1},
         {"20", kMarkEnglish, 2, 0, true, 960, kMarkEnglish, -1},
@@ -200,8 +204,11 @@ TEST(MarkFormat, ParseHeightAttemptsAndWind) {
     };
     for (const SCase& c : heights) EXPECT_EQ(ParseHeightAttempts(c.szText), c.nValue) << c.szText;
     SCase winds[] = {
-        {"-1.5", 15},  {"2", 1020}, {"+0.0", 1000}, {"0", 1000}, {".5", 1005},        {"+1.25", 1012},
+        {"-1.5", 15},  {"2", 1020}, {"+0.0", 1000}, {"0", 1000}, {".5", 1005},        {"+1.25", 1013},
         {"  -0.3", 3}, {"x", 0},    {"", 0},        {"--5", -1}, {"99999999999", -1},
+        // Rounded up to the next tenth, towards the positive.
+        {"+2.00", 1020}, {"+2.01", 1021}, {"+2.09", 1021}, {"+1.99", 1020}, {"+2.03", 1021},
+        {"+0.05", 1001}, {"-0.05", 1000}, {"-2.03", 20}, {"-2.00w", 20}, {"1.2w", 1012},
     };
     for (const SCase& c : winds) EXPECT_EQ(ParseWind(c.szText), c.nValue) << c.szText;
     char buf[kMarkTextSize];
@@ -227,7 +234,9 @@ TEST(MarkFormat, ParseTimeShapes) {
         {"4 05", 2, 0, 2450000, 0},
         {"4.05.3", 2, 0, 2453000, 1},  // keypad entry without a colon
         {"10.5", 2, 60, 6050000, 0},   // below the minimum: points become colons
-        {"59.99", 2, 60, 36390000, 0} /* 59:99 */,
+        {"59.99", 2, 60, -1, 0} /* 59:99: no second 99 after a minute separator */,
+        {"1:60.00", 2, 0, -1, 2}, {"1:59.99", 2, 0, 1199900, 2}, {"1:60:00", 2, 0, -1, 0},
+        {"1:59:59", 2, 0, 36000000 + 59 * 600000 + 59 * 10000, 0},
         {"1:05.2", 2, 60, 652000, 1},
         {"5", 2, 0, 50000, 2},
         {"105", 2, 0, 10500, 2},

@@ -202,7 +202,7 @@ TEST_F(AnnouncerViewTest, FieldMarksShowDqAndTheScoreboardButtonFollowsTheSettin
     m_db.m_nScoringType = 0;
     std::string sView = View(pJump->m_nId, 0);
     EXPECT_TRUE(Has(sView, "<td>English</td><td>&nbsp;&nbsp;</td><td>Metric</td><td>&nbsp;&nbsp;</td><td></td><td></td>"));
-    EXPECT_TRUE(Has(sView, "<td>20-01.00</td><td>&nbsp;&nbsp;</td><td>6.12</td>"));
+    EXPECT_TRUE(Has(sView, "<td>20-00.75</td><td>&nbsp;&nbsp;</td><td>6.12</td>"));
     EXPECT_TRUE(Has(sView, "<tr><td align='right'>DQ</td>"));
     EXPECT_TRUE(Has(sView, "<td></td><td>&nbsp;&nbsp;</td><td>DQ</td>"));
     EXPECT_FALSE(Has(sView, "Score"));

@@ -134,7 +134,7 @@ TEST_F(ResultsViewTest, HorizontalFieldRowsShowBothUnitsAndTheSeriesWithWind) {
                            "align=\"right\">DQ</td>"));
     EXPECT_TRUE(Has(sPage, "<td align=\"right\">&nbsp;+0.8</td>"));  // the row's own wind
     EXPECT_TRUE(Has(sPage, "<tr><td colspan=\"11\"><table class=\"fieldSeries\" width=\"100%\"><tr>"
-                           "<td align=\"center\">&nbsp;20-01.00<br>&nbsp;6.12<br>&nbsp;+0.3</td>"
+                           "<td align=\"center\">&nbsp;20-00.75<br>&nbsp;6.12<br>&nbsp;+0.3</td>"
                            "<td align=\"center\">&nbsp;FOUL<br>&nbsp;FOUL<br>&nbsp;</td>"));
     EXPECT_EQ(pRow->m_aAttemptWinds.GetSize(), 1);
     EXPECT_TRUE(Has(sPage, "<td colspan=\"2\" align=\"right\">Score&nbsp;</td>"));

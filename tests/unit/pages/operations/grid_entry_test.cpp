@@ -184,7 +184,7 @@ TEST_F(GridEntryTest, CombinedPartsUseTheRoundsKindAndWind) {
 
     const std::string sJump = Data(pHep, 1, 1, 0, 1);
     EXPECT_EQ(CountOccurrences(sJump, "iType: 1,"), 3) << sJump;
-    EXPECT_NE(sJump.find("sFinalMarkValue: '18-04.50'"), std::string::npos) << sJump;
+    EXPECT_NE(sJump.find("sFinalMarkValue: '18-04.25'"), std::string::npos) << sJump;
 }
 
 TEST_F(GridEntryTest, DataOfAHorizontalEventWithWind) {

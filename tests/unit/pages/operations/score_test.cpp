@@ -604,7 +604,7 @@ TEST(CombinedPoints, KnownMarks) {
     };
     const SCase aCases[] = {
         {1, "100", Time(10.395), 999},  {1, "100", Time(19.00), 0},     {1, "110H", Time(13.80), 1000},
-        {1, "400", Time(46.17), 1000},  {1, "LJ", Cm(776), 1000},       {1, "LJ", Mark(1222, 1), 1000},
+        {1, "400", Time(46.17), 1000},  {1, "LJ", Cm(776), 1000},       {1, "LJ", Mark(1222, 1), 997},
         {1, "DT", Cm(5617), 1000},      {1, "1500", Time(233.79), 1000}, {1, "HJ", Cm(221), 1002},
         {1, "PV", Cm(529), 1001},       {1, "60", Time(6.68), 999},     {1, "60H", Time(7.93), 999},
         {1, "1000", Time(149.00), 1000}, {1, "200", Time(20.86), 1000}, {1, "SP", Cm(1000), 486},
@@ -615,6 +615,9 @@ TEST(CombinedPoints, KnownMarks) {
         {0, "PV", Cm(406), 1000},       {0, "DT", Cm(5739), 1000},      {0, "60", Time(7.0), 0},
         {0, "110H", Time(13.0), 0},     {0, "1000", Time(150.0), 0},    {0, "800", Time(127.63), 1000},
         {1, "100", Mark(-4, 3), 0},     {1, "LJ", Cm(220), 0},          {1, "LJ", Cm(100), 0},
+        // Typed in feet and inches: converted down to the centimetre, as
+        // measured (7-03 is 2.2098 m, 25-05.50 is 7.7597 m, 16-09 is 5.1054 m).
+        {1, "HJ", Mark(348, 1), 992},   {1, "PV", Mark(804, 1), 941},   {1, "HJ", Mark(352, 1), 1021},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(std::string(c.nRow ? "men " : "women ") + c.szCode + " " + std::to_string(c.mark.m_nValue));
