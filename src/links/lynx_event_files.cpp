@@ -9,6 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_map>
 
 #include "core/database.h"
 #include "core/lock.h"
@@ -62,14 +66,28 @@ void LoadRows(CDatabase* pMeet, SRoundRows& rr, CLock* pLock) {
     rr.nHeats = pMeet->GetNextHeatNumber(rr.pEvent->m_nId, rr.nRound, pLock);
 }
 
-// True when the relay team's team has another relay team in the event.
-bool HasSiblingRelayTeam(CDatabase* pMeet, const CRelayTeam* pRelay, CLock* pLock) {
-    int nCursor = -1;
-    for (CRelayTeam* p = pMeet->GetFirstRelayTeam(&nCursor, pLock); p; p = pMeet->GetNextRelayTeam(&nCursor, pLock))
-        if (p->m_nId != pRelay->m_nId && p->m_nTeamId == pRelay->m_nTeamId && p->m_nEventId == pRelay->m_nEventId)
-            return true;
-    return false;
-}
+// The relay teams of each team in each event, counted once per build, so a
+// relay row asks whether its team has another relay team in the event
+// without walking every relay team.
+class CRelaySiblings {
+public:
+    CRelaySiblings(CDatabase* pMeet, CLock* pLock) {
+        int nCursor = -1;
+        for (CRelayTeam* p = pMeet->GetFirstRelayTeam(&nCursor, pLock); p; p = pMeet->GetNextRelayTeam(&nCursor, pLock))
+            ++m_mapCount[Key(p)];
+    }
+    bool HasSibling(const CRelayTeam* pRelay) const {
+        auto it = m_mapCount.find(Key(pRelay));
+        return it != m_mapCount.end() && it->second >= 2;
+    }
+
+private:
+    static uint64_t Key(const CRelayTeam* p) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(p->m_nEventId)) << 32) |
+               static_cast<uint32_t>(p->m_nTeamId);
+    }
+    std::unordered_map<uint64_t, int> m_mapCount;
+};
 
 std::string TeamAbbrev(CDatabase* pMeet, int nTeamId, CLock* pLock) {
     CTeam* pTeam = pMeet->GetTeam(nTeamId, pLock);
@@ -77,6 +95,7 @@ std::string TeamAbbrev(CDatabase* pMeet, int nTeamId, CLock* pLock) {
 }
 
 void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
+    const CRelaySiblings siblings(pMeet, pLock);
     CDataArray<SEventRound> aPairs;
     pMeet->GetEventRoundList(aPairs, 0, pLock);
     for (int i = 0; i < aPairs.GetSize(); ++i) {
@@ -138,7 +157,7 @@ void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
                 CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pLock);
                 if (!pTeam) pTeam = pMeet->GetTeam(0, pLock);
                 const char cLetter =
-                    HasSiblingRelayTeam(pMeet, pRelay, pLock) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
+                    siblings.HasSibling(pRelay) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
                 AppendF(out.sRunningEvt, ",0,%d,\"%s %c\",,\"%s\",,,,,,,%d", pRow->m_nLane + 1,
                         LynxQuotedText(pTeam ? pTeam->m_szName : "").c_str(), cLetter,
                         LynxQuotedText(pTeam ? pTeam->m_szAbbrev : "").c_str(), pTeam ? pTeam->m_nId : 0);
@@ -205,6 +224,33 @@ bool WriteWhole(const std::string& sPath, const std::string& sContent) {
            }) == 1;
 }
 
+// What was last written to each path, so a file whose bytes would not change
+// is left alone (the timing system then sees no new file).  A file changed
+// or removed on disk since is written again.  Used under the write mutex.
+struct SWrittenFile {
+    std::string sContent;
+    struct stat st {};
+};
+
+bool SameFileOnDisk(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath,
+                    const std::string& sContent) {
+    struct stat st {};
+    auto it = mapWritten.find(sPath);
+    if (it != mapWritten.end() && it->second.sContent == sContent && stat(sPath.c_str(), &st) == 0 &&
+        SameFileOnDisk(st, it->second.st))
+        return;
+    if (!WriteWhole(sPath, sContent) || stat(sPath.c_str(), &st) != 0) {
+        mapWritten.erase(sPath);
+        return;
+    }
+    mapWritten[sPath] = SWrittenFile{sContent, st};
+}
+
 }  // namespace
 
 std::string LynxQuotedText(const char* szText) { return CleanText(szText, '"', '\''); }
@@ -251,9 +297,10 @@ void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock) {
         std::lock_guard<std::mutex> guard(s_writeMutex);
         if (nNumber <= s_nWritten) return;
         s_nWritten = nNumber;
-        WriteWhole(sRunning + "/lynx.evt", pFiles->sRunningEvt);
-        WriteWhole(sRunning + "/lynx.sch", pFiles->sSchedule);
-        WriteWhole(sField + "/lynx.evt", pFiles->sFieldEvt);
-        WriteWhole(sRunning + "/lynx.ppl", pFiles->sPeople);
+        static std::unordered_map<std::string, SWrittenFile> s_mapWritten;
+        WriteIfChanged(s_mapWritten, sRunning + "/lynx.evt", pFiles->sRunningEvt);
+        WriteIfChanged(s_mapWritten, sRunning + "/lynx.sch", pFiles->sSchedule);
+        WriteIfChanged(s_mapWritten, sField + "/lynx.evt", pFiles->sFieldEvt);
+        WriteIfChanged(s_mapWritten, sRunning + "/lynx.ppl", pFiles->sPeople);
     });
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "../core/dbqueryfixture.h"
 #include "../tempfolder.h"
 #include "core/textutil.h"
@@ -178,6 +180,49 @@ TEST_F(LynxEventFilesWriteTest, FilesAreWrittenAfterTheLockIsReleasedNewestLast)
     }
     EXPECT_EQ(ReadFile(sSchedule),
               std::to_string(pFirst->m_nId) + ",1,1\r\n" + std::to_string(nSecond) + ",1,1\r\n");
+}
+
+// A change that leaves a file's bytes as they were leaves the file alone, so
+// the timing system does not reload it; a file removed meanwhile comes back.
+TEST_F(LynxEventFilesWriteTest, OnlyFilesWhoseBytesChangeAreWrittenAgain) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    std::filesystem::create_directories(tmp.Str() + "/Lynx/Running Events");
+    std::filesystem::create_directories(tmp.Str() + "/Lynx/Field Events");
+    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/";
+    AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
+    CAthlete* pAthlete = nullptr;
+    {
+        CLock lock;
+        CAthlete athlete;
+        CopyFixedText(athlete.m_szFirstName, "John", sizeof(athlete.m_szFirstName));
+        CopyFixedText(athlete.m_szLastName, "Smith", sizeof(athlete.m_szLastName));
+        CopyFixedText(athlete.m_szBib, "41", sizeof(athlete.m_szBib));
+        pAthlete = m_db.AddAthlete(athlete, &lock);
+    }
+    auto write = [&] {
+        CLock lock;
+        WriteLynxEventFiles(&m_db, &lock);
+    };
+    auto inode = [](const std::string& sPath) {
+        struct stat st {};
+        EXPECT_EQ(stat(sPath.c_str(), &st), 0) << sPath;
+        return st.st_ino;
+    };
+    write();
+    const auto nSchedule = inode(sRunning + "lynx.sch");
+    const auto nPeople = inode(sRunning + "lynx.ppl");
+    // A new name changes the people file only (files are replaced whole, so
+    // a rewrite shows as a new inode).
+    CopyFixedText(pAthlete->m_szLastName, "Smyth", sizeof(pAthlete->m_szLastName));
+    write();
+    EXPECT_EQ(inode(sRunning + "lynx.sch"), nSchedule);
+    EXPECT_NE(inode(sRunning + "lynx.ppl"), nPeople);
+    EXPECT_NE(ReadFile(sRunning + "lynx.ppl").find("Smyth"), std::string::npos);
+    std::filesystem::remove(sRunning + "lynx.sch");
+    write();
+    EXPECT_TRUE(std::filesystem::exists(sRunning + "lynx.sch"));
+    EXPECT_EQ(ReadFile(sRunning + "lynx.ppl").find("Smith"), std::string::npos);
 }
 
 }  // namespace
