@@ -83,6 +83,10 @@ public:
 
     static int GetRecordSize(int nVersion = CFileStream::kWriteVersion);
 
+    // The qualifier mark every view and export shows: "Q" for a place
+    // qualifier, "q" for a qualifier by mark or time, "" for none.
+    const char* GetQualifierText() const { return m_nAdvance == 2 ? "Q" : m_nAdvance == 1 ? "q" : ""; }
+
     // The image; the attempts; the note; from version 4 the attempt winds;
     // from version 12 the embedded entry.  1, or 0 on a short file.
     int Serialize(CFileStream* pFile, bool bLoad, CLock* pLock);

@@ -160,7 +160,7 @@ void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, C
         const bool bDq = row.m_nDisqualified != 0;
         const CMark& mark = row.m_markResult;
         const CMark wind = (nType & ET_RUNNING) ? HeatWindAt(*pRound, row.m_nHeat) : row.m_markWind;
-        const char* szFlag = row.m_nAdvance == 2 ? "Q" : row.m_nAdvance == 1 ? "q" : "";
+        const char* szFlag = row.GetQualifierText();
         pPage->Printf("R|%d|%d|%s|%d|%d|%d|%d|%d|%d|%s|%s|%s|%d|%d|%s|%s|%s|%s|%f|%d\r\n", nCompetitor,
                       ExportId(pDb->GetTeam(nTeamId, pLock)), sLetter.c_str(), nEventId, r + 1, row.m_nPlace,
                       row.m_nHeatPlace, row.m_nHeat + 1, row.m_nLane + 1,

@@ -27,8 +27,6 @@ const SStatusText kStatusTexts[] = {
     {-5, "FS"},          {-4, "NF"},    {-3, "NH"}, {-2, "F"}, {kMarkInvalid, nullptr},
 };
 
-const char* QualifierText(int nAdvance) { return nAdvance == 1 ? "q" : (nAdvance == 2 ? "Q" : ""); }
-
 // Blank line or column break before a block that wants room.
 void MakeRoom(CDocBase& doc) {
     if (!doc.HasRoom(kRoomLines))
@@ -135,7 +133,7 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
             doc.DrawText(50, kAlignLeft, "%s", "");
         }
         doc.DrawText(500, kAlignRight, "%s", sMark.c_str());
-        doc.DrawText(250, kAlignLeft, "%s", QualifierText(row.m_nAdvance));
+        doc.DrawText(250, kAlignLeft, "%s", row.GetQualifierText());
         doc.NewLine();
     }
     pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kResultsPrinted, &lock);

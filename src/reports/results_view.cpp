@@ -107,7 +107,7 @@ void WriteResultRow(CWebBuffer* pPage, const SResultsTable& table, const CResult
         pPage->Printf("<td class=\"athlete\" colspan=\"2\" align=\"right\">%s</td>",
                       bDq ? "DQ" : MarkText(&row.m_markResult, kOwnUnit).c_str());
     }
-    pPage->Printf("<td class=\"break\" align=\"left\">%s</td>", row.m_nAdvance != 0 ? "q" : "&nbsp;");
+    pPage->Printf("<td class=\"break\" align=\"left\">%s</td>", row.m_nAdvance != 0 ? row.GetQualifierText() : "&nbsp;");
     if (table.bWind) {
         // A field row carries its own wind; a running row shows its heat's,
         // read without growing the heat list (the row may have no heat).

@@ -92,7 +92,7 @@ void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CRound& round, const C
                   bDq ? "DQ" : X(MarkText(mark, kMarkEnglish)).c_str(),
                   bDq ? "DQ" : X(MarkText(mark, kMarkMetric)).c_str(),
                   bDq ? "DQ" : X(MarkText(mark, kMarkTime)).c_str());
-    const char* szFlag = row.m_nAdvance == 2 ? "Q" : row.m_nAdvance == 1 ? "q" : "";
+    const char* szFlag = row.GetQualifierText();
     pPage->Printf("\t\t\t<mark_wind>%s</mark_wind>\n\t\t\t<mark_flag>%s</mark_flag>\n\t\t\t<score>%f</score>\n",
                   X(MarkText(row.m_markWind, kMarkWind)).c_str(), szFlag, static_cast<double>(row.m_fPoints));
     pPage->Printf("\t\t\t<display_field_series>%s</display_field_series>\n", Bool(HasValidAttempt(row, nSeries)));

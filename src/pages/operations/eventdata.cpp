@@ -148,7 +148,7 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
     const bool bDq = row.m_nDisqualified != 0;
     const CMark wind =
         (view.nType & ET_RUNNING) ? MarkAt(&view.pRound->m_aHeatWinds, row.m_nHeat) : row.m_markWind;
-    const char* szFlag = row.m_nAdvance == 2 ? "Q" : row.m_nAdvance == 1 ? "q" : "";
+    const char* szFlag = row.GetQualifierText();
     pPage->Printf(
         "\"iOverallPlace\": %d, \"iHeatPlace\": %d, \"iHeat\": %d, \"iLane\": %d, \"sMetricMark\": \"%s\", "
         "\"sEnglishMark\": \"%s\", \"sTimeMark\": \"%s\", \"sWind\": \"%s\", \"sFlag\": \"%s\", "

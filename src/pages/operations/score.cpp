@@ -2,6 +2,7 @@
 #include "pages/operations/score.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -277,6 +278,35 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     return aList;
 }
 
+namespace {
+
+// In a heat where the judge placed someone, heat places follow the round's
+// places: a judged row stands among its heat-mates where the judge's place
+// puts it, so Q and q agree with the order the judge decided.  Rows without
+// a round place have no heat place; rows sharing a round place share it.
+void HeatPlacesFromJudgedPlaces(CRound* pRound) {
+    std::set<int> judgedHeats;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+        if (HasJudgePlace(pRound->m_aResults.GetAt(i))) judgedHeats.insert(pRound->m_aResults.GetAt(i)->m_nHeat);
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (!judgedHeats.count(pRow->m_nHeat)) continue;
+        if (pRow->m_nPlace < 1) {
+            pRow->m_nHeatPlace = 0;
+            continue;
+        }
+        int nBetter = 0;
+        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+            const CResult* pMate = pRound->m_aResults.GetAt(k);
+            if (pMate->m_nHeat == pRow->m_nHeat && pMate->m_nPlace >= 1 && pMate->m_nPlace < pRow->m_nPlace)
+                ++nBetter;
+        }
+        pRow->m_nHeatPlace = nBetter + 1;
+    }
+}
+
+}  // namespace
+
 CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
@@ -332,6 +362,7 @@ CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLo
         markLast = pRow->m_markResult;
         if (IsDisqualified(pRow)) markLast.m_nValue = -6;
     }
+    HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
     return aList;

@@ -159,7 +159,8 @@ TEST_F(ResultsViewTest, VerticalSeriesShowsBarHeightsAndAttemptLettersWithoutGro
     EXPECT_EQ(pRound->m_aMarkLists.GetSize(), 1);
 }
 
-TEST_F(ResultsViewTest, QualifiersByPlaceAndByTimeBothShowLowerQ) {
+// Q for a place qualifier and q for one by time, as every other view shows.
+TEST_F(ResultsViewTest, QualifiersByPlaceShowUpperQAndByTimeLowerQ) {
     CEvent* pEvent = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
     pEvent->GetRound(1, &m_lock)->m_nQualify = 1;
     pEvent->GetRound(0, &m_lock)->m_nQualifyByPlace = 1;
@@ -176,7 +177,8 @@ TEST_F(ResultsViewTest, QualifiersByPlaceAndByTimeBothShowLowerQ) {
     }
     EXPECT_EQ(nQ, 2);
     EXPECT_EQ(nq, 2);
-    EXPECT_EQ(CountOccurrences(sPage, "<td class=\"break\" align=\"left\">q</td>"), 4);
+    EXPECT_EQ(CountOccurrences(sPage, "<td class=\"break\" align=\"left\">Q</td>"), 2);
+    EXPECT_EQ(CountOccurrences(sPage, "<td class=\"break\" align=\"left\">q</td>"), 2);
     // A round before the final is not a scoring round; its note is shown.
     EXPECT_TRUE(Has(sPage, "<td colspan=\"2\" align=\"right\">&nbsp;</td>"));
     EXPECT_TRUE(Has(sPage, "<table width=\"100%\"><tr><td align=\"left\">Top 1 in each heat advance"));

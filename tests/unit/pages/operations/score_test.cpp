@@ -256,6 +256,38 @@ TEST_F(ScoreTest, HighJumpCountBack) {
 
 // --- Qualifiers -----------------------------------------------------------------
 
+// A judge's place stands among the heat-mates where it puts the runner: a
+// runner the judge placed 8th overall, behind two of his heat, is third in
+// the heat, so the two ahead of him are Q and he can only be a q.
+TEST_F(ScoreTest, JudgesPlaceTakesItsPositionAmongHeatMates) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 2);
+    Round(pEvent, 1)->m_nQualify = 1;  // one final of 8 lanes: 6 Q and 2 q
+    Round(pEvent, 0)->m_nQualifyByPlace = 2;
+    const double aadTimes[3][4] = {{13.50, 13.60, 13.70, 14.50}, {13.55, 13.65, 13.75, 14.60},
+                                   {13.52, 13.62, 13.80, 14.70}};
+    CResult* apRows[3][4];
+    int nId = 100;
+    for (int h = 0; h < 3; ++h)
+        for (int i = 0; i < 4; ++i) apRows[h][i] = AddRow(pEvent, 0, nId++, Time(aadTimes[h][i]), h);
+    CResult* pJudged = apRows[0][2];
+    pJudged->m_nJudgePlace = 8;
+    Complete(pEvent, 0);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(pJudged->m_nPlace, 8);
+    struct SCase {
+        int h, i, nHeatPlace, nAdvance;
+    } cases[] = {
+        {0, 0, 1, 2}, {0, 1, 2, 2}, {0, 2, 3, 1}, {0, 3, 4, 0},  // the judged heat
+        {1, 0, 1, 2}, {1, 1, 2, 2}, {1, 2, 3, 1}, {1, 3, 4, 0},
+        {2, 0, 1, 2}, {2, 1, 2, 2}, {2, 2, 3, 0}, {2, 3, 4, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + "/" + std::to_string(c.i));
+        EXPECT_EQ(apRows[c.h][c.i]->m_nHeatPlace, c.nHeatPlace);
+        EXPECT_EQ(apRows[c.h][c.i]->m_nAdvance, c.nAdvance);
+    }
+}
+
 TEST_F(ScoreTest, HeatsQualifyByPlaceAndByTime) {
     CEvent* pEvent = AddEvent(ET_RUNNING, 2);
     Round(pEvent, 1)->m_nQualify = 1;        // one final of 8 lanes
