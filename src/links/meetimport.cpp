@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/recordimage.h"
 #include "core/textutil.h"
@@ -256,7 +257,8 @@ int ImportExportEvent(char** apFields, int nFields, CDatabase* pMeet, CLock* pLo
         event.m_nGender = 2;
     else if (strcasecmp(szGender, "F") == 0 || strcasecmp(szGender, "G") == 0)
         event.m_nGender = 1;
-    event.m_nLanes = std::max(IntField(apFields, nFields, 8), 0);
+    // Held as the editor and the loader hold it: pages loop over the lanes.
+    event.m_nLanes = counts::Hold(IntField(apFields, nFields, 8), 0, counts::kMaxPositions);
 
     const int nScheme = IntField(apFields, nFields, 16);
     int nRounds = 1;

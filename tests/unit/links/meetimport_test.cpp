@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/vocabulary.h"
 
@@ -337,8 +338,9 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Round(Event(db, 4), 1)->m_nQualify, 1);  // a running event's default
              EXPECT_EQ(Event(db, 5)->m_nRounds, 1);             // an unknown scheme
          }},
-        {"relay legs held to 0..8, lanes not below 0, gender letters",
-         sHeader + "E|1|A|4x1||8||b|-3|||||||||40|\nE|2|B|4x1||8||g|8|||||||||-2|\nE|3|C|100||4||X|8\n",
+        {"relay legs held to 0..8, lanes to 0..999, gender letters",
+         sHeader + "E|1|A|4x1||8||b|-3|||||||||40|\nE|2|B|4x1||8||g|8|||||||||-2|\nE|3|C|100||4||X|8\n"
+                   "E|4|D|100||4||b|2000000000\n",
          {},
          [](CDatabase& db) {
              EXPECT_EQ(Event(db, 1)->m_nRelayLegs, 8);
@@ -348,6 +350,8 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Event(db, 2)->m_nGender, 1);
              EXPECT_EQ(Event(db, 3)->m_nGender, 0);
              EXPECT_EQ(Event(db, 1)->m_nNonScoring, 1);
+             EXPECT_EQ(Event(db, 3)->m_nLanes, 8);
+             EXPECT_EQ(Event(db, 4)->m_nLanes, counts::kMaxPositions);
          }},
         {"a relay reads no more legs than its event has",
          sHeader + "E|1|R|4x1||8|||8|||||||||2\n" + sTeam + "\n" + sAthlete +
