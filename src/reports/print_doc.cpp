@@ -169,10 +169,6 @@ CPrintService& GetSystemPrintService() {
 
 std::unique_ptr<CPrintSurface> MakePdfPrintSurface() { return std::make_unique<CPdfPrintSurface>(); }
 
-void ListPrinters(CDataArray<CNoteArray>& aList, CLock* pLock) {
-    for (const std::string& sName : ::ListPrinters()) aList.Add(CNoteArray(sName.c_str()), pLock);
-}
-
 const char* GetPrintFace(const SPrintFont& font) {
     const bool bBold = font.nWeight == kFontBold;
     if (strcasecmp(font.sName.c_str(), "Times New Roman") == 0) return bBold ? "Times-Bold" : "Times-Roman";

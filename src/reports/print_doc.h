@@ -78,9 +78,6 @@ CPrintService& GetSystemPrintService();
 // error is raised as `throw 1`, as the PDF document does.
 std::unique_ptr<CPrintSurface> MakePdfPrintSurface();
 
-// The printers' names, appended to the list in the service's order.
-void ListPrinters(CDataArray<CNoteArray>& aList, CLock* pLock);
-
 constexpr int kHeavyPen = 9;
 constexpr int kLightPen = 3;
 

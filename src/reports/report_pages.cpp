@@ -4,12 +4,14 @@
 #include "reports/report_pages.h"
 
 #include <string>
+#include <vector>
 
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/round.h"
 #include "core/textutil.h"
 #include "pages/operations/pagedata.h"
+#include "platform/printing.h"
 #include "reports/checkin_sheets.h"
 #include "reports/heat_sheets.h"
 #include "reports/meet_program.h"
@@ -53,7 +55,8 @@ const char* ReturnTarget(CWebParams* pArgs) {
     return szReturn != nullptr ? szReturn : "error.html?error=No+return+location+defined.";
 }
 
-void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bPost, CLock* pLock) {
+void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bPost,
+                      const std::vector<std::string>& aPrinters, CLock* pLock) {
     const std::string sUrl = Arg(pArgs, "url");
     const std::string sTitle = HtmlTextEscape(Arg(pArgs, "title"));
     const std::string sDefault = pMeet->m_notePrinter.GetText(pLock);
@@ -84,10 +87,7 @@ void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bo
     pPage->Printf("<h1><font>%s</font></h1>\n", sTitle.c_str());
     pPage->Printf("<form name=\"mainForm\" onsubmit=\"return false;\">\n");
     pPage->Printf("<select name=\"printer\">\n");
-    CDataArray<CNoteArray> aPrinters;
-    ListPrinters(aPrinters, pLock);
-    for (int i = 0; i < aPrinters.GetSize(); i++) {
-        const std::string sName = aPrinters.GetAt(i)->GetText(pLock);
+    for (const std::string& sName : aPrinters) {
         pPage->Printf("<option value=\"%s\"%s>%s</option>\n", HtmlEscape(UrlEncoded(sName.c_str())).c_str(),
                       sName == sDefault ? " selected" : "", HtmlTextEscape(sName).c_str());
     }
@@ -99,9 +99,12 @@ void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bo
 }
 
 const char* PrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bPost) {
-    CLock lock(nullptr, -1);
     if (pArgs->Get("url") == nullptr) return "/error.html?error=URL+is+required.";
-    WritePrinterList(pPage, pArgs, pMeet, bPost, &lock);
+    // The print service is asked before the meet lock is taken: a slow or
+    // silent service holds up no other page.
+    const std::vector<std::string> aPrinters = ListPrinters();
+    CLock lock(nullptr, -1);
+    WritePrinterList(pPage, pArgs, pMeet, bPost, aPrinters, &lock);
     return nullptr;
 }
 

@@ -11,7 +11,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer, redirect_target
+from harness import LorvaneServer, redirect_target, wait_until
 from printservice import PrintService, SilentService
 from test_pdfsheets import FIELD, RUNNING, sheet_meet
 
@@ -246,6 +246,23 @@ class SilentPrintServiceTest(SheetServerTest):
         self.assertIn('Number of copies', answers[paths[0]][0].text)
         self.assertEqual(redirect_target(answers[paths[1]][0].text), 'events.html')
         self.assertIn('Heat Sheets', self.srv.get('/events.html', timeout=5).text)
+
+    def test_printer_choice_waits_without_holding_up_meet_pages(self):
+        held = len(self.cups.held)
+        answers = []
+        worker = threading.Thread(target=lambda: answers.append(
+            self.srv.get('/PrinterList.html?url=heatsheet.html&title=T', timeout=30)))
+        worker.start()
+        try:
+            # The choice page is now waiting on the service.
+            self.assertTrue(wait_until(lambda: len(self.cups.held) > held))
+            start = time.monotonic()
+            r = self.srv.get('/events.html', timeout=10)
+            self.assertEqual(r.status, 200)
+            self.assertLess(time.monotonic() - start, 2.0)
+        finally:
+            worker.join(30)
+        self.assertIn('<select name="printer">\n</select>', answers[0].text)
 
 
 if __name__ == '__main__':
