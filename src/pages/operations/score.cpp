@@ -394,6 +394,10 @@ int CountRelayTablePlaces(const CMeet& meet) {
     return 150;
 }
 
+// The advancement note of a round whose tie at the last qualifying place
+// puts more through than the next round holds.
+constexpr char kTieAtTheLineNote[] = "Tie at the last qualifying place: referee to draw.";
+
 // Flags the qualifiers of a round before the last and writes its
 // advancement note.
 void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CDataArray<CResult*>& aList,
@@ -435,22 +439,39 @@ void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, 
         }
         CopyBounded(pRound->m_szAdvanceNote, szNote);
     }
+    const int nRoom = nCount;
     if (nCount > aList.GetSize()) nCount = aList.GetSize();
 
+    // Place qualifiers: a tie at the last place of a heat puts both through,
+    // and each extra one takes a place from those by mark or time.
+    int nByPlace = 0;
     if (k > 0)
         for (int i = 0; i < aList.GetSize(); ++i) {
             CResult* pRow = *aList.GetAt(i);
-            if (pRow->m_nHeatPlace >= 1 && pRow->m_nHeatPlace <= k) pRow->m_nAdvance = 2;
+            if (pRow->m_nHeatPlace >= 1 && pRow->m_nHeatPlace <= k) {
+                pRow->m_nAdvance = 2;
+                ++nByPlace;
+            }
         }
+    const int nWanted = k > 0 ? std::max(0, std::min(nByMark, nRoom - nByPlace)) : nByMark;
+    // By mark or time, in the round's order; rows tied (the same place, the
+    // stored thousandths compared) with the last one to go through all go
+    // through too: none is dropped for its athlete id.
     int nGiven = 0;
-    for (int i = 0; i < nCount && nGiven < nByMark; ++i) {
+    int nLastPlace = -1;
+    for (int i = 0; i < aList.GetSize(); ++i) {
         CResult* pRow = *aList.GetAt(i);
         if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) break;
-        if (pRow->m_nAdvance == 0) {
-            pRow->m_nAdvance = 1;
-            ++nGiven;
-        }
+        if (nGiven >= nWanted && pRow->m_nPlace != nLastPlace) break;
+        if (pRow->m_nAdvance != 0) continue;
+        if (nGiven >= nWanted && nGiven == 0) break;
+        pRow->m_nAdvance = 1;
+        ++nGiven;
+        nLastPlace = pRow->m_nPlace;
     }
+    // More than the next round holds: the referee decides the tie by draw.
+    if (szByPlace && nByPlace + nGiven > nRoom && (pEvent->m_nType & (ET_RUNNING | ET_RELAY)))
+        CopyBounded(pRound->m_szAdvanceNote, kTieAtTheLineNote);
 }
 
 // One row that scores for its team.
