@@ -295,6 +295,9 @@ public:
     CDataArray<CTeam*> GetSortedTeams(CDataArray<CTeam*>::Comparator pCompare, void* pContext, CLock* pLock);
     void GetSortedAthletes(CDataArray<CAthlete*>& aOut, CDataArray<CAthlete*>::Comparator pCompare,
                            void* pContext, CLock* pLock);
+    // Every athlete by last name, then first name, ignoring case, then id:
+    // the order CompareAthleteByName gives, with each name folded once.
+    void GetAthletesByName(CDataArray<CAthlete*>& aOut, CLock* pLock);
     CDataArray<CAthlete*> GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,
                                             CLock* pLock);
     void GetSortedDivisions(CDataArray<CDivision*>& aOut, CDataArray<CDivision*>::Comparator pCompare,

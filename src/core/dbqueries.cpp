@@ -3,6 +3,7 @@
 // lists and event round names.
 #include <strings.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,44 @@ void CDatabase::GetSortedAthletes(CDataArray<CAthlete*>& aOut, CDataArray<CAthle
                                   void* pContext, CLock* pLock) {
     CLock lock(pLock, -1);
     CollectSorted(this, m_aAthletes, &CDatabase::GetAthlete, aOut, pCompare, pContext, &lock);
+}
+
+namespace {
+
+// An athlete with its names folded as strcasecmp folds them, so comparing
+// the folded texts bytewise gives strcasecmp's order.
+struct SAthleteNameKey {
+    std::string sLast;
+    std::string sFirst;
+    CAthlete* pAthlete = nullptr;
+};
+
+std::string FoldCase(const char* sz) {
+    std::string s(sz);
+    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int CompareNameKeys(const SAthleteNameKey* a, const SAthleteNameKey* b, void*, CLock*) {
+    if (int n = a->sLast.compare(b->sLast)) return n < 0 ? -1 : 1;
+    if (int n = a->sFirst.compare(b->sFirst)) return n < 0 ? -1 : 1;
+    return (a->pAthlete->m_nId > b->pAthlete->m_nId) - (a->pAthlete->m_nId < b->pAthlete->m_nId);
+}
+
+}  // namespace
+
+void CDatabase::GetAthletesByName(CDataArray<CAthlete*>& aOut, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDataArray<CAthlete*> aAll;
+    CollectSorted(this, m_aAthletes, &CDatabase::GetAthlete, aAll, nullptr, nullptr, &lock);
+    CDataArray<SAthleteNameKey> aKeys;
+    for (int i = 0; i < aAll.GetSize(); ++i) {
+        CAthlete* p = *aAll.GetAt(i);
+        aKeys.Add(SAthleteNameKey{FoldCase(p->m_szLastName), FoldCase(p->m_szFirstName), p}, &lock);
+    }
+    aKeys.Sort(CompareNameKeys, nullptr, &lock);
+    aOut.RemoveAll(&lock);
+    for (int i = 0; i < aKeys.GetSize(); ++i) aOut.Add(aKeys.GetAt(i)->pAthlete, &lock);
 }
 
 CDataArray<CAthlete*> CDatabase::GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,

@@ -76,6 +76,24 @@ class RegistrationFeedsTest(MeetTestCase):
                                     "{iDivisionId: 40,sDivisionName: 'U &#49;&#50;'},"
                                     "{iDivisionId: 41,sDivisionName: '%s'}" % ('&#39;' * 300))
 
+    def test_athlete_list_is_kept_until_the_meet_changes(self):
+        self.open(feeds_meet())
+        first = self.srv.get('/AthleteList.html?ft=12').text
+        self.assertEqual(self.srv.get('/AthleteList.html?ft=12').text, first)
+        # Name order ignoring case, Latin-1 last names by their bytes.
+        rows = [first.index('AddAthlete("%s"' % n) for n in
+                ('\\x3C/script>, Al', "O\\'Neil, Pat", 'Young, Zed', '\\xC5ngstr\\xF6m, Zo\\xEB')]
+        self.assertEqual(rows, sorted(rows))
+        # The arguments are part of what is kept.
+        picked = self.srv.get('/AthleteList.html?ft=12&fa=31').text
+        self.assertIn('document.getElementById("AthleteText").value = "Young, Zed";', picked)
+        self.assertNotIn('value = "Young, Zed";', first)
+        # An edit shows at once on the kept page and its variant.
+        self.srv.get('/AthleteList2.html')
+        self.srv.post('/EditAthlete.html', 'id=-1&fname=New&lname=Kid&gender=1&team=12')
+        self.assertIn('AddAthlete("Kid, New", "SM2", "0", 51,', self.srv.get('/AthleteList.html?ft=12').text)
+        self.assertIn('<td>Kid</td><td>New</td>', self.srv.get('/AthleteList2.html').text)
+
     def test_feeds_of_an_empty_meet(self):
         meet = feeds_meet()
         meet.update(teams=[], athletes=[], divisions=[])

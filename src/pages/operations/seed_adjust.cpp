@@ -684,7 +684,8 @@ const char* OnGetAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
             WriteCandidate(pPage, pTeam->m_nId, pTeam->m_szName, pTeam->m_szAbbrev, "");
         }
     } else {
-        CDataArray<CAthlete*> aAthletes = pMeet->GetSortedAthletes(CompareAthleteByName, pMeet, &lock);
+        CDataArray<CAthlete*> aAthletes;
+        pMeet->GetAthletesByName(aAthletes, &lock);
         for (int i = 0; i < aAthletes.GetSize(); ++i) {
             const CAthlete* pAthlete = *aAthletes.GetAt(i);
             if (pEvent->m_nGender != 3 && pAthlete->m_nGender != pEvent->m_nGender) continue;

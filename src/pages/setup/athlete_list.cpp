@@ -9,6 +9,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -613,10 +614,10 @@ LoadFeed("RegDivisions.json", "DivisionTemplate", "divisionTbl", function() { Pa
 )JS";
 
 // The list page or its variant, under the meet lock.
-void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bVariant) {
-    CLock lock(nullptr, -1);
+void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bVariant, CLock* pLock) {
+    CLock lock(pLock, -1);
     CDataArray<CAthlete*> aAthletes;
-    pMeet->GetSortedAthletes(aAthletes, CompareAthleteByName, pMeet, &lock);
+    pMeet->GetAthletesByName(aAthletes, &lock);
     pMeet->RecountEntries(&lock);
     CDataArray<CTeam*> aTeams;
     pMeet->GetSortedTeams(aTeams, CompareTeamByName, pMeet, &lock);
@@ -669,16 +670,28 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     pPage->Printf("</script>\n</body>\n</html>\n");
 }
 
+// The list page or its variant, kept between requests.  Writing it stores
+// nothing but the entry counts, which report their changes.
+const char* AnswerAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
+                                  bool bVariant) {
+    CLock lock;
+    return GetPageCache().Answer(
+        lock, PageCacheKey(szPage, pArgs, pMeet), pPage,
+        [&] {
+            WriteAthleteListPage(pPage, pArgs, pMeet, bVariant, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
+}
+
 }  // namespace
 
 const char* OnGetAthleteList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    WriteAthleteListPage(pPage, pArgs, pMeet, false);
-    return nullptr;
+    return AnswerAthleteListPage(pPage, pArgs, pMeet, "/AthleteList.html", false);
 }
 
 const char* OnGetAthleteList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    WriteAthleteListPage(pPage, pArgs, pMeet, true);
-    return nullptr;
+    return AnswerAthleteListPage(pPage, pArgs, pMeet, "/AthleteList2.html", true);
 }
 
 const char* OnGetAthleteListNew(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

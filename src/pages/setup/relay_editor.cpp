@@ -142,7 +142,8 @@ const char* WriteEditRelayTeamPage(CDatabase* pMeet, CWebBuffer* pPage, const CR
         "size=\"10\" value=\"%s\" /></div></td></tr>\n",
         HtmlEscape(team.m_entry.m_markSeed.Format(szMark, kMarkTime, 0)).c_str());
 
-    CDataArray<CAthlete*> aAll = pMeet->GetSortedAthletes(CompareAthleteByName, nullptr, &lock);
+    CDataArray<CAthlete*> aAll;
+    pMeet->GetAthletesByName(aAll, &lock);
     CDataArray<CAthlete*> aCandidates;
     for (int i = 0; i < aAll.GetSize(); ++i)
         if (IsCandidate(pMeet, *pEvent, team, **aAll.GetAt(i))) aCandidates.Add(*aAll.GetAt(i), &lock);

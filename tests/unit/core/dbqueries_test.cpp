@@ -347,3 +347,20 @@ TEST_F(DbQueries, EventNameIsCutToItsBuffer) {
 }
 
 }  // namespace
+
+// The name list folds each name once; its order must be the comparator's,
+// with case, accented bytes, empty names, a last name that is a prefix of
+// another and namesakes told apart by id.
+TEST_F(DbQueries, AthletesByNameFollowTheNameComparator) {
+    const char* names[][2] = {
+        {"smith", "Ann"}, {"Smith", "ann"}, {"SMITH", "Bob"}, {"Smithe", "A"},  {"", "Zed"},
+        {"O'Brien", "Pat"}, {"o'brien", "pat"}, {"\xc3\x96zil", "Mesut"}, {"Ozil", "M"}, {"_x", "y"},
+        {"Smith", ""},    {"[a", "b"},       {"Abe", "Lincoln"}, {"abe", "lincoln"}, {"ABE", "LINCOLN"}};
+    for (auto& n : names) AddAthlete(n[1], n[0]);
+    CDataArray<CAthlete*> aExpected;
+    m_db.GetSortedAthletes(aExpected, CompareAthleteByName, &m_db, &m_lock);
+    CDataArray<CAthlete*> aGot;
+    m_db.GetAthletesByName(aGot, &m_lock);
+    ASSERT_EQ(aGot.GetSize(), static_cast<int>(std::size(names)));
+    for (int i = 0; i < aGot.GetSize(); ++i) EXPECT_EQ(*aGot.GetAt(i), *aExpected.GetAt(i)) << i;
+}
