@@ -260,6 +260,7 @@ def write_round(w, rd):
     img = Image(2288)
     img.i32(24, rd.get('status', 0)).date(28, rd.get('start', (0,) * 6)).text(52, 8, rd.get('part', ''))
     img.i32(76, rd.get('id', 0)).i32(108, rd.get('qual', 0)).i32(220, rd.get('part_type', 0))
+    img.i32(188, rd.get('qual_place', 0))
     img.i32(240, rd.get('attempts', 0)).date(196, rd.get('printed', (0,) * 6))
     img.text(124, 64, rd.get('advance_note', '')).raw(236, bytes([rd.get('part_wind', 0)]))
     w.raw(img.b[:tag_round(w.version)])
