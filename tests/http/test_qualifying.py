@@ -32,7 +32,7 @@ def heats_meet():
 
 class QualifyingTest(MeetTestCase):
     def test_judges_place_and_tie_at_the_line(self):
-        self.open(heats_meet())
+        folder = self.open(heats_meet())
         ids = [10 + k for k in range(12)]
         finals = ['%.2ft' % t for heat in TIMES for t in heat]
         body = 'eventid=%d&roundid=0&fields=0&ids=[%s]&final=[%s]' % (
@@ -55,6 +55,16 @@ class QualifyingTest(MeetTestCase):
         self.assertEqual(page.count('align="left">q</td>'), 3)
         self.assertIn('referee', page)
 
+        # The seeding page says so, and the final stays one final of nine.
+        self.assertIn("referee's decision", self.srv.get('/SeedEvent.html?eventid=%d&roundid=1' % HURDLES).text)
+        through = [aid for aid, flag in flags.items() if flag]
+        r = self.srv.post('/SeedEvent.html', 'eventid=%d&roundid=1&to=3&break=[%s]&athleteids=[%s]' % (
+            HURDLES, ','.join('0' * len(through)), ','.join('%d' % a for a in through)))
+        self.assertEqual(r.text, 'OK')
+        event = [e for e in self.saved_meet(folder)['events'] if e['id'] == HURDLES][0]
+        final = event['rounds'][1]['rows']
+        self.assertEqual(sorted(row['athlete'] for row in final), sorted(through))
+        self.assertEqual({row['heat'] for row in final}, {0})
 
 if __name__ == '__main__':
     unittest.main()

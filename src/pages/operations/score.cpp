@@ -384,6 +384,12 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
 
 // --- Round scoring ---------------------------------------------------------
 
+// The advancement note of a round whose tie at the last qualifying place
+// puts more through than the next round holds.
+constexpr char kTieAtTheLineNote[] = "Tie at the last qualifying place: referee to draw.";
+
+bool HasTieAtTheLine(const CRound& round) { return strcmp(round.m_szAdvanceNote, kTieAtTheLineNote) == 0; }
+
 namespace {
 
 // The scored places of the relay table: its leading non-zero entries, all
@@ -393,10 +399,6 @@ int CountRelayTablePlaces(const CMeet& meet) {
         if (meet.GetRelayPlacePoints(i) == 0.0f) return i;
     return 150;
 }
-
-// The advancement note of a round whose tie at the last qualifying place
-// puts more through than the next round holds.
-constexpr char kTieAtTheLineNote[] = "Tie at the last qualifying place: referee to draw.";
 
 // Flags the qualifiers of a round before the last and writes its
 // advancement note.

@@ -28,6 +28,11 @@ struct SCompareResultsCtx {
     bool m_bByHeat;      // order by heat, then heat place, before everything else
 };
 
+// Whether the round's scoring found a tie at its last qualifying place that
+// puts more through than the next round holds (the referee decides it by
+// draw; seeding keeps the next round's heats as set).
+bool HasTieAtTheLine(const CRound& round);
+
 // --- Placing and tie-breaks ------------------------------------------------
 
 // Order of result rows (pContext is an SCompareResultsCtx): negative when a

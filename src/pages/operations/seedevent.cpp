@@ -10,6 +10,7 @@
 #include "core/mark.h"
 #include "core/vocabulary.h"
 #include "pages/operations/pagedata.h"
+#include "pages/operations/score.h"
 #include "pages/operations/seed.h"
 #include "web/appservices.h"
 #include "web/escape.h"
@@ -493,6 +494,10 @@ const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     pPage->Printf(" ");
     WriteHelpIcon(pPage, "Seed Event");
     pPage->Printf("</h2>\n");
+    if (const CRound* pBefore = nRound > 0 ? pEvent->GetRound(nRound - 1, &lock) : nullptr;
+        pBefore && HasTieAtTheLine(*pBefore))
+        pPage->Printf("<p class=\"seedWarning\">A tie at the last qualifying place of the round before needs the "
+                      "referee's decision (a draw): every tied athlete is listed here.</p>\n");
     WriteSettingsForm(pPage, pEvent, pRound, nRound);
     WriteCompetitors(pPage, pMeet, aList, &lock);
 
