@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/memory.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -55,6 +56,9 @@ void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bG
 }
 
 void CPageCache::Clear() {
+    // After dropping many kept bytes the allocator would hold on to them;
+    // they go back to the system once the meet lock is released.
+    if (m_nBytes >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);
     m_mapAnswers.clear();
     m_nBytes = 0;
 }

@@ -39,6 +39,8 @@ public:
     // Bounds on what is kept; storing beyond them first drops everything.
     static constexpr size_t kMaxBytes = 64u << 20;
     static constexpr size_t kMaxAnswers = 512;
+    // Dropping at least this many kept bytes hands free memory back.
+    static constexpr size_t kTrimAfterBytes = 8u << 20;
 
     CPageCache() = default;
     CPageCache(const CPageCache&) = delete;
