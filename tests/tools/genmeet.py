@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes a whole meet of real size for tests and benchmarks, built on lvm.py.
 
-    genmeet.py SIZE SEED FOLDER     write FOLDER/MeetData.LVM
-                                    (SIZE is "small" or "large")
+    genmeet.py SIZE SEED FOLDER [--scale K]
+                                    write FOLDER/MeetData.LVM
+                                    (SIZE is "small" or "large"; K times
+                                    the teams and athletes, default 1)
 
 small: 8 teams, 200 athletes, 12 events.
 large: 60 teams, 3,000 athletes (4-6 entries each), 90 events: sprints and
@@ -79,10 +81,11 @@ def seed_mark(rng, unit, code):
     return (int(base * rng.uniform(0.7, 1.1)), 1)
 
 
-def make_meet(size, seed):
+def make_meet(size, seed, scale=1):
     rng = random.Random(seed)
     ids = Ids()
     nteams, nathletes = (8, 200) if size == 'small' else (60, 3000)
+    nteams, nathletes = nteams * scale, nathletes * scale
 
     divisions = [{'id': ids.next(), 'name': 'Varsity', 'min': 0, 'max': 99},
                  {'id': ids.next(), 'name': 'JV', 'min': 0, 'max': 99},
@@ -242,8 +245,8 @@ def seed_and_score(rng, ev, competitors, team_scores):
         rd['mark_lists'] = [[(0, 0)] * 3]
 
 
-def write(size, seed, folder):
-    data = lvm.write_meet(make_meet(size, seed), lvm.WRITTEN_VERSION)[0]
+def write(size, seed, folder, scale=1):
+    data = lvm.write_meet(make_meet(size, seed, scale), lvm.WRITTEN_VERSION)[0]
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'MeetData.LVM'), 'wb') as f:
         f.write(data)
@@ -251,8 +254,12 @@ def write(size, seed, folder):
 
 
 def main(argv):
+    scale = 1
+    if len(argv) == 6 and argv[4] == '--scale' and argv[5].isdigit() and 1 <= int(argv[5]) <= 64:
+        scale = int(argv[5])
+        argv = argv[:4]
     if len(argv) == 4 and argv[1] in ('small', 'large'):
-        data = write(argv[1], int(argv[2]), argv[3])
+        data = write(argv[1], int(argv[2]), argv[3], scale)
         print('%s: %d bytes' % (os.path.join(argv[3], 'MeetData.LVM'), len(data)))
         return 0
     sys.stderr.write(__doc__)
