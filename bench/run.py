@@ -7,7 +7,8 @@ reference, printed as one table.
                                 does not run (make bench-smoke, in CI)
     run.py BUILD_DIR --only static,slow
                                 only the named groups of cases: inprocess,
-                                static, pages, idle, slow, save, leak
+                                static, pages, idle, slow, save, leak,
+                                growth
 
 In process (BUILD_DIR/bin/lorvane_bench, Google Benchmark): marks, placing
 and scoring the largest round, team standings, saving and loading the large
@@ -32,6 +33,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'http'))
@@ -44,7 +46,7 @@ from harness import LorvaneServer, free_port  # noqa: E402
 SEED = 7
 
 
-GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak')
+GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth')
 
 
 class Options:
@@ -538,6 +540,56 @@ def check_errors(m):
             print('note: %s had %d socket errors or bad answers' % (name, figures['errors']))
 
 
+def growth(build, tmp, opts, rows):
+    """Costs that must grow no faster than the meet: the large meet and the
+    same generator with 2x and 4x the teams and athletes (smoke: 1x only)."""
+    scales = (1,) if opts.smoke else (1, 2, 4)
+    reps = 3 if opts.smoke else 21
+    os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
+    os.environ.setdefault('LORVANE_WEBROOT', os.path.join(build, 'bin', 'WebServer'))
+    costs = {}
+
+    def median_ms(fn, n):
+        times = []
+        for i in range(n):
+            start = time.perf_counter()
+            fn(i)
+            times.append((time.perf_counter() - start) * 1000)
+        return statistics.median(times)
+
+    for scale in scales:
+        folder = os.path.join(tmp, 'scale%d' % scale)
+        genmeet.write('large', SEED, folder, scale)
+        path = os.path.join(folder, 'MeetData.LVM')
+        athlete = lvm.read_meet(open(path, 'rb').read())['athletes'][100]
+        with LorvaneServer() as srv:
+            srv.add_meet('Large', path)
+            start = time.perf_counter()
+            if srv.open_meet('Large').status != 200:
+                raise RuntimeError('the %dx meet did not open' % scale)
+            opened = (time.perf_counter() - start) * 1000
+
+            def edit(i):
+                form = {'id': athlete['id'], 'fname': athlete['first'] + ('x' if i % 2 else ''),
+                        'lname': athlete['last'], 'gender': athlete['gender'], 'team': athlete['team']}
+                if srv.post('/EditAthlete.html', urllib.parse.urlencode(form)).status not in (200, 302):
+                    raise RuntimeError('the athlete edit failed')
+
+            costs[scale] = {
+                'athlete edit POST': median_ms(edit, reps),
+                'GET /OpenMeet.html (first open in the process)': opened,
+                '/AllResults.html': median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i), max(3, reps // 4)),
+                '/AthleteList.html (not kept)': median_ms(lambda i: srv.get('/AthleteList.html?n=%d' % i), reps),
+            }
+    for case in costs[1]:
+        figures = ', '.join('%dx %.1f ms' % (k, costs[k][case]) for k in scales)
+        verdict = ''
+        if 4 in costs:
+            grown = costs[4][case] / costs[1][case] if costs[1][case] else 0
+            verdict = '4x/1x %.1fx (target <= 5x) %s' % (grown, 'met' if grown <= 5 else 'missed')
+        rows.append(('%s as the meet grows' % case, figures, '', verdict))
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
@@ -558,8 +610,10 @@ def main(argv):
         meet_path = os.path.join(tmp, 'MeetData.LVM')
         if opts.runs('inprocess'):
             in_process(build, meet_path, opts, rows)
-        if opts.groups - {'inprocess'}:
+        if opts.groups - {'inprocess', 'growth'}:
             over_http(build, meet_path, opts, rows)
+        if opts.runs('growth'):
+            growth(build, tmp, opts, rows)
     widths = [max(len(r[i]) for r in rows + [('case', 'ours', 'reference', 'ratio')]) for i in range(4)]
     line = '  '.join('%%-%ds' % w for w in widths)
     print(line % ('case', 'ours', 'reference', 'ratio'))
