@@ -357,11 +357,18 @@ int TextToInt(const char* szText) {
 }
 
 std::string CleanText(const char* szText, const char* szFrom, const char* szTo) {
+    // One table lookup per character: the timing files run every name
+    // through here on each change.
+    unsigned char aMap[256];
+    for (int c = 0; c < 256; ++c) aMap[c] = static_cast<unsigned char>(c);
+    for (const char* f = szFrom + strlen(szFrom); f-- != szFrom;)  // the first listed wins
+        aMap[static_cast<unsigned char>(*f)] = static_cast<unsigned char>(szTo[f - szFrom]);
     std::string s;
-    for (const char* p = szText ? szText : ""; *p; ++p) {
+    const char* p = szText ? szText : "";
+    s.reserve(strlen(p));
+    for (; *p; ++p) {
         if (*p == '\r' || *p == '\n') continue;
-        const char* pFound = strchr(szFrom, *p);
-        s += pFound ? szTo[pFound - szFrom] : *p;
+        s += static_cast<char>(aMap[static_cast<unsigned char>(*p)]);
     }
     return s;
 }

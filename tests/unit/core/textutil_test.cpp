@@ -253,3 +253,21 @@ TEST(TextUtil, VersionAndClock) {
 }
 
 }  // namespace
+
+TEST(TextUtil, CleanTextMapsListedCharactersAndDropsLineBreaks) {
+    struct SCase {
+        const char* szText;
+        const char* szFrom;
+        const char* szTo;
+        std::string sWant;
+    } cases[] = {
+        {"O'Brien, \"A&M\"\r\n", ",\"", " '", "O'Brien  'A&M'"},
+        {"\xc5ngstr\xf6m\tx|y", "\t|", "  ", "\xc5ngstr\xf6m x y"},
+        {"a,b", ",,", "12", "a1b"},  // the first listed wins
+        {"", ",", " ", ""},
+        {nullptr, ",", " ", ""},
+        {"plain", "", "", "plain"},
+    };
+    for (const SCase& c : cases) EXPECT_EQ(CleanText(c.szText, c.szFrom, c.szTo), c.sWant) << c.sWant;
+    EXPECT_EQ(CleanText("say \"hi\"", '"', '\''), "say 'hi'");
+}
