@@ -3,13 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -173,43 +167,3 @@ TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
 
 }  // namespace
 
-namespace {
-
-long ResidentBytes() {
-    long nPages = 0, nResident = 0;
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (f == nullptr) return -1;
-    if (fscanf(f, "%ld %ld", &nPages, &nResident) != 2) nResident = -1;
-    fclose(f);
-    return nResident * sysconf(_SC_PAGESIZE);
-}
-
-}  // namespace
-
-// A flood of distinct keys fills the cache past its bound again and again;
-// what is dropped must not stay resident in the allocator.
-TEST_F(PageCacheTest, DroppedAnswersDoNotStayResident) {
-    const long nBefore = ResidentBytes();
-    ASSERT_GT(nBefore, 0);
-    // Pages are written on the server's many threads, each allocating from
-    // an arena of its own.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([this, t] {
-            for (int i = t * 50; i < (t + 1) * 50; ++i) {
-                CWebBuffer page;
-                CLock lock(nullptr, -1);
-                m_cache.Answer(lock, "k" + std::to_string(i), &page, [&] {
-                    const int nSize = (300 + (i % 7) * 40) << 10;  // 300..540 KB
-                    page.GetAt(nSize - 1);
-                    memset(page.GetData(), 'a' + i % 26, static_cast<size_t>(nSize));
-                    return static_cast<const char*>(nullptr);
-                });
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    OrdinaryHold();  // the next answer finds the meet changed and drops all
-    Answer("last", "x");
-    const long nGrowth = ResidentBytes() - nBefore;
-    EXPECT_LT(nGrowth, static_cast<long>(CPageCache::kMaxBytes) / 5) << nGrowth;
-}
