@@ -158,6 +158,8 @@ int CResultsUpload::Start(CDatabase* pMeet, ExportWriter fnExport) {
     Join();
     m_nArgument = reinterpret_cast<intptr_t>(pMeet);
     std::lock_guard<std::mutex> guard(m_mutex);
+    // From the start on, the status is the new job's, never the last one's.
+    if (pMeet != nullptr) m_sStatus = "Checking For Internet Connectivity";
     m_thread = std::thread(&CResultsUpload::ThreadProc, this, pMeet, std::move(fnExport));
     m_nThreadId++;
     return 0;
@@ -180,7 +182,6 @@ void CResultsUpload::ThreadProc(CDatabase* pMeet, ExportWriter fnExport) {
         m_bRunning = false;
         return;
     }
-    SetStatus("Checking For Internet Connectivity");
     SMakerHost web;
     SUploadInfo info;
     CWebBuffer answer;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/database.h"
 #include "links/siteuploads.h"
 
 namespace {
@@ -94,6 +96,14 @@ TEST(UploadJob, StatusAsTheMenuAsksForIt) {
     EXPECT_EQ(job.Start(nullptr, nullptr), 0);
     job.Join();
     EXPECT_FALSE(job.IsRunning());
+    // A new job never shows the last job's status, even for a moment.
+    CDatabase meet;
+    unsetenv("LORVANE_MAKER_HOST");
+    job.SetStatus("Results has been uploaded. (9:05:07)\n");
+    ASSERT_EQ(job.Start(&meet, nullptr), 0);
+    EXPECT_NE(job.GetStatus(true), "Results has been uploaded. (9:05:07)\n");
+    job.Join();
+    EXPECT_EQ(job.GetStatus(true), "Error: Unable to connect to Lorvane Server.");
 }
 
 TEST(UploadMultipart, HeadsAsTheSiteReadsThem) {
