@@ -20,7 +20,7 @@ void RegisterKey(std::unordered_map<int, int>& mapKeys, const T& record) {
 CDatabase* GetOpenMeet() { return g_pOpenMeet.load(); }
 void SetOpenMeet(CDatabase* pDatabase) {
     g_pOpenMeet.store(pDatabase);
-    CLock::NoteMeetChange();  // whatever was kept of another meet is stale
+    CLock::NoteContentChange();  // whatever was kept of another meet is stale
 }
 
 CDatabase::CDatabase() : CMeet(), SDatabaseTail() {

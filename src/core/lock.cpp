@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -10,15 +13,24 @@
 
 namespace {
 
-// The change count (atomic: NoteMeetChange may come from a thread that does
-// not hold the meet lock).  Starts above 0, so a stamp of 0 never matches.
+// The change count and the content count (atomic: NoteMeetChange may come
+// from a thread that does not hold the meet lock).  Both start above 0, so
+// a stamp of 0 never matches.
 std::atomic<uint64_t> g_nChangeCount{1};
-// How deep this thread has taken the recursive mutex, whether its outermost
-// hold was declared read-only, and the lock that took it at depth 1.  Per
-// thread, so a thread that does not hold the mutex never sees another's hold.
+std::atomic<uint64_t> g_nContentCount{1};
+// How deep this thread has nested its hold of the meet lock, whether the
+// hold is shared, whether its outermost hold was declared read-only, and
+// the lock that took it at depth 1.  Per thread, so a thread that does not
+// hold the mutex never sees another's hold.
 thread_local int g_nHoldDepth = 0;
+thread_local bool g_bSharedHold = false;
 thread_local bool g_bReadOnlyHold = false;
 thread_local const CLock* g_pOutermost = nullptr;
+// The retry scopes alive on this thread, whether the innermost is on its
+// exclusive run, and whether its run asked for an exclusive hold.
+thread_local int g_nRetryScopes = 0;
+thread_local bool g_bExclusiveRun = false;
+thread_local bool g_bNeededExclusive = false;
 // The work this thread's hold left for after its release.
 thread_local std::vector<std::function<void()>> g_aAfterRelease;
 
@@ -39,32 +51,66 @@ void RunAfterReleaseWork() {
 
 }  // namespace
 
-void CLock::Acquire(int nTimeoutMs) {
+// Only the outermost lock of a thread takes the mutex; the others join its
+// hold.  A shared request is granted shared only inside a retry scope that
+// is not on its exclusive run: elsewhere nothing could run the work again.
+void CLock::Acquire(int nTimeoutMs, ELockMode eMode) {
+    if (g_nHoldDepth > 0) {
+        ++g_nHoldDepth;
+        m_bLocked = true;
+        return;
+    }
     CMeetMutex& mutex = GetMeetMutex();
-    if (nTimeoutMs < 0) {
+    const bool bShared = eMode == ELockMode::kShared && g_nRetryScopes > 0 && !g_bExclusiveRun;
+    if (bShared) {
+        if (nTimeoutMs < 0) {
+            mutex.lock_shared();
+            m_bLocked = true;
+        } else {
+            m_bLocked = mutex.try_lock_shared_for(std::chrono::milliseconds(nTimeoutMs));
+        }
+    } else if (nTimeoutMs < 0) {
         mutex.lock();
         m_bLocked = true;
     } else {
         m_bLocked = mutex.try_lock_for(std::chrono::milliseconds(nTimeoutMs));
     }
-    if (m_bLocked && g_nHoldDepth++ == 0) {
-        g_bReadOnlyHold = false;
+    if (m_bLocked) {
+        g_nHoldDepth = 1;
+        g_bSharedHold = bShared;
+        g_bReadOnlyHold = bShared;
         g_pOutermost = this;
     }
 }
 
 // Only a lock that acquired the mutex itself releases it: a lock on an
 // outer lock never does, and one whose wait timed out holds nothing.  The
-// end of a hold that was not declared read-only moves the change count.
+// end of a hold that was not declared read-only moves both counts.
 void CLock::Release() {
-    const bool bOutermost = --g_nHoldDepth == 0;
-    if (bOutermost) {
-        if (!g_bReadOnlyHold) NoteMeetChange();
-        g_bReadOnlyHold = false;
-        g_pOutermost = nullptr;
+    if (--g_nHoldDepth > 0) return;
+    if (!g_bReadOnlyHold) {
+        g_nContentCount.fetch_add(1, std::memory_order_relaxed);
+        NoteMeetChange();
     }
-    GetMeetMutex().unlock();
-    if (bOutermost) RunAfterReleaseWork();
+    const bool bShared = g_bSharedHold;
+#if defined(LORVANE_LOCK_CHECKS)
+    // A shared hold that needed an exclusive one ends by the exception
+    // unwinding it.  Ending normally means something caught the exception
+    // and went on reading stale values (the retry scope still runs the work
+    // again, so builds without the check answer correctly, only later).
+    if (bShared && g_bNeededExclusive && std::uncaught_exceptions() == 0) {
+        std::fputs("meet lock: a shared hold went on after it needed an exclusive one\n", stderr);
+        std::abort();
+    }
+#endif
+    g_bSharedHold = false;
+    g_bReadOnlyHold = false;
+    g_pOutermost = nullptr;
+    if (bShared)
+        GetMeetMutex().unlock_shared();
+    else
+        GetMeetMutex().unlock();
+    RunAfterReleaseWork();
 }
 
 void CLock::RunAfterRelease(std::function<void()> fn) {
@@ -80,6 +126,40 @@ void CLock::DeclareReadOnly() {
 
 bool CLock::InReadOnlyHold() { return g_bReadOnlyHold; }
 
+bool CLock::HeldByThisThread() { return g_nHoldDepth > 0; }
+
+bool CLock::InSharedHold() { return g_nHoldDepth > 0 && g_bSharedHold; }
+
+void CLock::RequireExclusive() {
+    if (!InSharedHold()) return;
+    // A shared hold exists only inside a retry scope, which catches this
+    // and runs the work again exclusively.
+    g_bNeededExclusive = true;
+    throw CNeedExclusiveHold();
+}
+
 uint64_t CLock::MeetChangeCount() { return g_nChangeCount.load(std::memory_order_relaxed); }
 
 void CLock::NoteMeetChange() { g_nChangeCount.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t CLock::MeetContentCount() { return g_nContentCount.load(std::memory_order_relaxed); }
+
+void CLock::NoteContentChange() {
+    g_nContentCount.fetch_add(1, std::memory_order_relaxed);
+    NoteMeetChange();
+}
+
+CSharedRetryScope::CSharedRetryScope(bool bExclusiveRun)
+    : m_bOuterExclusiveRun(g_bExclusiveRun), m_bOuterNeeded(g_bNeededExclusive) {
+    ++g_nRetryScopes;
+    g_bExclusiveRun = bExclusiveRun;
+    g_bNeededExclusive = false;
+}
+
+CSharedRetryScope::~CSharedRetryScope() {
+    --g_nRetryScopes;
+    g_bExclusiveRun = m_bOuterExclusiveRun;
+    g_bNeededExclusive = m_bOuterNeeded;
+}
+
+bool CSharedRetryScope::NeededExclusive() const { return g_bNeededExclusive; }

@@ -15,10 +15,38 @@
 // between requests is stamped with the count and used again only in a
 // read-only hold whose count still equals the stamp: no writer has to
 // remember anything, since every change is made under some hold.
+//
+// Shared holds: a page that only reads may take the lock shared, so pages
+// run side by side while a change waits for them and then runs alone.  A
+// shared hold stores nothing.  Values that reading derives and keeps
+// (places, points, entry counts) are stamped with the content count, which
+// moves only when a change ends; a reader finding one stale calls
+// RequireExclusive, which abandons the shared hold by throwing
+// CNeedExclusiveHold, and the work is run again from the start with the
+// lock taken exclusively (RunSharedOrRetry; the dispatcher does this for
+// every page).  So after a change the first page that needs a derived value
+// makes it once, and later pages only read it.  A shared hold is only ever
+// given inside such a retry scope; elsewhere a shared request takes the
+// lock exclusively.  A hold never changes mode: a lock built while the
+// thread holds the meet lock joins that hold, whatever mode it asks for.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
+
+enum class ELockMode {
+    kExclusive,  // a change: alone
+    kShared,     // only reading: side by side with other readers
+};
+
+// Thrown in a shared hold that needs an exclusive one; caught by the retry
+// scope around the work (RunSharedOrRetry).
+struct CNeedExclusiveHold : std::exception {
+    const char* what() const noexcept override { return "the meet lock is needed exclusively"; }
+};
 
 class CLock {
 public:
@@ -26,11 +54,14 @@ public:
     // milliseconds (-1 = without limit) and is locked when it got it.
     // With an outer lock: does not wait and copies the outer lock's state.
     // (The outer-lock path is inline: every data operation takes it.)
-    explicit CLock(CLock* pOuter = nullptr, int nTimeoutMs = -1) : m_pOuter(pOuter), m_bLocked(false) {
+    // eMode is what the hold is for; it counts only for the lock that takes
+    // the mutex (see above).
+    explicit CLock(CLock* pOuter = nullptr, int nTimeoutMs = -1, ELockMode eMode = ELockMode::kExclusive)
+        : m_pOuter(pOuter), m_bLocked(false) {
         if (m_pOuter)
             m_bLocked = m_pOuter->m_bLocked;
         else
-            Acquire(nTimeoutMs);
+            Acquire(nTimeoutMs, eMode);
     }
     // Releases the mutex only when this lock acquired it.
     ~CLock() {
@@ -46,13 +77,28 @@ public:
     // that report their own changes.  Only the lock that took the meet mutex
     // first (not a nested or outer-built one) can declare; others are ignored.
     void DeclareReadOnly();
-    // True while this thread holds the meet lock in a read-only hold.
+    // True while this thread holds the meet lock in a read-only hold (a
+    // shared hold is one).
     static bool InReadOnlyHold();
+    // True while this thread holds the meet lock, in either mode.
+    static bool HeldByThisThread();
+    // True while this thread holds the meet lock shared.
+    static bool InSharedHold();
+    // Before storing a derived value: in a shared hold, throws
+    // CNeedExclusiveHold (the retry scope runs the work again exclusively);
+    // otherwise returns.
+    static void RequireExclusive();
     // The change count; read under the meet lock.
     static uint64_t MeetChangeCount();
     // Moves the change count: a derived value stored in a read-only hold
-    // changed, or the meet was replaced.
+    // changed.
     static void NoteMeetChange();
+    // The content count: moves when a hold that was not read-only ends, and
+    // through NoteContentChange; derived values are stamped with it.  Read
+    // under the meet lock.
+    static uint64_t MeetContentCount();
+    // Moves both counts: the meet was replaced, or a round was made.
+    static void NoteContentChange();
 
     // Runs fn on this thread once its hold of the meet lock ends, after the
     // mutex is released (at once when it holds none); several run in the
@@ -61,9 +107,54 @@ public:
     static void RunAfterRelease(std::function<void()> fn);
 
 private:
-    void Acquire(int nTimeoutMs);
+    friend class CSharedRetryScope;
+    void Acquire(int nTimeoutMs, ELockMode eMode);
     void Release();
 
     CLock* m_pOuter;
     bool m_bLocked;
 };
+
+// Marks this thread's work as able to run again with the lock exclusive:
+// while one is alive, shared requests are granted shared, unless the scope
+// is on its exclusive run.  Used by RunSharedOrRetry.
+class CSharedRetryScope {
+public:
+    explicit CSharedRetryScope(bool bExclusiveRun);
+    ~CSharedRetryScope();
+    CSharedRetryScope(const CSharedRetryScope&) = delete;
+    CSharedRetryScope& operator=(const CSharedRetryScope&) = delete;
+    // Whether the run asked for an exclusive hold (RequireExclusive threw),
+    // also when something caught the exception on its way out.
+    bool NeededExclusive() const;
+
+private:
+    bool m_bOuterExclusiveRun;
+    bool m_bOuterNeeded;
+};
+
+// Runs fn() (which takes the meet lock itself, asking for kShared); when
+// its shared hold needed an exclusive one, runs it once more with every
+// shared request made exclusive.  fnBeforeRetry() undoes what the first run
+// left (such as page text).  Called without holding the meet lock; nested
+// in a hold, fn() just runs in it.
+template <class Fn, class Undo>
+auto RunSharedOrRetry(Fn&& fn, Undo&& fnBeforeRetry) {
+    if (CLock::HeldByThisThread()) return fn();
+    {
+        CSharedRetryScope scope(false);
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                if (!scope.NeededExclusive()) return;
+            } else {
+                auto result = fn();
+                if (!scope.NeededExclusive()) return result;
+            }
+        } catch (const CNeedExclusiveHold&) {
+        }
+    }
+    fnBeforeRetry();
+    CSharedRetryScope exclusive(true);
+    return fn();
+}

@@ -331,7 +331,7 @@ constexpr const char kAnnouncerHead[] =
 }  // namespace
 
 const char* OnGetAnnouncer(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey("/Announcer.html", pArgs, pDb), pPage,
         [&] {
@@ -349,7 +349,7 @@ const char* OnGetAnnouncer(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb)
 }
 
 const char* OnGetAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     const char* szScoreBoard = GetApp().GetSettings().m_bEnableScoreBoard ? "board" : "";
     return GetPageCache().Answer(lock, PageCacheKey("/AnnouncerEventView.html", pArgs, pDb, szScoreBoard), pPage,
                                  [&] { return WriteAnnouncerEventView(pPage, pArgs, pDb, &lock); });

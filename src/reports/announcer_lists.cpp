@@ -194,7 +194,7 @@ void WriteResultsList(CWebBuffer* pPage, CDatabase* pDb, CLock* pLock) {
 }  // namespace
 
 const char* OnGetAnnouncerResultsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     // It only reads (a round made on first use reports itself).
     return GetPageCache().Answer(
         lock, PageCacheKey("/AnnouncerResultsList.html", pArgs, pDb), pPage,

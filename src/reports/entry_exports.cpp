@@ -58,7 +58,7 @@ void ForEachExportRound(CDatabase* pDb, CLock* pLock, Visit visit) {
 
 template <class Write>
 const char* AnswerExport(const char* szPath, CWebParams* pArgs, CWebBuffer* pPage, CDatabase* pDb, Write write) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey(szPath, pArgs, pDb), pPage, [&] {
         write(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);

@@ -259,7 +259,7 @@ void WriteFullResults(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
 }
 
 const char* OnGetFullResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/FullResults.txt", pArgs, pDb), pPage, [&] {
         WriteFullResults(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);

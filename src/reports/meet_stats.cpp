@@ -131,7 +131,7 @@ void WriteTopAthletes(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
 }
 
 const char* OnGetTopAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey("/TopAthlete.html", pArgs, pMeet), pPage,
         [&] {
@@ -144,7 +144,7 @@ const char* OnGetTopAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 }
 
 const char* OnGetScoreBreakdown(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey("/ScoreBreakdown.html", pArgs, pMeet), pPage,
         [&] {

@@ -38,7 +38,7 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const int nEventId = IntArg(pArgs, "eventid", 0);
     const int nRound = IntArg(pArgs, "roundid", 0);
     if (nEventId < 1 || nRound < 0) return "Error.html?error=Event+Not+Found.";
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/PdfHeatSheet.pdf", pArgs, pMeet), pPage, [&] {
         // A library error is thrown out of here as `throw 1`; the document
         // frees itself and the lock is released while it unwinds.

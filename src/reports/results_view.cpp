@@ -350,7 +350,7 @@ void WriteAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock
 }  // namespace
 
 const char* OnGetAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/AllResults.html", pArgs, pDb), pPage, [&] {
         WriteAllResults(pPage, pArgs, pDb, &lock);
         return static_cast<const char*>(nullptr);

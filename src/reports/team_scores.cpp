@@ -94,7 +94,7 @@ int WriteTeamScoreTables(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
 }
 
 const char* OnGetViewTeamResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/ViewTeamResults.html", pArgs, pDb), pPage, [&] {
         pPage->Printf(
             "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"

@@ -200,7 +200,7 @@ void WriteTFRRSExport(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
 }
 
 const char* OnGetTFRRS(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/TFRRS.csv", pArgs, pDb), pPage, [&] {
         WriteTFRRSExport(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);

@@ -173,7 +173,7 @@ const char* WriteXmlResults(CDatabase* pDb, CWebBuffer* pPage, CWebParams* pArgs
 }  // namespace
 
 const char* OnGetXmlResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/xmlResults.xml", pArgs, pDb), pPage,
                                  [&] { return WriteXmlResults(pDb, pPage, pArgs, &lock); });
 }

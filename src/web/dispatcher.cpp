@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/lock.h"
 #include "web/httpclient.h"
 #include "web/image.h"
 #include "web/responses.h"
@@ -65,10 +66,13 @@ void CutQuery(std::string& sPath, CWebParams& args) {
 }
 
 // Calls a handler; an exception out of it answers the critical-error page.
+// A page that read in a shared hold and found it needed the meet lock
+// exclusively is written again from the start, with an exclusive hold.
 bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, Socket s,
                  std::string& sResult, bool& bHasResult) {
     try {
-        const char* szResult = pHandler(pPage, pArgs, pMeet);
+        const char* szResult = RunSharedOrRetry([&] { return pHandler(pPage, pArgs, pMeet); },
+                                                [&] { pPage->Clear(false); });
         bHasResult = szResult != nullptr;
         if (bHasResult) sResult = szResult;
         return true;

@@ -21,8 +21,9 @@ bool CPageCache::Usable(const CWebBuffer* pPage) const {
 bool CPageCache::IsGzipWord(const char* szResult) { return strcasecmp(szResult, kGzipAnswer) == 0; }
 
 bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult) {
+    std::lock_guard<std::mutex> guard(m_mutex);
     if (m_nStamp != CLock::MeetChangeCount()) {
-        Clear();
+        ClearKept();
         return false;
     }
     auto it = m_mapAnswers.find(sKey);
@@ -37,15 +38,16 @@ bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** 
 }
 
 void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip) {
+    std::lock_guard<std::mutex> guard(m_mutex);
     const uint64_t nNow = CLock::MeetChangeCount();
     if (m_nStamp != nNow) {
-        Clear();
+        ClearKept();
         m_nStamp = nNow;
     }
     const size_t nSize = static_cast<size_t>(pPage->GetLength());
     if (nSize > kMaxBytes) return;
     if (m_nBytes + nSize > kMaxBytes || m_mapAnswers.size() >= kMaxAnswers) {
-        Clear();
+        ClearKept();
         m_nStamp = nNow;
     }
     SAnswer& answer = m_mapAnswers[sKey];
@@ -56,6 +58,11 @@ void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bG
 }
 
 void CPageCache::Clear() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    ClearKept();
+}
+
+void CPageCache::ClearKept() {
     // After dropping many kept bytes the allocator would hold on to them;
     // they go back to the system once the meet lock is released.
     if (m_nBytes >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);

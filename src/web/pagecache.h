@@ -15,10 +15,15 @@
 // first use) says so (EPageWriting::kReportsItsChanges): its writing moves
 // the count only when something changed, so the answers of several such
 // pages are kept side by side.
+//
+// Pages written in a shared hold of the meet lock store nothing in the meet
+// (see CLock), so they leave the count alone; several may answer at once,
+// and the cache's own mutex guards what it keeps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -32,6 +37,9 @@ class CWebParams;
 enum class EPageWriting {
     kMayStoreValues,     // may store places, points and the like: moves the count
     kReportsItsChanges,  // every value it stores moves the count when it changes
+    kOnlyReads,          // stores nothing; the derived values it reads are kept
+                         // current through CLock::RequireExclusive: written in
+                         // a shared hold
 };
 
 class CPageCache {
@@ -60,6 +68,9 @@ public:
         const bool bUsable = Usable(pPage);
         const char* szKept = nullptr;
         if (bUsable && Serve(sKey, pPage, &szKept)) return szKept;
+        // Kept answers are handed out in a shared hold; a page that may
+        // store while it is written is written in an exclusive one.
+        if (eWriting != EPageWriting::kOnlyReads) CLock::RequireExclusive();
         const char* szResult;
         {
             SMoveCountAfterWriting written{eWriting == EPageWriting::kMayStoreValues};
@@ -71,7 +82,10 @@ public:
 
     // Drops every kept answer.
     void Clear();
-    int GetAnswerCount() const { return static_cast<int>(m_mapAnswers.size()); }
+    int GetAnswerCount() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return static_cast<int>(m_mapAnswers.size());
+    }
 
 private:
     // Moves the change count when the writing ends, also when it throws.
@@ -87,15 +101,18 @@ private:
     };
     static bool IsGzipWord(const char* szResult);
     bool Usable(const CWebBuffer* pPage) const;
+    void ClearKept();  // Clear with m_mutex held
     bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult);
     void Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip);
 
+    mutable std::mutex m_mutex;  // guards everything below
     uint64_t m_nStamp = 0;  // the change count the kept answers were written at
     size_t m_nBytes = 0;
     std::unordered_map<std::string, SAnswer> m_mapAnswers;
 };
 
-// The one cache of the program's pages.  Used only under the meet lock.
+// The one cache of the program's pages.  Used only under the meet lock (in
+// either mode).
 CPageCache& GetPageCache();
 
 // A key naming a page, the meet and every argument of the request, in order;

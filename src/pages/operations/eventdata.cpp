@@ -246,7 +246,7 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 }  // namespace
 
 const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     // The answer shows the time of day to the minute: it is part of the key.
     char szNow[kDateTextSize];
     CDateTime::Now().Format(kDateClock | kDateShort, szNow);

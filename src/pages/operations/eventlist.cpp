@@ -50,7 +50,7 @@ const char* WriteEventList(CWebBuffer* pPage, CDatabase* pMeet, CLock* pLock) {
 }  // namespace
 
 const char* OnGetEventList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     // Stores nothing but round status words, which report their changes.
     return GetPageCache().Answer(
         lock, PageCacheKey("/EventList.json", pArgs, pMeet), pPage, [&] { return WriteEventList(pPage, pMeet, &lock); },

@@ -420,7 +420,7 @@ void WriteEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, boo
 // changes.
 const char* AnswerEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
                              bool bSharedStyle) {
-    CLock lock;
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey(szPage, pArgs, pMeet), pPage,
         [&] {

@@ -674,7 +674,7 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
 // nothing but the entry counts, which report their changes.
 const char* AnswerAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
                                   bool bVariant) {
-    CLock lock;
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey(szPage, pArgs, pMeet), pPage,
         [&] {

@@ -65,7 +65,7 @@ namespace {
 // key (a page's cache-busting argument would only fill the cache).
 const char* AnswerFeed(const char* szPath, CWebBuffer* pPage, CDatabase* pMeet,
                        void (*write)(CDatabase*, CWebBuffer*, CLock*)) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(
         lock, PageCacheKey(szPath, nullptr, pMeet), pPage,
         [&] {

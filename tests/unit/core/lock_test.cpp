@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -187,4 +188,145 @@ TEST(LockAfterRelease, RunsWhenTheOutermostHoldEndsInOrder) {
         EXPECT_EQ(aRan.size(), 1u);
     }
     EXPECT_EQ(aRan, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// --- Shared holds -------------------------------------------------------------
+
+namespace {
+
+// Runs fn on another thread inside a retry scope with a shared hold, as a
+// page does, and returns what it returned.
+template <class Fn>
+auto OnReaderThread(Fn fn) {
+    return std::async(std::launch::async, [fn] {
+        return RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                return fn();
+            },
+            [] {});
+    });
+}
+
+}  // namespace
+
+// Readers hold the lock side by side; a change waits for them, and readers
+// that come while a change waits wait behind it.
+TEST(LockShared, ReadersShareAndWritersWaitForThem) {
+    std::promise<void> releaseFirst;
+    std::shared_future<void> release = releaseFirst.get_future().share();
+    std::promise<void> firstIn;
+    auto first = OnReaderThread([&] {
+        EXPECT_TRUE(CLock::InSharedHold());
+        EXPECT_TRUE(CLock::InReadOnlyHold());
+        firstIn.set_value();
+        release.wait();
+        return 1;
+    });
+    firstIn.get_future().wait();
+    // A second reader gets in while the first holds it; a change cannot.
+    EXPECT_EQ(OnReaderThread([] { return CLock::InSharedHold() ? 2 : -2; }).get(), 2);
+    EXPECT_FALSE(std::async(std::launch::async, [] { return CLock(nullptr, 20).IsLocked(); }).get());
+
+    std::atomic<int> nOrder{0}, nWriterAt{0}, nReaderAt{0};
+    auto writer = std::async(std::launch::async, [&] {
+        CLock lock(nullptr, -1);
+        nWriterAt = ++nOrder;
+    });
+    // Once the change waits, no new reader gets the mutex.
+    for (;;) {
+        CMeetMutex& m = GetMeetMutex();
+        if (!m.try_lock_shared_for(std::chrono::milliseconds(0))) break;
+        m.unlock_shared();
+        std::this_thread::yield();
+    }
+    auto late = OnReaderThread([&] {
+        nReaderAt = ++nOrder;
+        return 0;
+    });
+    EXPECT_EQ(nOrder.load(), 0);
+    releaseFirst.set_value();
+    first.get();
+    writer.get();
+    late.get();
+    EXPECT_EQ(nWriterAt.load(), 1);
+    EXPECT_EQ(nReaderAt.load(), 2);
+}
+
+// A shared request outside a retry scope holds exclusively (nothing could
+// run its work again); a lock built inside a hold joins it in its mode.
+TEST(LockShared, SharedOnlyInsideARetryScopeAndNestedLocksJoin) {
+    {
+        CLock lock(nullptr, -1, ELockMode::kShared);
+        EXPECT_FALSE(CLock::InSharedHold());
+        EXPECT_FALSE(FreeForOtherThreads());
+    }
+    RunSharedOrRetry(
+        [] {
+            CLock lock(nullptr, -1, ELockMode::kShared);
+            EXPECT_TRUE(CLock::InSharedHold());
+            {
+                CLock nested;  // asks for exclusive, joins the shared hold
+                EXPECT_TRUE(nested.IsLocked());
+                EXPECT_TRUE(CLock::InSharedHold());
+            }
+            EXPECT_TRUE(CLock::InSharedHold());
+        },
+        [] {});
+    EXPECT_FALSE(CLock::HeldByThisThread());
+    EXPECT_TRUE(FreeForOtherThreads());
+}
+
+// A shared run that needs the lock exclusively is abandoned and run again
+// with an exclusive hold; the undo step runs between.  Catching the
+// exception inside does not save the shared run.
+TEST(LockShared, NeedingExclusiveRunsTheWorkAgainExclusively) {
+    struct SCase {
+        const char* szName;
+        bool bSwallow;
+    };
+    for (const SCase& c : {SCase{"thrown", false}, SCase{"caught inside", true}}) {
+        std::vector<std::string> aSteps;
+        const int nResult = RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                aSteps.push_back(CLock::InSharedHold() ? "shared" : "exclusive");
+                if (c.bSwallow) {
+                    try {
+                        CLock::RequireExclusive();
+                    } catch (const CNeedExclusiveHold&) {
+                        return -1;  // leaves the hold normally
+                    }
+                } else {
+                    CLock::RequireExclusive();
+                }
+                return 7;
+            },
+            [&] { aSteps.push_back("undo"); });
+        EXPECT_EQ(nResult, 7) << c.szName;
+        EXPECT_EQ(aSteps, (std::vector<std::string>{"shared", "undo", "exclusive"})) << c.szName;
+        EXPECT_FALSE(CLock::HeldByThisThread());
+    }
+}
+
+// Derived values are stamped with the content count: it moves when a
+// change ends, and stays through read-only and shared holds, also when
+// derived values move the change count.
+TEST(LockShared, ContentCountMovesOnlyWithChanges) {
+    uint64_t n = CLock::MeetContentCount();
+    {
+        CLock lock;
+        lock.DeclareReadOnly();
+        CLock::NoteMeetChange();
+    }
+    EXPECT_EQ(CLock::MeetContentCount(), n);
+    RunSharedOrRetry([] { CLock lock(nullptr, -1, ELockMode::kShared); }, [] {});
+    EXPECT_EQ(CLock::MeetContentCount(), n);
+    { CLock change; }
+    EXPECT_GT(CLock::MeetContentCount(), n);
+    n = CLock::MeetContentCount();
+    const uint64_t nChanges = CLock::MeetChangeCount();
+    CLock::NoteContentChange();
+    EXPECT_GT(CLock::MeetContentCount(), n);
+    EXPECT_GT(CLock::MeetChangeCount(), nChanges);
 }
