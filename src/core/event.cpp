@@ -78,7 +78,8 @@ CRound* CEvent::GetRound(int nIndex, CLock* pLock) {
     if (nIndex < 0 || nIndex >= m_nRounds) return nullptr;
     if (CRound* pRound = m_aRounds.GetAt(nIndex)) return pRound;  // made already: nothing to grow
     CLock lock(pLock, -1);
-    CLock::NoteMeetChange();  // a round made here is a change even in a read-only hold
+    CLock::RequireExclusive();   // a shared hold makes nothing: run again exclusively
+    CLock::NoteContentChange();  // a round made here is a change even in a read-only hold
     return m_aRounds.ElementAt(nIndex, &lock);
 }
 

@@ -66,18 +66,23 @@ void CLynxInterface::UnshareFolder() { RunProgram({"net", "usershare", "delete",
 void CLynxInterface::ThreadProc() {
     m_bThreadRunning = true;
     while (m_bRun.load()) {
-        {
-            // Never wait for the meet: a busy meet costs this pass only.
-            CLock lock(nullptr, kLockTryMs);
-            if (lock.IsLocked()) {
+        // Never wait for the meet: a busy meet costs this pass only.  The
+        // pass looks in a shared hold, so pages go on meanwhile; when it
+        // finds a result file to read it runs again with the meet alone.
+        const bool bLocked = RunSharedOrRetry(
+            [this] {
+                CLock lock(nullptr, kLockTryMs, ELockMode::kShared);
+                if (!lock.IsLocked()) return false;
                 // A pass that only looked changed nothing: the pages kept
                 // between requests survive it.
                 if (!RunPass(&lock, true)) lock.DeclareReadOnly();
-                ++m_nPasses;
-            }
-            else
-                ++m_nSkipped;
-        }
+                return true;
+            },
+            [] {});
+        if (bLocked)
+            ++m_nPasses;
+        else
+            ++m_nSkipped;
         for (int i = 0; i < kPassIntervalMs / 10 && m_bRun.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -139,7 +144,10 @@ bool CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
                 struct stat st{};
                 if (stat(sPath.c_str(), &st) != 0) continue;
                 CRound* pRound = pEvent->GetRound(r, pLock);
-                if (pRound && h >= pRound->m_aHeats.GetSize()) bChanged = true;  // the heat's record is made
+                if (pRound && h >= pRound->m_aHeats.GetSize()) {
+                    CLock::RequireExclusive();
+                    bChanged = true;  // the heat's record is made
+                }
                 CHeat* pHeat = pRound ? pRound->m_aHeats.ElementAt(h, pLock) : nullptr;
                 if (!pHeat) continue;
                 const uint64_t nSec = static_cast<uint64_t>(st.st_mtim.tv_sec);
@@ -159,6 +167,7 @@ bool CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
                     m_mapSeen[key] = now;
                     continue;
                 }
+                CLock::RequireExclusive();  // before the erase: the exclusive run sees it too
                 if (bSeen) m_mapSeen.erase(seen);
                 const bool bEagleEye = m_pbEagleEye && *m_pbEagleEye;
                 bChanged = true;

@@ -29,6 +29,25 @@ TEST(LynxLinkTest, WatcherSkipsPassesWhileTheMeetIsBusy) {
     EXPECT_EQ(link.GetPassCount(), 2);
 }
 
+// Pages that only read hold the meet shared: the watcher looks meanwhile.
+TEST(LynxLinkTest, WatcherLooksWhilePagesRead) {
+    bool bEagleEye = false;
+    CLynxInterface link(nullptr, &bEagleEye);
+    for (int i = 0; i < 300 && link.GetPassCount() < 1; ++i) std::this_thread::sleep_for(10ms);
+    std::thread reader([&link] {
+        RunSharedOrRetry(
+            [&link] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                ASSERT_TRUE(CLock::InSharedHold());
+                for (int i = 0; i < 300 && link.GetPassCount() < 2; ++i) std::this_thread::sleep_for(10ms);
+            },
+            [] {});
+    });
+    reader.join();
+    EXPECT_GE(link.GetPassCount(), 2);
+    EXPECT_EQ(link.GetSkippedCount(), 0);
+}
+
 TEST(LynxLinkTest, StopWhileHoldingTheMeetLockReturnsPromptly) {
     bool bEagleEye = false;
     auto link = std::make_unique<CLynxInterface>(nullptr, &bEagleEye);
