@@ -131,7 +131,9 @@ void WriteAnnouncerEventButtons(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock)
     }
 }
 
-const char* OnGetAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+namespace {
+
+void WriteAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, bool bScoreBoard, CLock* pLock) {
     pPage->Printf(
         "<html>\n<head>\n<title>Lorvane Track & Field - Announcer View</title>\n"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n"
@@ -145,10 +147,9 @@ const char* OnGetAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         "<script type=\"text/javascript\" src=\"ViewResults.js\"></script>\n"
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
         "<script type=\"text/javascript\">\n");
-    pPage->Printf("%s%s%s", kOldPageScript, GetApp().GetSettings().m_bEnableScoreBoard ? kSendRoundButton : "",
-                  kOldPageScriptEnd);
+    pPage->Printf("%s%s%s", kOldPageScript, bScoreBoard ? kSendRoundButton : "", kOldPageScriptEnd);
     pPage->Printf("</script>\n</head>\n<body style=\"margin: 0px;\">\n");
-    WriteMeetHeader(pPage, pArgs, pDb);
+    WriteMeetHeader(pPage, pArgs, pDb, pLock);
     pPage->Printf(
         "<div class=\"listView\">\n<table width=\"100%%\"><tr><td>"
         "<input type=\"button\" value=\"Teams\" onclick=\"SwitchTeams()\">"
@@ -158,7 +159,21 @@ const char* OnGetAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         "<div class=\"bodyView\">\n<div id=\"divBody\"></div>\n</div>\n"
         "<script type=\"text/javascript\">\nSwitchResults();\n</script>\n"
         "</body>\n</html>\n");
-    return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetAnnouncerOld(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Whether the scoreboard is on decides the round's send button.
+    const bool bScoreBoard = GetApp().GetSettings().m_bEnableScoreBoard;
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AnnouncerOld.html", pArgs, pDb, bScoreBoard ? "board" : ""), pPage,
+        [&] {
+            WriteAnnouncerOld(pPage, pArgs, pDb, bScoreBoard, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kOnlyReads);
 }
 
 namespace {
@@ -205,8 +220,10 @@ const char* OnGetAnnouncerResultsList(CWebBuffer* pPage, CWebParams* pArgs, CDat
         EPageWriting::kReportsItsChanges);
 }
 
-const char* OnGetAnnouncerTeamsList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+namespace {
+
+void WriteTeamsList(CWebBuffer* pPage, CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock);
     std::vector<const CTeam*> apTeams;
     for (int i = 0; i < pDb->m_aTeams.GetSize(); ++i) apTeams.push_back(pDb->m_aTeams.GetAt(i));
     std::stable_sort(apTeams.begin(), apTeams.end(),
@@ -220,15 +237,33 @@ const char* OnGetAnnouncerTeamsList(CWebBuffer* pPage, CWebParams* /*pArgs*/, CD
                       "onclick=\"ViewTeam(%d)\"></td></tr>\n",
                       HtmlEscape(pTeam->m_szName).c_str(), pTeam->m_nId);
     pPage->Printf("</table>\n");
-    return nullptr;
 }
 
-const char* OnGetAnnouncerEventList2(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
-    pPage->Printf("<html>\n<head>\n<title>Lorvane Track & Field</title>\n</head>\n<body>\n<table><tr><td>\n");
-    WriteAnnouncerEventButtons(pDb, pPage, &lock);
-    pPage->Printf("</td></tr></table>\n</body>\n</html>\n");
-    return nullptr;
+}  // namespace
+
+const char* OnGetAnnouncerTeamsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AnnouncerTeamsList.html", pArgs, pDb), pPage,
+        [&] {
+            WriteTeamsList(pPage, pDb, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kOnlyReads);
+}
+
+const char* OnGetAnnouncerEventList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AnnouncerEventList2.html", pArgs, pDb), pPage,
+        [&] {
+            pPage->Printf("<html>\n<head>\n<title>Lorvane Track & Field</title>\n</head>\n<body>\n<table><tr><td>\n");
+            WriteAnnouncerEventButtons(pDb, pPage, &lock);
+            pPage->Printf("</td></tr></table>\n</body>\n</html>\n");
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
 }
 
 const char* OnGetAnnouncerAthletesList(CWebBuffer* pPage, CWebParams*, CDatabase*) {

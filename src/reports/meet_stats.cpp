@@ -75,18 +75,28 @@ SMeetStats CountMeetStats(CDatabase* pMeet, CLock* pLock) {
 }
 
 const char* OnGetStats(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    pPage->Printf("%s", kPageHead);
-    WriteMeetHeader(pPage, pArgs, pMeet, &lock);
-    const SMeetStats stats = CountMeetStats(pMeet, &lock);
-    // The entries added reach the meet file.
-    if (stats.m_nEntriesAdded > 0) GetApp().SetModified();
-    pPage->Printf("\n<h2>Stats</h2><br />\n\nRegistered: %d<br />\nScratched: %d<br />\nParticipants: %d<br />\n"
-                  "<br />\nEntries: %d<br />\nEntries /w Results: %d<br />\n\n",
-                  stats.m_nRegistered, stats.m_nScratched, stats.m_nParticipants, stats.m_nEntries,
-                  stats.m_nEntriesWithResults);
-    pPage->Printf("%s", kPageEnd);
-    return nullptr;
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/Stats.html", pArgs, pMeet), pPage,
+        [&] {
+            pPage->Printf("%s", kPageHead);
+            WriteMeetHeader(pPage, pArgs, pMeet, &lock);
+            const SMeetStats stats = CountMeetStats(pMeet, &lock);
+            // The entries added reach the meet file, and they are a change
+            // of the meet: what was kept or derived before them is stale.
+            if (stats.m_nEntriesAdded > 0) {
+                GetApp().SetModified();
+                CLock::NoteContentChange();
+            }
+            pPage->Printf(
+                "\n<h2>Stats</h2><br />\n\nRegistered: %d<br />\nScratched: %d<br />\nParticipants: %d<br />\n"
+                "<br />\nEntries: %d<br />\nEntries /w Results: %d<br />\n\n",
+                stats.m_nRegistered, stats.m_nScratched, stats.m_nParticipants, stats.m_nEntries,
+                stats.m_nEntriesWithResults);
+            pPage->Printf("%s", kPageEnd);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
 }
 
 float* FindOrAddAthletePoints(int nAthleteId, CDataArray<SAthletePoints>& aList, CLock* pLock) {

@@ -7,6 +7,7 @@
 #include "reports/team_scores.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -34,8 +35,10 @@ std::vector<int> CombinedStandingPlaces(const std::vector<SCombinedEntry>& aEntr
     return anPlaces;
 }
 
-const char* OnGetMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock);
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     if (!pDb->GetEvent(nEventId, &lock)) return kEventNotFound;
 
@@ -73,4 +76,13 @@ const char* OnGetMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     WriteTeamScoresHtml(pPage, pArgs, pDb);
     pPage->Printf("</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing totals the standings and scores the teams.
+    return GetPageCache().Answer(lock, PageCacheKey("/MultiResults.html", pArgs, pDb), pPage,
+                                 [&] { return WriteMultiResults(pPage, pArgs, pDb, &lock); });
 }

@@ -208,8 +208,10 @@ int WriteEventResultsHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) 
     return 0;
 }
 
-const char* OnGetResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteResultsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock);
     const char* szEvent = pArgs->Get("eventid");
     const int nEventId = !szEvent ? 0 : strcasecmp(szEvent, "teamresults") == 0 ? -1 : TextToInt(szEvent);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
@@ -291,8 +293,8 @@ const char* OnGetResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     return nullptr;
 }
 
-const char* OnGetViewNormalResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    CLock lock(nullptr, -1);
+const char* WriteViewResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock);
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     if (!FindRound(pDb, nEventId, nRound, &lock)) return kEventNotFound;
@@ -310,8 +312,30 @@ const char* OnGetViewNormalResults(CWebBuffer* pPage, CWebParams* pArgs, CDataba
     return nullptr;
 }
 
+// The round's results with the team scores, kept between requests; writing
+// places and scores the round.
+const char* AnswerViewResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, const char* szPage) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(lock, PageCacheKey(szPage, pArgs, pDb), pPage,
+                                 [&] { return WriteViewResults(pPage, pArgs, pDb, &lock); });
+}
+
+}  // namespace
+
+const char* OnGetResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/Results.html", pArgs, pDb), pPage,
+        [&] { return WriteResultsPage(pPage, pArgs, pDb, &lock); }, EPageWriting::kReportsItsChanges);
+}
+
+const char* OnGetViewNormalResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
+    return AnswerViewResults(pPage, pArgs, pDb, "/ViewNormalResults.html");
+}
+
 const char* OnGetViewResultsold(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
-    return OnGetViewNormalResults(pPage, pArgs, pDb);
+    return AnswerViewResults(pPage, pArgs, pDb, "/ViewResultsold.html");
 }
 
 namespace {

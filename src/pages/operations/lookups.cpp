@@ -1,6 +1,9 @@
 // The lookup endpoints of page scripts.  Their answers carry stored names
 // and go out as plain text: the calling scripts escape them where they put
 // them, and a browser sent to one of them shows the text, never runs it.
+// Each is a lookup by id, cheaper than building a page-cache key: those that
+// only read take the meet lock shared and answer side by side.  A seed mark's
+// lookup fills in its row's owner, so it takes the lock alone.
 #include "pages/operations/lookups.h"
 
 #include "core/database.h"
@@ -25,7 +28,7 @@ void WriteTeamAbbrevOf(CWebBuffer* pPage, CDatabase* pMeet, const TRecord* pReco
 }  // namespace
 
 const char* OnGetGetAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     const CAthlete* pAthlete = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
     if (pAthlete)
         pPage->Printf("%s %s", pAthlete->m_szFirstName, pAthlete->m_szLastName);
@@ -46,13 +49,13 @@ const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 }
 
 const char* OnGetGetAthleteTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     WriteTeamAbbrevOf(pPage, pMeet, pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock), &lock);
     return kPlainTextAnswer;
 }
 
 const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     const int nRelayTeamId = GetIntArg(pArgs, "rteamid", 0);
     if (nRelayTeamId < 0) {
         const CTeam* pTeam = FindCompetitorTeam(pMeet, NegatedId(nRelayTeamId), &lock);
@@ -64,7 +67,7 @@ const char* OnGetGetRelayTeamAbb(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
 }
 
 const char* OnGetGetRelayTeamName(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     const int nRelayTeamId = GetIntArg(pArgs, "rteamid", 0);
     if (nRelayTeamId < 0) {
         const int nTeamId = NegatedId(nRelayTeamId);

@@ -11,6 +11,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -252,8 +253,10 @@ const char* OnGetUnSeedEvent(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase
 
 // ---- Scratch pad -----------------------------------------------------------
 
-const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return kNoEvent;
     const int nEventId = pEvent->m_nId;
@@ -294,6 +297,16 @@ const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     WriteCancelButton(pPage, nEventId);
     pPage->Printf("</form>\n</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/ScratchList.html", pArgs, pMeet), pPage,
+        [&] { return WriteScratchList(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }
 
 const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -9,6 +9,7 @@
 #include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "web/escape.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -129,8 +130,10 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
     pPage->Printf("]}");
 }
 
-const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nScoringType = pMeet->m_nScoringType;
     if (nScoringType == 0) return nullptr;
     const bool bByGender = nScoringType == 1 || nScoringType == 3;
@@ -202,4 +205,13 @@ const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
             break;
     }
     return kDivisionRequired;
+}
+
+}  // namespace
+
+const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing scores the teams.
+    return GetPageCache().Answer(lock, PageCacheKey("/GetTeamScores.json", pArgs, pMeet), pPage,
+                                 [&] { return WriteTeamScoresAnswer(pPage, pArgs, pMeet, &lock); });
 }

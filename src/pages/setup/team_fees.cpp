@@ -15,6 +15,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -116,10 +117,16 @@ const char* OnPostTeamCostSetup(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet
     return "/events.html";
 }
 
-const char* OnGetCosts(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    WriteTeamFeeReport(pMeet, pPage, &lock);
-    return nullptr;
+const char* OnGetCosts(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/Costs.html", pArgs, pMeet), pPage,
+        [&] {
+            WriteTeamFeeReport(pMeet, pPage, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
 }
 
 void WriteTeamFeeReport(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {

@@ -8,6 +8,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -95,8 +96,10 @@ int WriteTeamRelayColumns(CDatabase* pMeet, CWebBuffer* pPage, int nTeamId, CLoc
     return nColumns;
 }
 
-const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteTeamRelaysPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nTeamId = GetIntArg(pArgs, "teamid", 0);
     const CTeam* pTeam = nTeamId > 0 ? pMeet->GetTeam(nTeamId, &lock) : nullptr;
     if (!pTeam) return "Error.html?error=Unable+to+find+Team";
@@ -124,4 +127,14 @@ const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     WriteTeamRelayColumns(pMeet, pPage, nTeamId, &lock);
     pPage->Printf("</tr>\n</table>\n</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // It only reads (a round made on first use reports itself).
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/TeamRelays.html", pArgs, pMeet), pPage,
+        [&] { return WriteTeamRelaysPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }

@@ -1,0 +1,190 @@
+"""Read-only pages answered from the page cache: the announcer's lists, the
+results views, the team scores, the stats, the relay and fee reports, the
+scratch pad.  The second request of a page gives the same bytes; a change
+the page shows (a result entered, an athlete or team renamed with quotes and
+ampersands, an event renamed, a setting changed) shows on the very next
+request, and no kept page differs afterwards from the page written anew."""
+import html
+import json
+import unittest
+
+from harness import redirect_target
+from meetcase import MeetTestCase
+
+RACE, RELAY = 5, 6
+SMITH, LEE = 20, 21
+ALPINE, AGGIES = 1, 2
+RELAY_TEAM = 10
+DAY = (2026, 5, 2, 0, 0, 0)
+ODD_NAME = 'O\'Brien & "A&M"'
+
+
+def kept_meet():
+    relay_entry = {'event': RELAY, 'seed': (0, 0), 'owner': RELAY_TEAM, 'relay': RELAY_TEAM}
+    return {
+        'name': 'Kept Pages Open', 'first_day': DAY, 'last_day': DAY, 'age_date': DAY, 'maxid': 30,
+        'round_counter': 3, 'scoring_type': 1,
+        'events': [
+            {'id': RACE, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
+             'wind': 1, 'rounds': [{'id': 1, 'status': 1,
+                                    'rows': [{'athlete': SMITH, 'heat': 1, 'lane': 3,
+                                              'entry': {'event': RACE, 'seed': (0, 0)}},
+                                             {'athlete': LEE, 'heat': 1, 'lane': 4,
+                                              'entry': {'event': RACE, 'seed': (0, 0)}}]}]},
+            {'id': RELAY, 'name': '4x100 Relay', 'code': '4x100', 'gender': 2, 'type': 8, 'nrounds': 1,
+             'legs': 4, 'rounds': [{'id': 2, 'status': 1,
+                                    'rows': [{'relay': RELAY_TEAM, 'heat': 1, 'lane': 4, 'entry': relay_entry}]}]},
+        ],
+        'teams': [{'id': 0, 'name': 'Unattached', 'abbr': 'UNAT'},
+                  {'id': ALPINE, 'name': 'Alpine', 'abbr': 'ALP'},
+                  {'id': AGGIES, 'name': 'A&M', 'abbr': 'A&M'}],
+        'athletes': [{'id': SMITH, 'gender': 2, 'first': 'John', 'last': 'Smith', 'team': ALPINE, 'bib': '41',
+                      'entries': [{'event': RACE, 'seed': (0, 0), 'owner': SMITH}]},
+                     {'id': LEE, 'gender': 2, 'first': 'Sam', 'last': 'Lee', 'team': AGGIES, 'bib': '42',
+                      'entries': [{'event': RACE, 'seed': (0, 0), 'owner': LEE}]}],
+        'relays': [{'id': RELAY_TEAM, 'team': ALPINE, 'event': RELAY, 'members': [SMITH] + [0] * 31,
+                    'letter': 'A', 'round': 0, 'entry': relay_entry}],
+    }
+
+
+# Every page converted, with the arguments officials use.
+PAGES = [
+    '/AnnouncerOld.html',
+    '/AnnouncerTeamsList.html',
+    '/AnnouncerEventList2.html',
+    '/Results.html?eventid=%d&roundid=0' % RACE,
+    '/Results.html?eventid=teamresults',
+    '/ViewNormalResults.html?eventid=%d&roundid=0' % RACE,
+    '/ViewResultsold.html?eventid=%d&roundid=0' % RACE,
+    '/GetTeamScores.json',
+    '/GetTeamScores.json?eventid=%d' % RACE,
+    '/Stats.html',
+    '/MultiResults.html?eventid=%d' % RACE,
+    '/TeamRelays.html?teamid=%d' % ALPINE,
+    '/TeamRelays.html?teamid=%d' % AGGIES,
+    '/Costs.html',
+    '/ScratchList.html?eventid=%d' % RACE,
+    '/ScratchList.html?eventid=%d&order=seed' % RACE,
+]
+
+
+def shows_html(text, name):
+    """The HTML page shows the stored name, escaped."""
+    return name in html.unescape(text) and name not in text
+
+
+class KeptPagesTest(MeetTestCase):
+    def get(self, path):
+        r = self.srv.get(path)
+        self.assertEqual(r.status, 200, path)
+        return r.body
+
+    def all_pages(self):
+        return {path: self.get(path) for path in PAGES}
+
+    # The changes, each made by the page an official uses.
+    def enter_results(self):
+        r = self.srv.post('/enterresults.html', 'eventid=%d&roundid=0&fields=0&ids=[%d,%d,]&final=[10.31t,10.52t,]'
+                          '&finalwind=[1.0w,,]&dq=[f,f,]' % (RACE, SMITH, LEE))
+        self.assertEqual(r.text, 'OK')
+
+    def rename_athlete(self):
+        # "listed" names no event: the athlete's entries stay as they are.
+        r = self.srv.post('/EditAthlete.html', 'id=%d&fname=Zed&lname=O%%27Brien+%%26+%%22A%%26M%%22&listed=0' % SMITH)
+        self.assertIsNotNone(redirect_target(r.text), r.text)
+
+    def rename_team(self):
+        r = self.srv.post('/EditTeam.html', 'id=%d&name=Aggies+%%26+%%22Co%%22&abb=AGC' % AGGIES)
+        self.assertIsNotNone(redirect_target(r.text), r.text)
+
+    def rename_event(self):
+        r = self.srv.post('/EditEvent.html', 'eventid=%d&name=Dash+%%26+Dart&code=100&gender=2&type=4&lanes=8'
+                          '&rounds=1' % RACE)
+        self.assertEqual(r.status, 200)
+
+    def enable_scoreboard(self):
+        r = self.srv.post('/ScoreBoardSetup.html', 'enable=on&ip=127.0.0.1&port=9&lines=8&page=1')
+        self.assertEqual(redirect_target(r.text), '/SetupMeet.html')
+
+    def disable_scoreboard(self):
+        self.srv.post('/ScoreBoardSetup.html', 'ip=127.0.0.1&port=9&lines=8&page=1')
+
+    def set_fees(self):
+        r = self.srv.post('/TeamCostSetup.html', 'athlete=7.25&indi=1.50&min=20')
+        self.assertEqual(redirect_target(r.text), '/events.html')
+
+    def scratch(self):
+        r = self.srv.post('/ScratchList.html', 'eventid=%d&athId%d=on' % (RACE, LEE))
+        self.assertEqual(r.status, 200)
+
+    def test_changes_show_at_once_and_nothing_kept_is_stale(self):
+        race_view = '/ViewNormalResults.html?eventid=%d&roundid=0' % RACE
+        old_view = '/ViewResultsold.html?eventid=%d&roundid=0' % RACE
+        scratch_pad = '/ScratchList.html?eventid=%d' % RACE
+
+        def team_points(body):
+            return {row['sTeamName']: row['sTeamScore'] for row in json.loads(body)['aScores']}
+
+        # (change, undo, {page: check of its answer after the change})
+        cases = [
+            (self.enter_results, None, {
+                race_view: lambda t: b'10.31' in t and b'10.52' in t,
+                old_view: lambda t: b'10.31' in t,
+                '/GetTeamScores.json?eventid=%d' % RACE:
+                    lambda t: float(team_points(t).get('Alpine', 0)) > float(team_points(t).get('A&M', 0)) > 0,
+                '/Stats.html': lambda t: b'Entries /w Results: 2<' in t}),
+            (self.rename_athlete, None, {
+                race_view: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                scratch_pad: lambda t: shows_html(t.decode('latin-1'), ODD_NAME)}),
+            (self.rename_team, None, {
+                '/AnnouncerTeamsList.html': lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"'),
+                '/TeamRelays.html?teamid=%d' % AGGIES: lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"'),
+                scratch_pad: lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"')}),
+            (self.rename_event, None, {
+                '/AnnouncerEventList2.html': lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1')),
+                race_view: lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1'))}),
+            (self.enable_scoreboard, self.disable_scoreboard, {
+                '/AnnouncerOld.html': lambda t: b"onclick=\"SendScoreBoard(' +" in t}),
+            (self.set_fees, None, {
+                '/Costs.html': lambda t: b'Athletes @ $7.25' in t and b'Min Fee @ $20.00' in t}),
+            (self.scratch, None, {
+                scratch_pad: lambda t: b'name="athId%d" value="on" checked' % LEE in t}),
+        ]
+        for change, undo, checks in cases:
+            with self.subTest(change=change.__name__):
+                self.open(kept_meet())
+                before = self.all_pages()
+                self.assertEqual(self.all_pages(), before, 'a second answer differs')
+                for path, check in checks.items():
+                    self.assertFalse(check(before[path]), 'shown before the change: %s' % path)
+                change()
+                after = self.all_pages()
+                for path, check in checks.items():
+                    self.assertTrue(check(after[path]), 'the change does not show on %s' % path)
+                # An ordinary page's hold may change the meet: nothing kept
+                # survives it, so every page is written anew.
+                self.srv.get('/SetupEvents.html')
+                self.assertEqual(self.all_pages(), after, 'a kept answer is stale')
+                if undo:
+                    undo()
+
+    def test_missing_records_redirect_and_are_not_kept(self):
+        self.open(kept_meet())
+        for path in ('/ViewNormalResults.html?eventid=999&roundid=0', '/Results.html?eventid=999',
+                     '/TeamRelays.html?teamid=999', '/ScratchList.html?eventid=999',
+                     '/MultiResults.html?eventid=999'):
+            with self.subTest(path=path):
+                for _ in range(2):
+                    self.assertIsNotNone(redirect_target(self.srv.get(path).text), path)
+
+    def test_lookups_follow_a_rename(self):
+        self.open(kept_meet())
+        path = '/GetAthlete.html?athleteid=%d' % SMITH
+        self.assertEqual(self.srv.get(path).text, 'John Smith')
+        self.rename_athlete()
+        self.assertEqual(self.srv.get(path).text, 'Zed ' + ODD_NAME)
+        self.assertEqual(self.srv.get('/GetRelayTeamName.html?rteamid=%d' % RELAY_TEAM).text, 'Alpine A')
+
+
+if __name__ == '__main__':
+    unittest.main()
