@@ -254,7 +254,7 @@ const char* OnGetAnnouncerTeamsList(CWebBuffer* pPage, CWebParams* pArgs, CDatab
 
 const char* OnGetAnnouncerEventList2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // It only reads (a round made on first use reports itself).
+    // It only reads (a round made on first use needs an exclusive hold).
     return GetPageCache().Answer(
         lock, PageCacheKey("/AnnouncerEventList2.html", pArgs, pDb), pPage,
         [&] {
@@ -263,7 +263,7 @@ const char* OnGetAnnouncerEventList2(CWebBuffer* pPage, CWebParams* pArgs, CData
             pPage->Printf("</td></tr></table>\n</body>\n</html>\n");
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 const char* OnGetAnnouncerAthletesList(CWebBuffer* pPage, CWebParams*, CDatabase*) {

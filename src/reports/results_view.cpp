@@ -324,10 +324,10 @@ const char* AnswerViewResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 
 const char* OnGetResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // It only reads (a round made on first use reports itself).
+    // It only reads (a round made on first use needs an exclusive hold).
     return GetPageCache().Answer(
         lock, PageCacheKey("/Results.html", pArgs, pDb), pPage,
-        [&] { return WriteResultsPage(pPage, pArgs, pDb, &lock); }, EPageWriting::kReportsItsChanges);
+        [&] { return WriteResultsPage(pPage, pArgs, pDb, &lock); }, EPageWriting::kOnlyReads);
 }
 
 const char* OnGetViewNormalResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {

@@ -303,10 +303,10 @@ const char* WriteScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 
 const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // It only reads (a round made on first use reports itself).
-    return GetPageCache().Answer(
-        lock, PageCacheKey("/ScratchList.html", pArgs, pMeet), pPage,
-        [&] { return WriteScratchList(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
+    // Listing the entries gives them new random keys, which other pages may
+    // show.
+    return GetPageCache().Answer(lock, PageCacheKey("/ScratchList.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteScratchList(pPage, pArgs, pMeet, &lock); });
 }
 
 const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -119,14 +119,14 @@ const char* OnPostTeamCostSetup(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet
 
 const char* OnGetCosts(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // It only reads (a round made on first use reports itself).
+    // It only reads (a round made on first use needs an exclusive hold).
     return GetPageCache().Answer(
         lock, PageCacheKey("/Costs.html", pArgs, pMeet), pPage,
         [&] {
             WriteTeamFeeReport(pMeet, pPage, &lock);
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 void WriteTeamFeeReport(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {

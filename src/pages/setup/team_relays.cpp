@@ -133,8 +133,8 @@ const char* WriteTeamRelaysPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 
 const char* OnGetTeamRelays(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // It only reads (a round made on first use reports itself).
+    // It only reads (a round made on first use needs an exclusive hold).
     return GetPageCache().Answer(
         lock, PageCacheKey("/TeamRelays.html", pArgs, pMeet), pPage,
-        [&] { return WriteTeamRelaysPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
+        [&] { return WriteTeamRelaysPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
