@@ -58,12 +58,12 @@ public:
     ~CDataArray() { RemoveAll(nullptr); }
 
     CDataArray(const CDataArray& other) {
-        CLock lock(nullptr, -1);
+        CListLock lock(nullptr);
         CopyFrom(other);
     }
 
     CDataArray& operator=(const CDataArray& other) {
-        CLock lock(nullptr, -1);
+        CListLock lock(nullptr);
         if (this != &other) {
             RemoveAll(&lock);
             CopyFrom(other);
@@ -112,7 +112,7 @@ public:
 
     // Removes and frees one element; an index out of range changes nothing.
     void RemoveAt(int nIndex, CLock* pLock) {
-        CLock lock(pLock, -1);
+        CListLock lock(pLock);
         if (nIndex < 0 || nIndex >= GetSize()) return;
         m_aData.erase(m_aData.begin() + nIndex);
     }
@@ -120,7 +120,7 @@ public:
     // Frees every element.
     void RemoveAll(CLock* pLock) {
         if (!m_aData.empty()) {
-            CLock lock(pLock, -1);
+            CListLock lock(pLock);
             m_aData.clear();
         }
         m_aData.shrink_to_fit();

@@ -115,6 +115,18 @@ private:
     bool m_bLocked;
 };
 
+// The lock a list or note operation takes: the caller's lock when it gave
+// one (or the thread's hold, which it joins), else a read-only hold of its
+// own, shared inside a page.  A list operation outside every hold only
+// touches a list of the caller's own (a local list copied or freed), so it
+// must not count as a change of the meet, nor keep pages from reading.
+class CListLock : public CLock {
+public:
+    explicit CListLock(CLock* pOuter) : CLock(pOuter, -1, ELockMode::kShared) {
+        if (!pOuter) DeclareReadOnly();
+    }
+};
+
 // Marks this thread's work as able to run again with the lock exclusive:
 // while one is alive, shared requests are granted shared, unless the scope
 // is on its exclusive run.  Used by RunSharedOrRetry.

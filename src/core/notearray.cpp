@@ -8,14 +8,14 @@ CNoteArray::CNoteArray(const char* szText) { *this = szText; }
 CNoteArray::CNoteArray(const CNoteArray& other) { *this = other; }
 
 CNoteArray& CNoteArray::operator=(const char* szText) {
-    CLock lock(nullptr, -1);
+    CListLock lock(nullptr);
     m_aChars.clear();
     if (szText && *szText) m_aChars.assign(szText, szText + strlen(szText) + 1);
     return *this;
 }
 
 CNoteArray& CNoteArray::operator=(const CNoteArray& other) {
-    CLock lock(nullptr, -1);
+    CListLock lock(nullptr);
     if (this != &other) m_aChars = other.m_aChars;
     return *this;
 }

@@ -182,7 +182,7 @@ const char* OnGetHeader(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) 
 const char* OnGetMain(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {
     bool bOpen;
     {
-        CLock lock;
+        CLock lock(nullptr, -1, ELockMode::kShared);
         bOpen = pMeet->IsOpen();
     }
     pPage->Printf("<html>\n");

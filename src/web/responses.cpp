@@ -183,7 +183,7 @@ bool SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCac
 // can change it half-way.  False when no meet is open or it has no file.
 bool ReadOpenMeetFile(CDatabase* pMeet, std::string& sData) {
     if (pMeet == nullptr) return false;
-    CLock lock(nullptr);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     if (!pMeet->IsOpen() || pMeet->m_szFolder[0] == '\0') return false;
     std::string sPath = pMeet->m_szFolder;
     if (sPath.back() != '/') sPath += '/';

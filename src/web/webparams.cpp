@@ -42,14 +42,13 @@ void CWebParams::Set(const char* szName, const char* szValue) {
     m_aParams.Add(param, nullptr);
 }
 
-// Removing takes the meet lock, as array operations do; the arguments are no
-// meet data, so a hold taken only for them is declared read-only and kept
-// page answers survive it.
+// Removing takes the meet lock, as list operations do; the arguments are no
+// meet data, so the hold is a list's own read-only one (see CListLock) and
+// kept page answers survive it.
 void CWebParams::Remove(const char* szName) {
     int i = Find(szName);
     if (i < 0) return;
-    CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();
+    CListLock lock(nullptr);
     m_aParams.RemoveAt(i, &lock);
 }
 
@@ -58,8 +57,7 @@ void CWebParams::RemoveAll() {
         m_aParams.RemoveAll(nullptr);  // nothing to remove: takes no lock
         return;
     }
-    CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();
+    CListLock lock(nullptr);
     m_aParams.RemoveAll(&lock);
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/array.h"
+#include "core/notearray.h"
 #include "platform/meetmutex.h"
 
 namespace {
@@ -329,4 +331,44 @@ TEST(LockShared, ContentCountMovesOnlyWithChanges) {
     CLock::NoteContentChange();
     EXPECT_GT(CLock::MeetContentCount(), n);
     EXPECT_GT(CLock::MeetChangeCount(), nChanges);
+}
+
+// Copying or freeing a list or note of one's own outside every hold is no
+// change of the meet: neither count moves (kept pages and placed rounds
+// survive), and inside a page it does not wait for other readers.
+TEST(LockShared, ListBookkeepingIsNoChange) {
+    const uint64_t nContent = CLock::MeetContentCount(), nChanges = CLock::MeetChangeCount();
+    {
+        CDataArray<int> aList;
+        *aList.Add(1, nullptr) = 2;
+        CDataArray<int> aCopy(aList);
+        aCopy = aList;
+        aCopy.RemoveAt(0, nullptr);
+        CNoteArray note("O'Brien");
+        CNoteArray noteCopy(note);
+        noteCopy = "A&M";
+    }
+    EXPECT_EQ(CLock::MeetContentCount(), nContent);
+    EXPECT_EQ(CLock::MeetChangeCount(), nChanges);
+
+    std::promise<void> releaseReader, readerIn;
+    std::thread reader([&] {
+        RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                readerIn.set_value();
+                releaseReader.get_future().wait();
+            },
+            [] {});
+    });
+    readerIn.get_future().wait();
+    RunSharedOrRetry(
+        [] {
+            CDataArray<int> aList;
+            aList.Add(3, nullptr);
+            CDataArray<int> aCopy(aList);  // would wait for the reader if exclusive
+        },
+        [] {});
+    releaseReader.set_value();
+    reader.join();
 }
