@@ -6,9 +6,7 @@ CAthlete::CAthlete() { ZeroImage(static_cast<SAthleteImage&>(*this)); }
 CAthlete::CAthlete(const CAthlete& other)
     : m_aEntries(other.m_aEntries),
       m_note(other.m_note),
-      m_note660(other.m_note660),
-      m_fStandingPoints(other.m_fStandingPoints),
-      m_nStandingParts(other.m_nStandingParts) {
+      m_note660(other.m_note660) {
     CopyImage(static_cast<SAthleteImage&>(*this), static_cast<const SAthleteImage&>(other));
     for (int i = 0; i < kSpecialFields; ++i) m_aNoteSpecial[i] = other.m_aNoteSpecial[i];
 }
@@ -20,8 +18,6 @@ CAthlete& CAthlete::operator=(const CAthlete& other) {
     m_note = other.m_note;
     for (int i = 0; i < kSpecialFields; ++i) m_aNoteSpecial[i] = other.m_aNoteSpecial[i];
     m_note660 = other.m_note660;
-    m_fStandingPoints = other.m_fStandingPoints;
-    m_nStandingParts = other.m_nStandingParts;
     return *this;
 }
 

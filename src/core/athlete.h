@@ -115,8 +115,4 @@ public:
     CNoteArray m_note;                          // offset 176
     CNoteArray m_aNoteSpecial[kSpecialFields];  // offset 600: special fields 1 to 5
     CNoteArray m_note660;                       // offset 660
-
-    // Filled by the combined standings; not saved.
-    float m_fStandingPoints = 0.0f;
-    int m_nStandingParts = 0;
 };

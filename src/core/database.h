@@ -296,7 +296,8 @@ public:
     void GetSortedAthletes(CDataArray<CAthlete*>& aOut, CDataArray<CAthlete*>::Comparator pCompare,
                            void* pContext, CLock* pLock);
     // Every athlete by last name, then first name, ignoring case, then id:
-    // the order CompareAthleteByName gives, with each name folded once.
+    // the order CompareAthleteByName gives, with each name folded once per
+    // change of the meet (the order is kept with the content count).
     void GetAthletesByName(CDataArray<CAthlete*>& aOut, CLock* pLock);
     CDataArray<CAthlete*> GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,
                                             CLock* pLock);
@@ -388,6 +389,8 @@ public:
 private:
     // The counting itself.
     void CountEntries(CLock* pLock);
+    // The sorting GetAthletesByName keeps.
+    void SortAthletesByName(std::vector<CAthlete*>& aOut, CLock* pLock);
     int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
     bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
     void ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock);
@@ -419,7 +422,11 @@ private:
     std::unordered_map<int, int> m_mapTeamKeys;
     std::unordered_map<int, int> m_mapEventKeys;
     CDivision m_divisionRefused;  // what a refused AddDivision returns
-    uint64_t m_nCountsStamp = 0;  // the change count when the counts were last made
+    uint64_t m_nCountsStamp = 0;  // the content count when the counts were last made
+    // The athletes by name (GetAthletesByName) and the content count they
+    // were sorted at.
+    uint64_t m_nByNameStamp = 0;
+    std::vector<CAthlete*> m_apByName;
 };
 
 // The open meet: the one CDatabase of the program, set by its owner (the

@@ -337,16 +337,18 @@ void CollectCounts(CDatabase* pDb, std::vector<int32_t>& aOut, CLock* pLock) {
 
 int CDatabase::RecountEntries(CLock* pLock) {
     CLock lock(pLock, -1);
-    // The counts follow from the meet alone: while nothing changed since the
-    // last count, a read-only hold finds them as that count left them.
-    if (lock.IsLocked() && CLock::InReadOnlyHold() && m_nCountsStamp == CLock::MeetChangeCount()) return 0;
+    // The counts follow from the meet's content alone: while it did not
+    // change since the last count, a read-only hold finds them as that count
+    // left them.  Otherwise they are made again, which a shared hold cannot.
+    if (lock.IsLocked() && CLock::InReadOnlyHold() && m_nCountsStamp == CLock::MeetContentCount()) return 0;
+    CLock::RequireExclusive();
     std::vector<int32_t> aBefore;
     CollectCounts(this, aBefore, &lock);
     CountEntries(&lock);
     std::vector<int32_t> aAfter;
     CollectCounts(this, aAfter, &lock);
     if (aAfter != aBefore) CLock::NoteMeetChange();
-    m_nCountsStamp = CLock::MeetChangeCount();
+    m_nCountsStamp = CLock::MeetContentCount();
     return 0;
 }
 
@@ -455,6 +457,17 @@ int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {
 
 // ---- Round status ----------------------------------------------------------
 
+namespace {
+
+// What ApplyRoundStatus(kHeatSheetChanged) and then the complete bit make
+// of a status word: heat sheets changed and no longer done.
+int32_t MarkedComplete(int32_t nStatus) {
+    using S = SRoundStatus;
+    return ((nStatus | S::kHeatSheetChanged) & ~(S::kHeatSheetDone | S::kRequestAllDone)) | S::kComplete;
+}
+
+}  // namespace
+
 int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
     CLock lock(pLock, -1);
     CEvent* pEvent = GetEvent(nEventId, &lock);
@@ -462,51 +475,46 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
     bool bComplete = true;
     CDataArray<CEvent*> aEvents;
     GetCombinedEvents(aEvents, nEventId, nRound, &lock);
-    // The status words this may set, and what they held: a change to one
-    // moves the meet's change count (see CLock).
-    std::vector<std::pair<int32_t*, int32_t>> aStatus;
-    for (int e = 0; e < aEvents.GetSize(); ++e)
-        if (CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock))
-            aStatus.emplace_back(&pRound->m_nStatus, pRound->m_nStatus);
-    if (pEvent->m_bCombinedHost)
-        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock))
-            aStatus.emplace_back(&pHostRound->m_nStatus, pHostRound->m_nStatus);
-    struct SNoteChangedStatus {
-        const std::vector<std::pair<int32_t*, int32_t>>& aStatus;
-        ~SNoteChangedStatus() {
-            for (const auto& [pnStatus, nBefore] : aStatus)
-                if (*pnStatus != nBefore) {
-                    CLock::NoteMeetChange();
-                    return;
-                }
-        }
-    } noteChanged{aStatus};
+    // The status words first worked out aside, each from what the steps
+    // before left of it: a page that finds them as they should be writes
+    // nothing (a shared hold of the meet lock cannot); a change moves the
+    // meet's change count (see CLock).
+    std::vector<std::pair<int32_t*, int32_t>> aStatus;  // the word and what it becomes
+    auto set = [&aStatus](int32_t* pnStatus, auto fnNew) {
+        for (auto& [pn, nNew] : aStatus)
+            if (pn == pnStatus) {
+                nNew = fnNew(nNew);
+                return;
+            }
+        aStatus.emplace_back(pnStatus, fnNew(*pnStatus));
+    };
+    const auto clearComplete = [](int32_t n) { return n & ~SRoundStatus::kComplete; };
     for (int e = 0; e < aEvents.GetSize(); ++e) {
         CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
         if (!pRound) continue;
         if (pRound->m_aResults.GetSize() == 0) {
-            pRound->m_nStatus &= ~SRoundStatus::kComplete;
+            set(&pRound->m_nStatus, clearComplete);
             bComplete = false;
             continue;
         }
         for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
             const CResult* pRow = pRound->m_aResults.GetAt(i);
             if (!pRow->m_markResult.IsValid() && !pRow->m_nDisqualified) {
-                pRound->m_nStatus &= ~SRoundStatus::kComplete;
+                set(&pRound->m_nStatus, clearComplete);
                 bComplete = false;
                 break;
             }
         }
-        if (bComplete) {
-            ApplyRoundStatus(nEventId, nRound, pRound, SRoundStatus::kHeatSheetChanged, &lock);
-            pRound->m_nStatus |= SRoundStatus::kComplete;
-        }
+        if (bComplete) set(&pRound->m_nStatus, MarkedComplete);
     }
-    if (bComplete && pEvent->m_bCombinedHost) {
-        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) {
-            ApplyRoundStatus(nEventId, nRound, pHostRound, SRoundStatus::kHeatSheetChanged, &lock);
-            pHostRound->m_nStatus |= SRoundStatus::kComplete;
-        }
+    if (bComplete && pEvent->m_bCombinedHost)
+        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) set(&pHostRound->m_nStatus, MarkedComplete);
+    bool bChanged = false;
+    for (const auto& [pnStatus, nNew] : aStatus) bChanged = bChanged || *pnStatus != nNew;
+    if (bChanged) {
+        CLock::RequireExclusive();
+        for (const auto& [pnStatus, nNew] : aStatus) *pnStatus = nNew;
+        CLock::NoteMeetChange();
     }
     return bComplete ? 1 : 0;
 }

@@ -197,6 +197,31 @@ CDataArray<CResult*> CDatabase::GetRoundResults(int nEventId, int nRound, int nH
     return aList;
 }
 
+namespace {
+
+// Makes a qualifier's row's embedded entry its entry into the next round.
+// A row whose entry is so already is left alone, so that a shared hold of
+// the meet lock writes nothing.
+void MakeAdvanceEntry(CResult* pRow, int nEventId) {
+    CEntry& entry = pRow->m_entry;
+    CMark markSeed = entry.m_markSeed;
+    markSeed = pRow->m_markResult;
+    const int nSeedingKey = pRow->m_nAdvance == 2 ? pRow->m_nHeatPlace : 0;
+    if (entry.m_nEventId == nEventId && std::memcmp(&markSeed, &entry.m_markSeed, sizeof markSeed) == 0 &&
+        entry.m_nOwnerId == pRow->m_nAthleteId && entry.m_nRelayTeamId == pRow->m_nRelayTeamId &&
+        entry.m_nScratched == 0 && entry.m_nSeedingKey == nSeedingKey)
+        return;
+    CLock::RequireExclusive();
+    entry.m_nEventId = nEventId;
+    entry.m_markSeed = pRow->m_markResult;
+    entry.m_nOwnerId = pRow->m_nAthleteId;
+    entry.m_nRelayTeamId = pRow->m_nRelayTeamId;
+    entry.m_nScratched = 0;
+    entry.m_nSeedingKey = nSeedingKey;
+}
+
+}  // namespace
+
 void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
                                 bool bIncludeScratched) {
     CLock lock(pLock, -1);
@@ -217,14 +242,8 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
             for (int i = 0; i < aRows.GetSize(); ++i) {
                 CResult* pRow = *aRows.GetAt(i);
                 if (pRow->m_nAdvance == 0) continue;
-                CEntry& entry = pRow->m_entry;
-                entry.m_nEventId = nId;
-                entry.m_markSeed = pRow->m_markResult;
-                entry.m_nOwnerId = pRow->m_nAthleteId;
-                entry.m_nRelayTeamId = pRow->m_nRelayTeamId;
-                entry.m_nScratched = 0;
-                entry.m_nSeedingKey = pRow->m_nAdvance == 2 ? pRow->m_nHeatPlace : 0;
-                aOut.Add(&entry, &lock);
+                MakeAdvanceEntry(pRow, nId);
+                aOut.Add(&pRow->m_entry, &lock);
             }
         } else if (pEvent->IsType(ET_RELAY)) {
             int nCursor = -1;
@@ -324,6 +343,19 @@ int CompareNameKeys(const SAthleteNameKey* a, const SAthleteNameKey* b, void*, C
 
 void CDatabase::GetAthletesByName(CDataArray<CAthlete*>& aOut, CLock* pLock) {
     CLock lock(pLock, -1);
+    aOut.RemoveAll(&lock);
+    // The order follows from the meet's content alone: kept while it stays
+    // as it was, made again (which a shared hold cannot) when it changed.
+    if (!(lock.IsLocked() && CLock::InReadOnlyHold() && m_nByNameStamp == CLock::MeetContentCount())) {
+        CLock::RequireExclusive();
+        SortAthletesByName(m_apByName, &lock);
+        m_nByNameStamp = CLock::MeetContentCount();
+    }
+    for (CAthlete* p : m_apByName) aOut.Add(p, &lock);
+}
+
+void CDatabase::SortAthletesByName(std::vector<CAthlete*>& aOut, CLock* pLock) {
+    CLock lock(pLock, -1);
     CDataArray<CAthlete*> aAll;
     CollectSorted(this, m_aAthletes, &CDatabase::GetAthlete, aAll, nullptr, nullptr, &lock);
     CDataArray<SAthleteNameKey> aKeys;
@@ -332,8 +364,9 @@ void CDatabase::GetAthletesByName(CDataArray<CAthlete*>& aOut, CLock* pLock) {
         aKeys.Add(SAthleteNameKey{FoldCase(p->m_szLastName), FoldCase(p->m_szFirstName), p}, &lock);
     }
     aKeys.Sort(CompareNameKeys, nullptr, &lock);
-    aOut.RemoveAll(&lock);
-    for (int i = 0; i < aKeys.GetSize(); ++i) aOut.Add(aKeys.GetAt(i)->pAthlete, &lock);
+    aOut.clear();
+    aOut.reserve(static_cast<size_t>(aKeys.GetSize()));
+    for (int i = 0; i < aKeys.GetSize(); ++i) aOut.push_back(aKeys.GetAt(i)->pAthlete);
 }
 
 CDataArray<CAthlete*> CDatabase::GetSortedAthletes(CDataArray<CAthlete*>::Comparator pCompare, void* pContext,

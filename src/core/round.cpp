@@ -64,6 +64,7 @@ CRound& CRound::operator=(const CRound& other) {
     m_aHeats = other.m_aHeats;
     m_aHeatWinds = other.m_aHeatWinds;
     m_noteName = other.m_noteName;
+    m_placing.Forget();
     return *this;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/datetime.h"
@@ -149,6 +150,28 @@ public:
     // (an event's, or a combined part's): the size of the header list; 6
     // when that is empty in a horizontal event; 0 in races and relays.
     int GetSeriesCount(int nType) const;
+
+    // What placing and scoring made of the round, kept while the meet's
+    // content count stays where it was (see CLock): the rows in final order,
+    // valid while that count holds.  Never saved and never copied: a copy's
+    // pointers would name another round's rows.
+    struct SPlacing {
+        uint64_t m_nPlacedStamp = 0;  // the content count the places were made at
+        uint64_t m_nScoredStamp = 0;  // the content count the whole scoring was made at
+        std::vector<CResult*> m_apOrder;
+        SPlacing() = default;
+        SPlacing(const SPlacing&) {}
+        SPlacing& operator=(const SPlacing&) {
+            Forget();
+            return *this;
+        }
+        void Forget() {
+            m_nPlacedStamp = 0;
+            m_nScoredStamp = 0;
+            m_apOrder.clear();
+        }
+    };
+    SPlacing m_placing;
 
     CDataArray<CResult> m_aResults;
     // The round's mark lists; the first is the header list (one mark per

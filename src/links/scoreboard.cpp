@@ -213,29 +213,30 @@ void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCurso
         psPage->assign(kErrorPage);
         return;
     }
-    CDataArray<CAthlete*> aList = GetCombinedStandings(pMeet, nEventId, &lock, -1);
-    const int nRows = aList.GetSize();
+    const std::vector<SCombinedStanding> aList = GetCombinedStandings(pMeet, nEventId, &lock, -1);
+    const int nRows = static_cast<int>(aList.size());
     // Equal totals share the place of the first of them.
     std::vector<int> anPlace(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
         anPlace[i] =
-            (i > 0 && (*aList.GetAt(i))->m_fStandingPoints == (*aList.GetAt(i - 1))->m_fStandingPoints)
+            (i > 0 && aList[static_cast<size_t>(i)].m_fPoints == aList[static_cast<size_t>(i) - 1].m_fPoints)
                 ? anPlace[i - 1]
                 : i + 1;
     const std::string sTitle =
         std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
-    const int nParts = nRows > 0 ? (*aList.GetAt(0))->m_nStandingParts : 0;
+    const int nParts = nRows > 0 ? aList[0].m_nParts : 0;
     psPage->clear();
     AppendHeader(psPage, nEventId, 0, sTitle, FormatString("After %2d", nParts));
     FillLines(psPage, nRows, pnCursor, nLines, [&](int i, SBoardLine* pLine) {
-        const CAthlete* pAthlete = *aList.GetAt(i);
+        const SCombinedStanding& standing = aList[static_cast<size_t>(i)];
+        const CAthlete* pAthlete = standing.m_pAthlete;
         pLine->m_nLane = i + 1;
         pLine->m_sPlace = std::to_string(anPlace[i]);
         pLine->m_nHeat = 1;
         pLine->m_sName = AthleteName(pAthlete);
         pLine->m_sTeam = TeamAbbrev(pMeet->GetTeam(pAthlete->m_nTeamId, &lock));
         pLine->m_sGrade = pAthlete->m_szYear;
-        pLine->m_sPoints = std::to_string(TruncatedPoints(pAthlete->m_fStandingPoints));
+        pLine->m_sPoints = std::to_string(TruncatedPoints(standing.m_fPoints));
         return true;
     });
 }
@@ -243,7 +244,7 @@ void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCurso
 void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivision, int* pnCursor, int nLines,
                                       std::string* psPage, CLock* pLock) {
     CLock lock(pLock);
-    CDataArray<CTeam*> aTeams = GetTeamStandings(pMeet, nGender, nDivision, &lock);
+    const std::vector<STeamStanding> aTeams = GetTeamStandings(pMeet, nGender, nDivision, &lock);
     const int nScored = CountScoredEvents(pMeet, nGender, nDivision, &lock);
     std::string sTitle = nGender == 1 ? "Women's" : nGender == 2 ? "Men's" : "Men's and Women's";
     if (const CDivision* pDivision = pMeet->GetDivision(nDivision, &lock))
@@ -251,12 +252,13 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
     sTitle += " Team Scores";
     psPage->clear();
     AppendHeader(psPage, 0, 0, sTitle, FormatString("After %-14d", nScored));
-    FillLines(psPage, aTeams.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
-        const CTeam* pTeam = *aTeams.GetAt(i);
-        pLine->m_sPlace = std::to_string(pTeam->m_nPlace);
+    FillLines(psPage, static_cast<int>(aTeams.size()), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
+        const STeamStanding& standing = aTeams[static_cast<size_t>(i)];
+        const CTeam* pTeam = standing.m_pTeam;
+        pLine->m_sPlace = std::to_string(standing.m_nPlace);
         pLine->m_sName = pTeam->m_szName;
         pLine->m_sTeam = pTeam->m_szAbbrev;
-        pLine->m_sPoints = std::to_string(TruncatedPoints(pTeam->m_fPoints));
+        pLine->m_sPoints = std::to_string(TruncatedPoints(standing.m_fPoints));
         return true;
     });
 }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,11 +138,11 @@ std::string AthleteName(const CAthlete* pAthlete) {
 struct SBoardList {
     bool bStartList = false;
     std::vector<CResult*> apRows;  // a round's screens
-    std::vector<CTeam*> apTeams;   // team scores
-    std::vector<CAthlete*> apStandings;
+    std::vector<STeamStanding> aTeams;   // team scores
+    std::vector<SCombinedStanding> aStandings;
     int Size(int nKind) const {
-        const size_t n = nKind == kBoardTeamScores  ? apTeams.size()
-                         : nKind == kBoardStandings ? apStandings.size()
+        const size_t n = nKind == kBoardTeamScores  ? aTeams.size()
+                         : nKind == kBoardStandings ? aStandings.size()
                                                     : apRows.size();
         return static_cast<int>(n);
     }
@@ -159,6 +160,10 @@ struct SBoardCache {
     std::string sText;
 };
 SBoardCache g_boardCache;
+// Guards the board's state (its page and clock) and g_boardCache: writing
+// the screen changes them, also in a shared hold of the meet lock, where
+// several pages run at once.  Taken after the meet lock.
+std::mutex g_boardMutex;
 
 // Everything besides the meet that a screen's list and text depend on.
 std::string ScreenKey(const CDatabase* pMeet, const SScoreboardState& state, int nKind) {
@@ -179,13 +184,11 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
     CLock lock(pLock);
     *pList = SBoardList();
     if (nKind == kBoardTeamScores) {
-        CDataArray<CTeam*> aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
-        for (int i = 0; i < aTeams.GetSize(); ++i) pList->apTeams.push_back(*aTeams.GetAt(i));
+        pList->aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
         return;
     }
     if (nKind == kBoardStandings) {
-        CDataArray<CAthlete*> aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
-        for (int i = 0; i < aStandings.GetSize(); ++i) pList->apStandings.push_back(*aStandings.GetAt(i));
+        pList->aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
         return;
     }
     CDataArray<CResult*> aPlaced = ComputePlaces(pMeet, pEvent->m_nId, state.m_nRound, &lock);
@@ -238,20 +241,21 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         const int n = static_cast<int>(nFirst + i);
         const int nTop = layout.nRowTop + layout.nRowHeight * i;
         if (nKind == kBoardTeamScores) {
-            const CTeam* pTeam = list.apTeams[static_cast<size_t>(n)];
-            paint.Cell(layout.place, nTop, NumberCell(pTeam->m_nPlace));
-            paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szName));
-            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pTeam->m_fPoints));
+            const STeamStanding& standing = list.aTeams[static_cast<size_t>(n)];
+            paint.Cell(layout.place, nTop, NumberCell(standing.m_nPlace));
+            paint.Cell(layout.team, nTop, HtmlTextEscape(standing.m_pTeam->m_szName));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(standing.m_fPoints));
             continue;
         }
         if (nKind == kBoardStandings) {
-            const CAthlete* pAthlete = list.apStandings[static_cast<size_t>(n)];
+            const SCombinedStanding& standing = list.aStandings[static_cast<size_t>(n)];
+            const CAthlete* pAthlete = standing.m_pAthlete;
             const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
             if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
             paint.Cell(layout.place, nTop, NumberCell(n + 1));
             paint.Cell(layout.name, nTop, AthleteName(pAthlete));
             if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
-            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pAthlete->m_fStandingPoints));
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(standing.m_fPoints));
             continue;
         }
         const CResult* pRow = list.apRows[static_cast<size_t>(n)];
@@ -321,7 +325,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
     if (nKind == kBoardTeamScores) {
         sInfo = AfterEvents(CountScoredEvents(pMeet, state.m_nGender, state.m_nDivision, &lock));
     } else if (nKind == kBoardStandings) {
-        const int nParts = list.apStandings[0]->m_nStandingParts;
+        const int nParts = list.aStandings[0].m_nParts;
         sInfo = nParts == pEvent->m_nRounds ? std::string("Final") : AfterEvents(nParts);
     } else if (state.m_nHeat >= 0) {
         const int nHeats = pMeet->GetNextHeatNumber(pEvent->m_nId, state.m_nRound, &lock);
@@ -398,6 +402,7 @@ int64_t ScoreboardClockSeconds() {
 void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* pState, CLock* pLock) {
     CLock lock(pLock);
     if (!pMeet || !pState || !pMeet->IsOpen()) return;
+    std::lock_guard<std::mutex> boardGuard(g_boardMutex);
     SScoreboardState& state = *pState;
 
     // A board that follows the timing system shows the heat it pushed last.

@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
+#include "pages/operations/score.h"
 
 int RoundTypeBits(const CEvent& event, const CRound& round) {
     return event.IsType(ET_COMBINED) ? round.m_nPartType : event.m_nType;
@@ -38,10 +39,9 @@ std::vector<int> StandingPlaces(const std::vector<int>& anTotals) {
     return anPlaces;
 }
 
-std::vector<int> StandingTotals(const CDataArray<CAthlete*>& aStandings) {
+std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings) {
     std::vector<int> anTotals;
-    for (int i = 0; i < aStandings.GetSize(); ++i)
-        anTotals.push_back(static_cast<int>((*aStandings.GetAt(i))->m_fStandingPoints));
+    for (const SCombinedStanding& standing : aStandings) anTotals.push_back(static_cast<int>(standing.m_fPoints));
     return anTotals;
 }
 

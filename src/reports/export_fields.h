@@ -12,6 +12,7 @@
 #include "pages/operations/pagedata.h"
 
 class CAthlete;
+struct SCombinedStanding;
 class CDatabase;
 class CEvent;
 class CLock;
@@ -38,7 +39,7 @@ bool IsEmptyRow(const CResult& row, int nSeries);
 std::vector<int> StandingPlaces(const std::vector<int>& anTotals);
 // The totals of a combined standing, copied before another standings call
 // rewrites the athletes' scratch totals.
-std::vector<int> StandingTotals(const CDataArray<CAthlete*>& aStandings);
+std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings);
 
 // Bounded reads: an empty mark outside the list, and the list never grows.
 inline CMark HeatWindAt(const CRound& round, int nHeat) { return MarkAt(&round.m_aHeatWinds, nHeat); }

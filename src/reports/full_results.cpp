@@ -184,20 +184,18 @@ void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, C
 
 // The place of the athlete in a standing: the walk up to the athlete; 0
 // when the athlete is not in it.
-std::map<int, int> PlacesById(const CDataArray<CAthlete*>& aStandings) {
+std::map<int, int> PlacesById(const std::vector<SCombinedStanding>& aStandings) {
     const std::vector<int> anPlaces = StandingPlaces(StandingTotals(aStandings));
     std::map<int, int> places;
-    for (int i = 0; i < aStandings.GetSize(); ++i) places.emplace((*aStandings.GetAt(i))->m_nId, anPlaces[i]);
+    for (size_t i = 0; i < aStandings.size(); ++i) places.emplace(aStandings[i].m_pAthlete->m_nId, anPlaces[i]);
     return places;
 }
 
 void WriteStandings(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock* pLock) {
     const int nRounds = pEvent->m_nRounds;
-    // Every standings call rewrites the athletes' scratch totals: the
-    // overall standing is copied before the per-part standings are asked.
-    const CDataArray<CAthlete*> aOverall = GetCombinedStandings(pDb, pEvent->m_nId, pLock, -1);
+    const std::vector<SCombinedStanding> aOverall = GetCombinedStandings(pDb, pEvent->m_nId, pLock, -1);
     std::vector<CAthlete*> apAthletes;
-    for (int i = 0; i < aOverall.GetSize(); ++i) apAthletes.push_back(*aOverall.GetAt(i));
+    for (const SCombinedStanding& standing : aOverall) apAthletes.push_back(standing.m_pAthlete);
     const std::vector<int> anTotals = StandingTotals(aOverall);
     const std::vector<int> anPlaces = StandingPlaces(anTotals);
     std::vector<std::map<int, int>> aPartPlaces;

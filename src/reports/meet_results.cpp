@@ -37,9 +37,9 @@ void MakeRoom(CDocBase& doc) {
 
 void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const std::string& sTitle, CDocBase& doc,
                          CLock* pLock) {
-    CDataArray<CTeam*> aTeams = GetTeamStandings(pMeet, nGender, nDivisionId, pLock);
+    const std::vector<STeamStanding> aTeams = GetTeamStandings(pMeet, nGender, nDivisionId, pLock);
     const int nEvents = CountScoredEvents(pMeet, nGender, nDivisionId, pLock);
-    if (aTeams.GetSize() == 0 || nEvents == 0) return;
+    if (aTeams.empty() || nEvents == 0) return;
     MakeRoom(doc);
     doc.SelectBodyBoldFont();
     doc.DrawText(kTitleWidth, kAlignCentre, "%s", sTitle.c_str());
@@ -47,12 +47,12 @@ void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const s
     doc.SelectBodyFont();
     doc.DrawText(kTitleWidth, kAlignCentre, "After %d Event%s", nEvents, nEvents == 1 ? "" : "s");
     doc.NewLine();
-    for (int i = 0; i < aTeams.GetSize(); i++) {
-        const CTeam* pTeam = *aTeams.GetAt(i);
+    for (const STeamStanding& standing : aTeams) {
+        const CTeam* pTeam = standing.m_pTeam;
         int nWhole = 0;
         std::string sDecimals;
-        SplitTeamPoints(pTeam->m_fPoints, nWhole, sDecimals);
-        doc.DrawText(300, kAlignRight, "%d)  ", pTeam->m_nPlace);
+        SplitTeamPoints(standing.m_fPoints, nWhole, sDecimals);
+        doc.DrawText(300, kAlignRight, "%d)  ", standing.m_nPlace);
         doc.DrawText(1550, kAlignLeft, "%s", pTeam->m_szName);
         doc.DrawText(300, kAlignRight, "%d", nWhole);
         if (!sDecimals.empty()) doc.DrawText(200, kAlignLeft, "%s", sDecimals.c_str());

@@ -42,12 +42,10 @@ const char* WriteMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     if (!pDb->GetEvent(nEventId, &lock)) return kEventNotFound;
 
-    CDataArray<CAthlete*> aStanding = GetCombinedStandings(pDb, nEventId, &lock, -1);
+    const std::vector<SCombinedStanding> aStanding = GetCombinedStandings(pDb, nEventId, &lock, -1);
     std::vector<SCombinedEntry> aEntries;
-    for (int i = 0; i < aStanding.GetSize(); ++i) {
-        const CAthlete& athlete = **aStanding.GetAt(i);
-        aEntries.push_back({athlete.m_nStandingParts, static_cast<int>(athlete.m_fStandingPoints)});
-    }
+    for (const SCombinedStanding& standing : aStanding)
+        aEntries.push_back({standing.m_nParts, static_cast<int>(standing.m_fPoints)});
     const std::vector<int> anPlaces = CombinedStandingPlaces(aEntries);
     const int nCounted = aEntries.empty() ? 0 : aEntries.front().nParts;
 
@@ -62,15 +60,15 @@ const char* WriteMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
                   HtmlEscape(szTitle).c_str());
     pPage->Printf("<table align=\"center\"><tr><td>After %d Events</td></tr></table>\n<br>\n", nCounted);
     pPage->Printf("<table align=\"center\">\n");
-    for (int i = 0; i < aStanding.GetSize(); ++i) {
-        if (anPlaces[static_cast<size_t>(i)] == 0) continue;
-        const CAthlete& athlete = **aStanding.GetAt(i);
+    for (size_t i = 0; i < aStanding.size(); ++i) {
+        if (anPlaces[i] == 0) continue;
+        const CAthlete& athlete = *aStanding[i].m_pAthlete;
         const CTeam* pTeam = pDb->GetTeam(athlete.m_nTeamId, &lock);
         pPage->Printf("<tr><td align=\"right\">%d.</td><td></td><td>%s %s</td><td></td><td>%s</td>"
                       "<td width=\"50\"></td><td align=\"right\">%d</td></tr>\n",
-                      anPlaces[static_cast<size_t>(i)], HtmlEscape(athlete.m_szFirstName).c_str(),
+                      anPlaces[i], HtmlEscape(athlete.m_szFirstName).c_str(),
                       HtmlEscape(athlete.m_szLastName).c_str(), pTeam ? HtmlEscape(pTeam->m_szName).c_str() : "",
-                      aEntries[static_cast<size_t>(i)].nTotal);
+                      aEntries[i].nTotal);
     }
     pPage->Printf("</table>\n<br><br>\n</body>\n");
     WriteTeamScoresHtml(pPage, pArgs, pDb);

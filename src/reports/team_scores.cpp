@@ -35,9 +35,9 @@ int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     int nDivisionId = 0;
     ChooseTeamScoresFilter(pDb, pArgs, &nGender, &nDivisionId, &lock);
 
-    CDataArray<CTeam*> aStandings = GetTeamStandings(pDb, nGender, nDivisionId, &lock);
+    const std::vector<STeamStanding> aStandings = GetTeamStandings(pDb, nGender, nDivisionId, &lock);
     const int nScored = CountScoredEvents(pDb, nGender, nDivisionId, &lock);
-    if (nScored < 1 || aStandings.GetSize() == 0) return 0;
+    if (nScored < 1 || aStandings.empty()) return 0;
     const std::string sPrefix =
         TeamScoresTitlePrefix(nGender, HtmlEscape(TeamScoresDivisionName(pDb, nDivisionId, &lock)));
 
@@ -55,9 +55,9 @@ int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
         "<tr><td align=\"right\">Overall&nbsp;</td><td class=\"break\">&nbsp;</td><td>Team</td>"
         "<td colspan=\"2\" align=\"right\">Score</td></tr>\n");
     pPage->Printf("<tr><td colspan=\"5\"><hr></td></tr>\n");
-    for (int i = 0; i < aStandings.GetSize(); ++i) {
-        const CTeam* pTeam = *aStandings.GetAt(i);
-        const SPointsText points = FormatPoints(pTeam->m_fPoints, false);
+    for (const STeamStanding& standing : aStandings) {
+        const CTeam* pTeam = standing.m_pTeam;
+        const SPointsText points = FormatPoints(standing.m_fPoints, false);
         pPage->Printf("<tr><td align=\"right\">%d.&nbsp;</td><td class=\"break\">&nbsp;</td><td>%s</td>",
                       pTeam->m_nPlace, HtmlEscape(pTeam->m_szName).c_str());
         pPage->Printf("<td align=\"right\">&nbsp;%s</td><td align=\"left\">%s</td></tr>\n", points.sInteger.c_str(),

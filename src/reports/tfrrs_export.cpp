@@ -130,11 +130,11 @@ void WriteResultLine(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int r, cons
 }
 
 void WriteStandingLines(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock* pLock) {
-    const CDataArray<CAthlete*> aStandings = GetCombinedStandings(pDb, pEvent->m_nId, pLock, -1);
+    const std::vector<SCombinedStanding> aStandings = GetCombinedStandings(pDb, pEvent->m_nId, pLock, -1);
     const std::vector<int> anTotals = StandingTotals(aStandings);
     const std::vector<int> anPlaces = StandingPlaces(anTotals);
-    for (int i = 0; i < aStandings.GetSize(); ++i) {
-        const CAthlete& athlete = **aStandings.GetAt(i);
+    for (size_t i = 0; i < aStandings.size(); ++i) {
+        const CAthlete& athlete = *aStandings[i].m_pAthlete;
         const STeamFields team = TeamFields(pDb, athlete.m_nTeamId, pLock);
         const std::string sId = IdText(athlete.m_nId);
         pPage->Printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%d,%d,%d,%s,%d,%s,%d,%d,%d,%s,%s,%s", sId.c_str(),
@@ -142,7 +142,7 @@ void WriteStandingLines(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock
                       C(team.sAbbrev).c_str(), C(athlete.m_szFirstName).c_str(), C(athlete.m_szLastName).c_str(),
                       GenderLetter(athlete.m_nGender), C(athlete.m_szYear).c_str(), "",
                       C(EventCode(*pEvent)).c_str(), C(pEvent->m_szName).c_str(), pEvent->m_nDivisionId, 0, 0, "",
-                      anTotals[static_cast<size_t>(i)], "", 1, anPlaces[static_cast<size_t>(i)],
+                      anTotals[i], "", 1, anPlaces[i],
                       GetPresetPoints(athlete.m_nId), "", "", "F");
         for (int nField = 24; nField <= 50; ++nField) pPage->Printf(",");
         pPage->Printf("\r\n");

@@ -164,8 +164,9 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
     pPage->Printf("}");
 }
 
-void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const CAthlete& athlete, int nPlace,
+void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const SCombinedStanding& standing, int nPlace,
                       CLock* pLock) {
+    const CAthlete& athlete = *standing.m_pAthlete;
     const CTeam* pTeam = FindCompetitorTeam(pMeet, athlete.m_nTeamId, pLock);
     WriteCompetitor(pPage, athlete.m_nId, athlete.m_szFirstName, athlete.m_szLastName, athlete.m_szYear,
                     pTeam);
@@ -173,7 +174,7 @@ void WriteStandingRow(CWebBuffer* pPage, CDatabase* pMeet, const CAthlete& athle
         "\"iOverallPlace\": %d, \"iHeatPlace\": %d, \"iHeat\": %d, \"iLane\": %d, \"sMetricMark\": \"\", "
         "\"sEnglishMark\": \"\", \"sTimeMark\": \"\", \"sWind\": \"\", \"sFlag\": \"\", "
         "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"%.3f\", \"aFields\": []}",
-        nPlace, nPlace, 1, nPlace, static_cast<double>(athlete.m_fStandingPoints));
+        nPlace, nPlace, 1, nPlace, static_cast<double>(standing.m_fPoints));
 }
 
 }  // namespace
@@ -201,22 +202,20 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     view.nSeries = SeriesCount(view);
 
     if (view.bStandings) {
-        CDataArray<CAthlete*> aStandings = GetCombinedStandings(pMeet, nEventId, &lock, -1);
+        const std::vector<SCombinedStanding> aStandings = GetCombinedStandings(pMeet, nEventId, &lock, -1);
         std::string sHeader;
-        if (aStandings.GetSize() > 0) {
-            const int nParts = (*aStandings.GetAt(0))->m_nStandingParts;
+        if (!aStandings.empty()) {
+            const int nParts = aStandings[0].m_nParts;
             char szHeader[64];
             snprintf(szHeader, sizeof szHeader, "After %d Event%s", nParts, nParts >= 2 ? "s" : "");
             sHeader = szHeader;
         }
         WriteHead(pPage, pMeet, view, true, 1, sHeader, &lock);
         int nPlace = 0;
-        for (int i = 0; i < aStandings.GetSize(); ++i) {
-            const CAthlete& athlete = **aStandings.GetAt(i);
-            if (i == 0 || athlete.m_fStandingPoints != (*aStandings.GetAt(i - 1))->m_fStandingPoints)
-                nPlace = i + 1;
+        for (size_t i = 0; i < aStandings.size(); ++i) {
+            if (i == 0 || aStandings[i].m_fPoints != aStandings[i - 1].m_fPoints) nPlace = static_cast<int>(i) + 1;
             if (i > 0) pPage->Printf(",");
-            WriteStandingRow(pPage, pMeet, athlete, nPlace, &lock);
+            WriteStandingRow(pPage, pMeet, aStandings[i], nPlace, &lock);
         }
         pPage->Printf("]}");
         return nullptr;

@@ -236,6 +236,7 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
+    CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if (pRow->m_nHeat != nHeat) continue;
@@ -305,13 +306,33 @@ void HeatPlacesFromJudgedPlaces(CRound* pRound) {
     }
 }
 
-}  // namespace
+// Whether a value stamped with nStamp may be used as it is: only in a
+// read-only hold (a change's own hold may have changed what it came from
+// before its end moves the count), and only while the content count is
+// still the stamp.
+bool IsKept(uint64_t nStamp) { return CLock::InReadOnlyHold() && nStamp == CLock::MeetContentCount(); }
 
-CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+// The kept order of a round's rows.
+CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock) {
+    CDataArray<CResult*> aList;
+    for (CResult* pRow : round.m_placing.m_apOrder) aList.Add(pRow, pLock);
+    return aList;
+}
+
+void KeepOrder(CRound* pRound, const CDataArray<CResult*>& aList) {
+    std::vector<CResult*>& apOrder = pRound->m_placing.m_apOrder;
+    apOrder.clear();
+    apOrder.reserve(static_cast<size_t>(aList.GetSize()));
+    for (int i = 0; i < aList.GetSize(); ++i) apOrder.push_back(*aList.GetAt(i));
+}
+
+// Places the round: what ComputePlaces does when nothing is kept.
+CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound || pRound->m_aResults.GetSize() == 0) return aList;
+    CLock::RequireExclusive();
 
     // Heat places of every heat used over the event and its combined
     // children; rows without a heat keep theirs.
@@ -365,6 +386,23 @@ CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLo
     HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    return aList;
+}
+
+}  // namespace
+
+CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (pRound && pRound->m_aResults.GetSize() > 0 && IsKept(pRound->m_placing.m_nPlacedStamp))
+        return KeptOrder(*pRound, pLock);
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, pLock);
+    if (!pRound || aList.GetSize() == 0) return aList;
+    // The advance codes were cleared: the round's scoring is no longer kept.
+    KeepOrder(pRound, aList);
+    pRound->m_placing.m_nPlacedStamp = CLock::MeetContentCount();
+    pRound->m_placing.m_nScoredStamp = 0;
+    CLock::NoteMeetChange();  // kept pages may show what changed
     return aList;
 }
 
@@ -548,8 +586,11 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
 
 }  // namespace
 
-CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
-    CDataArray<CResult*> aList = ComputePlaces(pDb, nEventId, nRound, pLock);
+namespace {
+
+// Scores the round: what ScoreRound does when nothing is kept.
+CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, pLock);
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
@@ -591,6 +632,29 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     pEvent = pDb->GetEvent(nEventId, pLock);
     if (pEvent && nRound >= 0 && nRound < pEvent->m_nRounds)
         pDb->SetRoundStatus(nEventId, nRound, SRoundStatus::kScored, pLock);
+    return aList;
+}
+
+}  // namespace
+
+CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (pRound && IsKept(pRound->m_placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
+    CLock::RequireExclusive();
+    CDataArray<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
+    // Looked up again: scoring may have made a round.
+    pEvent = pDb->GetEvent(nEventId, pLock);
+    pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (!pRound) return aList;
+    KeepOrder(pRound, aList);
+    pRound->m_placing.m_nPlacedStamp = pRound->m_placing.m_nScoredStamp = CLock::MeetContentCount();
+    // Scoring any round but the last clears the event's team score lines,
+    // which the last round's scoring made.
+    if (!pEvent->IsType(ET_COMBINED) && nRound != pEvent->m_nRounds - 1) {
+        if (CRound* pLast = pEvent->m_aRounds.GetAt(pEvent->m_nRounds - 1)) pLast->m_placing.m_nScoredStamp = 0;
+    }
+    CLock::NoteMeetChange();  // kept pages may show what changed
     return aList;
 }
 
@@ -774,23 +838,40 @@ float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CL
     return static_cast<float>(dTotal);
 }
 
-CDataArray<CTeam*> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
-    CDataArray<CTeam*> aList;
+namespace {
+
+int CompareStandingByPoints(const STeamStanding* a, const STeamStanding* b, void* /*pContext*/,
+                            CLock* /*pLock*/) {
+    return (a->m_fPoints < b->m_fPoints) - (a->m_fPoints > b->m_fPoints);
+}
+
+}  // namespace
+
+std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
+    // The team records' standing fields are saved with the meet: written as
+    // ever where the hold may write, never in a shared one.
+    const bool bStore = !CLock::InSharedHold();
+    CDataArray<STeamStanding> aList;
     CDataArray<CTeam>& aTeams = pDb->m_aTeams;
     for (int i = 0; i < aTeams.GetSize(); ++i) {
         CTeam* pTeam = aTeams.GetAt(i);
         // A team that the id index does not reach is no team of the meet.
         if (pTeam->m_nNonScoring || pDb->GetTeam(pTeam->m_nId, pLock) != pTeam) continue;
-        pTeam->m_fPoints = SumTeamPoints(pDb, pTeam, nGender, nDivision, pLock);
-        if (pTeam->m_fPoints > 0.0f) aList.Add(pTeam, pLock);
+        const float fPoints = SumTeamPoints(pDb, pTeam, nGender, nDivision, pLock);
+        if (bStore) pTeam->m_fPoints = fPoints;
+        if (fPoints > 0.0f) aList.Add(STeamStanding{pTeam, fPoints, 0}, pLock);
     }
-    aList.Sort(CompareByScoreDesc, nullptr, pLock);
+    aList.Sort(CompareStandingByPoints, nullptr, pLock);
+    std::vector<STeamStanding> aOut;
+    aOut.reserve(static_cast<size_t>(aList.GetSize()));
     for (int i = 0; i < aList.GetSize(); ++i) {
-        CTeam* pTeam = *aList.GetAt(i);
-        const CTeam* pBefore = i > 0 ? *aList.GetAt(i - 1) : nullptr;
-        pTeam->m_nPlace = (pBefore && pBefore->m_fPoints == pTeam->m_fPoints) ? pBefore->m_nPlace : i + 1;
+        STeamStanding standing = *aList.GetAt(i);
+        const STeamStanding* pBefore = aOut.empty() ? nullptr : &aOut.back();
+        standing.m_nPlace = (pBefore && pBefore->m_fPoints == standing.m_fPoints) ? pBefore->m_nPlace : i + 1;
+        if (bStore) standing.m_pTeam->m_nPlace = standing.m_nPlace;
+        aOut.push_back(standing);
     }
-    return aList;
+    return aOut;
 }
 
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
@@ -813,23 +894,23 @@ int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) 
     return nCount;
 }
 
-int CompareCombinedStanding(CAthlete* const* ppA, CAthlete* const* ppB, void* /*pContext*/, CLock* /*pLock*/) {
-    const CAthlete* a = *ppA;
-    const CAthlete* b = *ppB;
-    if (a->m_nStandingParts != b->m_nStandingParts) return a->m_nStandingParts > b->m_nStandingParts ? -1 : 1;
-    if (a->m_fStandingPoints != b->m_fStandingPoints) return a->m_fStandingPoints > b->m_fStandingPoints ? -1 : 1;
+int CompareCombinedStanding(const SCombinedStanding* a, const SCombinedStanding* b, void* /*pContext*/,
+                            CLock* /*pLock*/) {
+    if (a->m_nParts != b->m_nParts) return a->m_nParts > b->m_nParts ? -1 : 1;
+    if (a->m_fPoints != b->m_fPoints) return a->m_fPoints > b->m_fPoints ? -1 : 1;
     return 0;
 }
 
-CDataArray<CAthlete*> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* pLock, int nParts) {
-    CDataArray<CAthlete*> aList;
+std::vector<SCombinedStanding> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* pLock, int nParts) {
+    CDataArray<SCombinedStanding> aList;
+    std::vector<SCombinedStanding> aOut;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
-    if (!pEvent) return aList;
+    if (!pEvent) return aOut;
     const bool bAllParts = nParts < 0 || nParts > pEvent->m_nRounds;
     const int nVisit = bAllParts ? pEvent->m_nRounds : nParts;
     // Parts required: those asked for, or every complete part with rows.
     int nRequired = bAllParts ? -1 : nParts;
-    std::unordered_map<int, CAthlete*> mapListed;
+    std::unordered_map<int, int> mapListed;  // athlete id -> index in aList
 
     for (int r = 0; r < nVisit; ++r) {
         CRound* pRound = pEvent->GetRound(r, pLock);
@@ -843,21 +924,25 @@ CDataArray<CAthlete*> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* 
             const int nPoints = static_cast<int>(pRow->m_fPoints);
             auto it = mapListed.find(pRow->m_nAthleteId);
             if (it != mapListed.end()) {
-                it->second->m_fStandingPoints += static_cast<float>(nPoints);
-                it->second->m_nStandingParts += nCompeted;
+                SCombinedStanding* pStanding = aList.GetAt(it->second);
+                pStanding->m_fPoints += static_cast<float>(nPoints);
+                pStanding->m_nParts += nCompeted;
                 continue;
             }
             CAthlete* pAthlete = pDb->GetAthlete(pRow->m_nAthleteId, pLock);
             if (!pAthlete) continue;
-            pAthlete->m_fStandingPoints = static_cast<float>(nPoints);
-            pAthlete->m_nStandingParts = nCompeted;
-            mapListed[pRow->m_nAthleteId] = pAthlete;
-            aList.Add(pAthlete, pLock);
+            mapListed[pRow->m_nAthleteId] = aList.GetSize();
+            aList.Add(SCombinedStanding{pAthlete, static_cast<float>(nPoints), nCompeted}, pLock);
         }
+        // ScoreRound may have made a round: the event is looked up again.
+        pEvent = pDb->GetEvent(nEventId, pLock);
+        if (!pEvent) break;
     }
     // Only athletes who competed in every part so far stay.
     for (int i = aList.GetSize() - 1; i >= 0; --i)
-        if ((*aList.GetAt(i))->m_nStandingParts != nRequired) aList.RemoveAt(i, pLock);
+        if (aList.GetAt(i)->m_nParts != nRequired) aList.RemoveAt(i, pLock);
     aList.Sort(CompareCombinedStanding, nullptr, pLock);
-    return aList;
+    aOut.reserve(static_cast<size_t>(aList.GetSize()));
+    for (int i = 0; i < aList.GetSize(); ++i) aOut.push_back(*aList.GetAt(i));
+    return aOut;
 }

@@ -6,8 +6,14 @@
 // Everything here runs inside the caller's hold of the meet lock: each
 // function takes the caller's CLock last and locks nothing itself.  Places,
 // qualifiers and points are never edited by hand: every page, export or
-// scoreboard pass that shows a round scores it again from the marks.
+// scoreboard pass that shows a round asks for its scoring, which follows
+// from the marks.  A round's scoring is kept with the meet's content count
+// (see CLock): while nothing changed, the kept order is handed back without
+// sorting or writing anything, so a shared hold only reads; otherwise it is
+// made again, which needs an exclusive hold (CLock::RequireExclusive).
 #pragma once
+
+#include <vector>
 
 #include "core/array.h"
 #include "core/lock.h"
@@ -103,15 +109,30 @@ void ClearEventTeamPoints(CDatabase* pDb, int nEventId, CLock* pLock, bool bForc
 // The team's points over the events of that gender (1 female, 2 male; 0 or
 // 3 all) and division (0 all).
 float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CLock* pLock);
+// One team's standing: its points over the chosen events and its place.
+struct STeamStanding {
+    CTeam* m_pTeam;
+    float m_fPoints;
+    int m_nPlace;
+};
 // The scoring teams with points, highest first, each with its standing
-// total and place (equal totals share a place: 1, 2, 2, 4).
-CDataArray<CTeam*> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
+// total and place (equal totals share a place: 1, 2, 2, 4), summed from
+// the team score lines as they stand.  The values come with the list, so
+// that pages in a shared hold write nothing; the team records' standing
+// fields (saved with the meet) are written only where the hold may write.
+std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
 // The scored rounds of scoring events of that gender and division that
 // have results; a combined event counts once.
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
+// One athlete's standing in a combined event.
+struct SCombinedStanding {
+    CAthlete* m_pAthlete;
+    float m_fPoints;  // the combined total
+    int m_nParts;     // the parts competed in
+};
 // The athletes of a combined event who competed in every complete part so
 // far (nParts -1 or beyond the round count: all parts), best first, each
 // with its combined total and parts count.
-CDataArray<CAthlete*> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* pLock, int nParts);
+std::vector<SCombinedStanding> GetCombinedStandings(CDatabase* pDb, int nEventId, CLock* pLock, int nParts);
 // More parts first, then the higher combined total.
-int CompareCombinedStanding(CAthlete* const* a, CAthlete* const* b, void* pContext, CLock* pLock);
+int CompareCombinedStanding(const SCombinedStanding* a, const SCombinedStanding* b, void* pContext, CLock* pLock);

@@ -112,7 +112,7 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
     int nGender = 0;
     int nDivisionId = 0;
     ChooseTeamScoresFilter(pMeet, pArgs, &nGender, &nDivisionId, &lock);
-    CDataArray<CTeam*> aStandings = GetTeamStandings(pMeet, nGender, nDivisionId, &lock);
+    const std::vector<STeamStanding> aStandings = GetTeamStandings(pMeet, nGender, nDivisionId, &lock);
     const int nScored = CountScoredEvents(pMeet, nGender, nDivisionId, &lock);
     const std::string sPrefix =
         TeamScoresTitlePrefix(nGender, TeamScoresDivisionName(pMeet, nDivisionId, &lock));
@@ -121,11 +121,11 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
         "{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
         "\"aScores\": [",
         JsonEscape(sPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
-    for (int i = 0; i < aStandings.GetSize(); ++i) {
-        const CTeam* pTeam = *aStandings.GetAt(i);
+    for (size_t i = 0; i < aStandings.size(); ++i) {
+        const STeamStanding& standing = aStandings[i];
         pPage->Printf("%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%.3f\"}", i > 0 ? "," : "",
-                      pTeam->m_nPlace, JsonEscape(pTeam->m_szName).c_str(),
-                      static_cast<double>(pTeam->m_fPoints));
+                      standing.m_nPlace, JsonEscape(standing.m_pTeam->m_szName).c_str(),
+                      static_cast<double>(standing.m_fPoints));
     }
     pPage->Printf("]}");
 }

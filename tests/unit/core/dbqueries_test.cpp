@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/comparators.h"
 #include "core/roundscorer.h"
@@ -363,4 +364,25 @@ TEST_F(DbQueries, AthletesByNameFollowTheNameComparator) {
     m_db.GetAthletesByName(aGot, &m_lock);
     ASSERT_EQ(aGot.GetSize(), static_cast<int>(std::size(names)));
     for (int i = 0; i < aGot.GetSize(); ++i) EXPECT_EQ(*aGot.GetAt(i), *aExpected.GetAt(i)) << i;
+}
+
+// In a read-only hold the sorted list is kept while the meet's content
+// count stands (a rename without a change shows nothing), and sorted again
+// once it moves.
+TEST_F(DbQueries, AthletesByNameAreKeptOncePerChange) {
+    CAthlete* pB = AddAthlete("Bea", "Bell");
+    CAthlete* pA = AddAthlete("Al", "Adams");
+    m_lock.DeclareReadOnly();
+    auto names = [&] {
+        CDataArray<CAthlete*> aList;
+        m_db.GetAthletesByName(aList, &m_lock);
+        std::vector<CAthlete*> a;
+        for (int i = 0; i < aList.GetSize(); ++i) a.push_back(*aList.GetAt(i));
+        return a;
+    };
+    EXPECT_EQ(names(), (std::vector<CAthlete*>{pA, pB}));
+    snprintf(pA->m_szLastName, sizeof pA->m_szLastName, "%s", "Zorn");
+    EXPECT_EQ(names(), (std::vector<CAthlete*>{pA, pB}));
+    CLock::NoteContentChange();
+    EXPECT_EQ(names(), (std::vector<CAthlete*>{pB, pA}));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/event.h"
 #include "core/mark.h"
 #include "core/meet.h"
+#include "core/meetfile.h"
 #include "core/relayteam.h"
 #include "core/result.h"
 #include "core/round.h"
@@ -650,14 +652,16 @@ TEST_F(ScoreTest, TeamStandingsShareEqualTotals) {
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.nGender);
-        CDataArray<CTeam*> aList = GetTeamStandings(&m_db, c.nGender, 0, &m_lock);
-        ASSERT_EQ(aList.GetSize(), static_cast<int>(c.aTeams.size()));
-        for (int i = 0; i < aList.GetSize(); ++i) {
-            CTeam* pTeam = *aList.GetAt(i);
-            if (c.aTeams[static_cast<size_t>(i)]) {
-                EXPECT_EQ(pTeam, c.aTeams[static_cast<size_t>(i)]);
+        const std::vector<STeamStanding> aList = GetTeamStandings(&m_db, c.nGender, 0, &m_lock);
+        ASSERT_EQ(aList.size(), c.aTeams.size());
+        for (size_t i = 0; i < aList.size(); ++i) {
+            CTeam* pTeam = aList[i].m_pTeam;
+            if (c.aTeams[i]) {
+                EXPECT_EQ(pTeam, c.aTeams[i]);
             }
-            EXPECT_EQ(pTeam->m_nPlace, c.aPlaces[static_cast<size_t>(i)]);
+            EXPECT_EQ(aList[i].m_nPlace, c.aPlaces[i]);
+            EXPECT_EQ(pTeam->m_nPlace, c.aPlaces[i]);  // the saved standing fields, in an exclusive hold
+            EXPECT_EQ(pTeam->m_fPoints, aList[i].m_fPoints);
         }
     }
     EXPECT_EQ(pHalfA->m_fPoints, 2.5f);  // the last call's total
@@ -745,15 +749,23 @@ protected:
         Complete(m_pEvent, r);
     }
     std::vector<CAthlete*> Standings(int nParts = -1) {
-        CDataArray<CAthlete*> aList = GetCombinedStandings(&m_db, m_pEvent->m_nId, &m_lock, nParts);
+        m_aLast = GetCombinedStandings(&m_db, m_pEvent->m_nId, &m_lock, nParts);
         std::vector<CAthlete*> a;
-        for (int i = 0; i < aList.GetSize(); ++i) a.push_back(*aList.GetAt(i));
+        for (const SCombinedStanding& standing : m_aLast) a.push_back(standing.m_pAthlete);
         return a;
+    }
+    // The last standings' entry of an athlete.
+    const SCombinedStanding& Of(const CAthlete* pAthlete) const {
+        for (const SCombinedStanding& standing : m_aLast)
+            if (standing.m_pAthlete == pAthlete) return standing;
+        static const SCombinedStanding kNone{nullptr, -1.0f, -1};
+        return kNone;
     }
 
     CEvent* m_pEvent = nullptr;
     CTeam* m_pTeam = nullptr;
     std::vector<CAthlete*> m_apAthletes;
+    std::vector<SCombinedStanding> m_aLast;
 };
 
 TEST_F(CombinedTest, StandingsSumThePartsAndDropWhoMissedOne) {
@@ -762,16 +774,16 @@ TEST_F(CombinedTest, StandingsSumThePartsAndDropWhoMissedOne) {
     std::vector<CAthlete*> aAfterTwo = Standings();
     ASSERT_EQ(aAfterTwo.size(), 3u);
     EXPECT_EQ(aAfterTwo[0], m_apAthletes[1]);
-    EXPECT_EQ(m_apAthletes[1]->m_nStandingParts, 2);
+    EXPECT_EQ(Of(m_apAthletes[1]).m_nParts, 2);
     const CMark mark100 = Time(10.395), markLj = Cm(776);
     const int nExpected = CombinedEventPointsFormula(1, 2, &mark100) + CombinedEventPointsFormula(1, 12, &markLj);
-    EXPECT_EQ(m_apAthletes[1]->m_fStandingPoints, static_cast<float>(nExpected));
+    EXPECT_EQ(Of(m_apAthletes[1]).m_fPoints, static_cast<float>(nExpected));
 
     // The third part: athlete 0 did not start.
     Part(2, {Mark(-8, 2), Cm(1500), Cm(1400)});
     std::vector<CAthlete*> aAfterThree = Standings();
     EXPECT_EQ(aAfterThree, (std::vector<CAthlete*>{m_apAthletes[1], m_apAthletes[2]}));
-    EXPECT_EQ(m_apAthletes[1]->m_nStandingParts, 3);
+    EXPECT_EQ(Of(m_apAthletes[1]).m_nParts, 3);
 
     // Asked after one part, or beyond the parts there are.
     EXPECT_EQ(Standings(1).size(), 3u);
@@ -787,7 +799,7 @@ TEST_F(CombinedTest, StandingsStopAtTheFirstIncompletePart) {
     Part(2, {Cm(1600), Cm(1500), Cm(1400)});  // complete, but the part before is not
     std::vector<CAthlete*> a = Standings();
     ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[0]->m_nStandingParts, 1);
+    EXPECT_EQ(Of(a[0]).m_nParts, 1);
     EXPECT_EQ(a[0], m_apAthletes[1]);
 }
 
@@ -814,6 +826,198 @@ TEST_F(CombinedTest, ForcedClearRemovesCombinedLines) {
     EXPECT_EQ(LineCount(m_pTeam, m_pEvent->m_nId), 1);
     ClearEventTeamPoints(&m_db, m_pEvent->m_nId, &m_lock, true);
     EXPECT_EQ(LineCount(m_pTeam, m_pEvent->m_nId), 0);
+}
+
+// --- Scoring kept once per change of the meet ---------------------------------------
+
+// The fixture's hold made read-only (as a page's is): a round's scoring is
+// kept with the content count.  A change is simulated by moving the count.
+class KeptScoringTest : public PointsTest {
+protected:
+    void SetUp() override {
+        SetTable({10, 8, 6, 4});
+        Meet().m_nScoringType = 2;
+    }
+    void ReadOnly() {
+        m_lock.DeclareReadOnly();
+        ASSERT_TRUE(CLock::InReadOnlyHold());
+    }
+    static void Change() { CLock::NoteContentChange(); }
+};
+
+// A kept round comes back as it was placed: no sort runs (the swapped
+// marks would reorder it) and nothing is written (the place set by hand
+// stays); ComputePlaces hands back the same order.  A change makes it
+// stale, and the next call places the round from the marks again.
+TEST_F(KeptScoringTest, ARoundIsPlacedOncePerChange) {
+    std::vector<CAthlete*> aAthletes;
+    CTeam* pTeam = AddTeam();
+    for (int i = 0; i < 4; ++i) aAthletes.push_back(AddAthlete(pTeam));
+    std::vector<CResult*> aRows;
+    CEvent* pEvent = Race(aAthletes, &aRows, {10.4, 10.1, 10.3, 10.2});
+    ReadOnly();
+    const std::vector<CResult*> aFirst = Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock));
+    ASSERT_EQ(aFirst, (std::vector<CResult*>{aRows[1], aRows[3], aRows[2], aRows[0]}));
+
+    std::swap(aRows[1]->m_markResult, aRows[0]->m_markResult);
+    aRows[2]->m_nPlace = 99;
+    EXPECT_EQ(Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock)), aFirst);
+    EXPECT_EQ(Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock)), aFirst);
+    EXPECT_EQ(Rows(GetHeatResults(&m_db, pEvent->m_nId, 0, 0, &m_lock)).size(), 4u);
+    EXPECT_EQ(aRows[2]->m_nPlace, 99);
+
+    Change();
+    const std::vector<CResult*> aAgain = Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock));
+    EXPECT_EQ(aAgain, (std::vector<CResult*>{aRows[0], aRows[3], aRows[2], aRows[1]}));
+    EXPECT_EQ(Places(aAgain), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(aRows[0]->m_fPoints, 10.0f);
+    EXPECT_EQ(SumTeamPoints(&m_db, pTeam, 0, 0, &m_lock), 28.0f);
+}
+
+// In a change's own hold nothing is taken as kept: the marks entered in it
+// are placed at once, as before.
+TEST_F(KeptScoringTest, AChangesOwnHoldAlwaysPlacesAgain) {
+    std::vector<CAthlete*> aAthletes{AddAthlete(AddTeam()), AddAthlete(AddTeam())};
+    std::vector<CResult*> aRows;
+    CEvent* pEvent = Race(aAthletes, &aRows, {10.1, 10.2});
+    ASSERT_FALSE(CLock::InReadOnlyHold());
+    EXPECT_EQ(Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock)), (std::vector<CResult*>{aRows[0], aRows[1]}));
+    std::swap(aRows[1]->m_markResult, aRows[0]->m_markResult);
+    EXPECT_EQ(Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock)), (std::vector<CResult*>{aRows[1], aRows[0]}));
+    EXPECT_EQ(Places(aRows), (std::vector<int>{2, 1}));
+}
+
+// ComputePlaces alone clears the advance codes: the round's scoring is then
+// no longer kept, and ScoreRound flags the qualifiers again.
+TEST_F(KeptScoringTest, PlacingAloneMakesTheScoringStale) {
+    CEvent* pEvent = AddEvent(ET_RUNNING, 2, 2, 2);
+    Round(pEvent, 1)->m_nQualify = 1;
+    CResult* pA = AddRow(pEvent, 0, 11, Time(10.0));
+    CResult* pB = AddRow(pEvent, 0, 12, Time(10.5));
+    CResult* pC = AddRow(pEvent, 0, 13, Time(11.0));
+    Complete(pEvent, 0);
+    ReadOnly();
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(std::vector<int>({pA->m_nAdvance, pB->m_nAdvance, pC->m_nAdvance}), (std::vector<int>{1, 1, 0}));
+    Change();
+    ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(pA->m_nAdvance, 0);
+    ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_EQ(std::vector<int>({pA->m_nAdvance, pB->m_nAdvance, pC->m_nAdvance}), (std::vector<int>{1, 1, 0}));
+}
+
+// Scoring an earlier round clears the event's team score lines; the final
+// kept from before is then stale and books them again when next asked.
+// The standings follow a change in one event and keep the other's points.
+TEST_F(KeptScoringTest, TeamLinesAfterAnEarlierRoundAndAfterAChange) {
+    CTeam* pRed = AddTeam();
+    CTeam* pBlue = AddTeam();
+    CAthlete* pR = AddAthlete(pRed);
+    CAthlete* pB = AddAthlete(pBlue);
+    CEvent* pRace = AddEvent(ET_RUNNING, 2, 2, 8);
+    Round(pRace, 1)->m_nQualify = 1;
+    AddRow(pRace, 0, pR->m_nId, Time(10.0));
+    AddRow(pRace, 0, pB->m_nId, Time(10.1));
+    Complete(pRace, 0);
+    CResult* pFinalR = AddRow(pRace, 1, pR->m_nId, Time(10.0));
+    AddRow(pRace, 1, pB->m_nId, Time(10.2));
+    Complete(pRace, 1);
+    std::vector<CResult*> aJump;
+    CEvent* pJump = Race({pB, pR}, &aJump, {9.0, 9.5});
+    ReadOnly();
+    ScoreRound(&m_db, pRace->m_nId, 1, &m_lock);
+    ScoreRound(&m_db, pJump->m_nId, 0, &m_lock);
+    EXPECT_EQ(LineCount(pRed, pRace->m_nId), 1);
+
+    ScoreRound(&m_db, pRace->m_nId, 0, &m_lock);
+    EXPECT_EQ(LineCount(pRed, pRace->m_nId), 0);
+    ScoreRound(&m_db, pRace->m_nId, 1, &m_lock);
+    EXPECT_EQ(LineCount(pRed, pRace->m_nId), 1);
+    EXPECT_EQ(LineCount(pBlue, pRace->m_nId), 1);
+
+    std::vector<STeamStanding> aStandings = GetTeamStandings(&m_db, 0, 0, &m_lock);
+    ASSERT_EQ(aStandings.size(), 2u);
+    EXPECT_EQ(aStandings[0].m_pTeam, pRed);
+    EXPECT_EQ(aStandings[0].m_fPoints, 18.0f);  // 10 + 8
+    EXPECT_EQ(aStandings[1].m_fPoints, 18.0f);
+    EXPECT_EQ(aStandings[1].m_nPlace, 1);
+
+    // The red athlete is disqualified in the final.
+    pFinalR->m_nDisqualified = 1;
+    Change();
+    ScoreRound(&m_db, pRace->m_nId, 1, &m_lock);
+    aStandings = GetTeamStandings(&m_db, 0, 0, &m_lock);
+    ASSERT_EQ(aStandings.size(), 2u);
+    EXPECT_EQ(aStandings[0].m_pTeam, pBlue);
+    EXPECT_EQ(aStandings[0].m_fPoints, 20.0f);  // 10 + 10
+    EXPECT_EQ(aStandings[1].m_fPoints, 8.0f);   // the other event's points stay
+    EXPECT_EQ(aStandings[1].m_nPlace, 2);
+}
+
+// What a round's scoring leaves, for comparing two meets row by row.
+std::string ScoringImage(CDatabase* pDb, CLock* pLock) {
+    std::string s;
+    int nCursor = -1;
+    for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
+         pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
+        for (int r = 0; r < pEvent->m_nRounds; ++r) {
+            const CDataArray<CResult*> aRows = ScoreRound(pDb, pEvent->m_nId, r, pLock);
+            const CRound* pRound = pEvent->GetRound(r, pLock);
+            s += "E" + std::to_string(pEvent->m_nId) + "/" + std::to_string(r) + " " + pRound->m_szAdvanceNote + " " +
+                 std::to_string(pRound->m_nStatus) + "\n";
+            for (int i = 0; i < aRows.GetSize(); ++i) {
+                const CResult* pRow = *aRows.GetAt(i);
+                char sz[160];
+                std::snprintf(sz, sizeof sz, " %d/%d h%d p%d hp%d a%d pts%.3f\n", pRow->m_nAthleteId,
+                              pRow->m_nRelayTeamId, pRow->m_nHeat, pRow->m_nPlace, pRow->m_nHeatPlace,
+                              pRow->m_nAdvance, static_cast<double>(pRow->m_fPoints));
+                s += sz;
+            }
+        }
+    }
+    for (const STeamStanding& standing : GetTeamStandings(pDb, 0, 0, pLock))
+        s += "T" + std::to_string(standing.m_pTeam->m_nId) + " " + std::to_string(standing.m_fPoints) + " " +
+             std::to_string(standing.m_nPlace) + "\n";
+    for (int t = 0; t < pDb->m_aTeams.GetSize(); ++t) {
+        const CTeam* pTeam = pDb->m_aTeams.GetAt(t);
+        for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i) {
+            const CTeamScore* pLine = pTeam->m_aScores.GetAt(i);
+            s += "L" + std::to_string(pTeam->m_nId) + " " + std::to_string(pLine->m_nEventId) + " " +
+                 std::to_string(pLine->m_nRound) + " " + std::to_string(pLine->m_nAthleteId) + " " +
+                 std::to_string(pLine->m_nRelayTeamId) + " " + std::to_string(pLine->m_fPoints) + "\n";
+        }
+    }
+    return s;
+}
+
+// Over the fixture meets: two passes over every round with the scoring
+// kept leave exactly what two passes computed afresh leave (order, places,
+// heat places, qualifiers, points, notes, status, team lines).
+TEST(KeptScoringMeets, KeptScoringEqualsAFreshComputation) {
+    const std::string sFolder = std::string(LORVANE_TESTS_DIR) + "/fixtures/lvm/";
+    for (const char* szName : {"exports-v12.lvm", "tiny-v12.lvm", "enter-v12.lvm", "seed-v12.lvm", "hub-v12.lvm",
+                               "repairs-v12.lvm"}) {
+        SCOPED_TRACE(szName);
+        CDatabase kept;
+        CDatabase fresh;
+        ASSERT_EQ(LoadMeetFile(&kept, sFolder + szName), 1);
+        ASSERT_EQ(LoadMeetFile(&fresh, sFolder + szName), 1);
+        std::string sKept[2];
+        std::string sFresh[2];
+        {
+            CLock lock(nullptr, -1);
+            lock.DeclareReadOnly();
+            sKept[0] = ScoringImage(&kept, &lock);
+            sKept[1] = ScoringImage(&kept, &lock);
+        }
+        for (std::string& s : sFresh) {
+            CLock lock(nullptr, -1);  // a change's hold: everything is made again
+            s = ScoringImage(&fresh, &lock);
+        }
+        EXPECT_FALSE(sKept[0].empty());
+        EXPECT_EQ(sKept[0], sFresh[0]);
+        EXPECT_EQ(sKept[1], sFresh[1]);
+    }
 }
 
 }  // namespace
