@@ -375,8 +375,13 @@ void WriteAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock
 
 const char* OnGetAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    return GetPageCache().Answer(lock, PageCacheKey("/AllResults.html", pArgs, pDb), pPage, [&] {
-        WriteAllResults(pPage, pArgs, pDb, &lock);
-        return static_cast<const char*>(nullptr);
-    });
+    // The rounds' scoring, the standings and the rounds' done state are kept
+    // once per change: the page only reads, in a shared hold.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AllResults.html", pArgs, pDb), pPage,
+        [&] {
+            WriteAllResults(pPage, pArgs, pDb, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kOnlyReads);
 }
