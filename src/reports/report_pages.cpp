@@ -22,6 +22,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -217,8 +218,10 @@ const char* OnGetMeetProgram(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase
     return ReturnTarget(pArgs);
 }
 
-const char* OnGetMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteMultiReportPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nType = GetIntArg(pArgs, "reporttype", 0);
     const SReportKind* pKind = FindReportKind(nType);
     const bool bTeams = pKind != nullptr && pKind->bTeams;
@@ -254,6 +257,15 @@ const char* OnGetMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     pPage->Printf("\t<input type=\"button\" value=\"Cancel\" onclick=\"document.location.href='/Events.html'\" />\n");
     pPage->Printf("</form>\n</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/MultiReport.html", pArgs, pMeet), pPage,
+        [&] { return WriteMultiReportPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
 
 const char* OnPostMultiReport(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -5,6 +5,7 @@
 #include "reports/results_file.h"
 #include "web/appservices.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -149,7 +150,10 @@ void WriteSection(CWebBuffer* pPage, const SMenuSection& section) {
 
 }  // namespace
 
-const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+namespace {
+
+const char* WriteResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     WritePageHead(pPage);
     pPage->Printf("%s", kScriptStart);
     WriteChooserFunction(pPage, "CheckInSheets", 0, 2, 0);
@@ -158,7 +162,7 @@ const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     WriteChooserFunction(pPage, "MeetProgram", 0, 1, -1);
     WriteChooserFunction(pPage, "TeamRosters", 1, 5, -1);
     pPage->Printf("</script>\n</head>\n<body>\n");
-    WriteMeetHeader(pPage, pArgs, pMeet);
+    WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     pPage->Printf("<table width=\"600\">\n");
     bool bFirst = true;
     for (const SMenuSection& section : kSections) {
@@ -172,6 +176,15 @@ const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     pPage->Printf("</table>\n<script type=\"text/javascript\">\nUpdateUploadStatusTimer();\n</script>\n"
                   "</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/ResultsOptions.html", pArgs, pMeet), pPage,
+        [&] { return WriteResultsOptions(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
 
 void WriteCommandAnswer(CWebBuffer* pPage, char cCommand, int nResult, const char* szMessages) {

@@ -6,12 +6,13 @@ ampersands, an event renamed, a setting changed) shows on the very next
 request, and no kept page differs afterwards from the page written anew."""
 import html
 import json
+import re
 import unittest
 
 from harness import redirect_target
 from meetcase import MeetTestCase
 
-RACE, RELAY = 5, 6
+RACE, RELAY, JUMP = 5, 6, 7
 SMITH, LEE = 20, 21
 ALPINE, AGGIES = 1, 2
 RELAY_TEAM = 10
@@ -23,17 +24,22 @@ def kept_meet():
     relay_entry = {'event': RELAY, 'seed': (0, 0), 'owner': RELAY_TEAM, 'relay': RELAY_TEAM}
     return {
         'name': 'Kept Pages Open', 'first_day': DAY, 'last_day': DAY, 'age_date': DAY, 'maxid': 30,
-        'round_counter': 3, 'scoring_type': 1,
+        'round_counter': 4, 'scoring_type': 1,
         'events': [
             {'id': RACE, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
              'wind': 1, 'rounds': [{'id': 1, 'status': 1,
-                                    'rows': [{'athlete': SMITH, 'heat': 1, 'lane': 3,
+                                    'rows': [{'athlete': SMITH, 'heat': 0, 'lane': 3,
                                               'entry': {'event': RACE, 'seed': (0, 0)}},
-                                             {'athlete': LEE, 'heat': 1, 'lane': 4,
+                                             {'athlete': LEE, 'heat': 0, 'lane': 4,
                                               'entry': {'event': RACE, 'seed': (0, 0)}}]}]},
             {'id': RELAY, 'name': '4x100 Relay', 'code': '4x100', 'gender': 2, 'type': 8, 'nrounds': 1,
              'legs': 4, 'rounds': [{'id': 2, 'status': 1,
                                     'rows': [{'relay': RELAY_TEAM, 'heat': 1, 'lane': 4, 'entry': relay_entry}]}]},
+            {'id': JUMP, 'name': 'Long Jump', 'code': 'LJ', 'gender': 2, 'type': 1, 'nrounds': 1,
+             'rounds': [{'id': 3, 'status': 1, 'attempts': 3, 'mark_lists': [[(0, 0), (0, 0), (0, 0)]],
+                         'rows': [{'athlete': LEE, 'heat': 0, 'lane': 1, 'mark': (520, 2),
+                                   'entry': {'event': JUMP, 'seed': (0, 0)},
+                                   'attempts': [(520, 2), (-2, 2), (-3, 2)]}]}]},
         ],
         'teams': [{'id': 0, 'name': 'Unattached', 'abbr': 'UNAT'},
                   {'id': ALPINE, 'name': 'Alpine', 'abbr': 'ALP'},
@@ -41,7 +47,8 @@ def kept_meet():
         'athletes': [{'id': SMITH, 'gender': 2, 'first': 'John', 'last': 'Smith', 'team': ALPINE, 'bib': '41',
                       'entries': [{'event': RACE, 'seed': (0, 0), 'owner': SMITH}]},
                      {'id': LEE, 'gender': 2, 'first': 'Sam', 'last': 'Lee', 'team': AGGIES, 'bib': '42',
-                      'entries': [{'event': RACE, 'seed': (0, 0), 'owner': LEE}]}],
+                      'entries': [{'event': RACE, 'seed': (0, 0), 'owner': LEE},
+                                  {'event': JUMP, 'seed': (0, 0), 'owner': LEE}]}],
         'relays': [{'id': RELAY_TEAM, 'team': ALPINE, 'event': RELAY, 'members': [SMITH] + [0] * 31,
                     'letter': 'A', 'round': 0, 'entry': relay_entry}],
     }
@@ -65,6 +72,19 @@ PAGES = [
     '/Costs.html',
     '/ScratchList.html?eventid=%d' % RACE,
     '/ScratchList.html?eventid=%d&order=seed' % RACE,
+    '/newenterresults.html?eventid=%d&roundid=0' % RACE,
+    '/newenterResultsData.json?eventid=%d&roundid=0' % RACE,
+    '/newenterresults.html?eventid=%d&roundid=0' % JUMP,
+    '/newenterResultsData.json?eventid=%d&roundid=0' % JUMP,
+    '/EventsOverview.html',
+    '/SeedEvent.html?eventid=%d&roundid=0' % RACE,
+    '/EnterResults.html?eventid=%d&roundid=0' % RACE,
+    '/EnterResults.html?eventid=%d&roundid=0' % JUMP,
+    '/JD.html?eventid=%d&roundid=0' % RACE,
+    '/AthleteSeedList.html?eventid=%d&roundid=0' % RACE,
+    '/ResultsOptions.html',
+    '/MultiReport.html?reporttype=1&action=PrintMeetProgram.html',
+    '/MultiReport.html?reporttype=5',
 ]
 
 
@@ -90,7 +110,8 @@ class KeptPagesTest(MeetTestCase):
 
     def rename_athlete(self):
         # "listed" names no event: the athlete's entries stay as they are.
-        r = self.srv.post('/EditAthlete.html', 'id=%d&fname=Zed&lname=O%%27Brien+%%26+%%22A%%26M%%22&listed=0' % SMITH)
+        r = self.srv.post('/EditAthlete.html',
+                          'id=%d&fname=Zed&lname=O%%27Brien+%%26+%%22A%%26M%%22&listed=0' % SMITH)
         self.assertIsNotNone(redirect_target(r.text), r.text)
 
     def rename_team(self):
@@ -119,6 +140,12 @@ class KeptPagesTest(MeetTestCase):
 
     def test_changes_show_at_once_and_nothing_kept_is_stale(self):
         race_view = '/ViewNormalResults.html?eventid=%d&roundid=0' % RACE
+        overview = '/EventsOverview.html'
+        seeding = '/SeedEvent.html?eventid=%d&roundid=0' % RACE
+        classic = '/EnterResults.html?eventid=%d&roundid=0' % RACE
+        judges = '/JD.html?eventid=%d&roundid=0' % RACE
+        grid = '/newenterresults.html?eventid=%d&roundid=0' % RACE
+        candidates = '/AthleteSeedList.html?eventid=%d&roundid=0' % RACE
         old_view = '/ViewResultsold.html?eventid=%d&roundid=0' % RACE
         scratch_pad = '/ScratchList.html?eventid=%d' % RACE
 
@@ -132,17 +159,31 @@ class KeptPagesTest(MeetTestCase):
                 old_view: lambda t: b'10.31' in t,
                 '/GetTeamScores.json?eventid=%d' % RACE:
                     lambda t: float(team_points(t).get('Alpine', 0)) > float(team_points(t).get('A&M', 0)) > 0,
-                '/Stats.html': lambda t: b'Entries /w Results: 2<' in t}),
+                '/Stats.html': lambda t: b'Entries /w Results: 3<' in t,
+                '/newenterResultsData.json?eventid=%d&roundid=0' % RACE: lambda t: b"'10.31'" in t,
+                classic: lambda t: b"'10.31t'" in t,
+                judges: lambda t: b'>10.31<' in t}),
             (self.rename_athlete, None, {
                 race_view: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                grid: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                overview: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                seeding: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                judges: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                candidates: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                classic: lambda t: b"'Zed', 'O\\'Brien & \\\"A&M\\\"'" in t,
                 scratch_pad: lambda t: shows_html(t.decode('latin-1'), ODD_NAME)}),
             (self.rename_team, None, {
                 '/AnnouncerTeamsList.html': lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"'),
                 '/TeamRelays.html?teamid=%d' % AGGIES: lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"'),
-                scratch_pad: lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"')}),
+                scratch_pad: lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"'),
+                '/MultiReport.html?reporttype=5': lambda t: shows_html(t.decode('latin-1'), 'Aggies & "Co"')}),
             (self.rename_event, None, {
                 '/AnnouncerEventList2.html': lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1')),
-                race_view: lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1'))}),
+                race_view: lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1')),
+                overview: lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1')),
+                seeding: lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1')),
+                '/MultiReport.html?reporttype=1&action=PrintMeetProgram.html':
+                    lambda t: 'Dash & Dart' in html.unescape(t.decode('latin-1'))}),
             (self.enable_scoreboard, self.disable_scoreboard, {
                 '/AnnouncerOld.html': lambda t: b"onclick=\"SendScoreBoard(' +" in t}),
             (self.set_fees, None, {
@@ -172,10 +213,42 @@ class KeptPagesTest(MeetTestCase):
         self.open(kept_meet())
         for path in ('/ViewNormalResults.html?eventid=999&roundid=0', '/Results.html?eventid=999',
                      '/TeamRelays.html?teamid=999', '/ScratchList.html?eventid=999',
-                     '/MultiResults.html?eventid=999'):
+                     '/MultiResults.html?eventid=999', '/ccEnterResults.html?eventid=%d' % RACE,
+                     '/SeedEvent.html?eventid=999', '/JD.html?eventid=%d&roundid=5' % RACE,
+                     '/newenterResultsData.json?eventid=999&roundid=0'):
             with self.subTest(path=path):
                 for _ in range(2):
                     self.assertIsNotNone(redirect_target(self.srv.get(path).text), path)
+
+    def test_grid_data_in_another_unit_changes_the_kept_grid(self):
+        # Asking for a field event's grid data in English units keeps that
+        # unit in the event: the grid page kept before must not survive it.
+        self.open(kept_meet())
+        grid = '/newenterresults.html?eventid=%d&roundid=0' % JUMP
+        data = '/newenterResultsData.json?eventid=%d&roundid=0' % JUMP
+        self.assertIn(b'var iView = 2;', self.get(grid))
+        self.assertIn(b'var iView = 2;', self.get(grid))
+        metric = self.get(data)
+        for view, shown in ((1, b'var iView = 1;'), (2, b'var iView = 2;')):
+            with self.subTest(view=view):
+                self.get('%s&view=%d' % (data, view))
+                self.assertIn(shown, self.get(grid))
+                self.assertIn(shown, self.get(grid))
+        self.assertEqual(self.get(data), metric)
+
+    def test_entries_the_stats_page_adds_show_on_kept_pages(self):
+        # Smith runs in the race without an entry of his own: the stats page
+        # adds it, and the fee report kept before must count it at once.
+        meet = kept_meet()
+        meet['athletes'][0]['entries'] = []
+        self.open(meet)
+        self.set_fees()
+        alpine = re.compile(rb'Alpine\t1 \(0 Girls and 1 Boy\)\t(\d+) ')
+        self.assertEqual(alpine.search(self.get('/Costs.html')).group(1), b'0')
+        self.assertEqual(alpine.search(self.get('/Costs.html')).group(1), b'0')
+        self.assertIn(b'Registered: 2<', self.get('/Stats.html'))
+        self.assertEqual(alpine.search(self.get('/Costs.html')).group(1), b'1')
+        self.assertIn(b'Registered: 2<', self.get('/Stats.html'))
 
     def test_lookups_follow_a_rename(self):
         self.open(kept_meet())

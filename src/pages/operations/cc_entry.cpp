@@ -9,6 +9,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -383,8 +384,10 @@ function Update(bFocusEnd, iRowId, szBib, szTime)
 
 }  // namespace
 
-const char* OnGetCcEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteCcEntryPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const char* szEventId = pArgs->Get("eventid");
     CEvent* pEvent = FindRaceEvent(pMeet, szEventId, &lock);
     if (!pEvent) return "error.html?error=Event+not+found.";
@@ -423,4 +426,13 @@ const char* OnGetCcEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         "<script type=\"text/javascript\">Update(true, -1);</script>\n"
         "</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetCcEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/ccEnterResults.html", pArgs, pMeet), pPage,
+        [&] { return WriteCcEntryPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }

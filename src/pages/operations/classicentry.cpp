@@ -12,6 +12,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -561,8 +562,10 @@ function entryLoad()
 
 }  // namespace
 
-const char* OnGetEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteEnterResultsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     CRound* pRound = pEvent && nRound >= 0 && nRound < pEvent->m_nRounds ? pEvent->GetRound(nRound, &lock) : nullptr;
@@ -609,4 +612,13 @@ const char* OnGetEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     if (kind.Has(ET_VERTICAL)) pPage->Printf("while (iFields < 6) addFieldWithoutHtml();\n");
     pPage->Printf("window.onload = entryLoad;\n</script>\n</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetEnterResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing grows the round's attempt lists to the columns shown.
+    return GetPageCache().Answer(lock, PageCacheKey("/EnterResults.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteEnterResultsPage(pPage, pArgs, pMeet, &lock); });
 }

@@ -440,8 +440,10 @@ const char* OnGetEvents2(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
     return AnswerEventsPage(pPage, pArgs, pMeet, "/events2.html", false);
 }
 
-const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock;
+namespace {
+
+const char* WriteEventsOverviewPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     pPage->Printf("<html>\n");
     pPage->Printf("<head>\n");
     pPage->Printf("<title>Lorvane Track & Field</title>\n");
@@ -462,4 +464,13 @@ const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     pPage->Printf("</body>\n");
     pPage->Printf("</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing lists the entries, which gives them new random keys.
+    return GetPageCache().Answer(lock, PageCacheKey("/EventsOverview.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteEventsOverviewPage(pPage, pArgs, pMeet, &lock); });
 }

@@ -17,6 +17,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -115,8 +116,10 @@ bool ReadGridArgs(CWebParams* pArgs, CDatabase* pDb, CLock* pLock, SGridArgs& ar
         args.nView = GetIntArg(pArgs, "view", 2);
         if (args.nView == kMarkEnglish || args.nView == kMarkMetric) {
             if (pEvent->m_nMeasure != args.nView) {
+                CLock::RequireExclusive();
                 pEvent->m_nMeasure = args.nView;
                 GetApp().SetModified();
+                CLock::NoteContentChange();  // also when asked for by a kept page
             }
         } else {
             args.nView = kMarkMetric;
@@ -130,7 +133,8 @@ bool ReadGridArgs(CWebParams* pArgs, CDatabase* pDb, CLock* pLock, SGridArgs& ar
 }
 
 // Sorts the round's rows in place by the grid's sort; marks the meet
-// modified when the order changed.
+// modified, and changed, when the order changed.  (Runs in an exclusive
+// hold: the pages that sort are written in one.)
 void SortRows(CDatabase* pDb, CRound* pRound, int nSort, CLock* pLock) {
     CDataArray<CResult>::Comparator pCompare = nSort == 1   ? CompareResultByHeatLaneDirect
                                                : nSort == 2 ? CompareEntryByAthleteName
@@ -142,6 +146,7 @@ void SortRows(CDatabase* pDb, CRound* pRound, int nSort, CLock* pLock) {
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
         if (pRound->m_aResults.GetAt(i) != aBefore[static_cast<size_t>(i)]) {
             GetApp().SetModified();
+            CLock::NoteContentChange();
             return;
         }
 }
@@ -618,8 +623,10 @@ void WriteGridStyle(CWebBuffer* pPage) {
 
 }  // namespace
 
-const char* OnGetNewenterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock;
+namespace {
+
+const char* WriteGridPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     SGridArgs args;
     if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
     // The script asks for the heat the page shows.
@@ -646,12 +653,27 @@ const char* OnGetNewenterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
     return nullptr;
 }
 
+}  // namespace
+
+// The grid and its data are kept between requests.  Writing them may store
+// (the event's unit from the "view" argument, the rows in the grid's order,
+// empty attempt slots): they are written in an exclusive hold, and a change
+// of the unit or the order is a change of the meet.
+const char* OnGetNewenterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(lock, PageCacheKey("/newenterresults.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteGridPage(pPage, pArgs, pMeet, &lock); });
+}
+
 const char* OnGetNewenterResultsData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock;
-    SGridArgs args;
-    if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
-    WriteEnterResultsData(pMeet, pPage, args.nEventId, args.nRound, args.nSort, args.nView, args.nHeat, &lock);
-    return nullptr;
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    return GetPageCache().Answer(lock, PageCacheKey("/newenterResultsData.json", pArgs, pMeet), pPage, [&] {
+        SGridArgs args;
+        if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
+        WriteEnterResultsData(pMeet, pPage, args.nEventId, args.nRound, args.nSort, args.nView, args.nHeat,
+                              &lock);
+        return static_cast<const char*>(nullptr);
+    });
 }
 
 const char* OnPostEnterResultsSubmit(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

@@ -9,6 +9,7 @@
 #include "pages/operations/score.h"
 #include "web/appservices.h"
 #include "web/escape.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -108,8 +109,10 @@ void WriteCompetitorRow(CWebBuffer* pPage, CDatabase* pMeet, const CResult* pRow
 
 }  // namespace
 
-const char* OnGetJD(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteJudgesPlacesPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
@@ -142,6 +145,15 @@ const char* OnGetJD(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     WriteSaveRow(pPage);
     pPage->Printf("</table>\n</form>\n</body>\n</html>\n");
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetJD(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing places the round.
+    return GetPageCache().Answer(lock, PageCacheKey("/JD.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteJudgesPlacesPage(pPage, pArgs, pMeet, &lock); });
 }
 
 const char* OnPostJD(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -14,6 +14,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -663,8 +664,10 @@ void WriteCandidate(CWebBuffer* pPage, int nId, const std::string& sName, const 
 
 }  // namespace
 
-const char* OnGetAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return "/error.html?error=Event+not+found/";
@@ -705,4 +708,13 @@ const char* OnGetAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
         "</body>\n</html>\n",
         kSeedListScript);
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Looking up a later round's entry fills in its row's owner.
+    return GetPageCache().Answer(lock, PageCacheKey("/AthleteSeedList.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteAthleteSeedList(pPage, pArgs, pMeet, &lock); });
 }

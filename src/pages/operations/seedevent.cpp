@@ -15,6 +15,7 @@
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -467,8 +468,10 @@ div.seedGroup { position: absolute; left: 580px; width: 150px; border-left: 2px 
 
 }  // namespace
 
-const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+namespace {
+
+const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
+    CLock lock(pLock);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return "/error.html?error=Unable+to+find+event.";
     const bool bSectioned = pEvent->IsType(ET_SECTIONED);
@@ -524,6 +527,16 @@ const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     pPage->Printf("for (var i = 0; i < aMarkers.length; i++) setLane(i, %s);\n", bRunning ? "\"Lane ?\"" : "\"\"");
     pPage->Printf("%s</script>\n</body>\n</html>\n", kSeedScript);
     return nullptr;
+}
+
+}  // namespace
+
+const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    // Writing lists the entries, which gives them new random keys, and
+    // places the round before.
+    return GetPageCache().Answer(lock, PageCacheKey("/SeedEvent.html", pArgs, pMeet), pPage,
+                                 [&] { return WriteSeedEventPage(pPage, pArgs, pMeet, &lock); });
 }
 
 const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
