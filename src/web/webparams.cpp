@@ -1,8 +1,6 @@
 // CWebParams and the bracketed lists.
 #include "web/webparams.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <vector>
 
@@ -12,15 +10,23 @@ namespace {
 
 const char* TextOf(const CWebBuffer& buffer) { return buffer.GetData() != nullptr ? buffer.GetData() : ""; }
 
+// The index key of a name: ASCII letters in lower case, as strcasecmp
+// compares them.
+std::string NameKey(const char* szName) {
+    std::string s(szName);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 }  // namespace
 
 CWebParams::~CWebParams() { RemoveAll(); }
 
 int CWebParams::Find(const char* szName) const {
     if (szName == nullptr) return -1;
-    for (int i = 0; i < m_aParams.GetSize(); i++)
-        if (strcasecmp(TextOf(m_aParams.GetAt(i)->m_name), szName) == 0) return i;
-    return -1;
+    const auto it = m_index.find(NameKey(szName));
+    return it != m_index.end() ? it->second : -1;
 }
 
 const char* CWebParams::Get(const char* szName) const {
@@ -39,6 +45,7 @@ void CWebParams::Set(const char* szName, const char* szValue) {
     CWebParam param;
     param.m_name = CWebBuffer(szName);
     param.m_value = CWebBuffer(szValue);
+    m_index.emplace(NameKey(szName), m_aParams.GetSize());
     m_aParams.Add(param, nullptr);
 }
 
@@ -50,9 +57,13 @@ void CWebParams::Remove(const char* szName) {
     if (i < 0) return;
     CListLock lock(nullptr);
     m_aParams.RemoveAt(i, &lock);
+    m_index.erase(NameKey(szName));
+    for (auto& entry : m_index)
+        if (entry.second > i) --entry.second;
 }
 
 void CWebParams::RemoveAll() {
+    m_index.clear();
     if (m_aParams.GetSize() == 0) {
         m_aParams.RemoveAll(nullptr);  // nothing to remove: takes no lock
         return;

@@ -2,6 +2,8 @@
 // case-insensitive name, and the bracketed lists that page scripts post.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/array.h"
@@ -41,6 +43,10 @@ public:
 private:
     int Find(const char* szName) const;
     CDataArray<CWebParam> m_aParams;
+    // Each argument's index by its name in lower case, so neither a lookup
+    // nor the parse of a request with many thousands of arguments walks
+    // the whole list for every name.
+    std::unordered_map<std::string, int> m_index;
 };
 
 // Number of items of a bracketed list "[a,b,c]"; 0 for "[]", 1 for a plain value.

@@ -69,7 +69,14 @@ TEST(WebParams, LookupIsCaseInsensitive) {
     params.Remove("a");
     EXPECT_EQ(Pairs(params), "Name=O'Brien;empty=");
     params.Remove("nothing");
+    params.Set("last", "3");
+    params.Remove("name");
+    EXPECT_EQ(Pairs(params), "empty=;last=3");
+    EXPECT_STREQ(params.Get("LAST"), "3");
+    params.Set("last", "4");
+    EXPECT_EQ(Pairs(params), "empty=;last=4");
     params.RemoveAll();
+    EXPECT_EQ(params.Get("last"), nullptr);
     EXPECT_EQ(params.GetCount(), 0);
 }
 
