@@ -1,5 +1,5 @@
 // The ranges of the stored counts that size loops: lanes and positions,
-// heats and flights, rounds and parts, relay legs, attempts.  A count is
+// heats and flights, rounds and parts, relay legs, attempts, mark columns.  A count is
 // held to its range where it is stored (editors, the meet loader, imports)
 // and again where a loop reads it, so no typed or damaged value can make a
 // page loop for hours under the meet lock.
@@ -21,6 +21,10 @@ inline constexpr int kMaxRounds = 10;
 inline constexpr int kMaxRelayLegs = 8;
 // Attempts of a field round.
 inline constexpr int kMaxAttempts = 99;
+// Mark columns of a field round: its header list (attempt columns, or the
+// bar heights of a vertical event) and each row's attempts and attempt
+// winds; the entry pages make columns 0 .. 255.
+inline constexpr int kMaxColumns = 256;
 
 inline int Hold(int n, int nLow, int nHigh) { return std::clamp(n, nLow, nHigh); }
 

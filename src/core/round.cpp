@@ -1,6 +1,8 @@
 // CRound and CHeat: defaults, copies and file forms.
 #include "core/round.h"
 
+#include <algorithm>
+
 #include "core/counts.h"
 #include "core/event.h"
 
@@ -12,6 +14,16 @@ constexpr int kHeatWindsSince = 5;
 constexpr int kRoundNameSince = 9;
 }  // namespace
 
+namespace {
+// Drops the elements of a list from index nKeep on.
+template <class T>
+void TrimList(CDataArray<T>& aList, int nKeep) {
+    if (aList.GetSize() <= nKeep) return;
+    CLock lock(nullptr, -1);
+    while (aList.GetSize() > nKeep) aList.RemoveAt(aList.GetSize() - 1, &lock);
+}
+}  // namespace
+
 void CRound::HoldCounts() {
     m_nQualify = counts::Hold(m_nQualify, 0, counts::kMaxPositions);
     m_nQualifyByPlace = counts::Hold(m_nQualifyByPlace, 0, counts::kMaxPositions);
@@ -20,7 +32,13 @@ void CRound::HoldCounts() {
         CResult* pRow = m_aResults.GetAt(i);
         pRow->m_nHeat = counts::HoldIndex(pRow->m_nHeat, counts::kMaxHeats);
         pRow->m_nLane = counts::HoldIndex(pRow->m_nLane, counts::kMaxPositions);
+        TrimList(pRow->m_aAttempts, counts::kMaxColumns);
+        TrimList(pRow->m_aAttemptWinds, counts::kMaxColumns);
     }
+    for (int i = 0; i < m_aMarkLists.GetSize(); ++i) TrimList(*m_aMarkLists.GetAt(i), counts::kMaxColumns);
+    // Heat records and winds are kept by heat index.
+    TrimList(m_aHeats, counts::kMaxHeats + 1);
+    TrimList(m_aHeatWinds, counts::kMaxHeats + 1);
 }
 
 CHeat::CHeat() { ZeroImage(static_cast<SHeatImage&>(*this)); }
@@ -71,7 +89,7 @@ CRound& CRound::operator=(const CRound& other) {
 int CRound::GetSeriesCount(int nType) const {
     if (nType & (ET_RUNNING | ET_RELAY)) return 0;
     const CDataArray<CMark>* pHeader = m_aMarkLists.GetAt(0);
-    const int nCount = pHeader ? pHeader->GetSize() : 0;
+    const int nCount = pHeader ? std::min(pHeader->GetSize(), counts::kMaxColumns) : 0;
     return nCount == 0 && (nType & ET_HORIZONTAL) ? CEvent::kDefaultAttempts : nCount;
 }
 

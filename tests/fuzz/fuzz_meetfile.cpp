@@ -28,7 +28,8 @@ std::string MemoryFile(const uint8_t* pData, size_t nSize, int* pFd) {
 
 bool InRange(int n, int nLow, int nHigh) { return n >= nLow && n <= nHigh; }
 
-// Aborts when a loaded count could make a sheet or page loop without end.
+// Aborts when a loaded count or list could make a sheet or page loop
+// without end.
 void CheckCounts(CDatabase& db) {
     for (int i = 0; i < db.m_aEvents.GetSize(); ++i) {
         CEvent* pEvent = db.m_aEvents.GetAt(i);
@@ -39,12 +40,18 @@ void CheckCounts(CDatabase& db) {
         for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
             CRound* pRound = pEvent->m_aRounds.GetAt(r);
             if (!InRange(pRound->m_nQualify, 0, counts::kMaxPositions) ||
-                !InRange(pRound->m_nAttempts, 0, counts::kMaxAttempts))
+                !InRange(pRound->m_nAttempts, 0, counts::kMaxAttempts) ||
+                pRound->m_aHeats.GetSize() > counts::kMaxHeats + 1 ||
+                pRound->m_aHeatWinds.GetSize() > counts::kMaxHeats + 1)
                 abort();
+            for (int k = 0; k < pRound->m_aMarkLists.GetSize(); ++k)
+                if (pRound->m_aMarkLists.GetAt(k)->GetSize() > counts::kMaxColumns) abort();
             for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
                 const CResult* pRow = pRound->m_aResults.GetAt(k);
                 if (!InRange(pRow->m_nHeat, -1, counts::kMaxHeats) ||
-                    !InRange(pRow->m_nLane, -1, counts::kMaxPositions))
+                    !InRange(pRow->m_nLane, -1, counts::kMaxPositions) ||
+                    pRow->m_aAttempts.GetSize() > counts::kMaxColumns ||
+                    pRow->m_aAttemptWinds.GetSize() > counts::kMaxColumns)
                     abort();
             }
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
@@ -575,7 +576,7 @@ const char* WriteEnterResultsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
     kind.nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
     kind.bWind = pEvent->IsType(ET_COMBINED) ? pRound->IsPartWind() : pEvent->m_nWind != 0;
     const CDataArray<CMark>* pStored = pRound->m_aMarkLists.GetAt(0);
-    kind.nColumns = pStored ? pStored->GetSize() : 0;
+    kind.nColumns = pStored ? std::min(pStored->GetSize(), counts::kMaxColumns) : 0;
     if (kind.Has(ET_HORIZONTAL) && kind.nColumns == 0)
         kind.nColumns = kDefaultFieldColumns;
     else if (kind.Has(ET_VERTICAL) && kind.nColumns == 0)

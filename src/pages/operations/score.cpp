@@ -14,6 +14,7 @@
 
 #include "core/athlete.h"
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/event.h"
 #include "core/mark.h"
@@ -31,7 +32,7 @@ namespace {
 // mark list), 0 when the round has none.
 int HeaderCount(const CRound* pRound) {
     const CDataArray<CMark>* pHeaders = pRound ? pRound->m_aMarkLists.GetAt(0) : nullptr;
-    return pHeaders ? pHeaders->GetSize() : 0;
+    return pHeaders ? std::min(pHeaders->GetSize(), counts::kMaxColumns) : 0;
 }
 
 // The free-place table of one placing run: slot 0 is never free, slots 1

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "platform/atomicfile.h"
@@ -702,4 +703,37 @@ TEST_F(MeetFileTest, HugeCountsAreHeldOnLoad) {
         ASSERT_EQ(loaded.m_aEvents.GetSize(), 1);
         EXPECT_EQ(c.pGet(*loaded.m_aEvents.GetAt(0)), c.nLoaded);
     }
+}
+
+// Mark lists sized by a damaged or hostile file (a header list of twenty
+// thousand attempt columns, rows with as many attempts, heat records and
+// winds far beyond the last heat) load held to the columns and heats the
+// pages can have, so no page writes columns times rows without bound.
+TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
+    CLock lock(nullptr, -1);
+    CDatabase db;
+    CEvent event;
+    event.m_nType = ET_HORIZONTAL;
+    event.m_nLanes = 8;
+    CRound* pRound = event.m_aRounds.ElementAt(0, &lock);
+    pRound->m_aMarkLists.ElementAt(1, &lock)->ElementAt(19999, &lock);
+    pRound->m_aMarkLists.GetAt(0)->ElementAt(19999, &lock);
+    pRound->m_aHeats.ElementAt(4999, &lock);
+    pRound->m_aHeatWinds.ElementAt(4999, &lock);
+    CResult* pRow = pRound->m_aResults.ElementAt(0, &lock);
+    pRow->m_aAttempts.ElementAt(19999, &lock);
+    pRow->m_aAttemptWinds.ElementAt(5, &lock);
+    ASSERT_NE(db.AddEvent(event, &lock), nullptr);
+    const fs::path path = m_dir / kMeetFileName;
+    ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
+    CDatabase loaded;
+    ASSERT_EQ(LoadMeetFile(&loaded, path.string()), 1);
+    CRound* pLoaded = loaded.m_aEvents.GetAt(0)->m_aRounds.GetAt(0);
+    EXPECT_EQ(pLoaded->m_aMarkLists.GetAt(0)->GetSize(), counts::kMaxColumns);
+    EXPECT_EQ(pLoaded->m_aMarkLists.GetAt(1)->GetSize(), counts::kMaxColumns);
+    EXPECT_EQ(pLoaded->GetSeriesCount(ET_HORIZONTAL), counts::kMaxColumns);
+    EXPECT_EQ(pLoaded->m_aHeats.GetSize(), counts::kMaxHeats + 1);
+    EXPECT_EQ(pLoaded->m_aHeatWinds.GetSize(), counts::kMaxHeats + 1);
+    EXPECT_EQ(pLoaded->m_aResults.GetAt(0)->m_aAttempts.GetSize(), counts::kMaxColumns);
+    EXPECT_EQ(pLoaded->m_aResults.GetAt(0)->m_aAttemptWinds.GetSize(), 6);
 }
