@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/database.h"
 #include "core/mark.h"
@@ -42,13 +43,6 @@ int HighestPosition(CDatabase* pMeet, int nEventId, int nRound, int nHeat, CLock
     for (int i = 0; i < aRows.GetSize(); ++i)
         nHighest = std::max(nHighest, static_cast<int>((*aRows.GetAt(i))->m_nLane));
     return nHighest;
-}
-
-// The rows a heat or flight prints: the event's lanes, and more when a
-// competitor stands beyond them.
-int PositionsToPrint(CDatabase* pMeet, const CEvent& event, int nRound, int nHeat, CLock* pLock) {
-    return std::max(static_cast<int>(event.m_nLanes),
-                    HighestPosition(pMeet, event.m_nId, nRound, nHeat, pLock) + 1);
 }
 
 // The opening of both heat sheets; returns the column width.
@@ -176,7 +170,7 @@ void HorizontalAttempts(CDocBase& doc, CResult* pRow, CLock* pLock) {
 // One competitor row: the name line with its heavy boxes and the line of
 // team, bib, seed mark and attempt boxes.  nNumbered is the count of rows
 // that carry a number.
-void PrintFlightRow(CDatabase* pMeet, const CEvent& event, int nRound, int nFlight, int i, int nNumbered,
+void PrintFlightRow(CDatabase* pMeet, const std::vector<CResult*>& aByPosition, int i, int nNumbered,
                     const SFlightSheetKind& kind, CDocBase& doc, CLock* pLock) {
     CResult* pRow = nullptr;
     CAthlete* pAthlete = nullptr;
@@ -184,7 +178,7 @@ void PrintFlightRow(CDatabase* pMeet, const CEvent& event, int nRound, int nFlig
     if (i >= nNumbered) {
         doc.DrawText(kNameWidth, kAlignLeft, "%s", "");
     } else {
-        pRow = pMeet->FindRoundEntryAtHeatLane(event.m_nId, nRound, nFlight, i, pLock);
+        pRow = i < static_cast<int>(aByPosition.size()) ? aByPosition[static_cast<size_t>(i)] : nullptr;
         if (pRow != nullptr) pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
         if (pAthlete != nullptr)
             doc.DrawText(kNameWidth, kAlignLeft, "%d) %s %s", i + 1, pAthlete->m_szFirstName,
@@ -253,8 +247,27 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
     // Every flight prints as many pages as the fullest one needs.
     const int nPages = std::max(
         1, (HighestPosition(pMeet, nEventId, nRound, -1, &lock) + 1 + kFlightRows - 1) / kFlightRows);
+    // Each flight's rows by position (the first row of a position, as a
+    // lookup by position finds it), from one pass over the round.
+    const CDataArray<CResult*> aRows = pMeet->GetRoundResults(nEventId, nRound, -1, &lock);
+    std::vector<std::vector<CResult*>> aFlights(static_cast<size_t>(std::max(nFlights, 0)));
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        CResult* pRow = *aRows.GetAt(i);
+        if (pRow->m_nHeat < 0 || pRow->m_nHeat >= nFlights || pRow->m_nLane < 0) continue;
+        std::vector<CResult*>& aByPosition = aFlights[static_cast<size_t>(pRow->m_nHeat)];
+        if (pRow->m_nLane >= static_cast<int>(aByPosition.size()))
+            aByPosition.resize(static_cast<size_t>(pRow->m_nLane) + 1, nullptr);
+        if (aByPosition[static_cast<size_t>(pRow->m_nLane)] == nullptr)
+            aByPosition[static_cast<size_t>(pRow->m_nLane)] = pRow;
+    }
     for (int f = 0; f < nFlights; ++f) {
-        const int nNumbered = PositionsToPrint(pMeet, *pEvent, nRound, f, &lock);
+        const std::vector<CResult*>& aByPosition = aFlights[static_cast<size_t>(f)];
+        // An empty flight prints its empty forms only while there are no
+        // more flights than rows (or the one flight of an unseeded round):
+        // a damaged flight number of 999 must not print a thousand flights
+        // of them.
+        if (aByPosition.empty() && f >= std::max(aRows.GetSize(), 1)) continue;
+        const int nNumbered = std::max(static_cast<int>(pEvent->m_nLanes), static_cast<int>(aByPosition.size()));
         for (int p = 0; p < nPages; ++p) {
             doc.StartPage(true);
             doc.SetScale(1.0);
@@ -275,7 +288,7 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
             kind.pHeading(doc, &lock);
             doc.NewLine();
             for (int r = 0; r < kFlightRows; ++r)
-                PrintFlightRow(pMeet, *pEvent, nRound, f, p * kFlightRows + r, nNumbered, kind, doc, &lock);
+                PrintFlightRow(pMeet, aByPosition, p * kFlightRows + r, nNumbered, kind, doc, &lock);
             PrintOfficialsLines(doc);
             doc.EndPage();
         }
