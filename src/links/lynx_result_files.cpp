@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr int kMaxLine = 8191;
 constexpr int kMaxFields = 256;
+// A heat's file holds a header and a line for each competitor: lines
+// beyond this many are no heat's and are not read.
+constexpr size_t kMaxLines = 4 * (counts::kMaxPositions + 1);
 
 // One line of a result file, split into its fields.
 struct SLine {
@@ -43,7 +47,7 @@ std::vector<SLine> ReadLines(int fd) {
     }
     std::vector<SLine> aLines;
     size_t nPos = 0;
-    while (nPos < sAll.size()) {
+    while (nPos < sAll.size() && aLines.size() < kMaxLines) {
         size_t nEnd = sAll.find('\n', nPos);
         if (nEnd == std::string::npos) nEnd = sAll.size();
         std::string s = sAll.substr(nPos, nEnd - nPos);

@@ -168,3 +168,19 @@ TEST_F(LynxResultFilesTest, VerticalBarsAndHeights) {
 }
 
 }  // namespace
+
+// A heat's file has a header and a line a competitor: a file of two
+// million lines (a damaged or hostile one) is read no further than a heat
+// can hold, instead of taking gigabytes and seconds under the meet lock.
+TEST_F(LynxResultFilesTest, LinesBeyondAnyHeatAreNotRead) {
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING);
+    CAthlete* pSmith = AddAthlete("John", "Smith", 2, 0, "41");
+    CResult* pEarly = AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
+    CResult* pLate = AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 999);
+    std::string s = std::to_string(pRun->m_nId) + ",1,1,x,\n1,41,4,Smith,John,ALP,10.45\n";
+    s.append(2000000, '\n');
+    s += "2,41,1000,Smith,John,ALP,11.00\n";
+    EXPECT_EQ(Read(pRun, s, 0, 0, true), kLynxReadDone);
+    EXPECT_EQ(Text(pEarly->m_markResult), "10.45");
+    EXPECT_EQ(pLate->m_markResult.m_nValue, 0);
+}
