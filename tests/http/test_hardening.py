@@ -66,6 +66,54 @@ def edit_event_form(**fields):
     return urllib.parse.urlencode(form)
 
 
+HUGE = 2000000000
+CROSS, HEPTATHLON, TRIPLE = 6, 7, 8
+
+
+def huge_meet():
+    """The hostile meet with every stored count, index and list that sizes
+    a loop made huge: counts of two thousand million, rows at heat and lane
+    999 (the flight sheet once printed a thousand empty flights of 56 pages)
+    or beyond, places and scoring sizes out of any range, and a triple jump
+    whose 150 rows stand under a header list of 20,000 attempt columns."""
+    m = hostile_meet()
+    m.update(time_mode=HUGE, division_type=HUGE, gender_wording=HUGE, venue=HUGE)
+    events = {e['id']: e for e in m['events']}
+    row_marks = [(1, 1)] * 300
+    header = [(150 + i, 2) for i in range(300)]
+    events[RUNNING].update(lanes=HUGE, nrounds=HUGE, lane_type=HUGE, measure=HUGE, gender=HUGE)
+    events[RUNNING]['rounds'][0].update(qual=HUGE, qual_place=HUGE, heat_winds=[(5, 5)] * 3000,
+                                        heats=[(1, 2, 3)] * 3000, rows=[
+        {'athlete': 10, 'heat': 999, 'lane': 999, 'place': HUGE, 'advance': HUGE, 'mark': (109500, 3)},
+        {'athlete': 11, 'heat': HUGE, 'lane': -HUGE, 'place': -HUGE, 'mark': (110000, 3)}])
+    events[HIGH_JUMP]['rounds'][0].update(mark_lists=[header, header], attempts=HUGE, qual=HUGE, rows=[
+        {'athlete': 11, 'heat': 0, 'lane': 0, 'place': HUGE, 'attempts': row_marks, 'attempt_winds': row_marks}])
+    events[LONG_JUMP]['rounds'][0].update(mark_lists=[header], attempts=HUGE, rows=[
+        {'athlete': 11, 'heat': 999, 'lane': 999, 'place': HUGE, 'attempts': row_marks}])
+    events[RELAY].update(legs=HUGE, nrounds=HUGE)
+    events[RELAY]['rounds'][0]['rows'][0].update(place=HUGE, heat=999, lane=999)
+    m['events'] += [
+        {'id': CROSS, 'name': '5000 Meters XC', 'code': 'XC', 'gender': 2, 'type': 128, 'nrounds': 1,
+         'lanes': HUGE, 'cc_scoring': HUGE, 'cc_displacing': HUGE, 'rounds': [{'id': 6, 'status': 1, 'rows': [
+             {'athlete': 10, 'heat': 0, 'lane': 0, 'place': HUGE}, {'athlete': 11, 'heat': 0, 'lane': 1}]}]},
+        {'id': HEPTATHLON, 'name': 'Heptathlon', 'code': 'HEP', 'gender': 2, 'type': 16, 'nrounds': HUGE,
+         'hosted_round': HUGE, 'lanes': HUGE, 'rounds': [
+             {'id': 7 + i, 'status': 1, 'part': 'LJ', 'part_type': 1, 'attempts': HUGE, 'mark_lists': [header],
+              'rows': [{'athlete': 10, 'heat': 0, 'lane': 0, 'place': HUGE, 'attempts': row_marks}]}
+             for i in range(3)]},
+        {'id': TRIPLE, 'name': 'Triple Jump', 'code': 'TJ', 'gender': 2, 'type': 1, 'nrounds': 1, 'measure': 2,
+         'rounds': [{'id': 20, 'status': 1 | 64 | 128, 'mark_lists': [[(150 + i, 2) for i in range(20000)]],
+                     'rows': [{'athlete': 10 + i % 3, 'heat': i % 7, 'lane': i // 7, 'place': i + 1,
+                               'mark': (500 + i, 2)} for i in range(150)]}]},
+    ]
+    for a in m['athletes']:
+        a['entries'] = a.get('entries', []) + [{'event': e, 'seed': (0, 0), 'owner': a['id']}
+                                               for e in (CROSS, HEPTATHLON, TRIPLE)]
+    m['athletes'][2]['gender'] = HUGE
+    m['relays'][0]['round'] = HUGE
+    m['teams'][1]['scores'] = [(HUGE, HUGE, HUGE, 1e30), (-HUGE, -HUGE, -HUGE, -1.0)]
+    return m
+
 class CountsTest(MeetTestCase):
     """A typed count of two thousand million is held where it is stored and
     where the sheets read it: the server answers at once and keeps serving."""
@@ -89,6 +137,92 @@ class CountsTest(MeetTestCase):
         page = self.srv.get('/EditEvent.html?eventid=%d' % RUNNING).text
         self.assertIn('E("lanes").value = "999";', page)
 
+
+# The pages, reports, exports and links that read an event's rounds, rows,
+# marks and counts, each asked for every event of the huge meet.
+ROUND_PAGES = [
+    '/AllResults.html', '/ViewNormalResults.html', '/ViewResultsold.html', '/ViewTeamResults.html',
+    '/FullResults.txt', '/TFRRS.csv', '/xmlResults.xml', '/Export.txt', '/export3.txt', '/export4.txt',
+    '/export5.txt', '/ExportStuff.txt', '/PdfHeatSheet.pdf', '/PDFPreview.html', '/Stats.html', '/MultiResults.html',
+    '/Announcer.html', '/AnnouncerEventView.html', '/AnnouncerResultsList.html', '/AnnouncerTeamsList.html',
+    '/AnnouncerEventList2.html', '/AnnouncerAthletesList.html', '/AnnouncerResultsView.html',
+    '/AnnouncerTeamView.html', '/AnnouncerOld.html', '/ResultsOptions.html', '/MultiReport.html',
+    '/ScoreBreakdown.html', '/TopAthlete.html', '/TeamRelays.html', '/GetTeamScores.json', '/Bibs.html',
+    '/events.html', '/events2.html', '/EventsOverview.html', '/GetEvent.json', '/EnterResults.html',
+    '/newenterresults.html', '/newenterResultsData.json', '/JD.html', '/ccEnterResults.html',
+    '/UpdateCCResults.html', '/EventList.json', '/EventOrder.html', '/eventCount.html', '/ScoreBoardSend.html',
+    '/ScoreboardStuff.html', '/FourceLynxScoreboard.html', '/SubmitLynxResult.html', '/heatsheet.html',
+    '/MeetProgram.html',
+]
+
+
+class HugeMeetPagesTest(MeetTestCase):
+    """Every page that reads a round answers the huge meet within a second,
+    and the server keeps serving."""
+
+    def test_every_round_page_answers_at_once(self):
+        self.open(huge_meet())
+        for path in ROUND_PAGES:
+            for event in (RUNNING, HIGH_JUMP, LONG_JUMP, RELAY, CROSS, HEPTATHLON, TRIPLE):
+                for query in ('eventid=%d&roundid=0&command=eventresults' % event,
+                              'eventid=%d&roundid=%d&heat=%d' % (event, HUGE, HUGE)):
+                    with self.subTest(path=path, query=query):
+                        started = time.monotonic()
+                        r = self.srv.get('%s?%s' % (path, query), timeout=30)
+                        self.assertLess(time.monotonic() - started, 1.0)
+                        self.assertLess(r.status, 500)
+        self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
+
+
+def many(name, item, n):
+    """A bracketed list argument of n items."""
+    return '%s=[%s]' % (name, ','.join([item] * n))
+
+
+class RequestValuesTest(MeetTestCase):
+    """Counts, indexes and lists taken from a request: huge, negative or
+    endless, each answers within a second or two and the server keeps
+    serving (a form of 200,000 arguments once took minutes to read)."""
+
+    def test_request_counts_and_indexes_are_held(self):
+        self.open(huge_meet())
+        ev = 'eventid=%d&roundid=0' % RUNNING
+        field = 'eventid=%d&roundid=0' % HIGH_JUMP
+        cases = [
+            ('POST', '/enterresults.html', '&'.join('a%d=' % i for i in range(200000))),
+            ('POST', '/enterresults.html', '%s&fields=%d' % (ev, HUGE)),
+            ('POST', '/enterresults.html', '&'.join([ev, many('ids', '10', 200000), many('final', '10.5t', 200000),
+                                                     many('finalwind', '1.0', 200000), many('dq', 'f', 200000)])),
+            ('POST', '/EventOrder.html', 'count=%d&' % HUGE + '&'.join(
+                'eventid%d=%d&roundid%d=0' % (i, RUNNING, i) for i in range(50000))),
+            ('POST', '/FinalMarkCalc.html', 'athletes=100000&fields=%d&header=[1,2]&' % HUGE + '&'.join(
+                'field%d=[1,2]' % i for i in range(20000))),
+            ('POST', '/FinalMarkCalc.html', 'athletes=%d&fields=%d' % (HUGE, HUGE)),
+            ('POST', '/MarkConvert.html', 'count=%d&%s&%s' % (HUGE, many('mark', '1.55m', 100000),
+                                                           many('type', 'metric', 100000))),
+            ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=%d&id=11&col=%d&type=2' % (field, HUGE, HUGE)),
+            ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=2&id=11&col=-%d&type=5&heat=%d' % (field, HUGE, HUGE)),
+            ('POST', '/JD.html', '%s&jd10=%d&jd11=-%d' % (ev, HUGE, HUGE)),
+            ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=1&heat=%d&wind=1.0&lane1=%d&name1=x' % (RUNNING, HUGE, HUGE), None),
+            ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=-%d&heat=-%d&wind=1.0' % (RUNNING, HUGE, HUGE), None),
+            ('GET', '/UpdateCCResults.html?eventid=%d&rowid=%d&bib=1&time=1:00' % (CROSS, HUGE), None),
+            ('GET', '/UpdateCCResults.html?eventid=%d&rowid=-%d&bib=1&time=1:00' % (CROSS, HUGE), None),
+            ('GET', '/heatsheet.html?%s&copies=%d' % (ev, HUGE), None),
+            ('GET', '/MeetProgram.html?copies=%d' % HUGE, None),
+            ('POST', '/MultiReport.html', 'reporttype=4&copies=%d&event%dround0=on' % (HUGE, RUNNING)),
+            ('GET', '/LanePrefs.html?lanes=%d' % HUGE, None),
+            ('GET', '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
+            ('GET', '/GetEvent.json?eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
+            ('GET', '/newenterResultsData.json?%s&heat=-%d&sort=%d&view=%d' % (field, HUGE, HUGE, HUGE), None),
+            ('GET', '/PdfHeatSheet.pdf?eventid=%d&roundid=-1' % LONG_JUMP, None),
+        ]
+        for method, path, body in cases:
+            with self.subTest(path=path, body=(body or '')[:80]):
+                started = time.monotonic()
+                r = self.srv.post(path, body, timeout=60) if method == 'POST' else self.srv.get(path, timeout=60)
+                self.assertLess(time.monotonic() - started, 2.0)
+                self.assertLess(r.status, 500)
+                self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
 
 class LookupsTest(MeetTestCase):
     """The small answers of page scripts that carry names or request values
