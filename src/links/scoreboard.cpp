@@ -265,7 +265,24 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
 
 // ---- The sender ------------------------------------------------------------
 
-CScoreBoard::CScoreBoard(CDatabase* pMeet) : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') {
+namespace {
+
+SScoreBoardSettings CopyScoreBoardSettings() {
+    const CProgramSettings& settings = GetApp().GetSettings();
+    SScoreBoardSettings copy;
+    copy.m_bEnable = settings.m_bEnableScoreBoard;
+    copy.m_sHost.assign(settings.m_szScoreBoardIP, strnlen(settings.m_szScoreBoardIP, sizeof(settings.m_szScoreBoardIP)));
+    copy.m_nPort = settings.m_nScoreBoardPort;
+    copy.m_bAutoResend = settings.m_bScoreBoardAutoResend;
+    copy.m_nLines = settings.m_nScoreBoardLines;
+    copy.m_nPage = settings.m_nScoreBoardPage;
+    return copy;
+}
+
+}  // namespace
+
+CScoreBoard::CScoreBoard(CDatabase* pMeet)
+    : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') {
     StartThread();
 }
 
@@ -273,6 +290,7 @@ CScoreBoard::~CScoreBoard() { StopThread(); }
 
 void CScoreBoard::StartThread() {
     if (m_bRunning.load() || m_thread.joinable()) return;
+    m_settings = CopyScoreBoardSettings();
     m_bRunning = true;
     m_thread = std::thread(&CScoreBoard::ThreadProc, this);
 }
@@ -312,7 +330,7 @@ void CScoreBoard::Kick() {
 }
 
 void CScoreBoard::RefreshIfShowing(int nEventId, int nRound) {
-    if (!GetApp().GetSettings().m_bScoreBoardAutoResend) return;
+    if (!m_settings.m_bAutoResend) return;
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     if (m_nEventId == nEventId && m_nRound == nRound) ShowEvent(nEventId, nRound);
 }
@@ -331,19 +349,13 @@ void CScoreBoard::BuildNextPage() {
     choice.m_bTeamScores = m_bTeamScores;
     choice.m_nGender = m_nGender;
     choice.m_nDivision = m_nDivision;
-    BuildPage(m_pMeet, choice, &m_nCursor, GetApp().GetSettings().m_nScoreBoardLines, &m_sPage, &lock);
+    BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &lock);
 }
 
 namespace {
 
-// The controller's address is read at every connect: a changed setting
-// takes effect on the next one.
-Socket ConnectToBoard(int nTimeoutMs) {
-    const CProgramSettings& settings = GetApp().GetSettings();
-    // Bounded: the setup page may be writing the setting meanwhile.
-    const std::string sHost(settings.m_szScoreBoardIP,
-                            strnlen(settings.m_szScoreBoardIP, sizeof(settings.m_szScoreBoardIP)));
-    return ConnectToHost(sHost.c_str(), settings.m_nScoreBoardPort, nTimeoutMs);
+Socket ConnectToBoard(const SScoreBoardSettings& settings, int nTimeoutMs) {
+    return ConnectToHost(settings.m_sHost.c_str(), settings.m_nPort, nTimeoutMs);
 }
 
 // One send of the whole page; true when all of it went.
@@ -358,9 +370,9 @@ void CScoreBoard::ThreadProc() {
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
         m_nCursor = -1;
     }
-    if (!GetApp().GetSettings().m_bEnableScoreBoard) return;
+    if (!m_settings.m_bEnable) return;
     m_bAlive = true;
-    Socket s = ConnectToBoard(kFirstConnectMs);
+    Socket s = ConnectToBoard(m_settings, kFirstConnectMs);
     while (m_bRunning.load()) {
         std::unique_lock<std::recursive_mutex> guard(m_mutex);
         if (!m_bRunning.load()) break;
@@ -377,7 +389,7 @@ void CScoreBoard::ThreadProc() {
             // A controller that went away (or never came): one reconnect
             // and one more try of the same page this cycle.
             if (s != kInvalidSocket) CloseSocket(s);
-            s = ConnectToBoard(kReconnectMs);
+            s = ConnectToBoard(m_settings, kReconnectMs);
             if (s != kInvalidSocket && !SendPage(s, &m_sPage)) {
                 std::lock_guard<std::recursive_mutex> again(m_mutex);
                 m_nCursor = -1;
@@ -385,7 +397,7 @@ void CScoreBoard::ThreadProc() {
         }
         // A page stays for "ScoreBoard Page" seconds (0 or less: until kicked).
         for (int nTenths = 0; m_bRunning.load() && m_bWaiting.load(); ++nTenths) {
-            const int nPage = std::clamp(GetApp().GetSettings().m_nScoreBoardPage, 0, 1000000);
+            const int nPage = std::clamp(m_settings.m_nPage, 0, 1000000);
             if (nPage != 0 && nTenths >= nPage * 10) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -33,6 +33,18 @@ struct SScoreBoardChoice {
     int m_nDivision = 0;
 };
 
+// The scoreboard settings a sender works with, copied when its thread
+// starts: the setup page writes the program's settings while a sender may
+// be running, and changing them makes a new sender.
+struct SScoreBoardSettings {
+    bool m_bEnable = false;
+    std::string m_sHost;
+    int m_nPort = 0;
+    bool m_bAutoResend = true;
+    int m_nLines = 0;
+    int m_nPage = 0;
+};
+
 class CScoreBoard {
 public:
     // Stores the meet, shows the blank page (mode 0) and starts the thread,
@@ -43,6 +55,8 @@ public:
     CScoreBoard(const CScoreBoard&) = delete;
     CScoreBoard& operator=(const CScoreBoard&) = delete;
 
+    // Copies the scoreboard settings (the caller holds the meet lock, under
+    // which they are written) and starts the thread.
     void StartThread();
     // Clears the run flag and waits until the thread has left.  The thread
     // waits at most 1000 ms for the meet lock, so this returns within about
@@ -91,6 +105,7 @@ public:
     static constexpr int kMeetLockWaitMs = 1000;
 
     CDatabase* m_pMeet;
+    SScoreBoardSettings m_settings;  // written only while no thread runs
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bAlive{false};
     std::atomic<bool> m_bWaiting{false};
