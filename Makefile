@@ -4,6 +4,9 @@
 # Both take WERROR=1 to treat warnings as errors.
 # make bench - the benchmarks, one table of figures and their references
 # make bench-smoke - one short pass of them (fails only when one does not run)
+# make tsan - the server built with ThreadSanitizer in build-tsan and the http
+#             tests (but the slow ones) run against it; a race report fails
+#             the test that saw it
 # make fuzz - each libFuzzer program for FUZZ_SECONDS (60) with both sanitizers
 BUILD   ?= build
 WERROR  ?= 0
@@ -12,7 +15,7 @@ CMAKE_FLAGS := -G Ninja -DLORVANE_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-run configure build run test bench bench-smoke fuzz clean
+.PHONY: all deps deps-run configure build run test bench bench-smoke tsan fuzz clean
 
 all: build
 
@@ -43,8 +46,14 @@ bench: build
 bench-smoke: build
 	@python3 bench/run.py $(BUILD) --smoke
 
+tsan: deps
+	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DLORVANE_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target lorvane webharness
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan-suppressions.txt $(TSAN_OPTIONS)" LORVANE_TIME_FACTOR=10 \
+		ctest --test-dir build-tsan -L http -LE slow --output-on-failure -j $(JOBS)
+
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	@rm -rf $(BUILD) build-san build-fuzz
+	@rm -rf $(BUILD) build-san build-fuzz build-tsan

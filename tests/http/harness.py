@@ -19,6 +19,10 @@ Two kinds of server, both on a free loopback port and both stopped by SIGTERM:
 Both offer srv.port, srv.root (the document root), srv.dir (the temporary
 folder), srv.get(), srv.post() (returning a Response), srv.raw() for exact
 bytes, srv.stop() and srv.process.
+
+A program built with ThreadSanitizer (make tsan) prints a report on its
+standard error for every data race it sees: srv.stop() (and so the end of
+every `with` block and test class) fails when one is there.
 """
 import os
 import random
@@ -33,6 +37,10 @@ import time
 import urllib.parse
 
 HOST = '127.0.0.1'
+SANITIZER_WARNING = b'WARNING: ThreadSanitizer'
+# How many times slower than a plain build the program under test runs
+# (make tsan sets LORVANE_TIME_FACTOR): tests that bound a time scale it.
+TIME_FACTOR = float(os.environ.get('LORVANE_TIME_FACTOR', '1'))
 
 
 class Response:
@@ -128,14 +136,35 @@ class _Server:
         self.process = None
         self.port = None
         self.root = None
+        self._stderr_checked = {}
 
     def __enter__(self):
         self.start()
         return self
 
+    def check_sanitizer_reports(self):
+        """Raises AssertionError when a standard error file of the program
+        (stderr*.txt in srv.dir) holds a ThreadSanitizer report written
+        since the last check."""
+        reports = []
+        names = os.listdir(self.dir) if os.path.isdir(self.dir) else []   # gone: checked before it went
+        for name in sorted(names):
+            if not (name.startswith('stderr') and name.endswith('.txt')):
+                continue
+            with open(os.path.join(self.dir, name), 'rb') as f:
+                f.seek(self._stderr_checked.get(name, 0))
+                text = f.read()
+            self._stderr_checked[name] = self._stderr_checked.get(name, 0) + len(text)
+            if SANITIZER_WARNING in text:
+                reports.append('%s:\n%s' % (name, text[text.index(SANITIZER_WARNING):].decode('utf-8', 'replace')))
+        if reports:
+            raise AssertionError('ThreadSanitizer reported a data race\n' + '\n'.join(reports))
+
     def __exit__(self, *exc):
-        self.stop()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        try:
+            self.stop()
+        finally:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     def _wait_until_answering(self, timeout=15.0):
         end = time.monotonic() + timeout
@@ -162,10 +191,11 @@ class _Server:
                     self.process.kill()
                     self.process.wait()
                     raise
-            return self.process.returncode
         finally:
             if self.process.stdout is not None:
                 self.process.stdout.close()
+        self.check_sanitizer_reports()
+        return self.process.returncode
 
     def raw(self, data, half_close=False, timeout=15.0):
         return exchange(self.port, data, half_close, timeout)
@@ -211,8 +241,9 @@ class WebHarness(_Server):
             f.write(content if isinstance(content, bytes) else content.encode())
 
     def start(self):
-        self.process = subprocess.Popen([self.program, self.root, '0'], stdout=subprocess.PIPE,
-                                        stdin=subprocess.DEVNULL)
+        with open(os.path.join(self.dir, 'stderr.txt'), 'ab') as err:
+            self.process = subprocess.Popen([self.program, self.root, '0'], stdout=subprocess.PIPE,
+                                            stdin=subprocess.DEVNULL, stderr=err)
         line = self.process.stdout.readline().decode()
         if not line.startswith('port '):
             self.process.wait(5)

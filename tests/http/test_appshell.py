@@ -26,8 +26,11 @@ class StartUpTest(unittest.TestCase):
             self.assertRegex(out, r'Current Version: \d+\.\d+\.\d+\n')
             self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
             self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % srv.port])
-            # The addresses officials can use: the Local Host's first.
-            self.assertIn('Officials can open:\n  http://127.0.0.1:%d/\n' % srv.port, out)
+            # The addresses officials can use: the Local Host's first (the
+            # lines may come after the port answers).
+            officials = 'Officials can open:\n  http://127.0.0.1:%d/\n' % srv.port
+            wait_until(lambda: officials in srv.stdout_text(), 5)
+            self.assertIn(officials, srv.stdout_text())
             self.assertEqual(srv.stop(), 0)
 
     def test_second_copy_only_opens_the_browser(self):

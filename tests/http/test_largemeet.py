@@ -12,7 +12,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from harness import LorvaneServer
+from harness import TIME_FACTOR, LorvaneServer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import genmeet  # noqa: E402
@@ -70,7 +70,7 @@ class LargeMeetTest(unittest.TestCase):
 
     def test_meet_opens(self):
         self.assertEqual(self.opened.status, 200)
-        self.assertLess(self.open_seconds, 10.0)
+        self.assertLess(self.open_seconds, 10.0 * TIME_FACTOR)
 
     def test_main_pages_answer_at_once(self):
         event, index, _ = self.largest_round()
@@ -92,7 +92,7 @@ class LargeMeetTest(unittest.TestCase):
                 self.assertEqual(response.status, 200)
                 self.assertNotIn(b'Critical Error', response.body)
                 self.assertNotIn(b'url=error.html', response.body[:400].lower())
-                self.assertLess(seconds, 2.0)
+                self.assertLess(seconds, 2.0 * TIME_FACTOR)
 
     def test_exports_of_the_whole_meet(self):
         full_fields = {'2': 18, 'E': 11, 'O': 21, 'T': 11, 'A': 25, 'R': 21, 'F': 8}
@@ -101,7 +101,7 @@ class LargeMeetTest(unittest.TestCase):
             with self.subTest(path=path):
                 response, seconds = self.timed_get(path)
                 self.assertEqual(response.status, 200)
-                self.assertLess(seconds, 2.0)
+                self.assertLess(seconds, 2.0 * TIME_FACTOR)
                 if path == '/FullResults.txt':
                     for line in response.body.split(b'\r\n')[:-1]:
                         fields = line.split(b'|')
@@ -128,7 +128,7 @@ class LargeMeetTest(unittest.TestCase):
                 self.assertEqual(response.status, 200, (ev['id'], index))
                 json.loads(response.body.decode('latin-1'))
                 slowest = max(slowest, seconds)
-        self.assertLess(slowest, 2.0)
+        self.assertLess(slowest, 2.0 * TIME_FACTOR)
 
     def test_names_round_trip(self):
         names = {}
