@@ -59,7 +59,7 @@ int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
         const CTeam* pTeam = standing.m_pTeam;
         const SPointsText points = FormatPoints(standing.m_fPoints, false);
         pPage->Printf("<tr><td align=\"right\">%d.&nbsp;</td><td class=\"break\">&nbsp;</td><td>%s</td>",
-                      pTeam->m_nPlace, HtmlEscape(pTeam->m_szName).c_str());
+                      standing.m_nPlace, HtmlEscape(pTeam->m_szName).c_str());
         pPage->Printf("<td align=\"right\">&nbsp;%s</td><td align=\"left\">%s</td></tr>\n", points.sInteger.c_str(),
                       points.sFraction.c_str());
     }
