@@ -76,7 +76,7 @@ const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     pPage->Printf("</head>\n");
     pPage->Printf("<body>\n");
     {
-        CLock lock(nullptr, -1);
+        CLock lock(nullptr, -1, ELockMode::kShared);
         WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     }
     pPage->Printf("<br />\n");

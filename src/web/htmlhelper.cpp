@@ -175,7 +175,8 @@ const char* OnGetError(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*
 const char* OnGetEventCount(CWebBuffer* /*pPage*/, CWebParams* /*pArgs*/, CDatabase* /*pMeet*/) { return nullptr; }
 
 const char* OnGetHeader(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    WriteMeetHeader(pPage, pArgs, pMeet);
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     return nullptr;
 }
 

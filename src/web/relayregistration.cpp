@@ -1,6 +1,7 @@
 // The stand-alone relay-registration page: relay teams of sample events
 // are filled by dragging sample athletes into their numbered slots.  It
 // works on data built into the page and posts nothing back.
+#include "core/lock.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
 
@@ -308,7 +309,8 @@ constexpr const char* kScript =
 
 const char* OnGetRelayRegistration(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     pPage->Printf("%s", kHead);
-    WriteMeetHeader(pPage, pArgs, pMeet);
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    WriteMeetHeader(pPage, pArgs, pMeet, &lock);
     pPage->Printf("%s", kBody);
     pPage->Printf("%s", kScript);
     return nullptr;

@@ -512,7 +512,7 @@ const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 }
 
 const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     const char* szBib = pArgs->Get("bib");
     if (!szBib || !*szBib) return nullptr;
     if (!IsAllDigits(szBib)) {

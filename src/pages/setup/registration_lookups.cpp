@@ -102,7 +102,7 @@ const char* OnGetCalculateAge(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 const char* OnGetCalcDivision(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     const char* szAge = pArgs->Get("age");
     if (!szAge) return nullptr;
-    CLock lock(nullptr, -1);
+    CLock lock(nullptr, -1, ELockMode::kShared);
     pPage->Printf("%d", pMeet->FindDivisionForAge(atoi(szAge), &lock));
     return nullptr;
 }
