@@ -214,9 +214,9 @@ void CServerApp::SetModified() { m_autoSave.SetDirty(); }
 
 int CServerApp::SaveMeetNow(const char* szFolder) { return m_autoSave.SaveNow(szFolder); }
 
-void CServerApp::UpdateLynxEvents() {
+void CServerApp::UpdateLynxEvents(unsigned nFiles) {
     CLock lock;
-    if (m_pLynx) m_pLynx->WriteEventFiles();
+    if (m_pLynx) m_pLynx->WriteEventFiles(nFiles);
 }
 
 void CServerApp::CreateScoreBoard() {

@@ -1,13 +1,14 @@
 // The timing system's event, schedule and people files.
 #include "links/lynx_event_files.h"
 
-#include <cstdarg>
+#include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -22,24 +23,83 @@
 
 namespace {
 
-void AppendF(std::string& s, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
-void AppendF(std::string& s, const char* szFormat, ...) {
-    char szBuf[2048];
-    va_list args;
-    va_start(args, szFormat);
-    int n = vsnprintf(szBuf, sizeof(szBuf), szFormat, args);
-    va_end(args);
-    if (n < 0) return;
-    s.append(szBuf, static_cast<size_t>(n) < sizeof(szBuf) ? static_cast<size_t>(n) : sizeof(szBuf) - 1);
-    s += "\r\n";
-}
+// Appends the pieces of a timing file's lines to a text: no format string
+// is parsed and no piece copied twice, since every change to the meet builds
+// the files again.
+class CText {
+public:
+    explicit CText(std::string& s) : m_s(s) {}
+
+    CText& operator<<(const char* sz) {
+        m_s.append(sz);
+        return *this;
+    }
+    CText& operator<<(const std::string& s) {
+        m_s.append(s);
+        return *this;
+    }
+    CText& operator<<(char c) {
+        m_s.push_back(c);
+        return *this;
+    }
+    CText& operator<<(int n) {
+        char szDigits[16];
+        const auto result = std::to_chars(szDigits, szDigits + sizeof(szDigits), n);
+        m_s.append(szDigits, result.ptr);
+        return *this;
+    }
+    // Every line ends with CR LF.
+    void EndLine() { m_s.append("\r\n", 2); }
+    // A text in a field of exactly nWidth bytes: cut, or filled with blanks.
+    CText& Fixed(const std::string& s, size_t nWidth) {
+        const size_t n = s.size() < nWidth ? s.size() : nWidth;
+        m_s.append(s, 0, n);
+        m_s.append(nWidth - n, ' ');
+        return *this;
+    }
+    // A text cleaned as LynxQuotedText and LynxPlainText clean it.
+    CText& Quoted(const char* sz) { return Cleaned(sz, '"', '\''); }
+    CText& Plain(const char* sz) { return Cleaned(sz, ',', ' '); }
+
+private:
+    // Runs of plain characters go over in one piece.
+    CText& Cleaned(const char* sz, char cFrom, char cTo) {
+        if (!sz) return *this;
+        const char szStops[] = {'\r', '\n', cFrom, '\0'};
+        for (;;) {
+            const size_t n = strcspn(sz, szStops);
+            m_s.append(sz, n);
+            sz += n;
+            if (*sz == '\0') return *this;
+            if (*sz == cFrom) m_s.push_back(cTo);
+            ++sz;
+        }
+    }
+
+    std::string& m_s;
+};
 
 const char* DisplayName(const CEvent* pEvent) {
     return pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName;
 }
 
-// The bib as the timing system numbers it: 0 when the text is no number.
-int BibNumber(const CAthlete* pAthlete) { return atoi(pAthlete->m_szBib); }
+// The bib as the timing system numbers it (as atoi reads it): 0 when the
+// text is no number.  A bib of up to nine plain digits, the usual case, is
+// read here without the library's locale-aware parse.
+int BibNumber(const CAthlete* pAthlete) {
+    const char* sz = pAthlete->m_szBib;
+    int n = 0;
+    int i = 0;
+    for (; i < 9 && sz[i] >= '0' && sz[i] <= '9'; ++i) n = n * 10 + (sz[i] - '0');
+    if (i == 0) return sz[0] ? atoi(sz) : 0;  // blanks or a sign first
+    if (i == 9 && sz[9] >= '0' && sz[9] <= '9') return atoi(sz);
+    return n;
+}
+
+const char* TeamAbbrev(CDatabase* pMeet, int nTeamId, CLock* pLock) {
+    CTeam* pTeam = pMeet->GetTeam(nTeamId, pLock);
+    return pTeam ? pTeam->m_szAbbrev : "UNAT";
+}
 
 struct SRoundRows {
     CEvent* pEvent = nullptr;
@@ -89,13 +149,14 @@ private:
     std::unordered_map<uint64_t, int> m_mapCount;
 };
 
-std::string TeamAbbrev(CDatabase* pMeet, int nTeamId, CLock* pLock) {
-    CTeam* pTeam = pMeet->GetTeam(nTeamId, pLock);
-    return pTeam ? std::string(pTeam->m_szAbbrev) : std::string("UNAT");
-}
-
+// The running-events file and the schedule, built in one pass over the
+// rounds: only the lines of those of the two that are asked for.
 void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
-    const CRelaySiblings siblings(pMeet, pLock);
+    const bool bEvents = (out.nFiles & kLynxRunningEvents) != 0;
+    const bool bSchedule = (out.nFiles & kLynxSchedule) != 0;
+    if (!bEvents && !bSchedule) return;
+    std::optional<CRelaySiblings> siblings;
+    CText evt(out.sRunningEvt), sch(out.sSchedule);
     CDataArray<SEventRound> aPairs;
     pMeet->GetEventRoundList(aPairs, 0, pLock);
     for (int i = 0; i < aPairs.GetSize(); ++i) {
@@ -106,67 +167,85 @@ void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
         const CEvent* pEvent = rr.pEvent;
         const int nId = pEvent->m_nId;
         const int nRoundNo = rr.nRound + 1;
-        const std::string sGender = GetGenderName(pEvent->m_nGender, 1, true);
-        const std::string sGenderName = LynxQuotedText((sGender + " " + DisplayName(pEvent)).c_str());
-        const std::string sCode = LynxQuotedText(pEvent->m_szCode);
+        std::string sGenderName, sCode;
+        CText(sGenderName).Quoted(GetGenderName(pEvent->m_nGender, 1, true)) << ' ';
+        CText(sGenderName).Quoted(DisplayName(pEvent));
+        CText(sCode).Quoted(pEvent->m_szCode);
         if (rr.aRows.GetSize() == 0) {
-            AppendF(out.sRunningEvt, ";%s -- %s", sGenderName.c_str(), "Not Seeded");
-            AppendF(out.sRunningEvt, "%d,%d,%d,\"%-20.20s %s\",,,,,,\"%s\"", nId, nRoundNo, 1, sGenderName.c_str(),
-                    "Not Seeded", sCode.c_str());
-            AppendF(out.sSchedule, "%d,%d,1", nId, nRoundNo);
+            if (bEvents) {
+                (evt << ';' << sGenderName << " -- Not Seeded").EndLine();
+                (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
+                (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
+            }
+            if (bSchedule) (sch << nId << ',' << nRoundNo << ",1").EndLine();
             continue;
         }
         char szTitle[CDatabase::kEventNameSize];
         pMeet->GetEventName(nId, rr.nRound, szTitle, pLock);
-        const std::string sTitle = LynxQuotedText(szTitle);
+        std::string sTitle;
+        CText(sTitle).Quoted(szTitle);
         const bool bCombined = pEvent->IsType(ET_COMBINED);
         const bool bLastRound = rr.nRound >= pEvent->m_nRounds - 1;
-        const std::string sName =
-            bCombined ? LynxQuotedText((std::string(DisplayName(pEvent)) + " " + rr.pRound->m_noteName.GetText(pLock)).c_str())
-                      : sGenderName;
+        std::string sName = sGenderName;
+        if (bCombined) {
+            sName.clear();
+            CText(sName).Quoted(DisplayName(pEvent)) << ' ';
+            CText(sName).Quoted(rr.pRound->m_noteName.GetText(pLock).c_str());
+        }
+        const bool bRelay = pEvent->IsType(ET_RELAY);
+        if (bRelay && bEvents && !siblings) siblings.emplace(pMeet, pLock);
         for (int r = 0; r < rr.aRows.GetSize(); ++r) {
             CResult* pRow = *rr.aRows.GetAt(r);
             const int nHeatNo = pRow->m_nHeat + 1;
             if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) {
-                char szRound[64];
-                if (bCombined || bLastRound) {
-                    if (rr.nHeats >= 2)
-                        snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
-                    else
-                        snprintf(szRound, sizeof(szRound), "Final");
-                } else {
-                    snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
+                if (bEvents) {
+                    char szRound[64];
+                    if (bCombined || bLastRound) {
+                        if (rr.nHeats >= 2)
+                            snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
+                        else
+                            snprintf(szRound, sizeof(szRound), "Final");
+                    } else {
+                        snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
+                    }
+                    (evt << ';' << sName << " -- " << szRound).EndLine();
+                    (evt << nId << ',' << nRoundNo << ',' << nHeatNo << ",\"").Fixed(sName, 20);
+                    (evt << ' ' << szRound << "\",,,,,,\"" << sCode << '"').EndLine();
                 }
-                AppendF(out.sRunningEvt, ";%s -- %s", sName.c_str(), szRound);
-                AppendF(out.sRunningEvt, "%d,%d,%d,\"%-20.20s %s\",,,,,,\"%s\"", nId, nRoundNo, nHeatNo, sName.c_str(),
-                        szRound, sCode.c_str());
-                AppendF(out.sSchedule, ";%s -- Heat %d", sTitle.c_str(), nHeatNo);
-                AppendF(out.sSchedule, "%d,%d,%d", nId, nRoundNo, nHeatNo);
+                if (bSchedule) {
+                    (sch << ';' << sTitle << " -- Heat " << nHeatNo).EndLine();
+                    (sch << nId << ',' << nRoundNo << ',' << nHeatNo).EndLine();
+                }
             }
-            if (!pEvent->IsType(ET_RELAY)) {
+            if (!bEvents) continue;
+            if (!bRelay) {
                 CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
                 if (!pAthlete) continue;
-                AppendF(out.sRunningEvt, ",%d,%d,\"%s\",\"%s\",\"%s\",,,,,,,%d,\"%s\",\"%s\"", BibNumber(pAthlete),
-                        pRow->m_nLane + 1, LynxQuotedText(pAthlete->m_szLastName).c_str(),
-                        LynxQuotedText(pAthlete->m_szFirstName).c_str(),
-                        LynxQuotedText(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock).c_str()).c_str(), pAthlete->m_nId,
-                        LynxQuotedText(pAthlete->m_szCity).c_str(), LynxQuotedText(pAthlete->m_szState).c_str());
+                evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ",\"";
+                evt.Quoted(pAthlete->m_szLastName) << "\",\"";
+                evt.Quoted(pAthlete->m_szFirstName) << "\",\"";
+                evt.Quoted(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << "\",,,,,,," << pAthlete->m_nId << ",\"";
+                evt.Quoted(pAthlete->m_szCity) << "\",\"";
+                evt.Quoted(pAthlete->m_szState) << '"';
+                evt.EndLine();
             } else {
                 CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
                 if (!pRelay) continue;
                 CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pLock);
                 if (!pTeam) pTeam = pMeet->GetTeam(0, pLock);
-                const char cLetter =
-                    siblings.HasSibling(pRelay) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
-                AppendF(out.sRunningEvt, ",0,%d,\"%s %c\",,\"%s\",,,,,,,%d", pRow->m_nLane + 1,
-                        LynxQuotedText(pTeam ? pTeam->m_szName : "").c_str(), cLetter,
-                        LynxQuotedText(pTeam ? pTeam->m_szAbbrev : "").c_str(), pTeam ? pTeam->m_nId : 0);
+                const char cLetter = siblings->HasSibling(pRelay) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
+                evt << ",0," << (pRow->m_nLane + 1) << ",\"";
+                evt.Quoted(pTeam ? pTeam->m_szName : "") << ' ' << cLetter << "\",,\"";
+                evt.Quoted(pTeam ? pTeam->m_szAbbrev : "") << "\",,,,,,," << (pTeam ? pTeam->m_nId : 0);
+                evt.EndLine();
             }
         }
     }
 }
 
 void BuildField(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
+    if (!(out.nFiles & kLynxFieldEvents)) return;
+    CText evt(out.sFieldEvt);
     CDataArray<SEventRound> aPairs;
     pMeet->GetEventRoundList(aPairs, ET_HORIZONTAL | ET_VERTICAL | ET_COMBINED, pLock);
     for (int i = 0; i < aPairs.GetSize(); ++i) {
@@ -176,19 +255,21 @@ void BuildField(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
         const bool bCombined = pEvent->IsType(ET_COMBINED);
         if (bCombined && !(rr.pRound->m_nPartType & (ET_HORIZONTAL | ET_VERTICAL))) continue;
         LoadRows(pMeet, rr, pLock);
-        std::string sCode = LynxPlainText(bCombined ? rr.pRound->m_szPartCode : pEvent->m_szCode);
+        std::string sCode;
+        CText(sCode).Plain(bCombined ? rr.pRound->m_szPartCode : pEvent->m_szCode);
         if (strcasecmp(sCode.c_str(), "JAV") == 0) sCode = "JT";
-        const std::string sGender = (pEvent->m_nGender == 0 || pEvent->m_nGender == 3)
-                                        ? std::string()
-                                        : LynxPlainText(GetGenderName(pEvent->m_nGender, 1, true));
-        const std::string sName = LynxPlainText(DisplayName(pEvent));
+        std::string sGender, sName, sTitle;
+        if (pEvent->m_nGender != 0 && pEvent->m_nGender != 3)
+            CText(sGender).Plain(GetGenderName(pEvent->m_nGender, 1, true));
+        CText(sName).Plain(DisplayName(pEvent));
         char szTitle[CDatabase::kEventNameSize];
         pMeet->GetEventName(pEvent->m_nId, rr.nRound, szTitle, pLock);
-        const std::string sTitle = LynxPlainText(szTitle);
+        CText(sTitle).Plain(szTitle);
         auto flight = [&](int nFlight) {
-            AppendF(out.sFieldEvt, ";%s -- Flight %d", sTitle.c_str(), nFlight);
-            AppendF(out.sFieldEvt, "%d,%d,%d,%s %s,%s%d", pEvent->m_nId, rr.nRound + 1, nFlight, sGender.c_str(),
-                    sName.c_str(), sCode.c_str(), nFlight);
+            (evt << ';' << sTitle << " -- Flight " << nFlight).EndLine();
+            (evt << pEvent->m_nId << ',' << (rr.nRound + 1) << ',' << nFlight << ',' << sGender << ' ' << sName << ','
+                 << sCode << nFlight)
+                .EndLine();
         };
         if (rr.aRows.GetSize() == 0) {
             flight(1);
@@ -199,22 +280,28 @@ void BuildField(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
             if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) flight(pRow->m_nHeat + 1);
             CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
             if (!pAthlete) continue;
-            AppendF(out.sFieldEvt, ",%d,%d,%s,%s,%s,,,,,,,%d", BibNumber(pAthlete), pRow->m_nLane + 1,
-                    LynxPlainText(pAthlete->m_szLastName).c_str(), LynxPlainText(pAthlete->m_szFirstName).c_str(),
-                    LynxPlainText(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock).c_str()).c_str(), pAthlete->m_nId);
+            evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ',';
+            evt.Plain(pAthlete->m_szLastName) << ',';
+            evt.Plain(pAthlete->m_szFirstName) << ',';
+            evt.Plain(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << ",,,,,,," << pAthlete->m_nId;
+            evt.EndLine();
         }
     }
 }
 
 void BuildPeople(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
+    if (!(out.nFiles & kLynxPeople)) return;
+    CText ppl(out.sPeople);
     int nCursor = -1;
     for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, pLock); p; p = pMeet->GetNextAthlete(&nCursor, pLock)) {
         const int nBib = BibNumber(p);
         if (nBib == 0) continue;
-        AppendF(out.sPeople, "%d,\"%s\",\"%s\",\"%s\",%s,%d", nBib, LynxQuotedText(p->m_szLastName).c_str(),
-                LynxQuotedText(p->m_szFirstName).c_str(),
-                LynxQuotedText(TeamAbbrev(pMeet, p->m_nTeamId, pLock).c_str()).c_str(), p->m_nGender == 2 ? "M" : "F",
-                p->m_nId);
+        ppl << nBib << ",\"";
+        ppl.Quoted(p->m_szLastName) << "\",\"";
+        ppl.Quoted(p->m_szFirstName) << "\",\"";
+        ppl.Quoted(TeamAbbrev(pMeet, p->m_nTeamId, pLock)) << "\"," << (p->m_nGender == 2 ? "M" : "F") << ','
+                                                            << p->m_nId;
+        ppl.EndLine();
     }
 }
 
@@ -226,7 +313,7 @@ bool WriteWhole(const std::string& sPath, const std::string& sContent) {
 
 // What was last written to each path, so a file whose bytes would not change
 // is left alone (the timing system then sees no new file).  A file changed
-// or removed on disk since is written again.  Used under the write mutex.
+// or removed on disk since is written again.
 struct SWrittenFile {
     std::string sContent;
     struct stat st {};
@@ -251,6 +338,60 @@ void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, c
     mapWritten[sPath] = SWrittenFile{sContent, st};
 }
 
+// The builds asked for and made.  A change asks (under its hold of the meet
+// lock) and its thread then waits, after the hold, until a build that began
+// after the request has written its files; no more than one build runs at a
+// time, and it takes every file asked for so far, so a burst of changes
+// costs one or two builds, and no build writes over a newer one's files.
+struct SBuilds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned nPending = 0;  // files asked for that no build has taken yet
+    uint64_t nAsked = 0;    // the number of the latest request
+    uint64_t nDone = 0;     // every request up to this one is on disk
+    bool bBuilding = false;
+    // Used by the running build only.
+    std::unordered_map<std::string, SWrittenFile> mapWritten;
+};
+
+SBuilds& Builds() {
+    static SBuilds s_builds;
+    return s_builds;
+}
+
+// One build: the texts of the files in nFiles, made while holding the meet
+// lock, and written once the hold has ended.  False when fnKeep said to give
+// up while waiting for the lock (nothing was written).
+bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, const std::function<bool()>& fnKeep) {
+    SLynxEventFiles files;
+    std::string sRunning, sField;
+    {
+        // A thread that must be able to stop tries the lock in short waits.
+        const int nTryMs = fnKeep ? 10 : -1;
+        std::optional<CLock> lock;
+        for (;;) {
+            lock.emplace(nullptr, nTryMs);
+            if (lock->IsLocked()) break;
+            lock.reset();
+            if (!fnKeep()) return false;
+        }
+        // Building stores nothing: pages kept between requests stay valid.
+        lock->DeclareReadOnly();
+        // No meet open (it was closed since the request): nothing to write.
+        if (pMeet->m_szFolder[0] == '\0') return true;
+        files = BuildLynxEventFiles(pMeet, &*lock, nFiles);
+        sRunning = GetLynxRunningEventsDir(pMeet);
+        sField = GetLynxFieldEventsDir(pMeet);
+    }
+    // In the order the timing system reads them.
+    auto& mapWritten = Builds().mapWritten;
+    if (nFiles & kLynxRunningEvents) WriteIfChanged(mapWritten, sRunning + "/lynx.evt", files.sRunningEvt);
+    if (nFiles & kLynxSchedule) WriteIfChanged(mapWritten, sRunning + "/lynx.sch", files.sSchedule);
+    if (nFiles & kLynxFieldEvents) WriteIfChanged(mapWritten, sField + "/lynx.evt", files.sFieldEvt);
+    if (nFiles & kLynxPeople) WriteIfChanged(mapWritten, sRunning + "/lynx.ppl", files.sPeople);
+    return true;
+}
+
 }  // namespace
 
 std::string LynxQuotedText(const char* szText) { return CleanText(szText, '"', '\''); }
@@ -272,35 +413,69 @@ std::string GetLynxFieldEventsDir(const CDatabase* pMeet) {
     return GetLynxDefaultFolder(pMeet->m_szFolder, "Field Events");
 }
 
-SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock) {
+SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles) {
     CLock lock(pLock, -1);
     SLynxEventFiles out;
+    out.nFiles = nFiles & kLynxAllFiles;
     BuildRunning(pMeet, out, &lock);
     BuildField(pMeet, out, &lock);
     BuildPeople(pMeet, out, &lock);
     return out;
 }
 
-void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock) {
-    // The texts are built under the meet lock and numbered there, in the
-    // order of the changes; the files are written once the lock is released.
-    // One writer at a time, and a set older than one already written is
-    // dropped, so two changes close together end with the newer on disk.
-    static std::mutex s_writeMutex;
-    static uint64_t s_nBuilt = 0;    // under the meet lock
-    static uint64_t s_nWritten = 0;  // under s_writeMutex
+uint64_t AskLynxEventFiles(unsigned nFiles) {
+    SBuilds& builds = Builds();
+    std::lock_guard<std::mutex> guard(builds.mutex);
+    builds.nPending |= nFiles & kLynxAllFiles;
+    return ++builds.nAsked;
+}
+
+uint64_t LastLynxEventFilesAsked() {
+    SBuilds& builds = Builds();
+    std::lock_guard<std::mutex> guard(builds.mutex);
+    return builds.nAsked;
+}
+
+bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::function<bool()>& fnKeep) {
+    SBuilds& builds = Builds();
+    std::unique_lock<std::mutex> guard(builds.mutex);
+    while (builds.nDone < nAsked) {
+        if (builds.bBuilding) {
+            // Another thread builds: its files may not hold this request's
+            // change, so wait and look again.
+            if (!fnKeep) {
+                builds.changed.wait(guard);
+            } else if (!builds.changed.wait_for(guard, std::chrono::milliseconds(10), [&] {
+                           return !builds.bBuilding || builds.nDone >= nAsked;
+                       }) &&
+                       !fnKeep()) {
+                return false;
+            }
+            continue;
+        }
+        builds.bBuilding = true;
+        const unsigned nFiles = builds.nPending;
+        const uint64_t nUpTo = builds.nAsked;
+        builds.nPending = 0;
+        guard.unlock();
+        // Every request up to nUpTo was made under a hold of the meet lock
+        // that has ended before this build's hold begins, so the build sees
+        // every change those requests follow.
+        const bool bBuilt = BuildAndWrite(pMeet, nFiles, fnKeep);
+        guard.lock();
+        builds.bBuilding = false;
+        if (bBuilt)
+            builds.nDone = nUpTo;
+        else
+            builds.nPending |= nFiles;  // left for the next build
+        builds.changed.notify_all();
+        if (!bBuilt) return false;
+    }
+    return true;
+}
+
+void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles) {
     CLock lock(pLock, -1);
-    auto pFiles = std::make_shared<const SLynxEventFiles>(BuildLynxEventFiles(pMeet, &lock));
-    const uint64_t nNumber = ++s_nBuilt;
-    CLock::RunAfterRelease([pFiles, nNumber, sRunning = GetLynxRunningEventsDir(pMeet),
-                            sField = GetLynxFieldEventsDir(pMeet)] {
-        std::lock_guard<std::mutex> guard(s_writeMutex);
-        if (nNumber <= s_nWritten) return;
-        s_nWritten = nNumber;
-        static std::unordered_map<std::string, SWrittenFile> s_mapWritten;
-        WriteIfChanged(s_mapWritten, sRunning + "/lynx.evt", pFiles->sRunningEvt);
-        WriteIfChanged(s_mapWritten, sRunning + "/lynx.sch", pFiles->sSchedule);
-        WriteIfChanged(s_mapWritten, sField + "/lynx.evt", pFiles->sFieldEvt);
-        WriteIfChanged(s_mapWritten, sRunning + "/lynx.ppl", pFiles->sPeople);
-    });
+    const uint64_t nAsked = AskLynxEventFiles(nFiles);
+    CLock::RunAfterRelease([pMeet, nAsked] { CompleteLynxEventFiles(pMeet, nAsked); });
 }

@@ -5,7 +5,11 @@
 // so the timing system never reads half a file.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "web/appservices.h"
 
 class CDatabase;
 class CLock;
@@ -23,18 +27,32 @@ std::string LynxQuotedText(const char* szText);
 // A text for an unquoted field: ',' becomes a blank, CR and LF are dropped.
 std::string LynxPlainText(const char* szText);
 
-// The four files' contents, as they are written.
+// The contents of the files in nFiles (ELynxFiles); the others stay empty.
 struct SLynxEventFiles {
+    unsigned nFiles = kLynxAllFiles;
     std::string sRunningEvt;
     std::string sSchedule;
     std::string sFieldEvt;
     std::string sPeople;
 };
-SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock);
+SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);
 
-// Builds the four files under the meet lock and writes them in the order
-// running "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl" once this
-// thread's hold of the lock ends (CLock::RunAfterRelease), so pages do not
-// wait for the disk; of two sets built close together the newer stays on
-// disk.  A file that cannot be written is skipped without a message.
-void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock);
+// Asks for the files in nFiles to be built again (under the hold of the
+// meet lock that made the change, or none); the request's number.
+uint64_t AskLynxEventFiles(unsigned nFiles);
+// The number of the latest request.
+uint64_t LastLynxEventFilesAsked();
+// Returns once every request up to nAsked is on disk: builds the files
+// asked for so far (the texts in a hold of the meet lock of its own, the
+// files written after it) or waits for the build that runs.  The calling
+// thread must not hold the meet lock.  A build writes the files in the order
+// running "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl", each only
+// when its bytes changed; a file that cannot be written is skipped without a
+// message.  fnKeep, when given, is asked while waiting; false gives up, and
+// false is returned (for threads that must be able to stop at any time).
+bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::function<bool()>& fnKeep = {});
+
+// Asks for the files in nFiles and builds them once this thread's hold of
+// the meet lock ends (CLock::RunAfterRelease), so no page waits for the
+// build or the disk, and the thread's answer goes out after its files.
+void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);

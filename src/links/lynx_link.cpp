@@ -22,7 +22,12 @@ CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bA
     : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye) {
     CreateFolders();
     if (bAutoShare) ShareFolder();
-    WriteEventFiles();
+    // Asked for now, under the caller's hold, and built once it has ended;
+    // a stop (the meet closing) cuts the wait short.
+    const uint64_t nAsked = AskLynxEventFiles(kLynxAllFiles);
+    m_firstBuild = std::thread([this, nAsked] {
+        if (m_pMeet) CompleteLynxEventFiles(m_pMeet, nAsked, [this] { return m_bFirstBuild.load(); });
+    });
     Start();
 }
 
@@ -36,15 +41,17 @@ void CLynxInterface::Start() {
 
 void CLynxInterface::Stop() {
     m_bRun = false;
+    m_bFirstBuild = false;
     // Always joined, also when the thread had not yet marked itself running.
     if (m_thread.joinable()) m_thread.join();
+    if (m_firstBuild.joinable()) m_firstBuild.join();
 }
 
-void CLynxInterface::WriteEventFiles() {
+void CLynxInterface::WriteEventFiles(unsigned nFiles) {
     if (!m_pMeet) return;
     CLock lock;
     if (m_pMeet->m_szFolder[0] == '\0') return;
-    WriteLynxEventFiles(m_pMeet, &lock);
+    WriteLynxEventFiles(m_pMeet, &lock, nFiles);
 }
 
 void CLynxInterface::CreateFolders() {

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "links/lynx_result_files.h"
+#include "web/appservices.h"
 
 class CDatabase;
 class CLock;
@@ -20,7 +21,9 @@ class CLynxInterface {
 public:
     // Stores the meet and the address of the program's "Eagle Eye" switch,
     // creates the timing folders, shares the meet folder when bAutoShare is
-    // set, writes the event files and starts the watcher.
+    // set and starts the watcher.  The event files are built and written on
+    // a thread of the link's own once the caller's hold of the meet lock
+    // ends, so opening a meet does not wait for them.
     CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false);
     // Stops the watcher.
     ~CLynxInterface();
@@ -30,13 +33,16 @@ public:
     // Starts the watcher when it is not running.
     void Start();
     // Clears the run flag and waits until the watcher has left its pass and
-    // ended (at most about a second plus one lock try).  Nothing when it is
-    // not running.
+    // ended (at most about a second plus one lock try), and until the first
+    // build of the event files has ended or given up.  Nothing when neither
+    // runs.
     void Stop();
 
-    // Rewrites the timing system's event, schedule and people files from
-    // the seeded rounds of the meet.  The caller holds the meet lock.
-    void WriteEventFiles();
+    // Rewrites those of the timing system's event, schedule and people
+    // files that nFiles names (ELynxFiles) from the seeded rounds of the
+    // meet, once this thread's hold of the meet lock ends
+    // (WriteLynxEventFiles).
+    void WriteEventFiles(unsigned nFiles = kLynxAllFiles);
 
     // Makes "<meet folder>/Lynx" and its four folders; failures are ignored.
     void CreateFolders();
@@ -70,6 +76,9 @@ private:
 
     CDatabase* m_pMeet;
     std::atomic<bool> m_bRun{false};
+    // The first build of the event files, made on a thread of its own.
+    std::atomic<bool> m_bFirstBuild{true};
+    std::thread m_firstBuild;
     std::atomic<bool> m_bThreadRunning{false};
     std::thread m_thread;
     const bool* m_pbEagleEye;

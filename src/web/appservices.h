@@ -15,6 +15,22 @@
 
 class CDatabase;
 class CLynxInterface;
+
+// The timing system's files (UpdateLynxEvents): a change has only those
+// built again whose bytes it can alter.
+enum ELynxFiles : unsigned {
+    kLynxRunningEvents = 1u << 0,  // running-events "lynx.evt"
+    kLynxSchedule = 1u << 1,       // "lynx.sch"
+    kLynxFieldEvents = 1u << 2,    // field-events "lynx.evt"
+    kLynxPeople = 1u << 3,         // "lynx.ppl"
+    // A change of names, bibs, teams or relay teams: heats and their order
+    // stay as they were, so the schedule does too.
+    kLynxNameFiles = kLynxRunningEvents | kLynxFieldEvents | kLynxPeople,
+    // A change of events, rounds, seeding or lanes: the people file lists
+    // athletes only.
+    kLynxEventFiles = kLynxRunningEvents | kLynxSchedule | kLynxFieldEvents,
+    kLynxAllFiles = kLynxNameFiles | kLynxEventFiles,
+};
 class CProgramSettings;
 class CScoreBoard;
 struct SScoreboardState;
@@ -40,8 +56,11 @@ public:
     // that cannot be saved stays open (and "Unable to save the meet!" is
     // reported).
     virtual void CloseMeet(CLock* pLock) = 0;
-    // Has the timing link rewrite its event files (nothing without a link).
-    virtual void UpdateLynxEvents() = 0;
+    // Has the timing link rewrite those of its files that nFiles names
+    // (ELynxFiles; nothing without a link).  Called under the change's hold
+    // of the meet lock: the files are built and written after it ends,
+    // before the request's answer.
+    virtual void UpdateLynxEvents(unsigned nFiles = kLynxAllFiles) = 0;
     // Replaces the scoreboard sender after its settings changed.
     virtual void CreateScoreBoard() = 0;
     // Has the scoreboard send that event round again when it shows it now

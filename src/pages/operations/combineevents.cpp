@@ -66,5 +66,5 @@ void CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock) {
 
     pDb->DeleteEvent(nDropId, &lock);
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
 }

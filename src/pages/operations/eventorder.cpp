@@ -256,7 +256,7 @@ const char* OnPostEventOrder(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     }
     pMeet->RaiseRoundCounter(nNumber - 1, &lock);
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
     pPage->Printf("OK");
     return nullptr;
 }

@@ -199,7 +199,7 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
     }
 
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
     if (bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     return 0;
 }

@@ -24,7 +24,7 @@ constexpr const char kEventsPage[] = "/Events.html";
 // the timing link rewrites its event files.
 void MarkSeedingChanged() {
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
 }
 
 // Answers a redirect to the path, kept in the request's "Return" argument

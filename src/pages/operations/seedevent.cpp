@@ -588,7 +588,7 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pPage->Printf("Error: %d", nResult);
     pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
     return nullptr;
 }
 

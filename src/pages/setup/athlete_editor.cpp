@@ -706,7 +706,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxNameFiles);
 
     const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
     if (sQuery.empty()) return "/AthleteList.html";

@@ -717,7 +717,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     // normalisation changed is saved with it.
     if (bChanged && pEvent != &newEvent) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents();
+        GetApp().UpdateLynxEvents(kLynxEventFiles);
     }
     return nullptr;
 }
@@ -732,7 +732,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
             return nullptr;
         }
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents();
+        GetApp().UpdateLynxEvents(kLynxEventFiles);
         pPage->Printf("Event has been deleted.");
         return nullptr;
     }
@@ -766,7 +766,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         // The fields read so far stay in a stored event.
         if (pEvent != &newEvent) {
             GetApp().SetModified();
-            GetApp().UpdateLynxEvents();
+            GetApp().UpdateLynxEvents(kLynxEventFiles);
         }
         return "Error.html?error=Invalid+Number+Of+Rounds.";
     }
@@ -781,7 +781,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pEvent = pMeet->AddEvent(newEvent, &lock);
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxEventFiles);
 
     const CEvent* pTwin = FindDuplicate(pMeet, *pEvent, &lock);
     if (!pTwin) return "SetupEvents.html";

@@ -240,7 +240,7 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         if (!pMeet->AddRelayTeam(team, &lock)) return kNoRelayTeam;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxNameFiles);
     return KeepAnswer(pArgs, SafeReturnTarget(pArgs->Get("return")));
 }
 

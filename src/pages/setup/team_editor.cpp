@@ -118,7 +118,7 @@ void SetEntriesScratched(CDatabase* pMeet, int nTeamId, int nScratched, CLock* p
         for (int i = 0; i < p->m_aEntries.GetSize(); ++i) p->m_aEntries.GetAt(i)->m_nScratched = nScratched;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxNameFiles);
 }
 
 // The non-scoring checkbox: "on" (a ticked box), or a word whose first
@@ -254,7 +254,7 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         if (!pTeam) return "/error.html?error=Unable+to+add+team+to+database";
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(kLynxNameFiles);
 
     if (const CTeam* pOther = FindDuplicate(pMeet, *pTeam, &lock)) {
         WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget);

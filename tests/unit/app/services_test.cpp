@@ -306,7 +306,7 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
     void (CServerApp::*pfnClose)(CDatabase*, CLock*) = &CServerApp::CloseMeetData;
     int (CServerApp::*pfnOpen)(const char*, CLock*) = &CServerApp::OpenMeet;
     void (CScoreBoard::*pfnRefresh)(int, int) = &CScoreBoard::RefreshIfShowing;
-    void (CLynxInterface::*pfnWrite)() = &CLynxInterface::WriteEventFiles;
+    void (CLynxInterface::*pfnWrite)(unsigned) = &CLynxInterface::WriteEventFiles;
     EXPECT_TRUE(pfnClose && pfnOpen && pfnRefresh && pfnWrite);
 
     // The client side: nothing listens on port 1 of the loopback.

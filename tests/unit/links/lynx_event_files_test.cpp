@@ -139,6 +139,9 @@ TEST_F(LynxEventFilesWriteTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
     bool bEagleEye = false;
     {
         CLynxInterface link(&m_db, &bEagleEye);
+        // The link builds its first files on a thread of its own; this
+        // thread waits for them (or builds them itself).
+        EXPECT_TRUE(CompleteLynxEventFiles(&m_db, LastLynxEventFilesAsked()));
         link.Stop();
     }
     for (const char* szSub : {"Primary Camera", "Backup Camera", "Running Events", "Field Events"})

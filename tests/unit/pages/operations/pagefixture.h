@@ -12,15 +12,19 @@
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
-// Counts SetModified, UpdateLynxEvents and RefreshScoreBoard (keeping the
-// last round asked for); everything else does nothing.
+// Counts SetModified, UpdateLynxEvents (keeping every timing file asked for)
+// and RefreshScoreBoard (keeping the last round asked for); everything else
+// does nothing.
 class CCountingApp : public CAppServices {
 public:
     void SetModified() override { ++m_nModified; }
     int SaveMeetNow(const char*) override { return 0; }
     int OpenMeet(const char*, CLock*) override { return 0; }
     void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents() override { ++m_nLynxUpdates; }
+    void UpdateLynxEvents(unsigned nFiles) override {
+        ++m_nLynxUpdates;
+        m_nLynxFiles |= nFiles;
+    }
     void CreateScoreBoard() override {}
     void RefreshScoreBoard(int nEventId, int nRound) override {
         ++m_nRefreshes;
@@ -35,6 +39,7 @@ public:
 
     int m_nModified = 0;
     int m_nLynxUpdates = 0;
+    unsigned m_nLynxFiles = 0;
     int m_nRefreshes = 0;
     int m_nRefreshEvent = 0;
     int m_nRefreshRound = -1;
