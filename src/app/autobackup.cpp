@@ -89,15 +89,19 @@ void RotateAutoBackups(const std::string& sFolder) {
 int BackupMeetToZip(CDatabase* pMeet, const std::string& sZipPath) {
     std::string sTemp;
     std::string sBytes;
-    {
-        // The meet cannot close between the test and the serialising.  The
-        // file is written and compressed without the lock.
-        CLock lock(nullptr, -1);
-        std::string sFolder;
-        if (!GetOpenMeetFolder(pMeet, &sFolder, &lock)) return 1;
-        sTemp = JoinPath(sFolder, kBackupTempName);
-        if (SerializeMeetFile(pMeet, &sBytes) == 0) return 1;
-    }
+    // The meet cannot close between the test and the serialising, which
+    // only reads (shared, unless a new round needs its id).  The file is
+    // written and compressed without the lock.
+    const bool bSerialised = RunSharedOrRetry(
+        [&] {
+            CLock lock(nullptr, -1, ELockMode::kShared);
+            std::string sFolder;
+            if (!GetOpenMeetFolder(pMeet, &sFolder, &lock)) return false;
+            sTemp = JoinPath(sFolder, kBackupTempName);
+            return SerializeMeetFile(pMeet, &sBytes) != 0;
+        },
+        [&] { sBytes.clear(); });
+    if (!bSerialised) return 1;
     if (WriteMeetFile(sTemp, sBytes) == 0) return 1;
     sBytes = std::string();
     HZIP hz = ZipArchiveCreate(sZipPath.c_str(), nullptr);

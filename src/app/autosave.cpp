@@ -16,13 +16,25 @@ CAutoSave::~CAutoSave() { Stop(); }
 int CAutoSave::SaveNow(const char* szFolder) {
     std::unique_lock<std::mutex> saver;
     std::function<int()> fnWrite;
-    {
-        CLock lock;
-        saver = std::unique_lock<std::mutex>(m_saverMutex);
-        m_bDirty = false;
-        if (!m_target.fnIsMeetOpen()) return 0;
-        fnWrite = m_target.fnPrepareSave(szFolder);
-    }
+    // The meet is serialised in a shared hold, so pages go on meanwhile;
+    // when the save must store something (see PrepareSave) it runs again
+    // with the meet alone.  Inside a caller's hold (closing the meet, the
+    // shut-down) it joins that hold.
+    const bool bOpen = RunSharedOrRetry(
+        [&] {
+            CLock lock(nullptr, -1, ELockMode::kShared);
+            saver = std::unique_lock<std::mutex>(m_saverMutex);
+            m_bDirty = false;
+            if (!m_target.fnIsMeetOpen()) return false;
+            fnWrite = m_target.fnPrepareSave(szFolder);
+            return true;
+        },
+        [&] {
+            // The meet lock is taken before the saver mutex on every path.
+            fnWrite = nullptr;
+            if (saver.owns_lock()) saver.unlock();
+        });
+    if (!bOpen) return 0;
     const int nResult = fnWrite ? fnWrite() : 0;
     // Nothing typed may be lost: a save that failed stays dirty and is tried
     // again on the next pass.  The meet was open when it was serialised, and

@@ -294,9 +294,13 @@ int CServerApp::SaveMeet(const char* szFolder) {
 }
 
 std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
-    CLock lock;
-    m_meet.m_nNameCheck = WeightedChecksum(m_meet.m_szName, kCheckedBytes);
-    m_meet.m_nTitleCheck = WeightedChecksum(m_meet.m_szTitle2, kCheckedBytes);
+    // A save only reads the meet, in a shared hold when the caller's retry
+    // scope allows one; a save to another folder, the first save of a new
+    // meet (which names its folder) and one that must make the timing
+    // objects store, and need the meet alone (so do the stamps of
+    // SerializeMeetFile when they change).
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    if (szFolder || !m_meet.m_szFolder[0] || !m_pLynx || !m_pScoreBoard) CLock::RequireExclusive();
     if (szFolder) {
         const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
         if (sFolder.empty() || !MakeFolder(sFolder)) return {};

@@ -325,19 +325,31 @@ int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
     const size_t nHint = g_nMeetBytesHint.load();
     psBytes->clear();
     psBytes->reserve(nHint + nHint / 8);
-    CLock lock(nullptr, -1);
+    // Serialising only reads, so pages go on meanwhile; only a round made
+    // since the last save, which gets its id here, needs the meet alone.
+    CLock lock(nullptr, -1, ELockMode::kShared);
     // Round ids first, so that the counter stored in the database block
     // covers every id in the file.
     for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) {
         CEvent* pEvent = At(pDb->m_aEvents, i, &lock);
         for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
             CRound* pRound = At(pEvent->m_aRounds, r, &lock);
-            if (pRound->m_nRoundId == 0) pRound->m_nRoundId = pDb->NextRoundId(&lock);
+            if (pRound->m_nRoundId != 0) continue;
+            CLock::RequireExclusive();
+            pRound->m_nRoundId = pDb->NextRoundId(&lock);
         }
     }
-    pDb->m_nNameCheck = WeightedChecksum(pDb->m_szName, kCheckedTitleBytes);
-    pDb->m_nTitleCheck = WeightedChecksum(pDb->m_szTitle2, kCheckedTitleBytes);
-    pDb->m_nFileVersion = kMeetFileVersion;
+    // The checks and the version are stored only when they change (the
+    // first save, or one after the name or title changed).
+    const int nNameCheck = WeightedChecksum(pDb->m_szName, kCheckedTitleBytes);
+    const int nTitleCheck = WeightedChecksum(pDb->m_szTitle2, kCheckedTitleBytes);
+    if (pDb->m_nNameCheck != nNameCheck || pDb->m_nTitleCheck != nTitleCheck ||
+        pDb->m_nFileVersion != kMeetFileVersion) {
+        CLock::RequireExclusive();
+        pDb->m_nNameCheck = nNameCheck;
+        pDb->m_nTitleCheck = nTitleCheck;
+        pDb->m_nFileVersion = kMeetFileVersion;
+    }
     CFileStream stream(psBytes);
     stream.SetVersion(kMeetFileVersion);
     stream.SetRoundCounter(pDb->GetRoundCounter());

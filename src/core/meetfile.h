@@ -28,10 +28,12 @@ inline constexpr int kMeetFileRefusedLast = 31;
 // was.
 int SaveMeetFile(CDatabase* pDatabase, const std::string& sPath);
 
-// The meet file's bytes, made in memory under the meet lock.  Gives every
-// round without a round id its id, sets the name and title checks and sets
-// the meet's file version to 12.  1 with *psBytes filled; 0 (and *psBytes
-// empty) when the meet cannot be serialised.
+// The meet file's bytes, made in memory under the meet lock, asked for
+// shared (see CLock).  Gives every round without a round id its id, sets
+// the name and title checks and sets the meet's file version to 12: only
+// when one of these changes does it need the lock exclusively
+// (RequireExclusive).  1 with *psBytes filled; 0 (and *psBytes empty) when
+// the meet cannot be serialised.
 int SerializeMeetFile(CDatabase* pDatabase, std::string* psBytes);
 
 // Writes bytes made by SerializeMeetFile to sPath atomically (temporary file

@@ -359,30 +359,36 @@ SBuilds& Builds() {
     return s_builds;
 }
 
-// One build: the texts of the files in nFiles, made while holding the meet
-// lock, and written once the hold has ended.  False when fnKeep said to give
-// up while waiting for the lock (nothing was written).
+// One build: the texts of the files in nFiles, made in a shared hold of the
+// meet lock (pages go on meanwhile; a round that must first be made runs the
+// build again exclusively), and written once the hold has ended.  False when
+// fnKeep said to give up while waiting for the lock (nothing was written).
 bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, const std::function<bool()>& fnKeep) {
     SLynxEventFiles files;
     std::string sRunning, sField;
-    {
-        // A thread that must be able to stop tries the lock in short waits.
-        const int nTryMs = fnKeep ? 10 : -1;
-        std::optional<CLock> lock;
-        for (;;) {
-            lock.emplace(nullptr, nTryMs);
-            if (lock->IsLocked()) break;
-            lock.reset();
-            if (!fnKeep()) return false;
-        }
-        // Building stores nothing: pages kept between requests stay valid.
-        lock->DeclareReadOnly();
-        // No meet open (it was closed since the request): nothing to write.
-        if (pMeet->m_szFolder[0] == '\0') return true;
-        files = BuildLynxEventFiles(pMeet, &*lock, nFiles);
-        sRunning = GetLynxRunningEventsDir(pMeet);
-        sField = GetLynxFieldEventsDir(pMeet);
-    }
+    enum class EHold { kBuilt, kNoMeet, kGaveUp };
+    // A thread that must be able to stop tries the lock in short waits.
+    const int nTryMs = fnKeep ? 10 : -1;
+    EHold eHold = EHold::kGaveUp;
+    do {
+        eHold = RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, nTryMs, ELockMode::kShared);
+                if (!lock.IsLocked()) return EHold::kGaveUp;
+                // Building stores nothing: pages kept between requests stay
+                // valid.
+                lock.DeclareReadOnly();
+                // No meet open (it was closed since the request).
+                if (pMeet->m_szFolder[0] == '\0') return EHold::kNoMeet;
+                files = BuildLynxEventFiles(pMeet, &lock, nFiles);
+                sRunning = GetLynxRunningEventsDir(pMeet);
+                sField = GetLynxFieldEventsDir(pMeet);
+                return EHold::kBuilt;
+            },
+            [&] { files = SLynxEventFiles(); });
+        if (eHold == EHold::kGaveUp && !fnKeep()) return false;
+    } while (eHold == EHold::kGaveUp);
+    if (eHold == EHold::kNoMeet) return true;
     // In the order the timing system reads them.
     auto& mapWritten = Builds().mapWritten;
     if (nFiles & kLynxRunningEvents) WriteIfChanged(mapWritten, sRunning + "/lynx.evt", files.sRunningEvt);
