@@ -99,6 +99,26 @@ TEST_F(LynxEventFilesTest, SeededHeatsRelaysAndFieldFlights) {
     EXPECT_EQ(f.sPeople, Lines({"41,\"Smith\",\"John\",\"ALP\",M," + s, "12,\"Lee\",\"Ann\",\"BAY\",F," + le}));
 }
 
+// A bib is numbered exactly as atoi reads it, whatever the text; only the
+// files asked for are built.
+TEST_F(LynxEventFilesTest, BibsReadAsAtoiAndOnlyTheFilesAskedFor) {
+    AddEvent("100 Meters", "100", 2, ET_RUNNING);
+    const char* aszBibs[] = {"7",  "007",        "123456789", "1234567890", "99999999999", "12a", " 12",
+                             "+5", "-3",         "x7",        "",           "0",           "2147483647"};
+    std::string sWant;
+    for (const char* szBib : aszBibs) {
+        CAthlete* p = AddAthlete("Al", "Bo", 2, 999, szBib);
+        if (atoi(szBib) != 0)
+            sWant += std::to_string(atoi(szBib)) + ",\"Bo\",\"Al\",\"UNAT\",M," + std::to_string(p->m_nId) + "\r\n";
+    }
+    SLynxEventFiles f = BuildLynxEventFiles(&m_db, &m_lock, kLynxPeople);
+    EXPECT_EQ(f.sPeople, sWant);
+    EXPECT_EQ(f.sRunningEvt + f.sSchedule + f.sFieldEvt, "");
+    f = BuildLynxEventFiles(&m_db, &m_lock, kLynxSchedule);
+    EXPECT_NE(f.sSchedule, "");
+    EXPECT_EQ(f.sRunningEvt + f.sFieldEvt + f.sPeople, "");
+}
+
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
