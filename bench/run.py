@@ -557,17 +557,35 @@ def growth(build, tmp, opts, rows):
             times.append((time.perf_counter() - start) * 1000)
         return statistics.median(times)
 
+    def fresh_open_ms(path, scale):
+        # GET /OpenMeet.html in a program that has opened nothing yet.
+        with LorvaneServer() as other:
+            other.add_meet('Large', path)
+            start = time.perf_counter()
+            if other.open_meet('Large').status != 200:
+                raise RuntimeError('the %dx meet did not open' % scale)
+            return (time.perf_counter() - start) * 1000
+
     for scale in scales:
         folder = os.path.join(tmp, 'scale%d' % scale)
         genmeet.write('large', SEED, folder, scale)
         path = os.path.join(folder, 'MeetData.LVM')
         athlete = lvm.read_meet(open(path, 'rb').read())['athletes'][100]
+        # Fresh opens alternating with cat of the file; medians.
+        opens, cats = [], []
+        for _ in range(1 if opts.smoke else 7):
+            opens.append(fresh_open_ms(path, scale))
+            start = time.perf_counter()
+            subprocess.run(['cat', path], stdout=subprocess.DEVNULL, check=True)
+            cats.append((time.perf_counter() - start) * 1000)
+        opened = statistics.median(opens)
+        if scale == 1:
+            rows.append(('GET /OpenMeet.html of the large meet, fresh process', '%.1f ms' % opened,
+                         'cat %.1f ms' % statistics.median(cats), ratio(opened, statistics.median(cats), '<= 4x')))
         with LorvaneServer() as srv:
             srv.add_meet('Large', path)
-            start = time.perf_counter()
             if srv.open_meet('Large').status != 200:
                 raise RuntimeError('the %dx meet did not open' % scale)
-            opened = (time.perf_counter() - start) * 1000
 
             def edit(i):
                 form = {'id': athlete['id'], 'fname': athlete['first'] + ('x' if i % 2 else ''),

@@ -16,16 +16,29 @@
 
 namespace {
 const char kShareName[] = "LynxData";
+
+void Unshare() { RunProgram({"net", "usershare", "delete", kShareName}); }
+
+// Shares the folder (after removing an old share); the folder is one
+// argument of its own: no shell sees it.
+void Share(const std::string& sFolder) {
+    Unshare();
+    RunProgram({"net", "usershare", "add", kShareName, sFolder, "Lorvane Track and Field FinishLynx Shar DIR",
+                "Everyone:F", "guest_ok=y"});
 }
+}  // namespace
 
 CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare)
     : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye) {
     CreateFolders();
-    if (bAutoShare) ShareFolder();
-    // Asked for now, under the caller's hold, and built once it has ended;
-    // a stop (the meet closing) cuts the wait short.
+    // The share (a program that may take a while) and the first build run
+    // on a thread of their own, so the open does not wait for them.  The
+    // files are asked for now, under the caller's hold, and built once it
+    // has ended; a stop (the meet closing) cuts the wait short.
+    const std::string sShare = bAutoShare && m_pMeet ? m_pMeet->m_szFolder : "";
     const uint64_t nAsked = AskLynxEventFiles(kLynxAllFiles);
-    m_firstBuild = std::thread([this, nAsked] {
+    m_firstBuild = std::thread([this, nAsked, sShare] {
+        if (!sShare.empty()) Share(sShare);
         if (m_pMeet) CompleteLynxEventFiles(m_pMeet, nAsked, [this] { return m_bFirstBuild.load(); });
     });
     Start();
@@ -62,13 +75,10 @@ void CLynxInterface::CreateFolders() {
 
 void CLynxInterface::ShareFolder() {
     if (!m_pMeet || m_pMeet->m_szFolder[0] == '\0') return;
-    UnshareFolder();
-    // The folder is one argument of its own: no shell sees it.
-    RunProgram({"net", "usershare", "add", kShareName, m_pMeet->m_szFolder,
-                "Lorvane Track and Field FinishLynx Shar DIR", "Everyone:F", "guest_ok=y"});
+    Share(m_pMeet->m_szFolder);
 }
 
-void CLynxInterface::UnshareFolder() { RunProgram({"net", "usershare", "delete", kShareName}); }
+void CLynxInterface::UnshareFolder() { Unshare(); }
 
 void CLynxInterface::ThreadProc() {
     m_bThreadRunning = true;

@@ -20,10 +20,10 @@ class CLock;
 class CLynxInterface {
 public:
     // Stores the meet and the address of the program's "Eagle Eye" switch,
-    // creates the timing folders, shares the meet folder when bAutoShare is
-    // set and starts the watcher.  The event files are built and written on
-    // a thread of the link's own once the caller's hold of the meet lock
-    // ends, so opening a meet does not wait for them.
+    // creates the timing folders and starts the watcher.  On a thread of the
+    // link's own, so opening a meet waits for neither, it shares the meet
+    // folder when bAutoShare is set, then builds and writes the event files
+    // once the caller's hold of the meet lock has ended.
     CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false);
     // Stops the watcher.
     ~CLynxInterface();
@@ -33,8 +33,8 @@ public:
     // Starts the watcher when it is not running.
     void Start();
     // Clears the run flag and waits until the watcher has left its pass and
-    // ended (at most about a second plus one lock try), and until the first
-    // build of the event files has ended or given up.  Nothing when neither
+    // ended (at most about a second plus one lock try), and until the share
+    // and the first build of the event files have ended or given up.  Nothing when neither
     // runs.
     void Stop();
 
