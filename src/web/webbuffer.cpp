@@ -84,6 +84,15 @@ void CWebBuffer::RemoveAt(int i) {
 
 void CWebBuffer::AppendChar(char c) { GetAt(m_nLength) = c; }
 
+void CWebBuffer::Append(const char* pText, int n) {
+    if (m_nLength == 0) GetAt(0) = '\0';
+    if (n <= 0) return;
+    Reserve(m_nLength + n);
+    memcpy(m_pData + m_nLength - 1, pText, static_cast<size_t>(n));
+    m_nLength += n;
+    m_pData[m_nLength - 1] = '\0';
+}
+
 int CWebBuffer::Printf(const char* szFormat, ...) {
     va_list args;
     va_start(args, szFormat);

@@ -28,6 +28,8 @@ public:
     void Reserve(int n);
     // Stores c at index length; does not step back over a terminator.
     void AppendChar(char c);
+    // Appends n bytes of text over the terminator, as Printf("%s") would.
+    void Append(const char* pText, int n);
     // Appends printf-formatted text over the terminator; returns the number
     // of characters appended.
     int Printf(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(WebBuffer, PrintfCountsTheTerminatorOnce) {
     CWebBuffer b;
@@ -135,4 +136,25 @@ TEST(WebBuffer, CopiesAreIndependent) {
 TEST(WebBufferDeathTest, NegativeIndexStopsTheProgram) {
     CWebBuffer b;
     EXPECT_DEATH(b.GetAt(-1), "negative index");
+}
+
+// Append leaves what Printf("%s") would: the same bytes, length and
+// terminator, into an empty buffer, after text, across growth, and nothing
+// for no bytes.
+TEST(WebBuffer, AppendIsPrintfOfTheText) {
+    const std::string sLong(5000, 'x');
+    const std::vector<std::vector<std::string>> aCases = {
+        {"abc"}, {"", "abc"}, {"ab", "", "cd"}, {"head ", sLong, " tail"}, {""}, {}};
+    for (const std::vector<std::string>& aParts : aCases) {
+        CWebBuffer printed;
+        CWebBuffer appended;
+        for (const std::string& s : aParts) {
+            printed.Printf("%s", s.c_str());
+            appended.Append(s.data(), static_cast<int>(s.size()));
+        }
+        ASSERT_EQ(appended.GetLength(), printed.GetLength());
+        if (printed.GetLength() > 0) {
+            EXPECT_STREQ(appended.GetData(), printed.GetData());
+        }
+    }
 }
