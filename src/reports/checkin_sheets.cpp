@@ -82,7 +82,7 @@ void PrintCheckInSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRound
 }
 
 void PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                           CLock* pLock) {
+                           CLock* pLock, int nCopies) {
     RunPrintJob(szPrinter, "Check in Sheets", pLock,
-                [&](CDocBase& doc) { PrintCheckInSheets(pMeet, aRounds, doc, pLock); });
+                [&](CDocBase& doc) { PrintCheckInSheets(pMeet, aRounds, doc, pLock); }, nCopies);
 }

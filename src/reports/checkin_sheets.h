@@ -21,4 +21,4 @@ void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
 void PrintCheckInSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
 // PrintCheckInSheets as one print job titled "Check in Sheets".
 void PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                           CLock* pLock);
+                           CLock* pLock, int nCopies = 1);

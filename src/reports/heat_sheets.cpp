@@ -19,6 +19,6 @@ void PrintHeatSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, 
 }
 
 void PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                        CLock* pLock) {
-    RunPrintJob(szPrinter, "Heat Sheets", pLock, [&](CDocBase& doc) { PrintHeatSheets(pMeet, aRounds, doc, pLock); });
+                        CLock* pLock, int nCopies) {
+    RunPrintJob(szPrinter, "Heat Sheets", pLock, [&](CDocBase& doc) { PrintHeatSheets(pMeet, aRounds, doc, pLock); }, nCopies);
 }

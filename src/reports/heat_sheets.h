@@ -15,4 +15,4 @@ class CLock;
 void PrintHeatSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
 // PrintHeatSheets as one print job titled "Heat Sheets".
 void PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                        CLock* pLock);
+                        CLock* pLock, int nCopies = 1);

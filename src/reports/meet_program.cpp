@@ -236,11 +236,11 @@ void PrintMeetProgram(CDatabase* pMeet, const std::vector<SEventRound>& aRounds,
     doc.EndPage();
 }
 
-void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock) {
-    RunPrintJob(szPrinter, "Full Meet Program", pLock, [&](CDocBase& doc) { PrintFullMeetProgram(pMeet, doc, pLock); });
+void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock, int nCopies) {
+    RunPrintJob(szPrinter, "Full Meet Program", pLock, [&](CDocBase& doc) { PrintFullMeetProgram(pMeet, doc, pLock); }, nCopies);
 }
 
 void PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock) {
-    RunPrintJob(szPrinter, "Meet Program", pLock, [&](CDocBase& doc) { PrintMeetProgram(pMeet, aRounds, doc, pLock); });
+                         CLock* pLock, int nCopies) {
+    RunPrintJob(szPrinter, "Meet Program", pLock, [&](CDocBase& doc) { PrintMeetProgram(pMeet, aRounds, doc, pLock); }, nCopies);
 }

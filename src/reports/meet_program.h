@@ -19,6 +19,6 @@ void PrintFullMeetProgram(CDatabase* pMeet, CDocBase& doc, CLock* pLock);
 // The chosen rounds in list order, unseeded ones as entry lists.
 void PrintMeetProgram(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
 // The two as print jobs titled "Full Meet Program" and "Meet Program".
-void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock);
+void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock, int nCopies = 1);
 void PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock);
+                         CLock* pLock, int nCopies = 1);

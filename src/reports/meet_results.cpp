@@ -179,10 +179,13 @@ void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock) {
 }
 
 void PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock) {
-    RunPrintJob(szPrinter, "Meet Results", pLock, [&](CDocBase& doc) {
-        PrintMeetResults(pMeet, aRounds, doc, pLock);
-        PrintTeamScores(pMeet, doc, pLock);
-        doc.EndPage();
-    });
+                         CLock* pLock, int nCopies) {
+    RunPrintJob(
+        szPrinter, "Meet Results", pLock,
+        [&](CDocBase& doc) {
+            PrintMeetResults(pMeet, aRounds, doc, pLock);
+            PrintTeamScores(pMeet, doc, pLock);
+            doc.EndPage();
+        },
+        nCopies);
 }

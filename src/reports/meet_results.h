@@ -28,4 +28,4 @@ void PrintMeetResults(CDatabase* pMeet, const std::vector<SEventRound>& aRounds,
 void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock);
 // The results and team scores as one print job titled "Meet Results".
 void PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock);
+                         CLock* pLock, int nCopies = 1);

@@ -219,7 +219,9 @@ void CPrintDoc::EndDoc() {
     if (!m_bStarted) return;
     m_bStarted = false;
     if (m_nPages == 0) return;
-    m_bSubmitted = m_service.Submit(m_sPrinter, m_sTitle, m_pSurface->Finish());
+    const std::string sDocument = m_pSurface->Finish();
+    m_bSubmitted = true;
+    for (int i = 0; i < m_nCopies && m_bSubmitted; ++i) m_bSubmitted = m_service.Submit(m_sPrinter, m_sTitle, sDocument);
 }
 
 void CPrintDoc::StartPage(bool bFooter) {

@@ -96,7 +96,8 @@ public:
     bool OpenPrinter(CLock* pLock, const char* szPrinter);
 
     void StartDoc(const char* szFormat, ...) override __attribute__((format(printf, 2, 3)));
-    // Submits the document when a printer is attached and a page was drawn.
+    // Submits the document when a printer is attached and a page was drawn:
+    // as many jobs as SetCopies asked for, each of the same drawn pages.
     void EndDoc() override;
     void StartPage(bool bFooter) override;
     void EndPage() override;
@@ -118,6 +119,7 @@ public:
     int GetPageCount() const { return m_nPages; }
     // Whether EndDoc handed the document to the printer and it was taken.
     bool WasSubmitted() const { return m_bSubmitted; }
+    void SetCopies(int nCopies) { m_nCopies = nCopies; }
     int GetFontCount() const { return m_fonts.GetCount(); }
 
 private:
@@ -137,16 +139,20 @@ private:
     bool m_bStarted = false;
     bool m_bSubmitted = false;
     int m_nPages = 0;
+    int m_nCopies = 1;
 };
 
 // One print job on the named printer (the default when the name is empty or
 // unknown): the body draws on the document between StartDoc(title) and
-// EndDoc.  With no printer nothing is drawn.  True when the printer took
-// the document.
+// EndDoc.  With no printer nothing is drawn.  nCopies jobs of the document
+// go to the printer (none below 1): the pages are drawn once, however many
+// copies a request asks for.  True when the printer took the document.
 template <class TBody>
-bool RunPrintJob(const char* szPrinter, const char* szTitle, CLock* pLock, TBody body) {
+bool RunPrintJob(const char* szPrinter, const char* szTitle, CLock* pLock, TBody body, int nCopies = 1) {
+    if (nCopies < 1) return false;
     CPrintDoc doc;
     if (!doc.OpenPrinter(pLock, szPrinter)) return false;
+    doc.SetCopies(nCopies);
     doc.StartDoc("%s", szTitle);
     body(doc);
     doc.EndDoc();

@@ -203,7 +203,7 @@ const char* OnGetHeatsheet(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* 
     const int nRound = GetIntArg(pArgs, "roundid", 0);
     const char* szPrinter = Arg(pArgs, "printer");
     const int nCopies = CopiesArg(pArgs);
-    for (int i = 0; i < nCopies; i++) PrintRoundSheetJob(pMeet, nEventId, nRound, &lock, szPrinter);
+    PrintRoundSheetJob(pMeet, nEventId, nRound, &lock, szPrinter, nCopies);
     // The round counts as printed even when no copy was asked for.
     pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock);
     GetApp().SetModified();
@@ -214,7 +214,7 @@ const char* OnGetMeetProgram(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase
     CLock lock(nullptr, -1);
     const char* szPrinter = Arg(pArgs, "printer");
     const int nCopies = CopiesArg(pArgs);
-    for (int i = 0; i < nCopies; i++) PrintFullMeetProgramJob(pMeet, szPrinter, &lock);
+    PrintFullMeetProgramJob(pMeet, szPrinter, &lock, nCopies);
     return ReturnTarget(pArgs);
 }
 
@@ -291,10 +291,8 @@ const char* OnPostMultiReport(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabas
         }
     }
     const int nCopies = CopiesArg(pArgs);
-    for (int i = 0; i < nCopies; i++) {
-        if (pKind->pRoundsJob != nullptr) pKind->pRoundsJob(pMeet, aRounds, szPrinter, &lock);
-        if (pKind->pTeamsJob != nullptr) pKind->pTeamsJob(pMeet, aTeamIds, szPrinter, &lock);
-    }
+    if (pKind->pRoundsJob != nullptr) pKind->pRoundsJob(pMeet, aRounds, szPrinter, &lock, nCopies);
+    if (pKind->pTeamsJob != nullptr) pKind->pTeamsJob(pMeet, aTeamIds, szPrinter, &lock, nCopies);
     return "Events.html";
 }
 

@@ -37,9 +37,9 @@ const char* OnPostPrintCheckInSheets(CWebBuffer* pPage, CWebParams* pArgs, CData
 
 // Print jobs of the multi-round reports.
 using RoundsReportJob = void (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                                 CLock* pLock);
+                                 CLock* pLock, int nCopies);
 using TeamsReportJob = void (*)(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter,
-                                CLock* pLock);
+                                CLock* pLock, int nCopies);
 
 // One report of the chooser: its number (`reporttype`), its title, and its
 // job over rounds or over teams (null: prints nothing).

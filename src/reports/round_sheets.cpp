@@ -395,7 +395,7 @@ void PrintRoundSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, 
         PrintMultiEventSheet(pMeet, nEventId, nRound, doc, &lock);
 }
 
-void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter) {
+void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter, int nCopies) {
     if (pMeet == nullptr) return;
     CLock lock(pLock, -1);
     char szName[CDatabase::kEventNameSize];
@@ -403,5 +403,5 @@ void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock
     char szTitle[kDocTextSize];
     snprintf(szTitle, sizeof(szTitle), "Field Sheet: %s", szName);
     RunPrintJob(szPrinter, szTitle, &lock,
-                [&](CDocBase& doc) { PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock); });
+                [&](CDocBase& doc) { PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock); }, nCopies);
 }

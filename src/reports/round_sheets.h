@@ -24,4 +24,4 @@ void PrintMultiEventSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& 
 
 // One print job of the round's sheet on the named printer (the default when
 // empty or unknown), titled "Field Sheet: " and the event round name.
-void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter);
+void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter, int nCopies = 1);

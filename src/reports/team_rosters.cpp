@@ -209,6 +209,6 @@ void PrintTeamRosters(CDatabase* pMeet, const std::vector<int>& aTeamIds, CDocBa
     for (int nTeamId : aTeamIds) PrintTeamRoster(pMeet, nTeamId, doc, &lock);
 }
 
-void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock) {
-    RunPrintJob(szPrinter, "Team Rosters", pLock, [&](CDocBase& doc) { PrintTeamRosters(pMeet, aTeamIds, doc, pLock); });
+void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock, int nCopies) {
+    RunPrintJob(szPrinter, "Team Rosters", pLock, [&](CDocBase& doc) { PrintTeamRosters(pMeet, aTeamIds, doc, pLock); }, nCopies);
 }

@@ -18,4 +18,4 @@ int CompareRosterAthletes(CAthlete* const* a, CAthlete* const* b, void* pContext
 void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock);
 void PrintTeamRosters(CDatabase* pMeet, const std::vector<int>& aTeamIds, CDocBase& doc, CLock* pLock);
 // The rosters as one print job titled "Team Rosters".
-void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock);
+void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock, int nCopies = 1);

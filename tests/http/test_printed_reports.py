@@ -138,6 +138,12 @@ class PrintedReportsTest(SheetServerTest):
         self.assertNotIn('High Jump', text)  # not seeded
         self.assertEqual(redirect_target(self.srv.get('/MeetProgram.html?printer=TestPDF&copies=0').text),
                          'error.html?error=No+return+location+defined.')
+        # Three copies are three jobs of the same document, drawn once.
+        mark = self.cups.mark()
+        self.srv.get('/MeetProgram.html?printer=TestPDF&copies=3&return=events.html')
+        jobs = self.cups.wait_for_jobs(3, mark)
+        self.assertEqual([t for _, t, _ in jobs], ['Full Meet Program'] * 3)
+        self.assertEqual(len({d for _, _, d in jobs}), 1)
 
     def test_program_of_chosen_rounds(self):
         _, text = self.job('reporttype=1&printer=TestPDF&copies=1&event%dround0=on' % UNSEEDED, 'Meet Program')

@@ -229,6 +229,19 @@ TEST_F(PrintDocTest, OnlyADocumentWithPagesIsSubmitted) {
     EXPECT_TRUE(doc.WasSubmitted());
 }
 
+// Copies are jobs of the pages drawn once: a request for a hundred copies
+// of a big report must not draw it a hundred times under the meet lock.
+TEST_F(PrintDocTest, CopiesSubmitTheDocumentDrawnOnce) {
+    doc.SetCopies(3);
+    Open();
+    doc.DrawText(100, kAlignLeft, "x");
+    doc.EndPage();
+    doc.EndDoc();
+    EXPECT_EQ(log.aCalls, (std::vector<std::string>{"Begin Job 7", "Page", "EndPage"}));
+    EXPECT_EQ(service.aSubmitted, std::vector<std::string>(3, "Track|Job 7|PDF"));
+    EXPECT_TRUE(doc.WasSubmitted());
+}
+
 TEST(PrintDocNoPrinterTest, WithoutAPrinterNothingIsDrawnOrSubmitted) {
     CRecordingService service;
     service.sDefault = "";
