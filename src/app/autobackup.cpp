@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -141,8 +142,15 @@ void CBackupThread::Stop() {
 
 void CBackupThread::Run() {
     while (m_bRun) {
-        for (int i = 0; i < m_nSlices && m_bRun; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kBackupSliceMs));
+        // Waits by the clock, a slice at a time so a stop is seen at once:
+        // counting slept slices would add every sleep's overshoot, and on a
+        // busy machine the five minutes would stretch to six.
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBackupSliceMs) * m_nSlices;
+        while (m_bRun) {
+            const auto left = due - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) break;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                left, std::chrono::milliseconds(kBackupSliceMs)));
         }
         std::string sFolder;
         if (m_pMeet == nullptr || !m_bRun || !GetOpenMeetFolder(m_pMeet, &sFolder)) continue;
