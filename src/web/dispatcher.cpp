@@ -67,12 +67,17 @@ void CutQuery(std::string& sPath, CWebParams& args) {
 
 // Calls a handler; an exception out of it answers the critical-error page.
 // A page that read in a shared hold and found it needed the meet lock
-// exclusively is written again from the start, with an exclusive hold.
+// exclusively is written again from the start, with an exclusive hold, on
+// the request's arguments as they came.
 bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, Socket s,
                  std::string& sResult, bool& bHasResult) {
     try {
+        const CWebParams::SSnapshot argsAsSent = pArgs->Snapshot();
         const char* szResult = RunSharedOrRetry([&] { return pHandler(pPage, pArgs, pMeet); },
-                                                [&] { pPage->Clear(false); });
+                                                [&] {
+                                                    pPage->Clear(false);
+                                                    pArgs->Restore(argsAsSent);
+                                                });
         bHasResult = szResult != nullptr;
         if (bHasResult) sResult = szResult;
         return true;

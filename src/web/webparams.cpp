@@ -49,6 +49,19 @@ void CWebParams::Set(const char* szName, const char* szValue) {
     m_aParams.Add(param, nullptr);
 }
 
+CWebParams::SSnapshot CWebParams::Snapshot() const {
+    SSnapshot snapshot;
+    snapshot.reserve(static_cast<size_t>(m_aParams.GetSize()));
+    for (int i = 0; i < m_aParams.GetSize(); ++i)
+        snapshot.emplace_back(TextOf(m_aParams.GetAt(i)->m_name), TextOf(m_aParams.GetAt(i)->m_value));
+    return snapshot;
+}
+
+void CWebParams::Restore(const SSnapshot& snapshot) {
+    RemoveAll();
+    for (const auto& [sName, sValue] : snapshot) Set(sName.c_str(), sValue.c_str());
+}
+
 // Removing takes the meet lock, as list operations do; the arguments are no
 // meet data, so the hold is a list's own read-only one (see CListLock) and
 // kept page answers survive it.

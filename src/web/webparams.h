@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/array.h"
@@ -36,6 +37,12 @@ public:
     int GetCount() const { return m_aParams.GetSize(); }
     const char* GetName(int i) const;
     const char* GetValue(int i) const;
+    // The arguments as they stand, and putting them back as they stood: a
+    // page written again from the start sees the request as it came, even
+    // when the first writing changed or cut up its arguments.
+    using SSnapshot = std::vector<std::pair<std::string, std::string>>;
+    SSnapshot Snapshot() const;
+    void Restore(const SSnapshot& snapshot);
     // Parses form-encoded text (after its first '?', if any) into the list,
     // URL-decoding names and values.  The text is cut up in place.
     void ParseQuery(char* szText);

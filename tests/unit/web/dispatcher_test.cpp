@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/lock.h"
 #include "web/netfixture.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -68,6 +69,23 @@ const char* OnThrow(CWebBuffer* pPage, CWebParams*, CDatabase*) {
     throw std::runtime_error("page failed");
 }
 const char* OnThrowInt(CWebBuffer*, CWebParams*, CDatabase*) { throw 42; }
+// Reads in a shared hold, cuts up its arguments and writes half a page, then
+// finds it needs the meet exclusively: written again, it must see the
+// request as it came and leave nothing of the first writing.
+const char* OnNeedsExclusive(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    std::string sArgs;
+    for (int i = 0; i < pArgs->GetCount(); i++) sArgs += std::string(pArgs->GetName(i)) + "=" + pArgs->GetValue(i) + ";";
+    pPage->Printf("%s:%s", CLock::InSharedHold() ? "shared" : "exclusive", sArgs.c_str());
+    if (pArgs->GetCount() > 0) {
+        char* szFirst = const_cast<char*>(pArgs->GetValue(0));
+        if (*szFirst) *szFirst = '\0';  // a list split in place
+    }
+    pArgs->RemoveAll();
+    pArgs->Set("x", "cut");
+    CLock::RequireExclusive();
+    return nullptr;
+}
 
 const SRoute kGet[] = {
     {"/error.html", OnEcho},
@@ -75,6 +93,7 @@ const SRoute kGet[] = {
     {"/export3.txt", OnData},
     {"/GZipPage.html", OnGzip},
     {"/Main.html", OnMain},
+    {"/NeedsExclusive.html", OnNeedsExclusive},
     {"/PdfHeatSheet.pdf", OnData},
     {"/Redirect.html", OnRedirect},
     {"/SubmitLynxResult.html", OnEcho},
@@ -88,7 +107,7 @@ const SRoute kPost[] = {
     {"/JD.html", OnEcho},
     {"/SeedEvent.html", OnEcho},
 };
-const SRouteTables kTables = {kGet, 13, kPost, 2};
+const SRouteTables kTables = {kGet, 14, kPost, 2};
 
 struct SAnswer {
     std::string sHead;
@@ -285,6 +304,12 @@ TEST_F(DispatcherTest, ThrowingHandlerGetsTheCriticalErrorPage) {
         EXPECT_EQ(a.Header("Content-Length"), std::to_string(a.sBody.size()));
         EXPECT_EQ(Get("/").sBody, "main page");
     }
+}
+
+TEST_F(DispatcherTest, PageNeedingTheMeetAloneIsWrittenAgainOnTheRequestAsItCame) {
+    SAnswer a = Get("/NeedsExclusive.html?list=[1,2,]&name=O%27Brien");
+    EXPECT_EQ(a.sBody, "exclusive:list=[1,2,];name=O'Brien;");
+    EXPECT_EQ(a.Header("Content-Length"), std::to_string(a.sBody.size()));
 }
 
 TEST_F(DispatcherTest, OtherMethodsGetExactly405) {
