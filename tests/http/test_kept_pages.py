@@ -7,6 +7,7 @@ request, and no kept page differs afterwards from the page written anew."""
 import html
 import json
 import re
+import threading
 import unittest
 
 from harness import redirect_target
@@ -249,6 +250,38 @@ class KeptPagesTest(MeetTestCase):
         self.assertIn(b'Registered: 2<', self.get('/Stats.html'))
         self.assertEqual(alpine.search(self.get('/Costs.html')).group(1), b'1')
         self.assertIn(b'Registered: 2<', self.get('/Stats.html'))
+
+    def test_pages_written_side_by_side_while_results_come_in(self):
+        # Readers ask for every page with arguments of their own (so each is
+        # written, not handed out kept) while results are posted: every
+        # answer is whole, and afterwards no kept page differs from the page
+        # written anew.
+        self.open(kept_meet())
+        errors = []
+
+        def reader(n):
+            try:
+                for i, path in enumerate(PAGES * 2):
+                    r = self.srv.get('%s%sreader=%d-%d' % (path, '&' if '?' in path else '?', n, i))
+                    if r.status != 200 or not r.body:
+                        errors.append((path, r.status))
+            except Exception as e:  # noqa: BLE001 (reported below)
+                errors.append((n, repr(e)))
+
+        threads = [threading.Thread(target=reader, args=(n,)) for n in range(6)]
+        for t in threads:
+            t.start()
+        for first, second in (('10.31', '10.52'), ('10.44', '10.12'), ('10.20', '10.21')):
+            r = self.srv.post('/enterresults.html', 'eventid=%d&roundid=0&fields=0&ids=[%d,%d,]&final=[%st,%st,]'
+                              '&finalwind=[1.0w,,]&dq=[f,f,]' % (RACE, SMITH, LEE, first, second))
+            self.assertEqual(r.text, 'OK')
+        for t in threads:
+            t.join()
+        self.assertEqual(errors, [])
+        kept = self.all_pages()
+        self.assertIn(b'10.20', kept['/ViewNormalResults.html?eventid=%d&roundid=0' % RACE])
+        self.srv.get('/SetupEvents.html')
+        self.assertEqual(self.all_pages(), kept)
 
     def test_lookups_follow_a_rename(self):
         self.open(kept_meet())
