@@ -95,13 +95,18 @@ int WriteTeamScoreTables(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
 
 const char* OnGetViewTeamResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    return GetPageCache().Answer(lock, PageCacheKey("/ViewTeamResults.html", pArgs, pDb), pPage, [&] {
-        pPage->Printf(
-            "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"
-            "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n</head>\n<body>\n");
-        WriteMeetTitleBlock(pPage, pArgs, pDb, &lock);
-        WriteTeamScoreTables(pPage, pArgs, pDb);
-        pPage->Printf("</body>\n</html>\n");
-        return static_cast<const char*>(nullptr);
-    });
+    // The standings hand their values back and store nothing in a shared
+    // hold: the page only reads.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/ViewTeamResults.html", pArgs, pDb), pPage,
+        [&] {
+            pPage->Printf(
+                "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"
+                "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n</head>\n<body>\n");
+            WriteMeetTitleBlock(pPage, pArgs, pDb, &lock);
+            WriteTeamScoreTables(pPage, pArgs, pDb);
+            pPage->Printf("</body>\n</html>\n");
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kOnlyReads);
 }

@@ -51,10 +51,11 @@ const char* WriteEventList(CWebBuffer* pPage, CDatabase* pMeet, CLock* pLock) {
 
 const char* OnGetEventList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Stores nothing but round status words, which report their changes.
+    // The rounds' done state is written only when it changed, in an
+    // exclusive hold: the page only reads.
     return GetPageCache().Answer(
         lock, PageCacheKey("/EventList.json", pArgs, pMeet), pPage, [&] { return WriteEventList(pPage, pMeet, &lock); },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 const char* OnGetUpdateRoundStat(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

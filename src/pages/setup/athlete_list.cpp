@@ -670,8 +670,9 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     pPage->Printf("</script>\n</body>\n</html>\n");
 }
 
-// The list page or its variant, kept between requests.  Writing it stores
-// nothing but the entry counts, which report their changes.
+// The list page or its variant, kept between requests.  The entry counts
+// and the order by name are kept once per change of the meet: the page only
+// reads.
 const char* AnswerAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
                                   bool bVariant) {
     CLock lock(nullptr, -1, ELockMode::kShared);
@@ -681,7 +682,7 @@ const char* AnswerAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
             WriteAthleteListPage(pPage, pArgs, pMeet, bVariant, &lock);
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 }  // namespace
