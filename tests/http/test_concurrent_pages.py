@@ -208,11 +208,19 @@ class ConcurrentPagesTest(unittest.TestCase):
             fresh = content(with_argument(path, next(counter)))
             self.assertEqual(content(path), fresh, path)
             after[path] = fresh
-        # And what a fresh start from the saved meet writes.
+        # And what a fresh start from the saved meet writes.  A team's score
+        # lines are listed in the order their rounds were last scored, which
+        # follows the order pages were read in: compared as a set.
+        def same_lines(path, body):
+            if path == '/ScoreBreakdown.html':
+                return [sorted(team.split(b'<tr>')) for team in body.split(b"<tr><td colspan='3'>")]
+            return body
+
         self.srv.get('/CloseMeet.html')
         self.assertIn('Events.html', self.srv.open_meet('Busy').text)
         for path in PAGES:
-            self.assertEqual(content(with_argument(path, next(counter))), after[path], path)
+            self.assertEqual(same_lines(path, content(with_argument(path, next(counter)))),
+                             same_lines(path, after[path]), path)
 
 
 if __name__ == '__main__':

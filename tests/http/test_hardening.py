@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import redirect_target
+from harness import TIME_FACTOR, redirect_target
 from meetcase import MeetTestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -169,7 +169,7 @@ class HugeMeetPagesTest(MeetTestCase):
                     with self.subTest(path=path, query=query):
                         started = time.monotonic()
                         r = self.srv.get('%s?%s' % (path, query), timeout=30)
-                        self.assertLess(time.monotonic() - started, 1.0)
+                        self.assertLess(time.monotonic() - started, 1.0 * TIME_FACTOR)
                         self.assertLess(r.status, 500)
         self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
 
@@ -220,7 +220,7 @@ class RequestValuesTest(MeetTestCase):
             with self.subTest(path=path, body=(body or '')[:80]):
                 started = time.monotonic()
                 r = self.srv.post(path, body, timeout=60) if method == 'POST' else self.srv.get(path, timeout=60)
-                self.assertLess(time.monotonic() - started, 2.0)
+                self.assertLess(time.monotonic() - started, 2.0 * TIME_FACTOR)
                 self.assertLess(r.status, 500)
                 self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
 
