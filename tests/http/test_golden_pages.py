@@ -180,15 +180,17 @@ def pdf_text(data):
 
 
 class GoldenPagesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer(settings={'Auto Share': 'FALSE'})
-        cls.srv.start()
+    # A fresh program for every meet: what a page shows must not depend on
+    # what the process did before.
+    def setUp(self):
+        self.srv = LorvaneServer(settings={'Auto Share': 'FALSE'})
+        self.srv.start()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.srv.stop()
-        shutil.rmtree(cls.srv.dir, ignore_errors=True)
+    def tearDown(self):
+        try:
+            self.srv.stop()
+        finally:
+            shutil.rmtree(self.srv.dir, ignore_errors=True)
 
     def open_meet(self, name):
         spec = MEETS[name]
@@ -210,11 +212,21 @@ class GoldenPagesTest(unittest.TestCase):
             data = r.status_line.encode('latin-1') + b'\n' + pdf_text(r.body)
         return mask_clock(data, self.start, end)
 
-    def compare(self, folder, name, actual):
-        path = os.path.join(folder, name)
+    def expected_path(self, name):
+        """The expected file: the variant's own when it has one, else the
+        meet's."""
+        for folder in self.folders:
+            if os.path.exists(os.path.join(folder, name)):
+                return os.path.join(folder, name)
+        return os.path.join(self.folders[-1], name)
+
+    def compare(self, name, actual):
+        path = self.expected_path(name)
         if UPDATE:
-            with open(path, 'wb') as f:
-                f.write(actual)
+            # A variant keeps only what differs from the meet's own files.
+            if len(self.folders) == 1 or not os.path.exists(path) or open(path, 'rb').read() != actual:
+                with open(os.path.join(self.folders[0], name), 'wb') as f:
+                    f.write(actual)
             return
         self.assertTrue(os.path.exists(path), 'no expected file %s (regenerate: LORVANE_GOLDEN_UPDATE=1)' % path)
         with open(path, 'rb') as f:
@@ -228,25 +240,34 @@ class GoldenPagesTest(unittest.TestCase):
                     self.fail('%s: line %d differs\n  expected: %r\n  got:      %r' % (name, n + 1, a, b))
             self.fail('%s differs' % name)
 
-    def check_meet(self, name):
+    def check_meet(self, name, variant=None, order=None, first=()):
+        """Opens the meet, posts its results, fetches the pages `first`
+        without comparing them and compares every page; with a variant, the
+        pages are read in the order order(pages) gives and compared with
+        the variant's own expected files."""
         # Results entered stamp their round with the time: mask every
         # moment from the meet's opening on.
         self.start = datetime.datetime.now()
         meet_folder = self.open_meet(name)
-        golden = os.path.join(GOLDEN, name)
+        self.folders = [os.path.join(GOLDEN, name)]
+        if variant:
+            self.folders.insert(0, os.path.join(GOLDEN, name + '-' + variant))
         if UPDATE:
-            shutil.rmtree(golden, ignore_errors=True)
-            os.makedirs(golden)
+            shutil.rmtree(self.folders[0], ignore_errors=True)
+            os.makedirs(self.folders[0])
         pages = page_list(*meet_shape(name))
+        if order:
+            pages = order(pages)
+        for path in first:
+            self.assertEqual(self.srv.get(path).status, 200, path)
         for path in pages:
             with self.subTest(path=path):
-                self.compare(golden, file_name(path), self.fetch(path))
+                self.compare(file_name(path), self.fetch(path))
         # The timing files are written apart from the requests: wait until
         # they are there (and, when comparing, until they match).
         for sub, base in LYNX_FILES:
             path = os.path.join(meet_folder, 'Lynx', sub, base)
             name_ = 'lynx-%s-%s' % (sub.split()[0].lower(), base)
-            expected_path = os.path.join(golden, name_)
 
             def read():
                 with open(path, 'rb') as f:
@@ -261,12 +282,12 @@ class GoldenPagesTest(unittest.TestCase):
                     time.sleep(1.0)
                 data = last
             else:
-                with open(expected_path, 'rb') as f:
+                with open(self.expected_path(name_), 'rb') as f:
                     expected = f.read()
                 wait_until(lambda: os.path.exists(path) and read() == expected, 10)
                 data = read() if os.path.exists(path) else b'(missing)'
             with self.subTest(path=name_):
-                self.compare(golden, name_, data)
+                self.compare(name_, data)
         self.srv.get('/CloseMeet.html')
 
     def test_exports_meet(self):
@@ -281,6 +302,31 @@ class GoldenPagesTest(unittest.TestCase):
     def test_small_generated_meet(self):
         self.check_meet('small')
 
+    # The same pages read in other orders.  Pages place and score the
+    # rounds they show, and scoring a round before the last clears the
+    # event's team score lines until the last is scored again: what the team
+    # scores count depends on the order pages are read in, so each order has
+    # expected files of its own.
+    #
+    # Marked as expected failures: on the program as it is now, reading
+    # backwards keeps the team score lines of the 400 m and the relay that
+    # viewing their first rounds used to clear, and lists a team's score
+    # lines in another order; viewing the girls' relay results first after
+    # opening the generated meet leaves every relay row with 0 points (and
+    # the full results, XML and team scores with them).  Either the program
+    # or these expected files (if the new behaviour is the one wanted) must
+    # change; the decorators then come off.
+    @unittest.expectedFailure
+    def test_exports_meet_read_backwards(self):
+        self.check_meet('exports', 'backwards', lambda pages: pages[::-1])
+
+    @unittest.expectedFailure
+    def test_small_generated_meet_read_backwards(self):
+        self.check_meet('small', 'backwards', lambda pages: pages[::-1])
+
+    @unittest.expectedFailure
+    def test_small_generated_meet_relay_viewed_first(self):
+        self.check_meet('small', 'relay-first', first=['/ViewNormalResults.html?eventid=14&roundid=0'])
 
 if __name__ == '__main__':
     unittest.main()
