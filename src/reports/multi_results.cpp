@@ -80,7 +80,9 @@ const char* WriteMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 
 const char* OnGetMultiResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Writing totals the standings and scores the teams.
-    return GetPageCache().Answer(lock, PageCacheKey("/MultiResults.html", pArgs, pDb), pPage,
-                                 [&] { return WriteMultiResults(pPage, pArgs, pDb, &lock); });
+    // The parts' scoring is kept once per change and the standings are handed
+    // back: it only reads, in a shared hold.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/MultiResults.html", pArgs, pDb), pPage,
+        [&] { return WriteMultiResults(pPage, pArgs, pDb, &lock); }, EPageWriting::kOnlyReads);
 }

@@ -316,12 +316,14 @@ const char* WriteViewResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pD
     return nullptr;
 }
 
-// The round's results with the team scores, kept between requests; writing
-// places and scores the round.
+// The round's results with the team scores, kept between requests.  The
+// round's scoring and the standings are kept once per change: the page only
+// reads, in a shared hold.
 const char* AnswerViewResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, const char* szPage) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    return GetPageCache().Answer(lock, PageCacheKey(szPage, pArgs, pDb), pPage,
-                                 [&] { return WriteViewResults(pPage, pArgs, pDb, &lock); });
+    return GetPageCache().Answer(
+        lock, PageCacheKey(szPage, pArgs, pDb), pPage, [&] { return WriteViewResults(pPage, pArgs, pDb, &lock); },
+        EPageWriting::kOnlyReads);
 }
 
 }  // namespace

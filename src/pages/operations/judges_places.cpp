@@ -151,9 +151,11 @@ const char* WriteJudgesPlacesPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
 
 const char* OnGetJD(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Writing places the round.
-    return GetPageCache().Answer(lock, PageCacheKey("/JD.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteJudgesPlacesPage(pPage, pArgs, pMeet, &lock); });
+    // The round's places are kept once per change: it only reads, in a
+    // shared hold.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/JD.html", pArgs, pMeet), pPage,
+        [&] { return WriteJudgesPlacesPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
 
 const char* OnPostJD(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -211,7 +211,9 @@ const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
 
 const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Writing scores the teams.
-    return GetPageCache().Answer(lock, PageCacheKey("/GetTeamScores.json", pArgs, pMeet), pPage,
-                                 [&] { return WriteTeamScoresAnswer(pPage, pArgs, pMeet, &lock); });
+    // The rounds' scoring is kept once per change and the standings are
+    // handed back: it only reads, in a shared hold.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/GetTeamScores.json", pArgs, pMeet), pPage,
+        [&] { return WriteTeamScoresAnswer(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
