@@ -542,7 +542,8 @@ def check_errors(m):
 
 def growth(build, tmp, opts, rows):
     """Costs that must grow no faster than the meet: the large meet and the
-    same generator with 2x and 4x the teams and athletes (smoke: 1x only)."""
+    same generator with 2x and 4x the teams and athletes (smoke: 1x only);
+    and /AllResults.html on the 8x meet (not in the smoke pass)."""
     scales = (1,) if opts.smoke else (1, 2, 4)
     reps = 3 if opts.smoke else 21
     os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
@@ -599,6 +600,19 @@ def growth(build, tmp, opts, rows):
                 '/AllResults.html': median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i), max(3, reps // 4)),
                 '/AthleteList.html (not kept)': median_ms(lambda i: srv.get('/AthleteList.html?n=%d' % i), reps),
             }
+    # /AllResults.html on the 8x meet with a new argument on every request:
+    # after the first answer it only copies what its rounds keep.
+    if not opts.smoke:
+        folder = os.path.join(tmp, 'scale8')
+        genmeet.write('large', SEED, folder, 8)
+        with LorvaneServer() as srv:
+            srv.add_meet('Large', os.path.join(folder, 'MeetData.LVM'))
+            if srv.open_meet('Large').status != 200:
+                raise RuntimeError('the 8x meet did not open')
+            first = median_ms(lambda i: srv.get('/AllResults.html?first=%d' % i, timeout=120), 1)
+            ms = median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i, timeout=120), 9)
+        rows.append(('/AllResults.html on the 8x meet (not kept)', '%.1f ms' % ms, 'first %.1f ms' % first,
+                     'target <= 150 ms %s' % ('met' if ms <= 150 else 'missed')))
     for case in costs[1]:
         figures = ', '.join('%dx %.1f ms' % (k, costs[k][case]) for k in scales)
         verdict = ''

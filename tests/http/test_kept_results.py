@@ -4,6 +4,7 @@ answer, asked with a new argument, carries it, and the same answer comes
 back while nothing changes."""
 import os
 import shutil
+import threading
 import unittest
 
 from harness import LorvaneServer, fixture_path
@@ -53,6 +54,33 @@ class KeptResultsTest(unittest.TestCase):
             table = table[table.index(b'<head>\n<title>'):]
             table = table[:table.index(b'</table>\n</body>\n') + len(b'</table>\n</body>\n')]
             self.assertIn(table, page)
+
+    def test_pages_side_by_side_while_results_change(self):
+        """Readers in shared holds and result entries at once: every answer
+        whole, and the last change shown once they are done."""
+        pages = ['/AllResults.html', '/AthleteList.html', '/EventList.json', '/ViewTeamResults.html',
+                 '/ScoreboardStuff.html']
+        failures = []
+
+        def read(k):
+            for i in range(12):
+                path = '%s?side=%d-%d' % (pages[(k + i) % len(pages)], k, i)
+                answer = self.srv.get(path)
+                if answer.status != 200 or not answer.complete:
+                    failures.append((path, answer.status_line))
+
+        readers = [threading.Thread(target=read, args=(k,)) for k in range(6)]
+        for t in readers:
+            t.start()
+        for i in range(6):
+            self.enter(('11.%02dt' % (10 + i), '11.%02dt' % (40 + i)))
+        for t in readers:
+            t.join()
+        self.assertEqual(failures, [])
+        page = self.page('/AllResults.html', 1000)
+        self.assertIn(b'11.15', page)
+        self.assertIn(b'11.45', page)
+        self.assertNotIn(b'11.44', page)
 
 
 if __name__ == '__main__':
