@@ -701,7 +701,10 @@ const char* OnGetAthleteListNew(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         "<script type=\"text/javascript\" src=\"jquery-1.7.1.min.js\"></script>\n"
         "<script type=\"text/javascript\" src=\"jquery.tmpl.min.js\"></script>\n"
         "</head>\n<body onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
-    WriteMeetHeader(pPage, pArgs, pMeet);
+    {
+        CLock lock(nullptr, -1, ELockMode::kShared);  // the rows come from the feeds
+        WriteMeetHeader(pPage, pArgs, pMeet, &lock);
+    }
     pPage->Printf("%s", kTemplates);
     WriteListBody(
         pPage, kIdKeys,
@@ -729,7 +732,10 @@ const char* OnGetAthleteListNew(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 const char* OnGetRegistration(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     pPage->Printf("%s%s</style>\n</head>\n", kHeadStart, kListStyle);
     pPage->Printf("<body onresize=\"SetDivSizes();\" onload=\"focusAthleteText();\" onclick=\"focusAthleteText();\">\n");
-    WriteMeetHeader(pPage, pArgs, pMeet);
+    {
+        CLock lock(nullptr, -1, ELockMode::kShared);  // the rows come from the feeds
+        WriteMeetHeader(pPage, pArgs, pMeet, &lock);
+    }
     WriteListBody(
         pPage, kIdKeys, [] {},
         [&] {
