@@ -48,11 +48,15 @@ void AppendQuoted(CWebBuffer* pPage, std::string_view text) {
 }
 
 // The round's header list, grown to nColumns marks (null when there are
-// no columns and no list yet: nothing is made for a race).
+// no columns and no list yet: nothing is made for a race).  The header's
+// columns take part in breaking ties: growing it is a change of the meet.
 CDataArray<CMark>* HeaderList(CRound* pRound, int nColumns, CLock* pLock) {
     if (nColumns <= 0 && pRound->m_aMarkLists.GetSize() == 0) return nullptr;
+    const CDataArray<CMark>* pBefore = pRound->m_aMarkLists.GetAt(0);
+    const int nBefore = pBefore ? pBefore->GetSize() : -1;
     CDataArray<CMark>* pHeader = pRound->m_aMarkLists.ElementAt(0, pLock);
     if (nColumns > 0) pHeader->ElementAt(nColumns - 1, pLock);
+    if (pHeader->GetSize() != nBefore) CLock::NoteContentChange();
     return pHeader;
 }
 
