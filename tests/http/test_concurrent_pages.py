@@ -45,7 +45,12 @@ PAGES = [
     '/AnnouncerEventView.html?eventid=%d&roundid=0' % SHOT_PUT, '/MultiResults.html?eventid=%d' % GIRLS_100,
     '/GetTeamScores.json?eventid=%d' % GIRLS_100, '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % GIRLS_100,
     '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % SHOT_PUT, '/FullResults.txt', '/TFRRS.csv', '/xmlResults.xml',
-    '/Export.txt', '/EditAthlete.html?id=24',
+    '/Export.txt', '/EditAthlete.html?id=24', '/Results.html?eventid=14&roundid=0',
+    '/AnnouncerEventView.html?eventid=14&roundid=0', '/GetAthlete.html?athleteid=24',
+    '/AthleteList.html?fg=1&fd=-1&ft=-1', '/TeamRelays.html?teamid=4', '/EnterResults.html?eventid=%d&roundid=0' % SHOT_PUT,
+    '/AthleteSeedList.html?eventid=%d&roundid=0' % GIRLS_100, '/JD.html?eventid=%d&roundid=0' % GIRLS_100,
+    '/GetTeamScores.json?division=Varsity', '/ScratchList.html', '/Costs.html', '/RegAthletes.json', '/export3.txt',
+    '/AnnouncerTeamView.html?teamid=4', '/events2.html', '/MultiResults.html?eventid=14',
 ]
 
 

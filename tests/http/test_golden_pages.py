@@ -99,8 +99,8 @@ def meet_shape(name):
 
 def page_list(events, athletes, teams):
     pages = ['/events.html', '/events2.html', '/EventsOverview.html', '/EventList.json', '/eventCount.html',
-             '/AllResults.html', '/ViewTeamResults.html', '/GetTeamScores.json', '/GetTeamScores.json?gender=F',
-             '/GetTeamScores.json?gender=M', '/ScoreBreakdown.html', '/Stats.html', '/TopAthlete.html',
+             '/AllResults.html', '/ViewTeamResults.html', '/GetTeamScores.json', '/GetTeamScores.json?division=Varsity',
+             '/ScoreBreakdown.html', '/Stats.html', '/TopAthlete.html',
              '/AthleteList.html', '/AthleteList.html?fg=2&fd=-1&ft=-1', '/AthleteList2.html',
              '/AthleteListNew.html', '/Announcer.html', '/AnnouncerOld.html', '/AnnouncerResultsList.html',
              '/AnnouncerTeamsList.html', '/AnnouncerEventList2.html', '/AnnouncerAthletesList.html',
