@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/textutil.h"
 #include "platform/atomicfile.h"
@@ -215,6 +216,12 @@ bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
     // none, so there is nothing to preset here.
     TrimNames(pDb, pLock);
     for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) At(pDb->m_aEvents, i, pLock)->HoldCounts();
+    // A relay team's round is an index of its event's rounds, or -1 (every
+    // round): a damaged one, such as the largest int, counts as every round.
+    for (int i = 0; i < pDb->m_aRelayTeams.GetSize(); ++i) {
+        CRelayTeam* pRelay = At(pDb->m_aRelayTeams, i, pLock);
+        pRelay->m_nRound = counts::HoldIndex(pRelay->m_nRound, counts::kMaxRounds - 1);
+    }
     return true;
 }
 

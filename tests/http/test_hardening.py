@@ -110,7 +110,7 @@ def huge_meet():
         a['entries'] = a.get('entries', []) + [{'event': e, 'seed': (0, 0), 'owner': a['id']}
                                                for e in (CROSS, HEPTATHLON, TRIPLE)]
     m['athletes'][2]['gender'] = HUGE
-    m['relays'][0]['round'] = HUGE
+    m['relays'][0]['round'] = 2 ** 31 - 1
     m['teams'][1]['scores'] = [(HUGE, HUGE, HUGE, 1e30), (-HUGE, -HUGE, -HUGE, -1.0)]
     return m
 

@@ -708,7 +708,8 @@ TEST_F(MeetFileTest, HugeCountsAreHeldOnLoad) {
 // Mark lists sized by a damaged or hostile file (a header list of twenty
 // thousand attempt columns, rows with as many attempts, heat records and
 // winds far beyond the last heat) load held to the columns and heats the
-// pages can have, so no page writes columns times rows without bound.
+// pages can have, so no page writes columns times rows without bound; a
+// relay team's round beyond any round loads as every round.
 TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
     CLock lock(nullptr, -1);
     CDatabase db;
@@ -723,7 +724,17 @@ TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
     CResult* pRow = pRound->m_aResults.ElementAt(0, &lock);
     pRow->m_aAttempts.ElementAt(19999, &lock);
     pRow->m_aAttemptWinds.ElementAt(5, &lock);
-    ASSERT_NE(db.AddEvent(event, &lock), nullptr);
+    CEvent* pAdded = db.AddEvent(event, &lock);
+    ASSERT_NE(pAdded, nullptr);
+    // Relay rounds: an index beyond any event's rounds (the largest int, or
+    // below -1) loads as every round; a real index stays.
+    const int32_t anRelayRounds[] = {INT32_MAX, -7, 2};
+    for (int32_t nRound : anRelayRounds) {
+        CRelayTeam relay;
+        relay.m_nEventId = pAdded->m_nId;
+        relay.m_nRound = nRound;
+        ASSERT_NE(db.AddRelayTeam(relay, &lock), nullptr);
+    }
     const fs::path path = m_dir / kMeetFileName;
     ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
     CDatabase loaded;
@@ -736,4 +747,8 @@ TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
     EXPECT_EQ(pLoaded->m_aHeatWinds.GetSize(), counts::kMaxHeats + 1);
     EXPECT_EQ(pLoaded->m_aResults.GetAt(0)->m_aAttempts.GetSize(), counts::kMaxColumns);
     EXPECT_EQ(pLoaded->m_aResults.GetAt(0)->m_aAttemptWinds.GetSize(), 6);
+    ASSERT_EQ(loaded.m_aRelayTeams.GetSize(), 3);
+    EXPECT_EQ(loaded.m_aRelayTeams.GetAt(0)->m_nRound, -1);
+    EXPECT_EQ(loaded.m_aRelayTeams.GetAt(1)->m_nRound, -1);
+    EXPECT_EQ(loaded.m_aRelayTeams.GetAt(2)->m_nRound, 2);
 }
