@@ -641,7 +641,8 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
 CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (pRound && IsKept(pRound->m_placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
+    if (!pRound) return CDataArray<CResult*>();  // no such round: nothing to score or store
+    if (IsKept(pRound->m_placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
     CLock::RequireExclusive();
     CDataArray<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
     // Looked up again: scoring may have made a round.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -1018,6 +1019,42 @@ TEST(KeptScoringMeets, KeptScoringEqualsAFreshComputation) {
         EXPECT_EQ(sKept[0], sFresh[0]);
         EXPECT_EQ(sKept[1], sFresh[1]);
     }
+}
+
+// In a shared hold (a page's) a round kept since the last change is handed
+// back at once; a stale one asks for the exclusive run, which scores it, and
+// the next page reads it shared again.  A missing round never asks.
+TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
+    CDatabase meet;
+    ASSERT_EQ(LoadMeetFile(&meet, std::string(LORVANE_TESTS_DIR) + "/fixtures/lvm/tiny-v12.lvm"), 1);
+    std::vector<std::pair<int, int>> aRounds;
+    {
+        CLock lock(nullptr, -1);
+        int nCursor = -1;
+        for (CEvent* pEvent = meet.GetFirstEvent(0, &nCursor, &lock); pEvent;
+             pEvent = meet.GetNextEvent(0, &nCursor, &lock))
+            for (int r = 0; r < pEvent->m_nRounds; ++r) aRounds.emplace_back(pEvent->m_nId, r);
+    }
+    ASSERT_FALSE(aRounds.empty());
+    // How many runs a page that scores every round takes.
+    auto runs = [&](std::vector<std::pair<int, int>> aAsked) {
+        int nRuns = 0;
+        RunSharedOrRetry(
+            [&] {
+                ++nRuns;
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                lock.DeclareReadOnly();  // as a page's hold is: its exclusive run changes nothing either
+                for (const auto& [nEventId, nRound] : aAsked) ScoreRound(&meet, nEventId, nRound, &lock);
+            },
+            [] {});
+        return nRuns;
+    };
+    CLock::NoteContentChange();
+    EXPECT_EQ(runs(aRounds), 2);
+    EXPECT_EQ(runs(aRounds), 1);
+    EXPECT_EQ(runs({{aRounds[0].first, 99}, {9999, 0}}), 1);
+    CLock::NoteContentChange();
+    EXPECT_EQ(runs({aRounds[0]}), 2);
 }
 
 }  // namespace
