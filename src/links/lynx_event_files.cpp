@@ -65,14 +65,13 @@ private:
     // Runs of plain characters go over in one piece.
     CText& Cleaned(const char* sz, char cFrom, char cTo) {
         if (!sz) return *this;
-        const char szStops[] = {'\r', '\n', cFrom, '\0'};
         for (;;) {
-            const size_t n = strcspn(sz, szStops);
-            m_s.append(sz, n);
-            sz += n;
-            if (*sz == '\0') return *this;
-            if (*sz == cFrom) m_s.push_back(cTo);
-            ++sz;
+            const char* pEnd = sz;
+            while (*pEnd && *pEnd != cFrom && *pEnd != '\r' && *pEnd != '\n') ++pEnd;
+            m_s.append(sz, static_cast<size_t>(pEnd - sz));
+            if (*pEnd == '\0') return *this;
+            if (*pEnd == cFrom) m_s.push_back(cTo);
+            sz = pEnd + 1;
         }
     }
 
