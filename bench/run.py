@@ -8,7 +8,14 @@ reference, printed as one table.
     run.py BUILD_DIR --only static,slow
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
-                                growth
+                                growth, edit, open, unkept, writer, large,
+                                memory
+    run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
+                                every chosen group also against a second
+                                program (an earlier build); its figures are
+                                printed under ours, marked "before"
+    run.py BUILD_DIR --seconds 3 --repeats 1
+                                shorter load runs than the full run's
 
 In process (BUILD_DIR/bin/lorvane_bench, Google Benchmark): marks, placing
 and scoring the largest round, team standings, saving and loading the large
@@ -46,19 +53,45 @@ from harness import LorvaneServer, free_port  # noqa: E402
 SEED = 7
 
 
-GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth')
+GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory')
+# The groups measured on the server of the large meet with nginx beside it.
+HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
 
 class Options:
-    def __init__(self, smoke, only=None):
+    def __init__(self, smoke, only=None, seconds=None, repeats=None):
         self.smoke = smoke
-        self.seconds = 1 if smoke else 10
-        self.repeats = 1 if smoke else 3
-        self.save_seconds = 3 if smoke else 60
+        self.seconds = seconds or (1 if smoke else 10)
+        self.repeats = repeats or (1 if smoke else 3)
+        self.save_seconds = 3 if smoke else (60 if seconds is None else 6 * seconds)
         self.groups = set(only or GROUPS)
 
     def runs(self, group):
         return group in self.groups
+
+
+class Program:
+    """A build of the server: its program and the document root beside it."""
+
+    def __init__(self, label, path):
+        self.label = label
+        self.path = os.path.abspath(path)
+        self.webroot = os.path.join(os.path.dirname(self.path), 'WebServer')
+        self.bench = os.path.join(os.path.dirname(self.path), 'lorvane_bench')
+
+    def server(self):
+        """A LorvaneServer of this program (started by `with`)."""
+        saved = {k: os.environ.get(k) for k in ('LORVANE_BIN', 'LORVANE_WEBROOT')}
+        os.environ['LORVANE_BIN'], os.environ['LORVANE_WEBROOT'] = self.path, self.webroot
+        try:
+            return LorvaneServer()
+        finally:
+            for k, v in saved.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
 
 
 def cpu_halves():
@@ -71,8 +104,8 @@ def cpu_halves():
 # ----------------------------------------------------------------------------
 # In process
 
-def in_process(build, meet_path, opts, rows):
-    program = os.path.join(build, 'bin', 'lorvane_bench')
+def in_process(prog, meet_path, opts, rows):
+    program = prog.bench
     with tempfile.TemporaryDirectory() as out:
         export_path = os.path.join(out, 'mwexport.exp')
         with open(export_path, 'wb') as f:
@@ -212,10 +245,11 @@ http {
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def wrk(port, path, connections, seconds, threads, cpus):
+def wrk(port, path, connections, seconds, threads, cpus, script=None):
     url = 'http://127.0.0.1:%d%s' % (port, path)
     out = subprocess.run(['taskset', '-c', cpus, 'wrk', '-t%d' % min(threads, connections), '-c%d' % connections,
-                          '-d%ds' % seconds, '--latency', '--timeout', '5s', '-H', 'Connection: close', url],
+                          '-d%ds' % seconds, '--latency', '--timeout', '5s', '-H', 'Connection: close']
+                         + (['-s', script] if script else []) + [url],
                          capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
     rate = re.search(r'Requests/sec:\s+([\d.]+)', out)
     p99 = re.search(r'99%\s+(\S+)', out)
@@ -224,7 +258,50 @@ def wrk(port, path, connections, seconds, threads, cpus):
     rate, p99 = float(rate.group(1)), parse_latency(p99.group(1))
     errors = sum(int(n) for n in re.findall(r'(?:connect|read|write|timeout) (\d+)', out))
     bad = re.search(r'Non-2xx or 3xx responses: (\d+)', out)
-    return {'rate': rate, 'p99': p99, 'errors': errors + (int(bad.group(1)) if bad else 0)}
+    done = re.search(r'(\d+) requests in', out)
+    return {'rate': rate, 'p99': p99, 'errors': errors + (int(bad.group(1)) if bad else 0),
+            'requests': int(done.group(1)) if done else 0}
+
+
+class DistinctKeys:
+    """A wrk script (its path: .name) that asks for the given paths in turn,
+    each request with an argument no earlier request had, so that no kept
+    answer matches.  A new object gives new arguments."""
+
+    def __init__(self, paths):
+        nonce = os.urandom(4).hex()
+        with tempfile.NamedTemporaryFile('w', suffix='.lua', delete=False) as f:
+            self.name = f.name
+            f.write('local paths = {%s}\n' % ', '.join('"%s"' % p for p in paths))
+            f.write('local threads = 0\n'
+                    'function setup(thread)\n'
+                    '  thread:set("tid", threads)\n'
+                    '  threads = threads + 1\n'
+                    'end\n'
+                    'local n = 0\n'
+                    'function request()\n'
+                    '  n = n + 1\n'
+                    '  local path = paths[(n %% #paths) + 1]\n'
+                    '  local sep = string.find(path, "?", 1, true) and "&" or "?"\n'
+                    '  return wrk.format(nil, path .. sep .. "lvkey=%s-" .. tid .. "-" .. n)\n'
+                    'end\n' % nonce)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.unlink(self.name)
+
+
+def cpu_seconds(pid):
+    """CPU time a process has used (all its threads), in seconds."""
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def verdict(met):
+    return 'met' if met else 'missed'
 
 
 def parse_latency(text):
@@ -294,14 +371,31 @@ class SlowClients:
             t.join(timeout=10)
 
 
-def over_http(build, meet_path, opts, rows):
+def largest_round(meet):
+    """(event id, round index, rows) of the meet's largest round of a
+    running event."""
+    return max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])
+                if not ev['type'] & 128), key=lambda t: t[2])
+
+
+def twin_file(srv, path):
+    """Writes a page's answer into the document root as a static file for
+    nginx; returns (its name, its size), or None when the page is not
+    served on this meet."""
+    answer = srv.get(path, timeout=60)
+    if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:
+        return None
+    twin = 'twin-%d.bin' % len(answer.body)
+    with open(os.path.join(srv.root, twin), 'wb') as f:
+        f.write(answer.body)
+    return twin, len(answer.body)
+
+
+def over_http(prog, meet_path, opts, rows):
     server_cpus, client_cpus, nserver, nclient = cpu_halves()
     meet = lvm.read_meet(open(meet_path, 'rb').read())
-    largest = max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])
-                   if not ev['type'] & 128), key=lambda t: t[2])
-    os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
-    os.environ.setdefault('LORVANE_WEBROOT', os.path.join(build, 'bin', 'WebServer'))
-    with LorvaneServer() as srv:
+    largest = largest_round(meet)
+    with prog.server() as srv:
         srv.add_meet('Large', meet_path)
         if srv.open_meet('Large').status != 200:
             raise RuntimeError('the large meet did not open')
@@ -342,16 +436,21 @@ def over_http(build, meet_path, opts, rows):
             # The browser scoreboard shows the largest round.
             srv.get('/ScoreBoardSend.html?command=EventResults&eventid=%d&roundid=%d' % (largest[0], largest[1]))
             for path, target in pages if opts.runs('pages') else ():
-                answer = srv.get(path, timeout=60)
-                if answer.status != 200 or len(answer.body) < 1024 or b'url=Error.html' in answer.body[:400]:
+                twin = twin_file(srv, path)
+                if twin is None:
                     rows.append((path.split('?')[0], 'not served on this meet', '', ''))
                     continue
-                twin = 'twin-%d.bin' % len(answer.body)
-                with open(os.path.join(srv.root, twin), 'wb') as f:
-                    f.write(answer.body)
-                m = median_runs([('ours', ours(path)), ('nginx', theirs('/' + twin))], opts)
-                rows.append(('%s (%d KB)' % (path.split('?')[0], len(answer.body) // 1024), fmt(m['ours']),
-                             fmt(m['nginx']), ratio_rate(m['ours'], m['nginx'], target) + ', p99 < 10 ms'))
+                m = median_runs([('ours', ours(path)), ('nginx', theirs('/' + twin[0]))], opts)
+                rows.append(('%s (%d KB)' % (path.split('?')[0], twin[1] // 1024), fmt(m['ours']),
+                             fmt(m['nginx']), ratio_rate(m['ours'], m['nginx'], target)
+                             + ', p99 %.1fx nginx' % (m['ours']['p99'] / m['nginx']['p99'] if m['nginx']['p99'] else 0)))
+
+            if opts.runs('unkept'):
+                never_kept_pages(srv, nginx, largest, opts, rows)
+            if opts.runs('writer'):
+                page_while_writing(srv, meet, largest, opts, rows)
+            if opts.runs('edit'):
+                edit_against_entry(srv, meet, largest, opts, rows)
 
             # Idle and slow clients, against the plain 20 KB rate.
             if opts.runs('idle') or opts.runs('slow'):
@@ -451,6 +550,231 @@ def results_post_latency(srv, meet, largest, opts, rows):
                  'with timing link %.1f / %.1f ms' % with_link, 'without %.1f / %.1f ms' % without,
                  '%.2fx (target <= 1.5x)' % (with_link[0] / without[0] if without[0] else 0)))
 
+def athlete_edit(srv, athlete, i):
+    """An athlete edit POST: the first name gets an x on odd turns."""
+    form = {'id': athlete['id'], 'fname': athlete['first'] + ('x' if i % 2 else ''),
+            'lname': athlete['last'], 'gender': athlete['gender'], 'team': athlete['team']}
+    if srv.post('/EditAthlete.html', urllib.parse.urlencode(form)).status not in (200, 302):
+        raise RuntimeError('the athlete edit failed')
+
+
+def result_entry(srv, largest, competitor, i):
+    """A result entry POST: one competitor's mark in the largest round."""
+    body = 'eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%d.%02dt,]' % (
+        largest[0], largest[1], competitor, 10 + i % 5, (i * 7) % 100)
+    if srv.post('/enterresults.html', body, timeout=60).status not in (200, 302):
+        raise RuntimeError('the result entry failed')
+
+
+def first_competitor(meet, largest):
+    event = [e for e in meet['events'] if e['id'] == largest[0]][0]
+    row = event['rounds'][largest[1]]['rows'][0]
+    return row['athlete'] or row['relay']
+
+
+def never_kept_pages(srv, nginx, largest, opts, rows):
+    """Pages asked with a new argument on every request (so none is kept):
+    16 clients against one, and against nginx serving the same bytes."""
+    server_cpus, client_cpus, nserver, nclient = cpu_halves()
+    pid = srv.process.pid
+    heat = '/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1])
+    for path in ('/events.html', '/ViewTeamResults.html', heat, '/AthleteList.html'):
+        twin = twin_file(srv, path)
+        if twin is None:
+            rows.append((path.split('?')[0] + ', never kept', 'not served on this meet', '', ''))
+            continue
+
+        def ours(conns):
+            def run():
+                with DistinctKeys([path]) as script:
+                    cpu, start = cpu_seconds(pid), time.monotonic()
+                    m = wrk(srv.port, '/', conns, opts.seconds, nclient, client_cpus, script.name)
+                    m['cpus'] = (cpu_seconds(pid) - cpu) / (time.monotonic() - start)
+                return m
+            return run
+
+        m = median_runs([('one', ours(1)), ('sixteen', ours(16)),
+                         ('nginx', lambda: wrk(nginx.port, '/' + twin[0], 16, opts.seconds, nclient, client_cpus))],
+                        opts)
+        check_errors(m)
+        grown = m['sixteen']['rate'] / m['one']['rate'] if m['one']['rate'] else 0
+        rows.append(('%s (%d KB), never kept, 16 clients' % (path.split('?')[0], twin[1] // 1024),
+                     '%s, %.2f of %d CPUs' % (fmt(m['sixteen']), m['sixteen']['cpus'], nserver),
+                     '1 client %.0f req/s; nginx %s' % (m['one']['rate'], fmt(m['nginx'])),
+                     '%.2fx 1 client (target >= 3.5x) %s; %.3fx nginx, p99 %.1fx nginx' % (
+                         grown, verdict(grown >= 3.5), m['sixteen']['rate'] / m['nginx']['rate'],
+                         m['sixteen']['p99'] / m['nginx']['p99'] if m['nginx']['p99'] else 0)))
+
+
+class MeetWriter:
+    """Changes the meet every `interval` seconds until closed: result
+    entries and athlete edits in turn."""
+
+    def __init__(self, srv, meet, largest, interval=0.1):
+        self.stop = threading.Event()
+        self.failure = None
+        athlete = meet['athletes'][100]
+        competitor = first_competitor(meet, largest)
+
+        def write():
+            i = 0
+            try:
+                while not self.stop.wait(interval):
+                    if i % 2:
+                        athlete_edit(srv, athlete, i // 2)
+                    else:
+                        result_entry(srv, largest, competitor, i // 2)
+                    i += 1
+            except Exception as e:  # reported by close()
+                self.failure = e
+        self.thread = threading.Thread(target=write, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+        if self.failure:
+            raise self.failure
+
+
+def page_while_writing(srv, meet, largest, opts, rows):
+    """A page's p99 with 16 clients while a writer changes the meet every
+    100 ms, against the same page with nothing changing."""
+    server_cpus, client_cpus, nserver, nclient = cpu_halves()
+    path = '/events.html'
+    runs = []
+    for _ in range(opts.repeats):
+        quiet = wrk(srv.port, path, 16, opts.seconds, nclient, client_cpus)
+        writer = MeetWriter(srv, meet, largest)
+        try:
+            busy = wrk(srv.port, path, 16, opts.seconds, nclient, client_cpus)
+        finally:
+            writer.close()
+        runs.append((quiet, busy))
+    quiet = {k: statistics.median(r[0][k] for r in runs) for k in runs[0][0]}
+    busy = {k: statistics.median(r[1][k] for r in runs) for k in runs[0][1]}
+    rows.append(('%s, 16 clients, a change every 100 ms (results, athlete edits)' % path, fmt(busy),
+                 'quiet %s' % fmt(quiet),
+                 'p99 %.2fx quiet (target <= 2x + 5 ms) %s' % (
+                     busy['p99'] / quiet['p99'] if quiet['p99'] else 0, verdict(busy['p99'] <= 2 * quiet['p99'] + 5))))
+
+
+def edit_against_entry(srv, meet, largest, opts, rows):
+    """An athlete edit POST against a result entry POST on the large meet,
+    with the timing link's folders in place (each change of athletes
+    rebuilds the timing system's files)."""
+    athlete = meet['athletes'][100]
+    competitor = first_competitor(meet, largest)
+    times = {'edit': [], 'entry': []}
+    for i in range(5 if opts.smoke else 41):
+        for name, change in (('edit', lambda: athlete_edit(srv, athlete, i)),
+                             ('entry', lambda: result_entry(srv, largest, competitor, i))):
+            start = time.perf_counter()
+            change()
+            times[name].append((time.perf_counter() - start) * 1000)
+    edit, entry = statistics.median(times['edit']), statistics.median(times['entry'])
+    rows.append(('athlete edit POST vs result entry POST (large meet, timing link)', '%.2f ms' % edit,
+                 'result entry %.2f ms' % entry,
+                 '%.1fx (target <= 5x) %s' % (edit / entry, verdict(edit <= 5 * entry))))
+
+
+def fresh_open_ms(prog, meet_path):
+    """Milliseconds of GET /OpenMeet.html of a meet in a fresh process."""
+    with prog.server() as srv:
+        srv.add_meet('Large', meet_path)
+        start = time.perf_counter()
+        if srv.open_meet('Large').status != 200:
+            raise RuntimeError('the meet did not open')
+        return (time.perf_counter() - start) * 1000
+
+
+def open_against_cat(prog, meet_path, opts, rows):
+    """Opening the large meet in a fresh process against `cat` of its file,
+    ours and the reference alternating; medians."""
+    opened, cat = [], []
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        for _ in range(2 if opts.smoke else 11):
+            opened.append(fresh_open_ms(prog, meet_path))
+            cat.append(timed_run(['cat', meet_path], devnull))
+    finally:
+        os.close(devnull)
+    opened, cat = statistics.median(opened[1:]), statistics.median(cat[1:])
+    rows.append(('GET /OpenMeet.html of the large meet, fresh process', '%.1f ms' % opened, 'cat %.1f ms' % cat,
+                 '%.1fx (target <= 4x) %s' % (opened / cat, verdict(opened <= 4 * cat))))
+
+
+def meet_at_scale(tmp, scale):
+    """The large meet with `scale` times its teams and athletes, made once."""
+    folder = os.path.join(tmp, 'scale%d' % scale)
+    path = os.path.join(folder, 'MeetData.LVM')
+    if not os.path.exists(path):
+        genmeet.write('large', SEED, folder, scale)
+    return path
+
+
+def all_results_large(prog, tmp, opts, rows):
+    """/AllResults.html (not kept) on the 8x meet (smoke: the 1x meet)."""
+    scale = 1 if opts.smoke else 8
+    with prog.server() as srv:
+        srv.add_meet('Large', meet_at_scale(tmp, scale))
+        if srv.open_meet('Large').status != 200:
+            raise RuntimeError('the %dx meet did not open' % scale)
+        # A new argument on every request; the first answer may place and
+        # score what the later ones only read.
+        times = []
+        for i in range(2 if opts.smoke else 10):
+            start = time.perf_counter()
+            if srv.get('/AllResults.html?n=%d' % i, timeout=300).status != 200:
+                raise RuntimeError('/AllResults.html failed')
+            times.append((time.perf_counter() - start) * 1000)
+    ms = statistics.median(times[1:])
+    rows.append(('/AllResults.html on the %dx meet (not kept)' % scale, '%.0f ms' % ms, 'first %.0f ms' % times[0],
+                 '(target <= 150 ms on the 8x meet) %s' % (verdict(ms <= 150) if scale == 8 else '')))
+
+
+# The page cache's bound on kept bytes (CPageCache::kMaxBytes).
+PAGE_CACHE_CAP_MB = 64
+
+
+def memory_after_flood(prog, meet_path, opts, rows):
+    """Resident size after a flood of distinct page keys (20,000; smoke: a
+    few hundred) from 16 clients, against the size with the meet open and
+    each page written once, plus the page cache's cap."""
+    server_cpus, client_cpus, nserver, nclient = cpu_halves()
+    largest = largest_round(lvm.read_meet(open(meet_path, 'rb').read()))
+    paths = ['/events.html', '/ViewTeamResults.html', '/AthleteList.html', '/ScoreBreakdown.html',
+             '/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]),
+             '/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1),
+             '/AnnouncerEventView.html?eventid=%d&roundid=%d' % (largest[0], largest[1]),
+             '/RegAthletes.json', '/EventList.json', '/FullResults.txt', '/TFRRS.csv']
+    count = 500 if opts.smoke else 20000
+    with prog.server() as srv:
+        srv.add_meet('Large', meet_path)
+        if srv.open_meet('Large').status != 200:
+            raise RuntimeError('the large meet did not open')
+        pid = srv.process.pid
+        subprocess.run(['taskset', '-a', '-pc', server_cpus, str(pid)], check=True, capture_output=True)
+        for path in paths:
+            srv.get(path, timeout=60)
+        time.sleep(1)
+        meet_rss = process_figures(pid)[0] / 1024.0
+        sent = 0
+        while sent < count:
+            with DistinctKeys(paths) as script:
+                m = wrk(srv.port, '/', 16, 1 if opts.smoke else 3, nclient, client_cpus, script.name)
+            if m['requests'] == 0:
+                raise RuntimeError('no page of the flood was answered')
+            sent += m['requests']
+        time.sleep(1)
+        rss = process_figures(pid)[0] / 1024.0
+        with open('/proc/%d/status' % pid) as f:
+            peak = int(re.search(r'VmHWM:\s+(\d+) kB', f.read()).group(1)) / 1024.0
+    bound = (meet_rss + PAGE_CACHE_CAP_MB) * 1.2
+    rows.append(('RSS after %d distinct page keys (16 clients)' % sent, '%.0f MB (peak %.0f MB)' % (rss, peak),
+                 'meet %.0f MB + cache cap %d MB' % (meet_rss, PAGE_CACHE_CAP_MB),
+                 '%.2fx (target <= 1.2x) %s' % (rss / (meet_rss + PAGE_CACHE_CAP_MB), verdict(rss <= bound))))
+
 
 # Requests of the leak check, taken in turn: pages, a static file, a path
 # nobody serves, and malformed requests (a bad body length, a method the
@@ -540,14 +864,11 @@ def check_errors(m):
             print('note: %s had %d socket errors or bad answers' % (name, figures['errors']))
 
 
-def growth(build, tmp, opts, rows):
+def growth(prog, tmp, opts, rows):
     """Costs that must grow no faster than the meet: the large meet and the
-    same generator with 2x and 4x the teams and athletes (smoke: 1x only);
-    and /AllResults.html on the 8x meet (not in the smoke pass)."""
+    same generator with 2x and 4x the teams and athletes (smoke: 1x only)."""
     scales = (1,) if opts.smoke else (1, 2, 4)
     reps = 3 if opts.smoke else 21
-    os.environ.setdefault('LORVANE_BIN', os.path.join(build, 'bin', 'lorvane'))
-    os.environ.setdefault('LORVANE_WEBROOT', os.path.join(build, 'bin', 'WebServer'))
     costs = {}
 
     def median_ms(fn, n):
@@ -558,61 +879,20 @@ def growth(build, tmp, opts, rows):
             times.append((time.perf_counter() - start) * 1000)
         return statistics.median(times)
 
-    def fresh_open_ms(path, scale):
-        # GET /OpenMeet.html in a program that has opened nothing yet.
-        with LorvaneServer() as other:
-            other.add_meet('Large', path)
-            start = time.perf_counter()
-            if other.open_meet('Large').status != 200:
-                raise RuntimeError('the %dx meet did not open' % scale)
-            return (time.perf_counter() - start) * 1000
-
     for scale in scales:
-        folder = os.path.join(tmp, 'scale%d' % scale)
-        genmeet.write('large', SEED, folder, scale)
-        path = os.path.join(folder, 'MeetData.LVM')
+        path = meet_at_scale(tmp, scale)
         athlete = lvm.read_meet(open(path, 'rb').read())['athletes'][100]
-        # Fresh opens alternating with cat of the file; medians.
-        opens, cats = [], []
-        for _ in range(1 if opts.smoke else 7):
-            opens.append(fresh_open_ms(path, scale))
-            start = time.perf_counter()
-            subprocess.run(['cat', path], stdout=subprocess.DEVNULL, check=True)
-            cats.append((time.perf_counter() - start) * 1000)
-        opened = statistics.median(opens)
-        if scale == 1:
-            rows.append(('GET /OpenMeet.html of the large meet, fresh process', '%.1f ms' % opened,
-                         'cat %.1f ms' % statistics.median(cats), ratio(opened, statistics.median(cats), '<= 4x')))
-        with LorvaneServer() as srv:
+        opened = statistics.median(fresh_open_ms(prog, path) for _ in range(1 if opts.smoke else 7))
+        with prog.server() as srv:
             srv.add_meet('Large', path)
             if srv.open_meet('Large').status != 200:
                 raise RuntimeError('the %dx meet did not open' % scale)
-
-            def edit(i):
-                form = {'id': athlete['id'], 'fname': athlete['first'] + ('x' if i % 2 else ''),
-                        'lname': athlete['last'], 'gender': athlete['gender'], 'team': athlete['team']}
-                if srv.post('/EditAthlete.html', urllib.parse.urlencode(form)).status not in (200, 302):
-                    raise RuntimeError('the athlete edit failed')
-
             costs[scale] = {
-                'athlete edit POST': median_ms(edit, reps),
+                'athlete edit POST': median_ms(lambda i: athlete_edit(srv, athlete, i), reps),
                 'GET /OpenMeet.html (first open in the process)': opened,
                 '/AllResults.html': median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i), max(3, reps // 4)),
                 '/AthleteList.html (not kept)': median_ms(lambda i: srv.get('/AthleteList.html?n=%d' % i), reps),
             }
-    # /AllResults.html on the 8x meet with a new argument on every request:
-    # after the first answer it only copies what its rounds keep.
-    if not opts.smoke:
-        folder = os.path.join(tmp, 'scale8')
-        genmeet.write('large', SEED, folder, 8)
-        with LorvaneServer() as srv:
-            srv.add_meet('Large', os.path.join(folder, 'MeetData.LVM'))
-            if srv.open_meet('Large').status != 200:
-                raise RuntimeError('the 8x meet did not open')
-            first = median_ms(lambda i: srv.get('/AllResults.html?first=%d' % i, timeout=120), 1)
-            ms = median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i, timeout=120), 9)
-        rows.append(('/AllResults.html on the 8x meet (not kept)', '%.1f ms' % ms, 'first %.1f ms' % first,
-                     'target <= 150 ms %s' % ('met' if ms <= 150 else 'missed')))
     for case in costs[1]:
         figures = ', '.join('%dx %.1f ms' % (k, costs[k][case]) for k in scales)
         verdict = ''
@@ -622,30 +902,79 @@ def growth(build, tmp, opts, rows):
         rows.append(('%s as the meet grows' % case, figures, '', verdict))
 
 
+def merge_tables(tables, labels):
+    """Our rows, each followed by the same case of the other programs
+    (marked with their label); cases only they have come last."""
+    rows = []
+    others = [list(t) for t in tables[1:]]
+    for row in tables[0]:
+        rows.append(row)
+        for label, table in zip(labels[1:], others):
+            for other in table:
+                if other[0] == row[0]:
+                    rows.append(('  ' + label,) + tuple(other[1:]))
+                    table.remove(other)
+                    break
+    for label, table in zip(labels[1:], others):
+        rows.extend(('%s: %s' % (label, r[0]),) + tuple(r[1:]) for r in table)
+    return rows
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
     build = os.path.abspath(argv[1])
-    only = None
-    if '--only' in argv[2:]:
-        at = argv.index('--only')
-        only = argv[at + 1].split(',') if at + 1 < len(argv) else []
+
+    def value(flag):
+        if flag not in argv[2:]:
+            return None
+        at = argv.index(flag)
+        return argv[at + 1] if at + 1 < len(argv) else ''
+
+    only = value('--only')
+    if only is not None:
+        only = only.split(',')
         unknown = [g for g in only if g not in GROUPS]
-        if unknown or not only:
+        if unknown or not only or not only[0]:
             sys.stderr.write('--only takes a comma-separated list of: %s\n' % ', '.join(GROUPS))
             return 2
-    opts = Options('--smoke' in argv[2:], only)
-    rows = []
+    numbers = {}
+    for flag in ('--seconds', '--repeats'):
+        text = value(flag)
+        if text is not None and not (text.isdigit() and int(text) > 0):
+            sys.stderr.write('%s takes a whole number above 0\n' % flag)
+            return 2
+        numbers[flag] = int(text) if text else None
+    before = value('--before')
+    if before is not None and not os.access(before, os.X_OK):
+        sys.stderr.write('--before takes the path of a built program (BUILD/bin/lorvane)\n')
+        return 2
+    opts = Options('--smoke' in argv[2:], only, numbers['--seconds'], numbers['--repeats'])
+    programs = [Program('', os.environ.get('LORVANE_BIN') or os.path.join(build, 'bin', 'lorvane'))]
+    programs[0].bench = os.path.join(build, 'bin', 'lorvane_bench')
+    if before:
+        programs.append(Program('before', before))
+    tables = []
     with tempfile.TemporaryDirectory() as tmp:
         genmeet.write('large', SEED, tmp)
         meet_path = os.path.join(tmp, 'MeetData.LVM')
-        if opts.runs('inprocess'):
-            in_process(build, meet_path, opts, rows)
-        if opts.groups - {'inprocess', 'growth'}:
-            over_http(build, meet_path, opts, rows)
-        if opts.runs('growth'):
-            growth(build, tmp, opts, rows)
+        for prog in programs:
+            rows = []
+            if opts.runs('inprocess') and os.path.exists(prog.bench):
+                in_process(prog, meet_path, opts, rows)
+            if opts.groups & set(HTTP_GROUPS):
+                over_http(prog, meet_path, opts, rows)
+            if opts.runs('open'):
+                open_against_cat(prog, meet_path, opts, rows)
+            if opts.runs('large'):
+                all_results_large(prog, tmp, opts, rows)
+            if opts.runs('memory'):
+                memory_after_flood(prog, meet_path, opts, rows)
+            if opts.runs('growth'):
+                growth(prog, tmp, opts, rows)
+            tables.append(rows)
+    rows = merge_tables(tables, [p.label for p in programs])
     widths = [max(len(r[i]) for r in rows + [('case', 'ours', 'reference', 'ratio')]) for i in range(4)]
     line = '  '.join('%%-%ds' % w for w in widths)
     print(line % ('case', 'ours', 'reference', 'ratio'))
