@@ -360,14 +360,28 @@ bool AcceptReady(SWebServer* pServer, SReadyConnection& connection, bool& bNoneW
     return false;
 }
 
+// A worker keeps its buffers from one connection to the next; once it has
+// been idle for kIdleWaitMs it lets go of one grown past this for a page or
+// an upload of megabytes, which each of the many workers would otherwise keep
+// for good.  Under load it keeps them: growing a block of megabytes again for
+// every request would cost more than the page.
+constexpr int kKeptBufferBytes = 1 << 20;
+
+void ShrinkIfLarge(CWebBuffer& buffer, int nStart) {
+    if (buffer.GetCapacity() <= kKeptBufferBytes) return;
+    buffer.Clear(true);
+    buffer.Reserve(nStart);
+}
+
 }  // namespace
 
 void WebServerThread(SWebServer* pServer, bool bExtra) {
     {
         CWebBuffer page;
         CWebBuffer request;
-        page.Reserve(16384);
-        request.Reserve(1024);
+        constexpr int kPageStart = 16384, kRequestStart = 1024;
+        page.Reserve(kPageStart);
+        request.Reserve(kRequestStart);
         // Each worker takes work for itself: a connection whose head the head
         // reader completed, else a new one from the listener.  Only when
         // neither waits does it sleep, in a poller that wakes one worker per
@@ -386,6 +400,10 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
             }
             if (!bNoneWaiting) continue;
             if (bExtra && SteadyNowMs() - nIdleSince >= kExtraIdleMs) break;
+            if (SteadyNowMs() - nIdleSince >= kIdleWaitMs) {
+                ShrinkIfLarge(page, kPageStart);
+                ShrinkIfLarge(request, kRequestStart);
+            }
             Socket aReady[2];
             if (!bWatching || waiter.Wait(aReady, 2, kIdleWaitMs) < 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
