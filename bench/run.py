@@ -13,7 +13,9 @@ reference, printed as one table.
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
-                                printed under ours, marked "before"
+                                printed under ours, marked "before" (the
+                                in-process group only where lorvane_bench
+                                was built beside it)
     run.py BUILD_DIR --seconds 3 --repeats 1
                                 shorter load runs than the full run's
 
