@@ -31,6 +31,7 @@ and nginx over the same document root, the servers on the first half of the
 CPUs and wrk on the other half, every request with "Connection: close",
 each case three times, ours and the reference alternating; medians.
 """
+import copy
 import json
 import os
 import re
@@ -68,9 +69,17 @@ class Options:
         self.repeats = repeats or (1 if smoke else 3)
         self.save_seconds = 3 if smoke else (60 if seconds is None else 6 * seconds)
         self.groups = set(only or GROUPS)
+        self.pages = None  # indexes into page_cases(), None for all
 
     def runs(self, group):
         return group in self.groups
+
+    def part(self, group, page=None):
+        """These options for one group only (of the pages group, one page)."""
+        part = copy.copy(self)
+        part.groups = {group}
+        part.pages = None if page is None else [page]
+        return part
 
 
 class Program:
@@ -393,6 +402,25 @@ def twin_file(srv, path):
     return twin, len(answer.body)
 
 
+def page_cases(largest):
+    """The generated pages of the pages group, each with its target against
+    nginx serving the same bytes."""
+    event, heat = 'eventid=%d&roundid=%d' % (largest[0], largest[1]), 'eventid=%d&roundid=%d' % (
+        largest[0], largest[1] + 1)
+    return [('/GetEvent.json?' + heat, '>= 0.5x'),
+            ('/EventList.json', '>= 0.5x'), ('/events.html', '>= 0.2x'),
+            ('/ViewTeamResults.html', '>= 0.2x'), ('/AllResults.html', '>= 0.2x'),
+            ('/PdfHeatSheet.pdf?' + event, '>= 0.2x'),
+            ('/Announcer.html', '>= 0.2x'),
+            ('/AnnouncerEventView.html?' + event, '>= 0.2x'),
+            ('/AnnouncerResultsList.html', '>= 0.2x'),
+            ('/FullResults.txt', '>= 0.2x'), ('/Export.txt', '>= 0.2x'),
+            ('/TFRRS.csv', '>= 0.2x'), ('/xmlResults.xml', '>= 0.2x'),
+            ('/ScoreBreakdown.html', '>= 0.2x'),
+            ('/RegAthletes.json', '>= 0.2x'),
+            ('/ScoreboardStuff.html', '>= 0.2x')]
+
+
 def over_http(prog, meet_path, opts, rows):
     server_cpus, client_cpus, nserver, nclient = cpu_halves()
     meet = lvm.read_meet(open(meet_path, 'rb').read())
@@ -423,18 +451,9 @@ def over_http(prog, meet_path, opts, rows):
                     check_errors(m)
 
             # Generated pages, each against a static file of its own size.
-            pages = [('/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1), '>= 0.5x'),
-                     ('/EventList.json', '>= 0.5x'), ('/events.html', '>= 0.2x'),
-                     ('/ViewTeamResults.html', '>= 0.2x'), ('/AllResults.html', '>= 0.2x'),
-                     ('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x'),
-                     ('/Announcer.html', '>= 0.2x'),
-                     ('/AnnouncerEventView.html?eventid=%d&roundid=%d' % (largest[0], largest[1]), '>= 0.2x'),
-                     ('/AnnouncerResultsList.html', '>= 0.2x'),
-                     ('/FullResults.txt', '>= 0.2x'), ('/Export.txt', '>= 0.2x'),
-                     ('/TFRRS.csv', '>= 0.2x'), ('/xmlResults.xml', '>= 0.2x'),
-                     ('/ScoreBreakdown.html', '>= 0.2x'),
-                     ('/RegAthletes.json', '>= 0.2x'),
-                     ('/ScoreboardStuff.html', '>= 0.2x')]
+            pages = page_cases(largest)
+            if opts.pages is not None:
+                pages = [pages[i] for i in opts.pages]
             # The browser scoreboard shows the largest round.
             srv.get('/ScoreBoardSend.html?command=EventResults&eventid=%d&roundid=%d' % (largest[0], largest[1]))
             for path, target in pages if opts.runs('pages') else ():
@@ -773,7 +792,8 @@ def memory_after_flood(prog, meet_path, opts, rows):
         with open('/proc/%d/status' % pid) as f:
             peak = int(re.search(r'VmHWM:\s+(\d+) kB', f.read()).group(1)) / 1024.0
     bound = (meet_rss + PAGE_CACHE_CAP_MB) * 1.2
-    rows.append(('RSS after %d distinct page keys (16 clients)' % sent, '%.0f MB (peak %.0f MB)' % (rss, peak),
+    rows.append(('RSS after a flood of distinct page keys (16 clients)',
+                 '%.0f MB after %d keys (peak %.0f MB)' % (rss, sent, peak),
                  'meet %.0f MB + cache cap %d MB' % (meet_rss, PAGE_CACHE_CAP_MB),
                  '%.2fx (target <= 1.2x) %s' % (rss / (meet_rss + PAGE_CACHE_CAP_MB), verdict(rss <= bound))))
 
@@ -904,16 +924,35 @@ def growth(prog, tmp, opts, rows):
         rows.append(('%s as the meet grows' % case, figures, '', verdict))
 
 
+def run_groups(prog, meet_path, tmp, opts, rows):
+    """Runs the chosen groups against one program, adding rows."""
+    if opts.runs('inprocess') and os.path.exists(prog.bench):
+        in_process(prog, meet_path, opts, rows)
+    if opts.groups & set(HTTP_GROUPS):
+        over_http(prog, meet_path, opts, rows)
+    if opts.runs('open'):
+        open_against_cat(prog, meet_path, opts, rows)
+    if opts.runs('large'):
+        all_results_large(prog, tmp, opts, rows)
+    if opts.runs('memory'):
+        memory_after_flood(prog, meet_path, opts, rows)
+    if opts.runs('growth'):
+        growth(prog, tmp, opts, rows)
+
+
 def merge_tables(tables, labels):
     """Our rows, each followed by the same case of the other programs
     (marked with their label); cases only they have come last."""
+    def case(row):  # the case without the page size, which builds may change
+        return re.sub(r' \(\d+ KB\)', '', row[0])
+
     rows = []
     others = [list(t) for t in tables[1:]]
     for row in tables[0]:
         rows.append(row)
         for label, table in zip(labels[1:], others):
             for other in table:
-                if other[0] == row[0]:
+                if case(other) == case(row):
                     rows.append(('  ' + label,) + tuple(other[1:]))
                     table.remove(other)
                     break
@@ -961,21 +1000,22 @@ def main(argv):
     with tempfile.TemporaryDirectory() as tmp:
         genmeet.write('large', SEED, tmp)
         meet_path = os.path.join(tmp, 'MeetData.LVM')
-        for prog in programs:
-            rows = []
-            if opts.runs('inprocess') and os.path.exists(prog.bench):
-                in_process(prog, meet_path, opts, rows)
-            if opts.groups & set(HTTP_GROUPS):
-                over_http(prog, meet_path, opts, rows)
-            if opts.runs('open'):
-                open_against_cat(prog, meet_path, opts, rows)
-            if opts.runs('large'):
-                all_results_large(prog, tmp, opts, rows)
-            if opts.runs('memory'):
-                memory_after_flood(prog, meet_path, opts, rows)
-            if opts.runs('growth'):
-                growth(prog, tmp, opts, rows)
-            tables.append(rows)
+        if len(programs) == 1:
+            tables.append([])
+            run_groups(programs[0], meet_path, tmp, opts, tables[0])
+        else:
+            # The programs take turns group by group (page by page), so that
+            # what else the machine does weighs on both alike.
+            tables = [[] for _ in programs]
+            parts = []
+            for group in GROUPS:
+                if opts.runs(group) and group == 'pages':
+                    parts.extend(opts.part(group, i) for i in range(len(page_cases((0, 0, 0)))))
+                elif opts.runs(group):
+                    parts.append(opts.part(group))
+            for part in parts:
+                for prog, rows in zip(programs, tables):
+                    run_groups(prog, meet_path, tmp, part, rows)
     rows = merge_tables(tables, [p.label for p in programs])
     widths = [max(len(r[i]) for r in rows + [('case', 'ours', 'reference', 'ratio')]) for i in range(4)]
     line = '  '.join('%%-%ds' % w for w in widths)
