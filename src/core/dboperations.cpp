@@ -514,7 +514,9 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
     if (bChanged) {
         CLock::RequireExclusive();
         for (const auto& [pnStatus, nNew] : aStatus) *pnStatus = nNew;
-        CLock::NoteMeetChange();
+        // Whether a round is complete decides its scoring (points are given
+        // only then): places and points kept before are stale.
+        CLock::NoteContentChange();
     }
     return bComplete ? 1 : 0;
 }

@@ -306,25 +306,19 @@ class GoldenPagesTest(unittest.TestCase):
     # rounds they show, and scoring a round before the last clears the
     # event's team score lines until the last is scored again: what the team
     # scores count depends on the order pages are read in, so each order has
-    # expected files of its own.
-    #
-    # Marked as expected failures: on the program as it is now, reading
-    # backwards keeps the team score lines of the 400 m and the relay that
-    # viewing their first rounds used to clear, and lists a team's score
-    # lines in another order; viewing the girls' relay results first after
-    # opening the generated meet leaves every relay row with 0 points (and
-    # the full results, XML and team scores with them).  Either the program
-    # or these expected files (if the new behaviour is the one wanted) must
-    # change; the decorators then come off.
-    @unittest.expectedFailure
+    # expected files of its own (only those that differ from the plain
+    # order's).  A team's score lines are listed in the order the rounds
+    # were last scored; kept once per change, that order no longer follows
+    # the order pages are read in, so the score breakdown is the plain
+    # order's.  Viewing a relay's results first after opening a meet once
+    # left every relay row without points: the round's scoring was kept from
+    # before its results were marked complete.
     def test_exports_meet_read_backwards(self):
         self.check_meet('exports', 'backwards', lambda pages: pages[::-1])
 
-    @unittest.expectedFailure
     def test_small_generated_meet_read_backwards(self):
         self.check_meet('small', 'backwards', lambda pages: pages[::-1])
 
-    @unittest.expectedFailure
     def test_small_generated_meet_relay_viewed_first(self):
         self.check_meet('small', 'relay-first', first=['/ViewNormalResults.html?eventid=14&roundid=0'])
 
