@@ -67,15 +67,16 @@ def edit_event_form(**fields):
 
 
 HUGE = 2000000000
-CROSS, HEPTATHLON, TRIPLE = 6, 7, 8
+CROSS, HEPTATHLON, TRIPLE, FULL_HEAT = 6, 7, 8, 9
 
 
 def huge_meet():
     """The hostile meet with every stored count, index and list that sizes
     a loop made huge: counts of two thousand million, rows at heat and lane
     999 (the flight sheet once printed a thousand empty flights of 56 pages)
-    or beyond, places and scoring sizes out of any range, and a triple jump
-    whose 150 rows stand under a header list of 20,000 attempt columns."""
+    or beyond, places and scoring sizes out of any range, a triple jump whose
+    150 rows stand under a header list of 20,000 attempt columns, and a heat
+    of 999 lanes."""
     m = hostile_meet()
     m.update(time_mode=HUGE, division_type=HUGE, gender_wording=HUGE, venue=HUGE)
     events = {e['id']: e for e in m['events']}
@@ -105,6 +106,9 @@ def huge_meet():
          'rounds': [{'id': 20, 'status': 1 | 64 | 128, 'mark_lists': [[(150 + i, 2) for i in range(20000)]],
                      'rows': [{'athlete': 10 + i % 3, 'heat': i % 7, 'lane': i // 7, 'place': i + 1,
                                'mark': (500 + i, 2)} for i in range(150)]}]},
+        {'id': FULL_HEAT, 'name': '60 Meter Dash', 'code': '60', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 999,
+         'rounds': [{'id': 21, 'status': 1, 'rows': [{'athlete': 10 + i % 3, 'heat': 0, 'lane': i}
+                                                     for i in range(999)]}]},
     ]
     for a in m['athletes']:
         a['entries'] = a.get('entries', []) + [{'event': e, 'seed': (0, 0), 'owner': a['id']}
@@ -193,6 +197,10 @@ class RequestValuesTest(MeetTestCase):
             ('POST', '/enterresults.html', '%s&fields=%d' % (ev, HUGE)),
             ('POST', '/enterresults.html', '&'.join([ev, many('ids', '10', 200000), many('final', '10.5t', 200000),
                                                      many('finalwind', '1.0', 200000), many('dq', 'f', 200000)])),
+            # Two million ids of no row in a round of 999 rows: each once
+            # made a search of the whole round under the meet lock.
+            ('POST', '/enterresults.html', 'eventid=%d&roundid=0&%s' % (FULL_HEAT, many('ids', '9', 1900000))),
+            ('POST', '/JD.html', 'eventid=%d&roundid=0&' % FULL_HEAT + '&'.join('jd%d=1' % (100 + i) for i in range(200000))),
             ('POST', '/EventOrder.html', 'count=%d&' % HUGE + '&'.join(
                 'eventid%d=%d&roundid%d=0' % (i, RUNNING, i) for i in range(50000))),
             ('POST', '/FinalMarkCalc.html', 'athletes=100000&fields=%d&header=[1,2]&' % HUGE + '&'.join(

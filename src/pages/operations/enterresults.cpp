@@ -235,9 +235,8 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     CListArg ids(pArgs, "ids");
     const int n = ids.GetCount();
     std::vector<CResult*> apRows(static_cast<size_t>(n), nullptr);
-    for (int i = 0; i < n; ++i)
-        if (const int nId = CompetitorId(ids.Item(i)))
-            apRows[i] = pMeet->FindRoundEntry(nEventId, nRound, nId, &lock);
+    const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
+    for (int i = 0; i < n; ++i) apRows[i] = index.Find(CompetitorId(ids.Item(i)));
 
     StoreColumns(pPage, pArgs, nFields, apRows, store, &lock);
 

@@ -165,10 +165,11 @@ const char* OnPostJD(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet)
     CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
     if (!pEvent || !pEvent->GetRound(nRound, &lock)) return "Error.html?error=Event+Not+Found.";
 
+    const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
     for (int i = 0; i < pArgs->GetCount(); ++i) {
         const char* szName = pArgs->GetName(i);
         if (strncasecmp(szName, "jd", 2) != 0) continue;
-        CResult* pRow = pMeet->FindRoundEntry(nEventId, nRound, TextToInt(szName + 2), &lock);
+        CResult* pRow = index.Find(TextToInt(szName + 2));
         if (!pRow) continue;
         // A place below 1 is no place: placing has no room for it.
         const int nPlace = TextToInt(pArgs->GetValue(i));

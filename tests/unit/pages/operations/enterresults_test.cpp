@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pagefixture.h"
+#include "pages/operations/pagedata.h"
 
 namespace {
 
@@ -219,3 +220,20 @@ TEST_F(EnterResultsTest, HostCopiesItsHeadingsToTheHostedRounds) {
 }
 
 }  // namespace
+
+// The posted ids are found through one index of the round: each id finds
+// the row a lookup of the round finds, a relay team's id and an athlete's
+// alike, the first row of an id when two share it, none for 0 or less.
+TEST_F(EnterResultsTest, TheIndexFindsTheRowsALookupFinds) {
+    CAthlete* pCy = AddAthlete("Cy", "Ng");
+    CResult* pRelayRow = AddRow(m_pJump, 0, 0, CMark(), 0, 2, pCy->m_nId);
+    AddRow(m_pJump, 0, pCy->m_nId, CMark(), 0, 3);
+    AddRow(m_pJump, 0, m_pAnn->m_nId, CMark(), 1, 0);
+    const CRoundEntryIndex index(&m_db, m_pJump->m_nId, 0, &m_lock);
+    for (int nId : {m_pAnn->m_nId, m_pBea->m_nId, pCy->m_nId, 0, -1, 99999}) {
+        SCOPED_TRACE(nId);
+        EXPECT_EQ(index.Find(nId), m_db.FindRoundEntry(m_pJump->m_nId, 0, nId, &m_lock));
+    }
+    EXPECT_EQ(index.Find(pCy->m_nId), pRelayRow);
+    EXPECT_EQ(index.Find(m_pAnn->m_nId), Row(m_pJump, 0));
+}
