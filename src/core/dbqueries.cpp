@@ -251,17 +251,24 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
                  p = GetNextRelayTeam(&nCursor, &lock)) {
                 if (p->m_nEventId != nId || p->m_nRound != nRound - 1) continue;
                 if (p->m_entry.m_nScratched && !bIncludeScratched) continue;
-                p->m_entry.m_nRelayTeamId = p->m_nId;
-                p->m_entry.m_nEventId = nId;
-                p->m_entry.m_nSeedingKey = 0;
-                aOut.Add(&p->m_entry, &lock);
+                CEntry& entry = p->m_entry;
+                if (entry.m_nRelayTeamId != p->m_nId || entry.m_nEventId != nId || entry.m_nSeedingKey != 0) {
+                    CLock::RequireExclusive();  // a shared hold writes nothing
+                    entry.m_nRelayTeamId = p->m_nId;
+                    entry.m_nEventId = nId;
+                    entry.m_nSeedingKey = 0;
+                }
+                aOut.Add(&entry, &lock);
             }
         } else {
             int nCursor = -1;
             for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
                 CEntry* pEntry = p->FindEntry(nId, &lock);
                 if (!pEntry || (pEntry->m_nScratched && !bIncludeScratched)) continue;
-                pEntry->m_nSeedingKey = 0;
+                if (pEntry->m_nSeedingKey != 0) {
+                    CLock::RequireExclusive();  // a shared hold writes nothing
+                    pEntry->m_nSeedingKey = 0;
+                }
                 aOut.Add(pEntry, &lock);
             }
         }
@@ -269,7 +276,21 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
 
     // The last event of the list decides the seeding order.
     CEvent* pLast = *aEvents.GetAt(aEvents.GetSize() - 1);
-    if (nRound == 0 || pLast->IsType(ET_COMBINED)) ShuffleEntries(aOut, &lock);
+    if (nRound == 0 || pLast->IsType(ET_COMBINED)) {
+        // The random draw that orders entrants without a seed mark: kept
+        // for the list while the meet's content stays as it was, so that a
+        // read-only hold draws once per change (a shared one never).
+        const int64_t nKey = (static_cast<int64_t>(nEventId) << 32) | (static_cast<int64_t>(nRound) << 1) |
+                             (bIncludeScratched ? 1 : 0);
+        const auto it = m_mapDrawn.find(nKey);
+        const uint64_t nNow = CLock::MeetContentCount();
+        if (!(lock.IsLocked() && CLock::InReadOnlyHold() && it != m_mapDrawn.end() && it->second == nNow)) {
+            CLock::RequireExclusive();
+            ShuffleEntries(aOut, &lock);
+            if (m_mapDrawn.size() > 4096) m_mapDrawn.clear();
+            m_mapDrawn[nKey] = nNow;
+        }
+    }
     aOut.Sort(CompareEntryForSeeding, pLast, &lock);
 }
 

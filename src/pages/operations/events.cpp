@@ -415,9 +415,9 @@ void WriteEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, boo
     pPage->Printf("</html>\n");
 }
 
-// Answers the events hub, kept between requests.  Writing it stores nothing
-// but the entry counts and rounds made on first use, which report their
-// changes.
+// Answers the events hub, kept between requests.  The entry counts, the
+// entrants' random draw and rounds made on first use are kept once per
+// change of the meet: the page only reads.
 const char* AnswerEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPage,
                              bool bSharedStyle) {
     CLock lock(nullptr, -1, ELockMode::kShared);
@@ -427,7 +427,7 @@ const char* AnswerEventsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
             WriteEventsPage(pPage, pArgs, pMeet, bSharedStyle, &lock);
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 }  // namespace

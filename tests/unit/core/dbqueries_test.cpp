@@ -386,3 +386,25 @@ TEST_F(DbQueries, AthletesByNameAreKeptOncePerChange) {
     CLock::NoteContentChange();
     EXPECT_EQ(names(), (std::vector<CAthlete*>{pB, pA}));
 }
+
+// The random draw that orders entrants without a seed mark is kept while
+// the content count stands in a read-only hold (a key set by hand stays),
+// and drawn again after a change; each list (with the scratched or not) has
+// its own.
+TEST_F(DbQueries, EntrantsRandomDrawIsKeptOncePerChange) {
+    CEvent* pEvent = AddEvent("Mile", "1600", 1, ET_RUNNING, 1);
+    CEntry* pA = Enter(AddAthlete("Al", "Adams"), pEvent);
+    Enter(AddAthlete("Bea", "Bell"), pEvent);
+    Enter(AddAthlete("Cy", "Cole"), pEvent, CMark(), true);
+    m_lock.DeclareReadOnly();
+    EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock).GetSize(), 2);
+    pA->m_nRandomKey = 12345;
+    EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock).GetSize(), 2);
+    EXPECT_EQ(pA->m_nRandomKey, 12345);
+    EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, true).GetSize(), 3);  // a list of its own
+    EXPECT_NE(pA->m_nRandomKey, 12345);
+    pA->m_nRandomKey = 12345;
+    CLock::NoteContentChange();
+    m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock);
+    EXPECT_NE(pA->m_nRandomKey, 12345);
+}
