@@ -347,6 +347,10 @@ public:
     bool IsOnRelayTeam(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched);
     int FindRelayTeamOfAthlete(int nEventId, int nAthleteId, CLock* pLock, bool bIncludeScratched);
     int GetRelayTeamSlotOfAthlete(int nRelayTeamId, int nAthleteId, CLock* pLock);
+    // The number of legs of the team's event (all member slots when the
+    // event is missing); true when the athlete runs one of them.
+    int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
+    bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
 
     // The 0-based lane of a 0-based seed position; outside the lane tables
     // the position itself.
@@ -391,8 +395,6 @@ private:
     void CountEntries(CLock* pLock);
     // The sorting GetAthletesByName keeps.
     void SortAthletesByName(std::vector<CAthlete*>& aOut, CLock* pLock);
-    int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
-    bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
     void ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock);
 
 public:

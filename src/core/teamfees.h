@@ -3,6 +3,9 @@
 // up itself (in its own order, in single precision) from these counts.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/array.h"
@@ -11,6 +14,7 @@
 
 class CAthlete;
 class CDatabase;
+class CRelayTeam;
 struct CTeamCostSettings;
 
 // What one team (or one athlete) is counted and charged for.  Gender counts
@@ -39,13 +43,38 @@ struct SFeeEntry {
     bool m_bScratched = false;
 };
 
+// Who holds a place on which relay team (scratched ones too), looked up
+// once for the whole meet, so that counting every athlete does not walk
+// every relay team for each of them.
+class CRelayPlaces {
+public:
+    CRelayPlaces(CDatabase* pMeet, CLock* pLock);
+    // CDatabase::IsOnRelayTeam(0, nAthleteId, .., true).
+    bool HoldsAny(int nAthleteId) const { return m_setHolders.count(nAthleteId) != 0; }
+    // CDatabase::FindRelayTeamOfAthlete(nEventId, nAthleteId, .., true):
+    // the first relay team of every round (-1) holding the athlete, else
+    // the first of the lowest round; 0 when none.
+    int TeamOf(int nEventId, int nAthleteId) const;
+
+private:
+    static uint64_t Key(int nEventId, int nAthleteId) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(nEventId)) << 32) | static_cast<uint32_t>(nAthleteId);
+    }
+    struct SChoice {
+        const CRelayTeam* pTeam = nullptr;
+        bool bEveryRound = false;  // pTeam runs every round: no later team replaces it
+    };
+    std::unordered_set<int> m_setHolders;
+    std::unordered_map<uint64_t, SChoice> m_mapChoice;
+};
+
 // A fee or limit counts as set from a hundredth of a cent up (the test is
 // value + 0.0099 >= 0.01).
 bool IsFeeSet(float fAmount);
 
 // True when the athlete counts for fees at all: it has an entry (scratched
 // ones too) or holds a place on some relay team.
-bool IsFeeAthlete(CDatabase* pMeet, CAthlete* pAthlete, CLock* pLock);
+bool IsFeeAthlete(CAthlete* pAthlete, const CRelayPlaces& places, CLock* pLock);
 
 // Adds one athlete's part to *pCounts: for each round 0 of the list aRounds
 // (GetEventRoundList with mask 0) whose event is not a combined-seeding
@@ -57,8 +86,8 @@ bool IsFeeAthlete(CDatabase* pMeet, CAthlete* pAthlete, CLock* pLock);
 // *pEntries when it is not null.  Returns true when it takes part in some
 // event.
 bool CountAthleteFees(CDatabase* pMeet, CAthlete* pAthlete, const CTeamCostSettings& costs,
-                      const CDataArray<SEventRound>& aRounds, STeamFeeCounts* pCounts,
-                      std::vector<SFeeEntry>* pEntries, CLock* pLock);
+                      const CDataArray<SEventRound>& aRounds, const CRelayPlaces& places,
+                      STeamFeeCounts* pCounts, std::vector<SFeeEntry>* pEntries, CLock* pLock);
 
 // Adds the team's relay teams to *pCounts: in each relay event, the first
 // relay team (in id order) of each letter counts, and is charged unless
@@ -69,3 +98,8 @@ void CountTeamRelayFees(CDatabase* pMeet, int nTeamId, const CTeamCostSettings& 
 // The whole team: every athlete of the team that IsFeeAthlete (in stored
 // order) through CountAthleteFees, then its relay teams.
 STeamFeeCounts CountTeamFees(CDatabase* pMeet, int nTeamId, const CTeamCostSettings& costs, CLock* pLock);
+// CountTeamFees of every team at once (one pass over the athletes and the
+// relay teams), by team id; a team without athletes or relay teams may be
+// missing.
+std::unordered_map<int, STeamFeeCounts> CountAllTeamFees(CDatabase* pMeet, const CTeamCostSettings& costs,
+                                                         CLock* pLock);

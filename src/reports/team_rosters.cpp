@@ -154,9 +154,10 @@ void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock)
     if (pTeam == nullptr) return;
     const CTeamCostSettings& costs = pMeet->m_teamCost;
     CDataArray<CAthlete*> aAthletes;
+    const CRelayPlaces places(pMeet, &lock);
     for (int i = 0; i < pMeet->m_aAthletes.GetSize(); i++) {
         CAthlete* pAthlete = pMeet->m_aAthletes.GetAt(i);
-        if (pAthlete->m_nTeamId == nTeamId && IsFeeAthlete(pMeet, pAthlete, &lock)) aAthletes.Add(pAthlete, &lock);
+        if (pAthlete->m_nTeamId == nTeamId && IsFeeAthlete(pAthlete, places, &lock)) aAthletes.Add(pAthlete, &lock);
     }
     aAthletes.Sort(CompareRosterAthletes, pMeet, &lock);
     const CDataArray<SEventRound> aRounds = pMeet->GetEventRoundList(0, &lock);
@@ -187,7 +188,7 @@ void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock)
                 bHeaderDue = false;
             }
             std::vector<SFeeEntry> aEntries;
-            if (CountAthleteFees(pMeet, pAthlete, costs, aRounds, &counts, &aEntries, &lock))
+            if (CountAthleteFees(pMeet, pAthlete, costs, aRounds, places, &counts, &aEntries, &lock))
                 PrintRosterAthlete(pMeet, pAthlete, aEntries, doc, &lock);
             doc.SelectBodyFont();
         }

@@ -145,10 +145,12 @@ void WriteTeamFeeReport(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
     pPage->Printf("Total\r\n");
 
     float fGrandTotal = 0.0f;
+    const std::unordered_map<int, STeamFeeCounts> mapCounts = CountAllTeamFees(pMeet, costs, &lock);
     for (int i = 0; i < pMeet->m_aTeams.GetSize(); ++i) {
         CTeam* pTeam = pMeet->m_aTeams.GetAt(i);
         if (pMeet->GetTeam(pTeam->m_nId, &lock) != pTeam) continue;  // not reachable by its id
-        const STeamFeeCounts counts = CountTeamFees(pMeet, pTeam->m_nId, costs, &lock);
+        const auto itCounts = mapCounts.find(pTeam->m_nId);
+        const STeamFeeCounts counts = itCounts == mapCounts.end() ? STeamFeeCounts() : itCounts->second;
         // Added up in this order, in single precision.
         float fFee = costs.m_fBaseFee;
         fFee += static_cast<float>(counts.m_nChargedAthletes) * costs.m_fAthleteFee;

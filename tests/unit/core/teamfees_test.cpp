@@ -132,7 +132,7 @@ TEST_F(TeamFees, EntriesListedForARoster) {
     STeamFeeCounts counts;
     std::vector<SFeeEntry> aEntries;
     const CDataArray<SEventRound> aRounds = m_db.GetEventRoundList(0, &m_lock);
-    EXPECT_TRUE(CountAthleteFees(&m_db, pBo, costs, aRounds, &counts, &aEntries, &m_lock));
+    EXPECT_TRUE(CountAthleteFees(&m_db, pBo, costs, aRounds, CRelayPlaces(&m_db, &m_lock), &counts, &aEntries, &m_lock));
     ASSERT_EQ(aEntries.size(), 2u);
     const SFeeEntry* pJump = aEntries[0].m_nEventId == m_pJump->m_nId ? &aEntries[0] : &aEntries[1];
     const SFeeEntry* pRelay = pJump == &aEntries[0] ? &aEntries[1] : &aEntries[0];
@@ -145,8 +145,39 @@ TEST_F(TeamFees, EntriesListedForARoster) {
     EXPECT_FALSE(pRelay->m_bScratched);
 
     CAthlete* pNone = AddAthlete("No", "Entries", 2, m_pTeam->m_nId);
-    EXPECT_FALSE(CountAthleteFees(&m_db, pNone, costs, aRounds, &counts, &aEntries, &m_lock));
+    EXPECT_FALSE(CountAthleteFees(&m_db, pNone, costs, aRounds, CRelayPlaces(&m_db, &m_lock), &counts, &aEntries, &m_lock));
     EXPECT_EQ(aEntries.size(), 2u);
+}
+
+// The index the fee counting looks relay places up in answers as the
+// meet's own walks over every relay team do: a team of every round before
+// the lowest round, the first of ties, scratched teams, legs past the
+// event's number, an empty leg, a relay team whose event is gone.
+TEST_F(TeamFees, RelayPlacesAnswerAsTheWalksOverEveryRelayTeam) {
+    CEvent* pMile = AddEvent("4x400 Relay", "4x400", 2, ET_RELAY, 3);
+    std::vector<int> anIds;
+    for (int i = 0; i < 8; ++i) anIds.push_back(AddAthlete("A", "B", 2, m_pTeam->m_nId)->m_nId);
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'A', 2, {anIds[0], anIds[1]});
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'B', 1, {anIds[0], 0, anIds[2]});
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'C', 1, {anIds[0], anIds[2]});
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'D', -1, {anIds[2], anIds[3]});
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'E', -1, {anIds[3]});
+    AddRelayTeam(pMile, m_pTeam->m_nId, 'F', 0, {anIds[3], anIds[1]})->m_entry.m_nScratched = 1;
+    AddRelayTeam(m_pRelay, m_pOther->m_nId, 'A', -1, {anIds[4], 0, 0, 0, anIds[5]});  // a fifth leg
+    const int nGone = 9999;
+    AddRelayTeam(m_pRelay, m_pOther->m_nId, 'B', -1, {0, 0, 0, 0, 0, 0, anIds[6]})->m_nEventId = nGone;
+    ASSERT_EQ(m_db.GetEvent(nGone, &m_lock), nullptr);
+
+    const CRelayPlaces places(&m_db, &m_lock);
+    anIds.push_back(0);
+    for (int nEventId : {m_pRelay->m_nId, pMile->m_nId, nGone, m_pDash->m_nId})
+        for (int nId : anIds) {
+            EXPECT_EQ(places.TeamOf(nEventId, nId), m_db.FindRelayTeamOfAthlete(nEventId, nId, &m_lock, true))
+                << nEventId << " " << nId;
+            EXPECT_EQ(places.HoldsAny(nId), m_db.IsOnRelayTeam(0, nId, &m_lock, true)) << nId;
+        }
+    EXPECT_TRUE(places.HoldsAny(anIds[6]));  // on a team whose event is gone: every slot counts
+    EXPECT_FALSE(places.HoldsAny(anIds[5]));
 }
 
 }  // namespace
