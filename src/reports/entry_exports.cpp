@@ -7,6 +7,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/roundentryindex.h"
 #include "reports/export_fields.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
@@ -112,6 +113,7 @@ void WriteExportCsv(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
     pPage->Printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,\r\n", "Bib", "First", "Last", "TFRRS", "Year",
                   "Team", "Abbr", "Event", "English", "Metric", "Id", "Int Id", "Gender", "Relay Squad", "Relay Leg",
                   "Heat", "Lane");
+    CRoundEntryIndexes rows(pDb);
     int nCursor = -1;
     for (CAthlete* pAthlete = pDb->GetFirstAthlete(&nCursor, &lock); pAthlete;
          pAthlete = pDb->GetNextAthlete(&nCursor, &lock)) {
@@ -127,11 +129,11 @@ void WriteExportCsv(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
             if (!pEvent) continue;
             for (int r = 0; r < pEvent->m_nRounds; ++r) {
                 if (pEvent->IsType(ET_COMBINED)) {
-                    WriteExportLine(pDb, nAthleteId, 0, pDb->FindRoundEntry(nEventId, r, nAthleteId, &lock), nEventId,
+                    WriteExportLine(pDb, nAthleteId, 0, rows.Find(nEventId, r, nAthleteId, &lock), nEventId,
                                     r, -1, pPage, &lock);
                 } else if (r == 0 && !IsSeeded(pEvent->GetRound(0, &lock))) {
                     WriteExportLine(pDb, nAthleteId, 0, nullptr, nEventId, 0, -1, pPage, &lock);
-                } else if (const CResult* pRow = pDb->FindRoundEntry(nEventId, r, nAthleteId, &lock)) {
+                } else if (const CResult* pRow = rows.Find(nEventId, r, nAthleteId, &lock)) {
                     WriteExportLine(pDb, nAthleteId, 0, pRow, nEventId, r, -1, pPage, &lock);
                 }
             }
@@ -148,7 +150,7 @@ void WriteExportCsv(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
         for (int i = 0; i < nLegs; ++i) {
             const CResult* pRow = nullptr;
             if (pRelay->m_nRound >= 0) {
-                pRow = pDb->FindRoundEntry(pEvent->m_nId, pRelay->m_nRound, pRelay->m_nId, &lock);
+                pRow = rows.Find(pEvent->m_nId, pRelay->m_nRound, pRelay->m_nId, &lock);
                 if (!pRow) continue;
             }
             WriteExportLine(pDb, pRelay->m_anMembers[i], pRelay->m_nId, pRow, pEvent->m_nId,

@@ -29,17 +29,3 @@ const char* TeamAbbrevText(const CTeam* pTeam) { return pTeam ? pTeam->m_szAbbre
 
 int TeamScriptId(const CTeam* pTeam) { return ExportId(pTeam); }
 
-CRoundEntryIndex::CRoundEntryIndex(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
-    const CDataArray<CResult*> aRows = pDb->GetRoundResults(nEventId, nRound, -1, pLock);
-    // In round order, the first row of an id keeps it.
-    for (int i = 0; i < aRows.GetSize(); ++i) {
-        CResult* pRow = *aRows.GetAt(i);
-        if (pRow->m_nAthleteId > 0) m_rows.emplace(pRow->m_nAthleteId, pRow);
-        if (pRow->m_nRelayTeamId > 0) m_rows.emplace(pRow->m_nRelayTeamId, pRow);
-    }
-}
-
-CResult* CRoundEntryIndex::Find(int nCompetitorId) const {
-    const auto it = nCompetitorId > 0 ? m_rows.find(nCompetitorId) : m_rows.end();
-    return it != m_rows.end() ? it->second : nullptr;
-}

@@ -6,7 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/textutil.h"  // TextToInt
+#include "core/roundentryindex.h"  // CRoundEntryIndex
+#include "core/textutil.h"        // TextToInt
 
 class CDatabase;
 class CLock;
@@ -44,16 +45,3 @@ const char* TeamNameText(const CTeam* pTeam);
 const char* TeamAbbrevText(const CTeam* pTeam);
 int TeamScriptId(const CTeam* pTeam);
 
-// A round's rows by competitor id (athlete or relay team), each id's row
-// the one CDatabase::FindRoundEntry finds: for a posted list of ids, which
-// may hold a million of them, one pass over the round instead of one a
-// posted id.  Valid while the round's rows stay where they are.
-class CRoundEntryIndex {
-public:
-    CRoundEntryIndex(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
-    // The row of that id; null for none, or an id below 1.
-    CResult* Find(int nCompetitorId) const;
-
-private:
-    std::unordered_map<int, CResult*> m_rows;
-};
