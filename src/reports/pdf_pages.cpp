@@ -38,6 +38,8 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const int nEventId = IntArg(pArgs, "eventid", 0);
     const int nRound = IntArg(pArgs, "roundid", 0);
     if (nEventId < 1 || nRound < 0) return "Error.html?error=Event+Not+Found.";
+    // The sheets only read (placing and entry lists are kept once per
+    // change; a field row's missing attempt slots are made exclusively).
     CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/PdfHeatSheet.pdf", pArgs, pMeet), pPage, [&] {
         // A library error is thrown out of here as `throw 1`; the document
@@ -47,7 +49,7 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock);
         doc.WriteTo(pPage);
         return static_cast<const char*>(nullptr);
-    });
+    }, EPageWriting::kOnlyReads);
 }
 
 const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

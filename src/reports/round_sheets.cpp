@@ -161,8 +161,15 @@ void HorizontalAttempts(CDocBase& doc, CResult* pRow, CLock* pLock) {
     for (int nColumn = 0; nColumn < kAttemptColumns; ++nColumn) {
         char szMark[kMarkTextSize] = "";
         const int nAttempt = nColumn < 3 ? nColumn : nColumn - 1;
-        if (pRow != nullptr && nColumn != 3 && nAttempt < kShownAttempts)
+        if (pRow != nullptr && nColumn != 3 && nAttempt < kShownAttempts) {
+            if (nAttempt >= pRow->m_aAttempts.GetSize()) {
+                // The sheet makes the row's empty attempt slots, which the
+                // meet keeps (the exports show them): a change, made alone.
+                CLock::RequireExclusive();
+                CLock::NoteContentChange();
+            }
             pRow->m_aAttempts.ElementAt(nAttempt, pLock)->Format(szMark);
+        }
         doc.DrawText(kAttemptWidth, kAlignCentre, "%s", szMark);
     }
 }

@@ -329,3 +329,43 @@ TEST_F(RoundSheets, AnUnseededFieldRoundPrintsOneEmptyFlight) {
 }
 
 }  // namespace
+
+// A page writes the sheets in a shared hold.  A field row's missing attempt
+// slots are made once, in an exclusive run; after that the sheet only reads.
+TEST(RoundSheetsShared, MissingAttemptSlotsAreMadeOnceExclusively) {
+    CDatabase db;
+    int nEvent = 0;
+    CResult* pRow = nullptr;
+    {
+        CLock lock;
+        CEvent event;
+        CopyFixedText(event.m_szName, "Long Jump", sizeof(event.m_szName));
+        event.m_nType = ET_HORIZONTAL;
+        event.m_nLanes = 8;
+        nEvent = db.AddEvent(event, &lock)->m_nId;
+        CAthlete athlete;
+        CopyFixedText(athlete.m_szLastName, "O'Brien", sizeof(athlete.m_szLastName));
+        CResult row;
+        row.m_nHeat = 0;  // flight 1, position 1
+        row.m_nLane = 0;
+        row.m_nAthleteId = db.AddAthlete(athlete, &lock)->m_nId;
+        pRow = db.GetEvent(nEvent, &lock)->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+    }
+    auto runs = [&] {
+        int nRuns = 0;
+        RunSharedOrRetry(
+            [&] {
+                ++nRuns;
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                lock.DeclareReadOnly();  // as a page's hold is
+                CRecordingDoc doc;
+                doc.StartDoc("%s", "");
+                PrintRoundSheet(&db, nEvent, 0, doc, &lock);
+            },
+            [] {});
+        return nRuns;
+    };
+    EXPECT_EQ(runs(), 2);
+    EXPECT_GE(pRow->m_aAttempts.GetSize(), 6);
+    EXPECT_EQ(runs(), 1);
+}
