@@ -88,6 +88,7 @@ static_assert(offsetof(SDatabaseTail, m_nBibHigh) == 7124 - 7016);
 static_assert(offsetof(SDatabaseTail, m_slotBibRanges) == 7128 - 7016);
 static_assert(offsetof(SDatabaseTail, m_abReserved) == 7144 - 7016);
 
+class CEventEntryIndex;
 class CDatabase : public CMeet, public SDatabaseTail {
 public:
     static constexpr int kImageSize = 11188;
@@ -283,11 +284,12 @@ public:
     // The stored entries to seed into that round, in seeding order.  A first
     // round (or any round of a combined event) gets new random keys; a
     // later round takes the rows that advance out of the scored round
-    // before it.
+    // before it.  pIndex, when given, holds the athletes' entries (a page
+    // listing many events makes it once).
     void GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
-                         bool bIncludeScratched = false);
+                         bool bIncludeScratched = false, const CEventEntryIndex* pIndex = nullptr);
     CDataArray<CEntry*> GetEventEntries(int nEventId, int nRound, CLock* pLock,
-                                        bool bIncludeScratched = false);
+                                        bool bIncludeScratched = false, const CEventEntryIndex* pIndex = nullptr);
     // Every record of the kind, sorted with the comparator and its context
     // (a null context hands the comparator this database).
     void GetSortedTeams(CDataArray<CTeam*>& aOut, CDataArray<CTeam*>::Comparator pCompare, void* pContext,

@@ -11,6 +11,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/evententryindex.h"
 #include "core/roundscorer.h"
 #include "core/vocabulary.h"
 
@@ -223,7 +224,7 @@ void MakeAdvanceEntry(CResult* pRow, int nEventId) {
 }  // namespace
 
 void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
-                                bool bIncludeScratched) {
+                                bool bIncludeScratched, const CEventEntryIndex* pIndex) {
     CLock lock(pLock, -1);
     aOut.RemoveAll(&lock);
     CDataArray<CEvent*> aEvents;
@@ -261,15 +262,21 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
                 aOut.Add(&entry, &lock);
             }
         } else {
-            int nCursor = -1;
-            for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
-                CEntry* pEntry = p->FindEntry(nId, &lock);
-                if (!pEntry || (pEntry->m_nScratched && !bIncludeScratched)) continue;
+            const auto take = [&](CEntry* pEntry) {
+                if (!pEntry || (pEntry->m_nScratched && !bIncludeScratched)) return;
                 if (pEntry->m_nSeedingKey != 0) {
                     CLock::RequireExclusive();  // a shared hold writes nothing
                     pEntry->m_nSeedingKey = 0;
                 }
                 aOut.Add(pEntry, &lock);
+            };
+            if (pIndex) {
+                if (const std::vector<CEntry*>* pEntries = pIndex->Of(nId))
+                    for (CEntry* pEntry : *pEntries) take(pEntry);
+            } else {
+                int nCursor = -1;
+                for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+                    take(p->FindEntry(nId, &lock));
             }
         }
     }
@@ -295,9 +302,9 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
 }
 
 CDataArray<CEntry*> CDatabase::GetEventEntries(int nEventId, int nRound, CLock* pLock,
-                                               bool bIncludeScratched) {
+                                               bool bIncludeScratched, const CEventEntryIndex* pIndex) {
     CDataArray<CEntry*> aList;
-    GetEventEntries(aList, nEventId, nRound, pLock, bIncludeScratched);
+    GetEventEntries(aList, nEventId, nRound, pLock, bIncludeScratched, pIndex);
     return aList;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/evententryindex.h"
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/textutil.h"
@@ -200,7 +201,8 @@ void WriteOverviewRow(CDatabase* pDb, CWebBuffer* pPage, const CEvent* pEvent, c
 
 // The competitors of an unseeded first round, as rows carrying their seed
 // marks, sorted by seed mark.
-void CollectEntered(CDatabase* pDb, CEvent* pEvent, CDataArray<CResult>& aRows, CLock* pLock) {
+void CollectEntered(CDatabase* pDb, CEvent* pEvent, const CEventEntryIndex& entries, CDataArray<CResult>& aRows,
+                    CLock* pLock) {
     if (pEvent->IsType(ET_RELAY)) {
         int nCursor = -1;
         for (CRelayTeam* p = pDb->GetFirstRelayTeam(&nCursor, pLock); p != nullptr;
@@ -212,7 +214,7 @@ void CollectEntered(CDatabase* pDb, CEvent* pEvent, CDataArray<CResult>& aRows, 
         }
     } else {
         CDataArray<CEntry*> aEntries;
-        pDb->GetEventEntries(aEntries, pEvent->m_nId, 0, pLock, false);
+        pDb->GetEventEntries(aEntries, pEvent->m_nId, 0, pLock, false, &entries);
         for (int i = 0; i < aEntries.GetSize(); i++) {
             const CEntry* pEntry = *aEntries.GetAt(i);
             CResult* pRow = aRows.Add(CResult(), pLock);
@@ -223,7 +225,8 @@ void CollectEntered(CDatabase* pDb, CEvent* pEvent, CDataArray<CResult>& aRows, 
     aRows.Sort(CompareResultByMark, pDb, pLock);
 }
 
-void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er, CLock* pLock) {
+void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er, const CEventEntryIndex& entries,
+                        CLock* pLock) {
     CEvent* pEvent;
     CRound* pRound;
     if (!FindRound(pDb, er.m_nEventId, er.m_nRound, pLock, pEvent, pRound)) return;
@@ -240,7 +243,7 @@ void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er
             WriteOverviewRow(pDb, pPage, pEvent, *pRound->m_aResults.GetAt(i), true, pLock);
     } else {
         CDataArray<CResult> aRows;
-        CollectEntered(pDb, pEvent, aRows, pLock);
+        CollectEntered(pDb, pEvent, entries, aRows, pLock);
         for (int i = 0; i < aRows.GetSize(); i++) WriteOverviewRow(pDb, pPage, pEvent, *aRows.GetAt(i), false, pLock);
     }
     pPage->Printf("\t</table>\n");
@@ -456,10 +459,11 @@ const char* WriteEventsOverviewPage(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     pPage->Printf("</head>\n");
     pPage->Printf("<body>\n");
     WriteMeetTitleBlock(pPage, pArgs, pMeet, &lock);
+    const CEventEntryIndex entries(pMeet, &lock);
     for (int nMask : {kRunningMask, kFieldMask}) {
         CDataArray<SEventRound> aRounds;
         pMeet->GetEventRoundList(aRounds, nMask, &lock);
-        for (int i = 0; i < aRounds.GetSize(); i++) WriteOverviewRound(pMeet, pPage, *aRounds.GetAt(i), &lock);
+        for (int i = 0; i < aRounds.GetSize(); i++) WriteOverviewRound(pMeet, pPage, *aRounds.GetAt(i), entries, &lock);
     }
     pPage->Printf("</body>\n");
     pPage->Printf("</html>\n");
