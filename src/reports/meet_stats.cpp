@@ -1,7 +1,9 @@
 // The statistics, top-athletes and score-breakdown pages.
 #include "reports/meet_stats.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "core/comparators.h"
 #include "core/database.h"
@@ -24,16 +26,17 @@ bool IsResult(const CMark& mark) { return mark.IsValid() && mark.m_nValue != kMa
 // Round 0 as stored (never made here), or null.
 CRound* StoredFirstRound(CEvent* pEvent) { return pEvent->m_aRounds.GetAt(0); }
 
-bool HasResult(CDatabase* pMeet, CAthlete* pAthlete, CLock* pLock) {
-    for (int i = 0; i < pAthlete->m_aEntries.GetSize(); ++i) {
-        CEvent* pEvent = pMeet->GetEvent(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pLock);
-        CRound* pRound = pEvent ? StoredFirstRound(pEvent) : nullptr;
-        if (!pRound) continue;
-        for (int r = 0; r < pRound->m_aResults.GetSize(); ++r) {
-            const CResult* pRow = pRound->m_aResults.GetAt(r);
-            if (pRow->m_nAthleteId == pAthlete->m_nId && IsResult(pRow->m_markResult)) return true;
-        }
-    }
+// The (event, athlete) pairs of the rows with a result in a stored round 0.
+uint64_t EventAthleteKey(int nEventId, int nAthleteId) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(nEventId)) << 32) | static_cast<uint32_t>(nAthleteId);
+}
+
+// True when a row of the athlete in the stored round 0 of one of its
+// entries' events has a result.
+bool HasResult(const std::unordered_set<uint64_t>& setResults, const CAthlete* pAthlete) {
+    for (int i = 0; i < pAthlete->m_aEntries.GetSize(); ++i)
+        if (setResults.count(EventAthleteKey(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pAthlete->m_nId)))
+            return true;
     return false;
 }
 
@@ -45,6 +48,7 @@ const char* EventGenderLetter(int nGender) { return nGender == 2 ? "M" : nGender
 SMeetStats CountMeetStats(CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock, -1);
     SMeetStats stats;
+    std::unordered_set<uint64_t> setResults;
     int nCursor = -1;
     for (CEvent* pEvent = pMeet->GetFirstEvent(0, &nCursor, &lock); pEvent;
          pEvent = pMeet->GetNextEvent(0, &nCursor, &lock)) {
@@ -53,7 +57,10 @@ SMeetStats CountMeetStats(CDatabase* pMeet, CLock* pLock) {
         for (int r = 0; r < pRound->m_aResults.GetSize(); ++r) {
             const CResult* pRow = pRound->m_aResults.GetAt(r);
             ++stats.m_nEntries;
-            if (IsResult(pRow->m_markResult)) ++stats.m_nEntriesWithResults;
+            if (IsResult(pRow->m_markResult)) {
+                ++stats.m_nEntriesWithResults;
+                setResults.insert(EventAthleteKey(pEvent->m_nId, pRow->m_nAthleteId));
+            }
             CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
             if (pAthlete && !pAthlete->HasEntry(pEvent->m_nId, &lock, true)) {
                 pAthlete->AddEntry(pEvent->m_nId, CMark(), &lock);
@@ -66,7 +73,7 @@ SMeetStats CountMeetStats(CDatabase* pMeet, CLock* pLock) {
          pAthlete = pMeet->GetNextAthlete(&nCursor, &lock)) {
         if (pAthlete->m_aEntries.GetSize() == 0) continue;
         ++stats.m_nRegistered;
-        if (HasResult(pMeet, pAthlete, &lock))
+        if (HasResult(setResults, pAthlete))
             ++stats.m_nParticipants;
         else
             ++stats.m_nScratched;
