@@ -352,5 +352,6 @@ const char* OnGetAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     CLock lock(nullptr, -1, ELockMode::kShared);
     const char* szScoreBoard = GetApp().GetSettings().m_bEnableScoreBoard ? "board" : "";
     return GetPageCache().Answer(lock, PageCacheKey("/AnnouncerEventView.html", pArgs, pDb, szScoreBoard), pPage,
-                                 [&] { return WriteAnnouncerEventView(pPage, pArgs, pDb, &lock); });
+                                 [&] { return WriteAnnouncerEventView(pPage, pArgs, pDb, &lock); },
+                                 EPageWriting::kOnlyReads);
 }

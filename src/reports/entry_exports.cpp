@@ -64,7 +64,7 @@ const char* AnswerExport(const char* szPath, CWebParams* pArgs, CWebBuffer* pPag
     return GetPageCache().Answer(lock, PageCacheKey(szPath, pArgs, pDb), pPage, [&] {
         write(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);
-    });
+    }, EPageWriting::kOnlyReads);
 }
 
 }  // namespace

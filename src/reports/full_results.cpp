@@ -261,5 +261,5 @@ const char* OnGetFullResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pD
     return GetPageCache().Answer(lock, PageCacheKey("/FullResults.txt", pArgs, pDb), pPage, [&] {
         WriteFullResults(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);
-    });
+    }, EPageWriting::kOnlyReads);
 }

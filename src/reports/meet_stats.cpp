@@ -157,7 +157,7 @@ const char* OnGetTopAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
             pPage->Printf("%s", kPageEnd);
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }
 
 const char* OnGetScoreBreakdown(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -197,5 +197,5 @@ const char* OnGetScoreBreakdown(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
             pPage->Printf("</table>\n%s", kPageEnd);
             return static_cast<const char*>(nullptr);
         },
-        EPageWriting::kReportsItsChanges);
+        EPageWriting::kOnlyReads);
 }

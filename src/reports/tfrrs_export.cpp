@@ -204,5 +204,5 @@ const char* OnGetTFRRS(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     return GetPageCache().Answer(lock, PageCacheKey("/TFRRS.csv", pArgs, pDb), pPage, [&] {
         WriteTFRRSExport(pDb, pPage, &lock);
         return static_cast<const char*>(nullptr);
-    });
+    }, EPageWriting::kOnlyReads);
 }

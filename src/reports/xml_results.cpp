@@ -175,5 +175,6 @@ const char* WriteXmlResults(CDatabase* pDb, CWebBuffer* pPage, CWebParams* pArgs
 const char* OnGetXmlResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1, ELockMode::kShared);
     return GetPageCache().Answer(lock, PageCacheKey("/xmlResults.xml", pArgs, pDb), pPage,
-                                 [&] { return WriteXmlResults(pDb, pPage, pArgs, &lock); });
+                                 [&] { return WriteXmlResults(pDb, pPage, pArgs, &lock); },
+                                 EPageWriting::kOnlyReads);
 }

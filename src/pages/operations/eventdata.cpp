@@ -250,5 +250,6 @@ const char* OnGetGetEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     char szNow[kDateTextSize];
     CDateTime::Now().Format(kDateClock | kDateShort, szNow);
     return GetPageCache().Answer(lock, PageCacheKey("/GetEvent.json", pArgs, pMeet, szNow), pPage,
-                                 [&] { return WriteEventData(pPage, pArgs, pMeet, szNow, &lock); });
+                                 [&] { return WriteEventData(pPage, pArgs, pMeet, szNow, &lock); },
+                                 EPageWriting::kOnlyReads);
 }
