@@ -304,10 +304,14 @@ void BuildPeople(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock) {
     }
 }
 
+// Not synced to the disk: the files are made again from the meet at every
+// open and change, and a change's answer should not wait for the disk.  The
+// rename still keeps each file whole for the timing system.
 bool WriteWhole(const std::string& sPath, const std::string& sContent) {
-    return SaveFileAtomic(sPath, [&sContent](FILE* f) {
-               return fwrite(sContent.data(), 1, sContent.size(), f) == sContent.size();
-           }) == 1;
+    return SaveFileAtomic(
+               sPath,
+               [&sContent](FILE* f) { return fwrite(sContent.data(), 1, sContent.size(), f) == sContent.size(); },
+               false) == 1;
 }
 
 // What was last written to each path, so a file whose bytes would not change

@@ -86,7 +86,8 @@ const SFileOps& SystemFileOps() { return g_sysOps; }
 const SFileOps& CurrentFileOps() { return *g_pOps.load(); }
 void SetFileOps(const SFileOps* pOps) { g_pOps = pOps ? pOps : &g_sysOps; }
 
-CAtomicFile::CAtomicFile(std::string sPath) : m_sPath(std::move(sPath)), m_sTempPath(m_sPath + ".tmp") {}
+CAtomicFile::CAtomicFile(std::string sPath, bool bDurable)
+    : m_sPath(std::move(sPath)), m_sTempPath(m_sPath + ".tmp"), m_bDurable(bDurable) {}
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
@@ -117,7 +118,7 @@ int CAtomicFile::Open() {
 int CAtomicFile::Commit() {
     if (!m_pFile) return 0;
     const SFileOps& ops = CurrentFileOps();
-    if (fflush(m_pFile) != 0 || ferror(m_pFile) || ops.pfnFsync(m_nFd) != 0) {
+    if (fflush(m_pFile) != 0 || ferror(m_pFile) || (m_bDurable && ops.pfnFsync(m_nFd) != 0)) {
         Discard();
         return 0;
     }
@@ -129,7 +130,7 @@ int CAtomicFile::Commit() {
         return 0;
     }
     m_bCreated = false;  // the temporary file is now the target
-    return SyncFolder(FolderOf(m_sPath)) ? 1 : 0;
+    return !m_bDurable || SyncFolder(FolderOf(m_sPath)) ? 1 : 0;
 }
 
 void CAtomicFile::Discard() {
@@ -144,8 +145,8 @@ void CAtomicFile::Discard() {
     }
 }
 
-int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite) {
-    CAtomicFile file(sPath);
+int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite, bool bDurable) {
+    CAtomicFile file(sPath, bDurable);
     if (!file.Open()) return 0;
     if (!fnWrite(file.GetFile())) return 0;  // the destructor removes the temporary file
     return file.Commit();

@@ -36,7 +36,11 @@ void SetFileOps(const SFileOps* pOps);
 // save.  Destroying an uncommitted CAtomicFile discards the temporary file.
 class CAtomicFile {
 public:
-    explicit CAtomicFile(std::string sPath);
+    // bDurable: the contents are synced to the disk before the rename (and
+    // the folder after it).  A file made again from the meet whenever it is
+    // needed may skip that: a reader still sees the old file or the new one,
+    // never half of one.
+    explicit CAtomicFile(std::string sPath, bool bDurable = true);
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
@@ -61,9 +65,10 @@ private:
     FILE* m_pFile = nullptr;
     int m_nFd = -1;  // owned by m_pFile's cookie once the stream exists
     bool m_bCreated = false;
+    bool m_bDurable = true;
 };
 
 // Writes a whole file atomically: fnWrite receives the open temporary file and
 // returns false to abandon the save.  Returns 1 when the file was replaced,
 // 0 when anything failed (the old file is then unchanged).
-int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite);
+int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite, bool bDurable = true);

@@ -159,6 +159,17 @@ TEST_F(AtomicFileTest, FailuresAfterWritingLeaveTheOldFile) {
     }
 }
 
+// A file made again whenever it is needed is not synced (an fsync that would
+// fail is never called), yet still replaces the old one whole.
+TEST_F(AtomicFileTest, NonDurableSaveSkipsTheSync) {
+    g_faults = SFaults{};
+    g_faults.bFailFsync = true;
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig, false), 1);
+    EXPECT_EQ(ReadFileText(m_target), Big());
+    EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+    g_faults = SFaults{};
+}
+
 TEST_F(AtomicFileTest, WriterThatGivesUpLeavesTheOldFile) {
     EXPECT_EQ(SaveFileAtomic(m_target.string(),
                              [](FILE* f) {
