@@ -2,6 +2,7 @@
 #include "pages/operations/cc_entry.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "core/database.h"
 #include "core/mark.h"
@@ -43,6 +44,7 @@ void StoreFinishLine(CRound* pRound, int nRow, const char* szBib, const char* sz
 void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CDataArray<SIdCount>& aTeams,
                           CLock* pLock) {
     int nPrev = 0;
+    std::unordered_set<int> setFound;  // the runners of the lines before
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         pRow->m_nPlace = 0;
@@ -61,9 +63,7 @@ void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound
             continue;
         }
         pRow->m_nAthleteId = pAthlete->m_nId;
-        bool bDuplicate = false;
-        for (int j = 0; j < i && !bDuplicate; ++j)
-            bDuplicate = pRound->m_aResults.GetAt(j)->m_nAthleteId == pAthlete->m_nId;
+        const bool bDuplicate = !setFound.insert(pAthlete->m_nId).second;
         if (bDuplicate) pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedDuplicate;
         if (!pAthlete->HasEntry(pEvent->m_nId, pLock, true)) {
             pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedWrongRace;
