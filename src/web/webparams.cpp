@@ -2,6 +2,7 @@
 #include "web/webparams.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/textutil.h"
@@ -31,7 +32,7 @@ int CWebParams::Find(const char* szName) const {
 
 const char* CWebParams::Get(const char* szName) const {
     int i = Find(szName);
-    return i < 0 ? nullptr : TextOf(m_aParams.GetAt(i)->m_value);
+    return i < 0 ? nullptr : TextOf(m_aParams[static_cast<size_t>(i)]->m_value);
 }
 
 void CWebParams::Set(const char* szName, const char* szValue) {
@@ -39,21 +40,20 @@ void CWebParams::Set(const char* szName, const char* szValue) {
     if (szValue == nullptr) szValue = "";
     int i = Find(szName);
     if (i >= 0) {
-        m_aParams.GetAt(i)->m_value = CWebBuffer(szValue);
+        m_aParams[static_cast<size_t>(i)]->m_value = CWebBuffer(szValue);
         return;
     }
     CWebParam param;
     param.m_name = CWebBuffer(szName);
     param.m_value = CWebBuffer(szValue);
-    m_index.emplace(NameKey(szName), m_aParams.GetSize());
-    m_aParams.Add(param, nullptr);
+    m_index.emplace(NameKey(szName), GetCount());
+    m_aParams.push_back(std::make_unique<CWebParam>(std::move(param)));
 }
 
 CWebParams::SSnapshot CWebParams::Snapshot() const {
     SSnapshot snapshot;
-    snapshot.reserve(static_cast<size_t>(m_aParams.GetSize()));
-    for (int i = 0; i < m_aParams.GetSize(); ++i)
-        snapshot.emplace_back(TextOf(m_aParams.GetAt(i)->m_name), TextOf(m_aParams.GetAt(i)->m_value));
+    snapshot.reserve(m_aParams.size());
+    for (const auto& pParam : m_aParams) snapshot.emplace_back(TextOf(pParam->m_name), TextOf(pParam->m_value));
     return snapshot;
 }
 
@@ -62,14 +62,10 @@ void CWebParams::Restore(const SSnapshot& snapshot) {
     for (const auto& [sName, sValue] : snapshot) Set(sName.c_str(), sValue.c_str());
 }
 
-// Removing takes the meet lock, as list operations do; the arguments are no
-// meet data, so the hold is a list's own read-only one (see CListLock) and
-// kept page answers survive it.
 void CWebParams::Remove(const char* szName) {
     int i = Find(szName);
     if (i < 0) return;
-    CListLock lock(nullptr);
-    m_aParams.RemoveAt(i, &lock);
+    m_aParams.erase(m_aParams.begin() + i);
     m_index.erase(NameKey(szName));
     for (auto& entry : m_index)
         if (entry.second > i) --entry.second;
@@ -77,22 +73,17 @@ void CWebParams::Remove(const char* szName) {
 
 void CWebParams::RemoveAll() {
     m_index.clear();
-    if (m_aParams.GetSize() == 0) {
-        m_aParams.RemoveAll(nullptr);  // nothing to remove: takes no lock
-        return;
-    }
-    CListLock lock(nullptr);
-    m_aParams.RemoveAll(&lock);
+    m_aParams.clear();
 }
 
 const char* CWebParams::GetName(int i) const {
-    if (i < 0 || i >= m_aParams.GetSize()) return nullptr;
-    return TextOf(m_aParams.GetAt(i)->m_name);
+    if (i < 0 || i >= GetCount()) return nullptr;
+    return TextOf(m_aParams[static_cast<size_t>(i)]->m_name);
 }
 
 const char* CWebParams::GetValue(int i) const {
-    if (i < 0 || i >= m_aParams.GetSize()) return nullptr;
-    return TextOf(m_aParams.GetAt(i)->m_value);
+    if (i < 0 || i >= GetCount()) return nullptr;
+    return TextOf(m_aParams[static_cast<size_t>(i)]->m_value);
 }
 
 void CWebParams::ParseQuery(char* szText) {

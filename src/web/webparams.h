@@ -2,15 +2,13 @@
 // case-insensitive name, and the bracketed lists that page scripts post.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "core/array.h"
 #include "web/webbuffer.h"
-
-class CLock;
 
 // One argument.  Both texts are always NUL-terminated.
 class CWebParam {
@@ -32,9 +30,8 @@ public:
     // first written) or appends a new argument.
     void Set(const char* szName, const char* szValue);
     void Remove(const char* szName);
-    // Empties the list; takes the meet lock, as the record array does.
     void RemoveAll();
-    int GetCount() const { return m_aParams.GetSize(); }
+    int GetCount() const { return static_cast<int>(m_aParams.size()); }
     const char* GetName(int i) const;
     const char* GetValue(int i) const;
     // The arguments as they stand, and putting them back as they stood: a
@@ -49,7 +46,11 @@ public:
 
 private:
     int Find(const char* szName) const;
-    CDataArray<CWebParam> m_aParams;
+    // The request's own list, no meet data: it takes no meet lock, so
+    // reading or freeing a request's arguments never waits for a change
+    // nor holds pages back.  Each argument stays where it is while others
+    // come and go, so a value read stays valid.
+    std::vector<std::unique_ptr<CWebParam>> m_aParams;
     // Each argument's index by its name in lower case, so neither a lookup
     // nor the parse of a request with many thousands of arguments walks
     // the whole list for every name.
