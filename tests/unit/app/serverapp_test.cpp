@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <system_error>
 #include <functional>
 #include <string>
 #include <thread>
@@ -332,8 +333,14 @@ TEST_F(ServerAppQuickSaveTest, FailingSaveIsReportedEachPassAndRetried) {
         CLock lock;
         ASSERT_EQ(App().OpenMeet("Gone", &lock), 1);
     }
-    // The meet folder becomes a plain file: no save can succeed.
-    fs::remove_all(m_sMeets + "/Gone");
+    // The meet folder becomes a plain file: no save can succeed.  The timing
+    // files' first build may still be writing in it: removed again until gone.
+    std::error_code error;
+    for (int i = 0; i < 200; ++i) {
+        fs::remove_all(m_sMeets + "/Gone", error);
+        if (!error && !fs::exists(m_sMeets + "/Gone")) break;
+        std::this_thread::sleep_for(10ms);
+    }
     WriteFileText(m_sMeets + "/Gone", "in the way");
     testing::internal::CaptureStderr();
     App().SetModified();
