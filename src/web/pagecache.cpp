@@ -21,53 +21,64 @@ bool CPageCache::Usable(const CWebBuffer* pPage) const {
 bool CPageCache::IsGzipWord(const char* szResult) { return strcasecmp(szResult, kGzipAnswer) == 0; }
 
 bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_nStamp != CLock::MeetChangeCount()) {
-        ClearKept();
-        return false;
+    CAnswerMap dropped;  // freed after the mutex is let go
+    std::shared_ptr<const std::string> pBytes;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_nStamp != CLock::MeetChangeCount()) {
+            dropped = TakeKept();
+            return false;
+        }
+        auto it = m_mapAnswers.find(sKey);
+        if (it == m_mapAnswers.end()) return false;
+        *pszResult = it->second.bGzip ? kGzipAnswer : nullptr;
+        pBytes = it->second.pBytes;
     }
-    auto it = m_mapAnswers.find(sKey);
-    if (it == m_mapAnswers.end()) return false;
-    *pszResult = it->second.bGzip ? kGzipAnswer : nullptr;
-    const std::string& sBytes = it->second.sBytes;
-    if (sBytes.empty()) return true;
-    const int n = static_cast<int>(sBytes.size());
+    if (pBytes->empty()) return true;
+    const int n = static_cast<int>(pBytes->size());
     pPage->GetAt(n - 1);  // the length becomes n
-    std::memcpy(pPage->GetData(), sBytes.data(), sBytes.size());
+    std::memcpy(pPage->GetData(), pBytes->data(), pBytes->size());
     return true;
 }
 
 void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip) {
+    const size_t nSize = static_cast<size_t>(pPage->GetLength());
+    if (nSize > kMaxBytes) return;
+    auto pBytes = std::make_shared<const std::string>(pPage->GetData() ? pPage->GetData() : "", nSize);
+    CAnswerMap dropped;  // freed after the mutex is let go
+    std::shared_ptr<const std::string> pReplaced;
     std::lock_guard<std::mutex> guard(m_mutex);
     const uint64_t nNow = CLock::MeetChangeCount();
     if (m_nStamp != nNow) {
-        ClearKept();
+        dropped = TakeKept();
         m_nStamp = nNow;
     }
-    const size_t nSize = static_cast<size_t>(pPage->GetLength());
-    if (nSize > kMaxBytes) return;
     if (m_nBytes + nSize > kMaxBytes || m_mapAnswers.size() >= kMaxAnswers) {
-        ClearKept();
+        dropped = TakeKept();  // full (a moved count emptied it already above)
         m_nStamp = nNow;
     }
     SAnswer& answer = m_mapAnswers[sKey];
-    m_nBytes -= answer.sBytes.size();
-    answer.sBytes.assign(pPage->GetData() ? pPage->GetData() : "", nSize);
+    if (answer.pBytes) m_nBytes -= answer.pBytes->size();
+    pReplaced = std::move(answer.pBytes);
+    answer.pBytes = std::move(pBytes);
     answer.bGzip = bGzip;
     m_nBytes += nSize;
 }
 
 void CPageCache::Clear() {
+    CAnswerMap dropped;
     std::lock_guard<std::mutex> guard(m_mutex);
-    ClearKept();
+    dropped = TakeKept();
 }
 
-void CPageCache::ClearKept() {
+CPageCache::CAnswerMap CPageCache::TakeKept() {
     // After dropping many kept bytes the allocator would hold on to them;
     // they go back to the system once the meet lock is released.
     if (m_nBytes >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);
-    m_mapAnswers.clear();
+    CAnswerMap taken;
+    taken.swap(m_mapAnswers);
     m_nBytes = 0;
+    return taken;
 }
 
 CPageCache& GetPageCache() {

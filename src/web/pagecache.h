@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -95,20 +96,26 @@ private:
             if (bMove) CLock::NoteMeetChange();
         }
     };
+    // The bytes are shared, so an answer is copied out, and dropped
+    // answers are freed, after the cache's mutex is let go: readers side by
+    // side wait for each other only while the map is looked at.
     struct SAnswer {
-        std::string sBytes;
+        std::shared_ptr<const std::string> pBytes;
         bool bGzip = false;  // the handler returned "GZip"
     };
+    using CAnswerMap = std::unordered_map<std::string, SAnswer>;
     static bool IsGzipWord(const char* szResult);
     bool Usable(const CWebBuffer* pPage) const;
-    void ClearKept();  // Clear with m_mutex held
+    // With m_mutex held: empties the cache and hands back what it kept, for
+    // the caller to free after letting the mutex go.
+    CAnswerMap TakeKept();
     bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult);
     void Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip);
 
     mutable std::mutex m_mutex;  // guards everything below
     uint64_t m_nStamp = 0;  // the change count the kept answers were written at
     size_t m_nBytes = 0;
-    std::unordered_map<std::string, SAnswer> m_mapAnswers;
+    CAnswerMap m_mapAnswers;
 };
 
 // The one cache of the program's pages.  Used only under the meet lock (in

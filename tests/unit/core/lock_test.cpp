@@ -287,13 +287,13 @@ TEST(LockShared, NeedingExclusiveRunsTheWorkAgainExclusively) {
         const char* szName;
         bool bSwallow;
     };
-    for (const SCase& c : {SCase{"thrown", false}, SCase{"caught inside", true}}) {
-        std::vector<std::string> aSteps;
-        const int nResult = RunSharedOrRetry(
+    // How a run goes: its steps, and what it returned.
+    auto run = [](bool bSwallow, std::vector<std::string>& aSteps) {
+        return RunSharedOrRetry(
             [&] {
                 CLock lock(nullptr, -1, ELockMode::kShared);
                 aSteps.push_back(CLock::InSharedHold() ? "shared" : "exclusive");
-                if (c.bSwallow) {
+                if (bSwallow) {
                     try {
                         CLock::RequireExclusive();
                     } catch (const CNeedExclusiveHold&) {
@@ -305,6 +305,23 @@ TEST(LockShared, NeedingExclusiveRunsTheWorkAgainExclusively) {
                 return 7;
             },
             [&] { aSteps.push_back("undo"); });
+    };
+    for (const SCase& c : {SCase{"thrown", false}, SCase{"caught inside", true}}) {
+#if defined(LORVANE_LOCK_CHECKS)
+        // Checked builds stop a shared hold that went on reading after it
+        // needed the meet alone.
+        if (c.bSwallow) {
+            EXPECT_DEATH(
+                {
+                    std::vector<std::string> aSteps;
+                    run(true, aSteps);
+                },
+                "went on after it needed an exclusive one");
+            continue;
+        }
+#endif
+        std::vector<std::string> aSteps;
+        const int nResult = run(c.bSwallow, aSteps);
         EXPECT_EQ(nResult, 7) << c.szName;
         EXPECT_EQ(aSteps, (std::vector<std::string>{"shared", "undo", "exclusive"})) << c.szName;
         EXPECT_FALSE(CLock::HeldByThisThread());
