@@ -2,6 +2,7 @@
 #include "platform/atomicfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@ const SFileOps g_sysOps = {
     ::close,
     ::rename,
     ::unlink,
+    [](const char* szFrom, const char* szTo) { return ::renameat2(AT_FDCWD, szFrom, AT_FDCWD, szTo, RENAME_EXCHANGE); },
 };
 
 std::atomic<const SFileOps*> g_pOps{&g_sysOps};
@@ -125,7 +127,20 @@ int CAtomicFile::Commit() {
     int nClose = fclose(m_pFile);  // closes m_nFd through the cookie
     m_pFile = nullptr;
     m_nFd = -1;
-    if (nClose != 0 || ops.pfnRename(m_sTempPath.c_str(), m_sPath.c_str()) != 0) {
+    if (nClose != 0) {
+        Discard();
+        return 0;
+    }
+    struct stat st {};
+    if (!m_bDurable && ops.pfnExchange && lstat(m_sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ops.pfnExchange(m_sTempPath.c_str(), m_sPath.c_str()) == 0) {
+        // The temporary name now holds the old contents.
+        ops.pfnUnlink(m_sTempPath.c_str());
+        m_bCreated = false;
+        return 1;
+    }
+    // No target yet, or a file system that cannot swap names.
+    if (ops.pfnRename(m_sTempPath.c_str(), m_sPath.c_str()) != 0) {
         Discard();
         return 0;
     }

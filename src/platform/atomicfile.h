@@ -22,6 +22,9 @@ struct SFileOps {
     int (*pfnClose)(int fd);
     int (*pfnRename)(const char* szFrom, const char* szTo);
     int (*pfnUnlink)(const char* szPath);
+    // Swaps two names at once (both must exist); may be left null, and a
+    // save then renames.
+    int (*pfnExchange)(const char* szFrom, const char* szTo);
 };
 
 // The operations of the running system.
@@ -52,7 +55,11 @@ public:
     const std::string& GetTempPath() const { return m_sTempPath; }
 
     // fflush, fsync, checked fclose, rename over the target, fsync of the
-    // folder.  Returns 1 when the target now holds the new contents; on any
+    // folder.  A save that is not durable swaps the temporary file with an
+    // existing regular target instead of renaming over it, then removes the
+    // old contents: a rename over a file makes the file system start writing
+    // the new contents out at once (most of the cost of replacing a large
+    // file), a swap leaves that to its usual write-back.  Returns 1 when the target now holds the new contents; on any
     // failure (a write that failed earlier included) the temporary file is
     // removed and 0 returned.
     int Commit();

@@ -489,6 +489,7 @@ const SFileOps& CopyFaults() {
             return SystemFileOps().pfnRename(a, b);
         },
         SystemFileOps().pfnUnlink,
+        SystemFileOps().pfnExchange,
     };
     return ops;
 }

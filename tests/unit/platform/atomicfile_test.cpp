@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,9 @@ struct SFaults {
     bool bFailFsync = false;
     bool bFailClose = false;
     bool bFailRename = false;
+    bool bNoExchange = false;  // a file system that cannot swap names
     int nWrites = 0;
+    int nExchanges = 0;
 };
 SFaults g_faults;
 
@@ -63,6 +66,14 @@ const SFileOps& FaultyOps() {
             return SystemFileOps().pfnRename(a, b);
         },
         SystemFileOps().pfnUnlink,
+        [](const char* a, const char* b) {
+            ++g_faults.nExchanges;
+            if (g_faults.bFailRename || g_faults.bNoExchange) {
+                errno = g_faults.bNoExchange ? EINVAL : EXDEV;
+                return -1;
+            }
+            return SystemFileOps().pfnExchange(a, b);
+        },
     };
     return ops;
 }
@@ -167,6 +178,54 @@ TEST_F(AtomicFileTest, NonDurableSaveSkipsTheSync) {
     EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig, false), 1);
     EXPECT_EQ(ReadFileText(m_target), Big());
     EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+    g_faults = SFaults{};
+}
+
+// A save that is not durable swaps an existing regular file out (or renames
+// where it cannot): either way the target is a new file with the new bytes,
+// the old contents and the temporary name are gone, and a target that is
+// not a regular file is never swapped away.
+TEST_F(AtomicFileTest, NonDurableReplacementSwapsOrRenames) {
+    struct SCase {
+        const char* szName;
+        bool bTargetExists;
+        bool bNoExchange;
+        bool bSwaps;
+    };
+    for (const SCase& c : {SCase{"existing file", true, false, true}, SCase{"no target yet", false, false, false},
+                           SCase{"file system without swaps", true, true, true}}) {
+        SCOPED_TRACE(c.szName);
+        g_faults = SFaults{};
+        g_faults.bNoExchange = c.bNoExchange;
+        if (!c.bTargetExists) fs::remove(m_target);
+        struct stat before {};
+        const bool bHadInode = stat(m_target.c_str(), &before) == 0;
+        EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig, false), 1);
+        EXPECT_EQ(ReadFileText(m_target), Big());
+        EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+        EXPECT_EQ(g_faults.nExchanges, c.bSwaps ? 1 : 0);
+        struct stat after {};
+        ASSERT_EQ(stat(m_target.c_str(), &after), 0);
+        if (bHadInode) {
+            EXPECT_NE(after.st_ino, before.st_ino);  // a reader's open file keeps the old bytes
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_target.parent_path()), fs::directory_iterator()), 1);
+        WriteFileText(m_target, "old contents");
+    }
+    g_faults = SFaults{};
+    // A folder where the file should be: nothing is swapped, the save fails.
+    fs::remove(m_target);
+    fs::create_directory(m_target);
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig, false), 0);
+    EXPECT_EQ(g_faults.nExchanges, 0);
+    EXPECT_TRUE(fs::is_directory(m_target));
+    EXPECT_FALSE(fs::exists(m_dir / "MeetData.LVM.tmp"));
+    fs::remove(m_target);
+    WriteFileText(m_target, "old contents");
+    // A swap and a rename that both fail leave the old file whole.
+    g_faults.bFailRename = true;
+    EXPECT_EQ(SaveFileAtomic(m_target.string(), WriteBig, false), 0);
+    ExpectOldFileWhole();
     g_faults = SFaults{};
 }
 

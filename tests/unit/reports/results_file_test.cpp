@@ -91,6 +91,7 @@ TEST_F(ResultsFileTest, FailedWriteKeepsTheOldFile) {
         SystemFileOps().pfnClose,
         SystemFileOps().pfnRename,
         SystemFileOps().pfnUnlink,
+        SystemFileOps().pfnExchange,
     };
     SetFileOps(&kFullDisk);
     CopyFixedText(m_db.m_szTitle2, "Never Written", sizeof(m_db.m_szTitle2));
