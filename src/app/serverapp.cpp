@@ -219,6 +219,11 @@ void CServerApp::UpdateLynxEvents(unsigned nFiles) {
     if (m_pLynx) m_pLynx->WriteEventFiles(nFiles);
 }
 
+void CServerApp::UpdateLynxEventsForAthlete(int nAthleteId) {
+    CLock lock;
+    if (m_pLynx) m_pLynx->WriteEventFiles(kLynxNameFiles, nAthleteId);
+}
+
 void CServerApp::CreateScoreBoard() {
     CLock lock;
     delete m_pScoreBoard;

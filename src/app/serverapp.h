@@ -69,6 +69,7 @@ public:
     int OpenMeet(const char* szFolder, CLock* pLock) override;
     void CloseMeet(CLock* pLock) override;
     void UpdateLynxEvents(unsigned nFiles) override;
+    void UpdateLynxEventsForAthlete(int nAthleteId) override;
     void CreateScoreBoard() override;
     void RefreshScoreBoard(int nEventId, int nRound) override;
     CScoreBoard* GetScoreBoard() override { return m_pScoreBoard; }

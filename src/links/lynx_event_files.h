@@ -39,7 +39,12 @@ SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFi
 
 // Asks for the files in nFiles to be built again (under the hold of the
 // meet lock that made the change, or none); the request's number.
-uint64_t AskLynxEventFiles(unsigned nFiles);
+// nAthleteId, when above 0, says the change touched nothing but that
+// athlete's own record and entries: the build then makes again only the
+// lines that athlete's change can reach (and the rounds whose rows changed),
+// taking the rest over from the build before.  Without it the files are
+// built whole.
+uint64_t AskLynxEventFiles(unsigned nFiles, int nAthleteId = 0);
 // The number of the latest request.
 uint64_t LastLynxEventFilesAsked();
 // Returns once every request up to nAsked is on disk: builds the files
@@ -55,4 +60,4 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
 // Asks for the files in nFiles and builds them once this thread's hold of
 // the meet lock ends (CLock::RunAfterRelease), so no page waits for the
 // build or the disk, and the thread's answer goes out after its files.
-void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);
+void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles, int nAthleteId = 0);

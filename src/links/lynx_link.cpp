@@ -60,11 +60,13 @@ void CLynxInterface::Stop() {
     if (m_firstBuild.joinable()) m_firstBuild.join();
 }
 
-void CLynxInterface::WriteEventFiles(unsigned nFiles) {
+void CLynxInterface::WriteEventFiles(unsigned nFiles) { WriteEventFiles(nFiles, 0); }
+
+void CLynxInterface::WriteEventFiles(unsigned nFiles, int nAthleteId) {
     if (!m_pMeet) return;
     CLock lock;
     if (m_pMeet->m_szFolder[0] == '\0') return;
-    WriteLynxEventFiles(m_pMeet, &lock, nFiles);
+    WriteLynxEventFiles(m_pMeet, &lock, nFiles, nAthleteId);
 }
 
 void CLynxInterface::CreateFolders() {

@@ -43,6 +43,8 @@ public:
     // meet, once this thread's hold of the meet lock ends
     // (WriteLynxEventFiles).
     void WriteEventFiles(unsigned nFiles = kLynxAllFiles);
+    // The same after a change of one athlete only (see AskLynxEventFiles).
+    void WriteEventFiles(unsigned nFiles, int nAthleteId);
 
     // Makes "<meet folder>/Lynx" and its four folders; failures are ignored.
     void CreateFolders();

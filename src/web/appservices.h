@@ -61,6 +61,10 @@ public:
     // of the meet lock: the files are built and written after it ends,
     // before the request's answer.
     virtual void UpdateLynxEvents(unsigned nFiles = kLynxAllFiles) = 0;
+    // The same for a change that touched nothing but one athlete's own
+    // record and entries (a save of the athlete editor): the files that name
+    // athletes, where only that athlete's lines and rounds are made again.
+    virtual void UpdateLynxEventsForAthlete(int /*nAthleteId*/) { UpdateLynxEvents(kLynxNameFiles); }
     // Replaces the scoreboard sender after its settings changed.
     virtual void CreateScoreBoard() = 0;
     // Has the scoreboard send that event round again when it shows it now

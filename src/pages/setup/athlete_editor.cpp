@@ -611,8 +611,9 @@ bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark) {
 
 // The first seed mark of the form that cannot be read, as "The seed mark
 // "x" for Event could not be read."; empty when every one reads.
-std::string UnreadableSeed(CDatabase* pMeet, const CWebParams* pArgs, CLock* pLock) {
-    for (int nEventId : EventsToStore(pMeet, pArgs, pLock)) {
+std::string UnreadableSeed(CDatabase* pMeet, const std::vector<int>& aEvents, const CWebParams* pArgs,
+                           CLock* pLock) {
+    for (int nEventId : aEvents) {
         const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
         const char* szCheck = pArgs->Get(("check" + std::to_string(nEventId)).c_str());
         const char* szSeed = pArgs->Get(("seed" + std::to_string(nEventId)).c_str());
@@ -636,8 +637,9 @@ void WriteNotSaved(CWebBuffer* pPage, const std::string& sReason) {
                   "</body>\n</html>\n");
 }
 
-void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const CWebParams* pArgs, CLock* pLock) {
-    for (int nEventId : EventsToStore(pMeet, pArgs, pLock)) {
+void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const std::vector<int>& aEvents, const CWebParams* pArgs,
+                 CLock* pLock) {
+    for (int nEventId : aEvents) {
         const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
         const std::string sCheck = "check" + std::to_string(nEventId);
         const std::string sSeed = "seed" + std::to_string(nEventId);
@@ -668,7 +670,8 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         if (!pAthlete) return "/error.html?error=Athlete+ID+Not+Found.";
     }
     // Nothing is stored from a form whose seed marks cannot all be read.
-    if (const std::string sUnreadable = UnreadableSeed(pMeet, pArgs, &lock); !sUnreadable.empty()) {
+    const std::vector<int> aEvents = EventsToStore(pMeet, pArgs, &lock);
+    if (const std::string sUnreadable = UnreadableSeed(pMeet, aEvents, pArgs, &lock); !sUnreadable.empty()) {
         WriteNotSaved(pPage, sUnreadable);
         return nullptr;
     }
@@ -694,7 +697,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     if (const char* szBib = pArgs->Get("bib")) pBibSlot = TakeBib(pMeet, athlete, szBib, &slotBefore);
     TakeText(pArgs, "city", athlete.m_szCity);
     TakeText(pArgs, "state", athlete.m_szState);
-    TakeEntries(pMeet, athlete, pArgs, &lock);
+    TakeEntries(pMeet, athlete, aEvents, pArgs, &lock);
 
     if (pAthlete == &athleteNew) {
         CAthlete* pStored = pMeet->AddAthlete(athleteNew, &lock);
@@ -706,7 +709,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxNameFiles);
+    GetApp().UpdateLynxEventsForAthlete(pAthlete->m_nId);
 
     const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
     if (sQuery.empty()) return "/AthleteList.html";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +125,112 @@ std::string ReadFile(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// After a change of one athlete the build makes again only that athlete's
+// lines and the rounds whose rows changed, taking the rest over from the
+// build before: after every kind of change, announced as one athlete's or
+// whole, or not announced at all (rows added or moved by pages that do not
+// rebuild the files), the files on disk are exactly what a whole build gives.
+TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/", sField = tmp.Str() + "/Lynx/Field Events/";
+    std::filesystem::create_directories(sRunning);
+    std::filesystem::create_directories(sField);
+    m_db.m_nGenderWording = 1;
+    CTeam* pAlp = Team("Alpine, \"A&M\"", "ALP");
+    CTeam* pBay = Team("Bay", "BAY");
+    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
+    CEvent* pRelay = AddEvent("4x100", "4x1", 1, ET_RUNNING | ET_RELAY);
+    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    CEvent* pHj = AddEvent("High Jump", "HJ", 1, ET_VERTICAL);
+    CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
+    CAthlete* pLee = AddAthlete("Ann", "Lee", 1, pBay->m_nId, "12");
+    CAthlete* pKim = AddAthlete("Jo", "Kim", 2, pBay->m_nId, "5");
+    CAthlete* pObrien = AddAthlete("Pat", "O'Brien", 1, 0, "x7");
+    AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
+    AddRow(pRun, 0, pLee->m_nId, CMark(), 1, 2);
+    CResult* pKimRow = AddRow(pRun, 0, pKim->m_nId, CMark(), 0, 4);
+    AddRow(pRelay, 0, 0, CMark(), 0, 1, AddRelayTeam(pRelay, pAlp->m_nId, 'A')->m_nId);
+    AddRow(pRelay, 0, 0, CMark(), 0, 2, AddRelayTeam(pRelay, pAlp->m_nId, 'B')->m_nId);
+    AddRow(pLj, 0, pLee->m_nId, CMark(), 0, 0);
+    AddRow(pLj, 0, pKim->m_nId, CMark(), 1, 1);
+    AddRow(pHj, 0, pObrien->m_nId, CMark(), 0, 0);
+
+    auto build = [&](unsigned nFiles, int nAthleteId) {
+        ASSERT_TRUE(CompleteLynxEventFiles(&m_db, AskLynxEventFiles(nFiles, nAthleteId)));
+    };
+    auto rename = [&](CAthlete* p, const char* szLast) {
+        CopyFixedText(p->m_szLastName, szLast, sizeof(p->m_szLastName));
+        return p->m_nId;
+    };
+    struct SStep {
+        const char* szName;
+        std::function<int()> fnChange;  // the athlete it announces, or 0
+        unsigned nFiles;
+    };
+    const SStep aSteps[] = {
+        {"the first build", [] { return 0; }, kLynxAllFiles},
+        {"a runner renamed", [&] { return rename(pSmith, "Smyth \"Jr\", II"); }, kLynxNameFiles},
+        {"a bib taken away", [&] {
+             pLee->m_szBib[0] = '\0';
+             return pLee->m_nId;
+         }, kLynxNameFiles},
+        {"a team changed", [&] {
+             pKim->m_nTeamId = pAlp->m_nId;
+             return pKim->m_nId;
+         }, kLynxNameFiles},
+        {"a new athlete in a field round", [&] {
+             CAthlete* p = AddAthlete("Eve", "New", 1, pBay->m_nId, "77");
+             AddRow(pLj, 0, p->m_nId, CMark(), 1, 2);
+             return p->m_nId;
+         }, kLynxNameFiles},
+        {"a row added unannounced, another athlete renamed", [&] {
+             AddRow(pRun, 1, pObrien->m_nId, CMark(), 0, 1);
+             return rename(pLee, "Lee-Ray");
+         }, kLynxNameFiles},
+        {"a lane moved unannounced, another athlete renamed", [&] {
+             pKimRow->m_nLane = 6;
+             pKimRow->m_nHeat = 2;
+             return rename(pSmith, "Smith");
+         }, kLynxNameFiles},
+        {"an athlete in no round renamed", [&] { return rename(AddAthlete("No", "Rounds", 2, 0, "9"), "Row"); },
+         kLynxNameFiles},
+        {"a team abbreviation (whole)", [&] {
+             CopyFixedText(pAlp->m_szAbbrev, "ALQ", sizeof(pAlp->m_szAbbrev));
+             return 0;
+         }, kLynxNameFiles},
+        {"an event renamed (whole)", [&] {
+             CopyFixedText(pRun->m_szName, "110 Hurdles", sizeof(pRun->m_szName));
+             return 0;
+         }, kLynxEventFiles},
+        {"the same athlete twice before one build", [&] {
+             rename(pKim, "Kim-A");
+             AskLynxEventFiles(kLynxNameFiles, pKim->m_nId);
+             return rename(pKim, "Kim-B");
+         }, kLynxNameFiles},
+    };
+    for (const SStep& step : aSteps) {
+        SCOPED_TRACE(step.szName);
+        build(step.nFiles, step.fnChange());
+        // The files the change asked for (the schedule names no athlete).
+        const SLynxEventFiles want = BuildLynxEventFiles(&m_db, &m_lock, step.nFiles);
+        if (step.nFiles & kLynxRunningEvents) {
+            EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
+        }
+        if (step.nFiles & kLynxSchedule) {
+            EXPECT_EQ(ReadFile(sRunning + "lynx.sch"), want.sSchedule);
+        }
+        if (step.nFiles & kLynxFieldEvents) {
+            EXPECT_EQ(ReadFile(sField + "lynx.evt"), want.sFieldEvt);
+        }
+        if (step.nFiles & kLynxPeople) {
+            EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
+        }
+    }
+    EXPECT_NE(ReadFile(sRunning + "lynx.evt").find("\"Smith\",\"John\",\"ALQ\""), std::string::npos);
+    EXPECT_NE(ReadFile(sRunning + "lynx.ppl").find("\"Kim-B\""), std::string::npos);
 }
 
 // The files are written once the meet lock is released, so this test holds
