@@ -1,5 +1,6 @@
 // CDataArray<T>: the owning array of the meet data model.  Every element is
-// a separate heap object, so a pointer to an element stays valid while the
+// a separate object (on the heap, or in the record region of the meet file
+// load that made it), so a pointer to an element stays valid while the
 // array grows or is sorted; reading by index past the end creates default
 // elements; and a saved array writes itself as a record-size tag, a count
 // and its elements.
@@ -20,11 +21,39 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "core/lock.h"
 #include "platform/filestream.h"
+#include "platform/memory.h"
+
+// Deletes an element made by MakeRecord.
+template <class T>
+struct SRecordDelete {
+    void operator()(T* p) const noexcept {
+        p->~T();
+        FreeRecord(p, sizeof(T));
+    }
+};
+
+template <class T>
+using RecordPtr = std::unique_ptr<T, SRecordDelete<T>>;
+
+// Makes an element in memory from AllocateRecord: while a meet file loads,
+// from the load's record region (see platform/memory.h).
+template <class T, class... Args>
+RecordPtr<T> MakeRecord(Args&&... args) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    void* pMemory = AllocateRecord(sizeof(T));
+    try {
+        return RecordPtr<T>(new (pMemory) T(std::forward<Args>(args)...));
+    } catch (...) {
+        FreeRecord(pMemory, sizeof(T));
+        throw;
+    }
+}
 
 // The record-size tag of an element type in a file of the given version.
 template <class T>
@@ -84,7 +113,7 @@ public:
         // Room grows by doubling, so a list built one Add at a time is not
         // copied again on every element.
         if (nWant > m_aData.capacity()) m_aData.reserve(std::max(nWant, 2 * m_aData.capacity()));
-        while (m_aData.size() < nWant) m_aData.push_back(std::make_unique<T>());
+        while (m_aData.size() < nWant) m_aData.push_back(MakeRecord<T>());
     }
 
     // The element at nIndex, growing the array to it first; null for a
@@ -243,8 +272,8 @@ private:
 
     void CopyFrom(const CDataArray& other) {
         m_aData.reserve(other.m_aData.size());
-        for (const auto& p : other.m_aData) m_aData.push_back(std::make_unique<T>(*p));
+        for (const auto& p : other.m_aData) m_aData.push_back(MakeRecord<T>(*p));
     }
 
-    std::vector<std::unique_ptr<T>> m_aData;
+    std::vector<RecordPtr<T>> m_aData;
 };

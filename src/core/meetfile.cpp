@@ -2,6 +2,7 @@
 #include "core/meetfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/textutil.h"
 #include "platform/atomicfile.h"
 #include "platform/filestream.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -245,6 +247,11 @@ private:
 int ReadMeetFile(CDatabase* pDb, const std::string& sPath, CLock* pLock) {
     const CReadOnlyFile file(sPath);
     if (file.Get() < 0) return -1;
+    // The records read go to one mapping sized from the file (see
+    // platform/memory.h).
+    struct stat st;
+    const bool bSized = fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode);
+    const CRecordRegionScope region(bSized ? static_cast<size_t>(st.st_size) : 0);
     unsigned char abHeader[kMeetFileHeaderSize];
     size_t nHeader = 0;
     while (nHeader < sizeof(abHeader)) {

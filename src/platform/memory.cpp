@@ -3,8 +3,27 @@
 
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LORVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LORVANE_ASAN 1
+#endif
+#endif
+#if defined(LORVANE_ASAN)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 void BoundHeapRetention() {
 #if defined(__GLIBC__)
@@ -23,4 +42,198 @@ void ReturnFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// ---- Record regions.
+
+namespace {
+
+constexpr size_t kPage = 4096;
+constexpr int kPageShift = 12;
+// A region's range in one word, so a free reads it whole: the first page's
+// number above the count of pages.
+constexpr int kPagesBits = 29;
+constexpr uint64_t kPagesMask = (uint64_t{1} << kPagesBits) - 1;
+constexpr int kSlots = 16;
+// What the loading scope holds of a region's count while it hands out
+// records: far above any count of records, so frees during the load never
+// bring it to zero.
+constexpr int64_t kScopeHold = int64_t{1} << 40;
+// Records are handed out at this alignment (that of operator new).
+constexpr size_t kRecordAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// Files below this size are loaded without a helper thread.
+constexpr size_t kPrefaultLeast = 1 << 20;
+// The helper faults in this much at a time, so a stop waits for little.
+constexpr size_t kPrefaultPiece = 1 << 20;
+
+#if defined(LORVANE_ASAN)
+// Freed records and the gaps between records stay poisoned, so a stray
+// access into a region is caught as it would be on the heap.
+constexpr size_t kRedZone = kRecordAlign;
+void Poison(const void* p, size_t n) { __asan_poison_memory_region(p, n); }
+void Unpoison(const void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+// The leak checker looks for pointers to heap blocks in a region's records.
+void WatchForPointers(const void* p, size_t n) { __lsan_register_root_region(p, n); }
+void StopWatching(const void* p, size_t n) { __lsan_unregister_root_region(p, n); }
+#else
+constexpr size_t kRedZone = 0;
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+void WatchForPointers(const void*, size_t) {}
+void StopWatching(const void*, size_t) {}
+#endif
+
+struct SRegionSlot {
+    std::atomic<uint64_t> nRange{0};  // 0: free
+    std::atomic<int64_t> nLive{0};
+};
+
+SRegionSlot g_aSlots[kSlots];
+std::atomic<int> g_nRegions{0};
+// Taken to claim a slot and to release one (rare): frees only read.
+std::mutex g_regionsMutex;
+
+struct SActiveRegion {
+    char* pNext = nullptr;
+    char* pEnd = nullptr;
+    int nSlot = -1;
+    int64_t nMade = 0;
+};
+thread_local SActiveRegion t_region;
+
+uint64_t PackRange(const char* pBegin, size_t nBytes) {
+    return (reinterpret_cast<uintptr_t>(pBegin) >> kPageShift) << kPagesBits | (nBytes >> kPageShift);
+}
+char* RangeBegin(uint64_t nRange) { return reinterpret_cast<char*>((nRange >> kPagesBits) << kPageShift); }
+size_t RangeBytes(uint64_t nRange) { return static_cast<size_t>(nRange & kPagesMask) << kPageShift; }
+
+void ReleaseSlot(int nSlot) {
+    const std::lock_guard<std::mutex> guard(g_regionsMutex);
+    const uint64_t nRange = g_aSlots[nSlot].nRange.load();
+    g_aSlots[nSlot].nRange.store(0);
+    g_nRegions.fetch_sub(1);
+    StopWatching(RangeBegin(nRange), RangeBytes(nRange));
+    Unpoison(RangeBegin(nRange), RangeBytes(nRange));
+    munmap(RangeBegin(nRange), RangeBytes(nRange));
+}
+
+void DropRecords(int nSlot, int64_t nCount) {
+    if (g_aSlots[nSlot].nLive.fetch_sub(nCount, std::memory_order_acq_rel) == nCount) ReleaseSlot(nSlot);
+}
+
+size_t RoundUpToPage(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
+
+}  // namespace
+
+struct CRecordRegionScope::SPrefault {
+    std::atomic<bool> bStop{false};
+    std::thread thread;
+};
+
+void* AllocateRecord(size_t nBytes) {
+    SActiveRegion& region = t_region;
+    const size_t nTake = ((nBytes + kRecordAlign - 1) & ~(kRecordAlign - 1)) + kRedZone;
+    if (region.nSlot >= 0 && nTake <= static_cast<size_t>(region.pEnd - region.pNext)) {
+        char* p = region.pNext;
+        region.pNext += nTake;
+        ++region.nMade;
+        Unpoison(p, nBytes);
+        return p;
+    }
+    return ::operator new(nBytes);
+}
+
+void FreeRecord(void* p, size_t nBytes) noexcept {
+    if (p == nullptr) return;
+    if (g_nRegions.load(std::memory_order_acquire) > 0) {
+        const uintptr_t nAt = reinterpret_cast<uintptr_t>(p);
+        for (int i = 0; i < kSlots; ++i) {
+            const uint64_t nRange = g_aSlots[i].nRange.load(std::memory_order_acquire);
+            const uintptr_t nBegin = reinterpret_cast<uintptr_t>(RangeBegin(nRange));
+            if (nRange == 0 || nAt < nBegin || nAt - nBegin >= RangeBytes(nRange)) continue;
+            // A live record keeps its region mapped, so the range read is
+            // the one it was made in.
+            Poison(p, nBytes);
+            DropRecords(i, 1);
+            return;
+        }
+    }
+    ::operator delete(p, nBytes);
+}
+
+CRecordRegionScope::CRecordRegionScope(size_t nFileBytes) {
+    if (t_region.nSlot >= 0 || nFileBytes == 0) return;
+    const size_t nBytes = RoundUpToPage(nFileBytes + nFileBytes / 2 + (64 << 10));
+    if ((nBytes >> kPageShift) > kPagesMask) return;
+    void* pMap = mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pMap == MAP_FAILED) return;
+    char* pBase = static_cast<char*>(pMap);
+    if (RangeBegin(PackRange(pBase, nBytes)) != pBase) {
+        munmap(pMap, nBytes);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(g_regionsMutex);
+        for (int i = 0; i < kSlots && m_nSlot < 0; ++i) {
+            if (g_aSlots[i].nRange.load() != 0) continue;
+            g_aSlots[i].nLive.store(kScopeHold);
+            g_aSlots[i].nRange.store(PackRange(pBase, nBytes), std::memory_order_release);
+            g_nRegions.fetch_add(1);
+            m_nSlot = i;
+        }
+    }
+    if (m_nSlot < 0) {
+        munmap(pMap, nBytes);
+        return;
+    }
+    Poison(pBase, nBytes);
+    WatchForPointers(pBase, nBytes);
+    t_region = {pBase, pBase + nBytes, m_nSlot, 0};
+    if (nFileBytes < kPrefaultLeast) return;
+    // Faulting pages in does not write to them, so the helper and the
+    // loader never race on the records' bytes.
+    m_pPrefault = new SPrefault;
+    const size_t nPrefault = std::min(nBytes, RoundUpToPage(nFileBytes + nFileBytes / 8));
+    SPrefault* pPrefault = m_pPrefault;
+    try {
+        m_pPrefault->thread = std::thread([pPrefault, pBase, nPrefault] {
+            for (size_t nAt = 0; nAt < nPrefault && !pPrefault->bStop.load(std::memory_order_relaxed);
+                 nAt += kPrefaultPiece)
+                if (madvise(pBase + nAt, std::min(kPrefaultPiece, nPrefault - nAt), MADV_POPULATE_WRITE) != 0)
+                    break;
+        });
+    } catch (const std::system_error&) {
+        delete m_pPrefault;
+        m_pPrefault = nullptr;
+    }
+}
+
+CRecordRegionScope::~CRecordRegionScope() {
+    if (m_pPrefault) {
+        m_pPrefault->bStop.store(true);
+        m_pPrefault->thread.join();
+        delete m_pPrefault;
+    }
+    if (m_nSlot < 0) return;
+    SActiveRegion region = t_region;
+    t_region = {};
+    // The pages past the last record go back at once.
+    SRegionSlot& slot = g_aSlots[m_nSlot];
+    const uint64_t nRange = slot.nRange.load();
+    char* pBase = RangeBegin(nRange);
+    const size_t nUsed = RoundUpToPage(static_cast<size_t>(region.pNext - pBase));
+    if (nUsed > 0 && nUsed < RangeBytes(nRange)) {
+        slot.nRange.store(PackRange(pBase, nUsed), std::memory_order_release);
+        StopWatching(pBase, RangeBytes(nRange));
+        WatchForPointers(pBase, nUsed);
+        Unpoison(pBase + nUsed, RangeBytes(nRange) - nUsed);
+        munmap(pBase + nUsed, RangeBytes(nRange) - nUsed);
+    }
+    DropRecords(m_nSlot, kScopeHold - region.nMade);
+}
+
+size_t RecordRegionBytes() {
+    size_t nBytes = 0;
+    for (const SRegionSlot& slot : g_aSlots) nBytes += RangeBytes(slot.nRange.load());
+    return nBytes;
 }

@@ -1,6 +1,8 @@
-// Bounds on the heap memory the allocator keeps, and handing freed heap
-// memory back to the system.
+// Bounds on the heap memory the allocator keeps, handing freed heap memory
+// back to the system, and the memory of the records of a meet file loading.
 #pragma once
+
+#include <cstddef>
 
 // Sets the allocator up for a server whose many threads write pages of up to
 // a few megabytes side by side: a few arenas (one per CPU the process may
@@ -17,3 +19,49 @@ constexpr long kOwnMappingBytes = 256L << 10;
 // burst of large short-lived buffers does not stay in the resident size.
 // Takes a few milliseconds on a large heap: call it outside any lock.
 void ReturnFreeMemory();
+
+// ---- Memory for the records of a meet file being loaded.
+//
+// A loader that grows the heap one record at a time pays for it twice: the
+// allocator extends its arena a page at a time (one system call each), and
+// every new page faults in on first touch.  A record region is one mapping
+// sized from the file, handed out front to back to the records made on the
+// loading thread while its scope lives, whose pages a helper thread faults
+// in ahead of the loader.  A record made elsewhere, or once the region is
+// full, comes from the heap as usual.  A record freed from a region only
+// counts down: the mapping goes back to the system when its last record is
+// freed (a meet's records all go when it is closed), so it never holds more
+// than the load put in it.
+
+// Memory for one record: from the region of this thread's CRecordRegionScope
+// when there is one with room, else from operator new.  Aligned for any
+// type whose alignment is at most that of operator new.
+void* AllocateRecord(size_t nBytes);
+// Frees what AllocateRecord gave for nBytes, from whatever thread.
+void FreeRecord(void* p, size_t nBytes) noexcept;
+
+class CRecordRegionScope {
+public:
+    // A region for the records of a file of nFileBytes: room for
+    // nFileBytes * 3 / 2 plus a margin, the first nFileBytes * 9 / 8 faulted
+    // in by a helper thread when the file is large.  Without room for a
+    // region (too many live), or when the mapping fails, records come from
+    // the heap.
+    explicit CRecordRegionScope(size_t nFileBytes);
+    // Stops the helper, gives back the pages the load did not use and ends
+    // the thread's use of the region.
+    ~CRecordRegionScope();
+    CRecordRegionScope(const CRecordRegionScope&) = delete;
+    CRecordRegionScope& operator=(const CRecordRegionScope&) = delete;
+
+    // Whether records made on this thread now come from a region.
+    bool HasRegion() const { return m_nSlot >= 0; }
+
+private:
+    int m_nSlot = -1;
+    struct SPrefault;
+    SPrefault* m_pPrefault = nullptr;
+};
+
+// Bytes of live regions' mappings (for tests and figures).
+size_t RecordRegionBytes();
