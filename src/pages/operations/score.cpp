@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,42 @@ SSeriesCount CountSeries(CResult* pRow, int nColumns, CLock* pLock) {
     return count;
 }
 
+// The count-back order of two miss counts: negative when a goes first.
+int CompareSeriesCounts(const SSeriesCount& a, const SSeriesCount& b) {
+    if (a.m_nLastCleared != b.m_nLastCleared) return a.m_nLastCleared - b.m_nLastCleared;
+    if (a.m_nMissesAtLast != b.m_nMissesAtLast) return a.m_nMissesAtLast - b.m_nMissesAtLast;
+    return a.m_nTotalMisses - b.m_nTotalMisses;
+}
+
+// The number of attempt columns a horizontal event's tie-break reads: the
+// header list's, six when the round has none.
+int BestMarkColumns(const CRound* pRound) {
+    const int nColumns = HeaderCount(pRound);
+    return nColumns < 1 ? 6 : nColumns;
+}
+
+// A row's marks over the columns (missing slots filled in), worst first as
+// the array's sort with CompareAttemptMarks leaves them.
+std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock) {
+    CDataArray<CMark*> aSorted;
+    for (int i = 0; i < nColumns; ++i) aSorted.Add(pRow->m_aAttempts.ElementAt(i, pLock), pLock);
+    aSorted.Sort(CompareAttemptMarks, nullptr, pLock);
+    std::vector<CMark> aMarks;
+    aMarks.reserve(static_cast<size_t>(nColumns));
+    for (int i = 0; i < nColumns; ++i) aMarks.push_back(**aSorted.GetAt(i));
+    return aMarks;
+}
+
+// Two such series compared from their best marks down: negative when a is
+// better.  Series of different lengths compare over the shorter.
+int CompareSortedAttemptMarks(const std::vector<CMark>& aA, const std::vector<CMark>& aB) {
+    for (size_t i = std::min(aA.size(), aB.size()); i-- > 0;) {
+        if (aA[i] < aB[i]) return -1;
+        if (aA[i] > aB[i]) return 1;
+    }
+    return 0;
+}
+
 int ClampToInt(int64_t n) {
     return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -168,8 +205,10 @@ int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLo
     const CMark& markA = a->m_markResult;
     const CMark& markB = b->m_markResult;
     if (markA == markB) {
-        if (pCtx->m_pEvent->m_nType & ET_VERTICAL)
-            return CompareTieBreakSeries(*ppA, *ppB, pCtx->m_pRound, pLock);
+        const bool bVertical = (pCtx->m_pEvent->m_nType & ET_VERTICAL) != 0;
+        if (pCtx->m_pKeys && (bVertical || (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)))
+            return pCtx->m_pKeys->Compare(*ppA, *ppB, bVertical, pLock);
+        if (bVertical) return CompareTieBreakSeries(*ppA, *ppB, pCtx->m_pRound, pLock);
         if (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)
             return CompareTieBreakBest(*ppA, *ppB, pCtx->m_pRound, pLock);
         if (pCtx->m_bJudgePass) return 0;
@@ -200,9 +239,7 @@ int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock) 
     const int nColumns = HeaderCount(pRound);
     const SSeriesCount countA = CountSeries(a, nColumns, pLock);
     const SSeriesCount countB = CountSeries(b, nColumns, pLock);
-    if (countA.m_nLastCleared != countB.m_nLastCleared) return countA.m_nLastCleared - countB.m_nLastCleared;
-    if (countA.m_nMissesAtLast != countB.m_nMissesAtLast) return countA.m_nMissesAtLast - countB.m_nMissesAtLast;
-    return countA.m_nTotalMisses - countB.m_nTotalMisses;
+    return CompareSeriesCounts(countA, countB);
 }
 
 int CompareAttemptMarks(CMark* const* ppX, CMark* const* ppY, void* /*pContext*/, CLock* /*pLock*/) {
@@ -212,27 +249,95 @@ int CompareAttemptMarks(CMark* const* ppX, CMark* const* ppY, void* /*pContext*/
 }
 
 int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
-    int nColumns = HeaderCount(pRound);
-    if (nColumns < 1) nColumns = 6;
-    CDataArray<CMark*> aSortedA;
-    CDataArray<CMark*> aSortedB;
-    for (int i = 0; i < nColumns; ++i) {
-        aSortedA.Add(a->m_aAttempts.ElementAt(i, pLock), pLock);
-        aSortedB.Add(b->m_aAttempts.ElementAt(i, pLock), pLock);
-    }
+    const int nColumns = BestMarkColumns(pRound);
     // Worst first, so the best marks are compared first from the top.
-    aSortedA.Sort(CompareAttemptMarks, nullptr, pLock);
-    aSortedB.Sort(CompareAttemptMarks, nullptr, pLock);
-    for (int i = nColumns - 1; i >= 0; --i) {
-        const CMark& markA = **aSortedA.GetAt(i);
-        const CMark& markB = **aSortedB.GetAt(i);
-        if (markA < markB) return -1;
-        if (markA > markB) return 1;
-    }
-    return 0;
+    const std::vector<CMark> aSortedA = SortedAttemptMarks(a, nColumns, pLock);
+    const std::vector<CMark> aSortedB = SortedAttemptMarks(b, nColumns, pLock);
+    return CompareSortedAttemptMarks(aSortedA, aSortedB);
 }
 
-CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
+// One placing run's keys.  A vertical row's key is its miss counts; a
+// horizontal row's is the index of its sorted series among the distinct
+// series seen, and two series are compared once per ordered pair: rows
+// with the same series (every value and type the same) tie, as comparing
+// them mark by mark gives.
+struct CTieBreakKeys::SState {
+    struct SRowKey {
+        bool m_bCounted = false;
+        SSeriesCount m_count;
+        int m_nSeries = -1;
+    };
+
+    SRowKey& Key(CResult* pRow) { return m_mapRows[pRow]; }
+
+    const SSeriesCount& Count(CResult* pRow, CLock* pLock) {
+        SRowKey& key = Key(pRow);
+        if (!key.m_bCounted) {
+            key.m_count = CountSeries(pRow, m_nHeightColumns, pLock);
+            key.m_bCounted = true;
+        }
+        return key.m_count;
+    }
+
+    int Series(CResult* pRow, CLock* pLock) {
+        SRowKey& key = Key(pRow);
+        if (key.m_nSeries < 0) {
+            std::vector<CMark> aMarks = SortedAttemptMarks(pRow, m_nMarkColumns, pLock);
+            std::string sBytes;
+            sBytes.reserve(aMarks.size() * 2 * sizeof(int32_t));
+            for (const CMark& mark : aMarks) {
+                sBytes.append(reinterpret_cast<const char*>(&mark.m_nValue), sizeof mark.m_nValue);
+                sBytes.append(reinterpret_cast<const char*>(&mark.m_nType), sizeof mark.m_nType);
+            }
+            const auto [it, bNew] = m_mapSeriesIndex.try_emplace(std::move(sBytes), static_cast<int>(m_aSeries.size()));
+            if (bNew) m_aSeries.push_back(std::move(aMarks));
+            key.m_nSeries = it->second;
+        }
+        return key.m_nSeries;
+    }
+
+    int CompareSeries(int nA, int nB) {
+        if (nA == nB) return 0;
+        const uint64_t nPair = (static_cast<uint64_t>(static_cast<uint32_t>(nA)) << 32) | static_cast<uint32_t>(nB);
+        const auto [it, bNew] = m_mapCompared.try_emplace(nPair, 0);
+        if (bNew) {
+            it->second =
+                CompareSortedAttemptMarks(m_aSeries[static_cast<size_t>(nA)], m_aSeries[static_cast<size_t>(nB)]);
+        }
+        return it->second;
+    }
+
+    int m_nHeightColumns = 0;
+    int m_nMarkColumns = 0;
+    std::unordered_map<const CResult*, SRowKey> m_mapRows;
+    std::vector<std::vector<CMark>> m_aSeries;
+    std::unordered_map<std::string, int> m_mapSeriesIndex;
+    std::unordered_map<uint64_t, int> m_mapCompared;
+};
+
+CTieBreakKeys::CTieBreakKeys(CRound* pRound) : m_pState(std::make_unique<SState>()) {
+    m_pState->m_nHeightColumns = HeaderCount(pRound);
+    m_pState->m_nMarkColumns = BestMarkColumns(pRound);
+}
+
+CTieBreakKeys::~CTieBreakKeys() = default;
+
+int CTieBreakKeys::Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock) {
+    SState& state = *m_pState;
+    if (bVertical) {
+        const SSeriesCount& countA = state.Count(a, pLock);
+        return CompareSeriesCounts(countA, state.Count(b, pLock));
+    }
+    const int nA = state.Series(a, pLock);
+    return state.CompareSeries(nA, state.Series(b, pLock));
+}
+
+namespace {
+
+// ComputeHeatPlaces with the tie-break keys of the caller's placing run
+// (null: every tie-break reads the attempts).
+CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHeat, CTieBreakKeys* pKeys,
+                               CLock* pLock) {
     CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
@@ -248,7 +353,7 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     if (nRows == 0) return aList;
     CFreePlaces freePlaces(nRows);
 
-    SCompareResultsCtx ctx{pEvent, pRound, true, true};
+    SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
@@ -278,6 +383,14 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
     ctx.m_bByHeat = true;
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
     return aList;
+}
+
+}  // namespace
+
+CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CTieBreakKeys keys(pEvent ? pEvent->GetRound(nRound, pLock) : nullptr);
+    return PlaceHeat(pDb, nEventId, nRound, nHeat, &keys, pLock);
 }
 
 namespace {
@@ -328,17 +441,21 @@ void KeepOrder(CRound* pRound, const CDataArray<CResult*>& aList) {
 }
 
 // Places the round: what ComputePlaces does when nothing is kept.
-CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock) {
     CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound || pRound->m_aResults.GetSize() == 0) return aList;
     CLock::RequireExclusive();
+    // Every sort below reaches the same rows' tie-breaks: their keys are
+    // made once for all of them.
+    CTieBreakKeys keys(pRound);
+    CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
 
     // Heat places of every heat used over the event and its combined
     // children; rows without a heat keep theirs.
     const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
-    for (int nHeat = 0; nHeat <= nHighestHeat; ++nHeat) ComputeHeatPlaces(pDb, nEventId, nRound, nHeat, pLock);
+    for (int nHeat = 0; nHeat <= nHighestHeat; ++nHeat) PlaceHeat(pDb, nEventId, nRound, nHeat, pKeys, pLock);
 
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
@@ -349,7 +466,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     const int nRows = aList.GetSize();
     CFreePlaces freePlaces(nRows);
 
-    SCompareResultsCtx ctx{pEvent, pRound, true, false};
+    SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
@@ -392,12 +509,12 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, CLock*
 
 }  // namespace
 
-CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, ETieBreaks eTieBreaks) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (pRound && pRound->m_aResults.GetSize() > 0 && IsKept(pRound->m_placing.m_nPlacedStamp))
         return KeptOrder(*pRound, pLock);
-    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, pLock);
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, eTieBreaks, pLock);
     if (!pRound || aList.GetSize() == 0) return aList;
     // The advance codes were cleared: the round's scoring is no longer kept.
     KeepOrder(pRound, aList);
@@ -591,7 +708,7 @@ namespace {
 
 // Scores the round: what ScoreRound does when nothing is kept.
 CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
-    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, pLock);
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;

@@ -13,6 +13,7 @@
 // made again, which needs an exclusive hold (CLock::RequireExclusive).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -26,12 +27,41 @@ class CResult;
 class CRound;
 class CTeam;
 
+// The tie-break keys of one placing run of a field event's round.  A row's
+// key is made the first time a comparison reaches its tie-break: its
+// attempts are read exactly as CompareTieBreakSeries or CompareTieBreakBest
+// reads them (filling in that row's missing attempt slots as they do), and
+// from then on the tie-break compares keys, with the same answer for every
+// pair of rows.  So a sort makes the same comparisons with the same results
+// and the same rows get their slots, without reading a long series again on
+// every comparison.  The keys hold while the rows' attempts and the round's
+// header list stay as they are: for one placing run under its exclusive
+// hold.
+class CTieBreakKeys {
+public:
+    explicit CTieBreakKeys(CRound* pRound);
+    ~CTieBreakKeys();
+    CTieBreakKeys(const CTieBreakKeys&) = delete;
+    CTieBreakKeys& operator=(const CTieBreakKeys&) = delete;
+
+    // What CompareTieBreakSeries (bVertical) or CompareTieBreakBest gives
+    // for the two rows of the round.
+    int Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_pState;
+};
+
 // The context of CompareResults, held on the caller's stack.
 struct SCompareResultsCtx {
     CEvent* m_pEvent;    // its type bits choose the tie-break
     CRound* m_pRound;    // its header list gives the number of attempt columns
     bool m_bJudgePass;   // while places are given: judge's places first, equal rows tie
     bool m_bByHeat;      // order by heat, then heat place, before everything else
+    // The keys of m_pRound's rows the tie-breaks use; null: every tie-break
+    // reads both rows' attempts afresh.
+    CTieBreakKeys* m_pKeys = nullptr;
 };
 
 // Whether the round's scoring found a tie at its last qualifying place that
@@ -58,10 +88,17 @@ int CompareAttemptMarks(CMark* const* x, CMark* const* y, void* pContext, CLock*
 
 // Writes the heat places of one heat's rows and returns them in heat order.
 CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock);
+// How a placing run breaks the ties of field events: with each row's key
+// made once (CTieBreakKeys), or reading both rows' attempts on every
+// comparison.  Both give the same places, order and attempt slots; the
+// second is slow on long series and kept as the plain form the keys are
+// checked against.
+enum class ETieBreaks { kKeyed, kReadEveryTime };
 // Writes heat places and places, clears advance codes and returns every row
 // of the round in final order: placed rows by place, then rows without a
 // place, disqualified rows last.  Empty for a missing event or round.
-CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
+CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock,
+                                   ETieBreaks eTieBreaks = ETieBreaks::kKeyed);
 // The same into the caller's list (emptied first).
 inline void ComputePlaces(CDataArray<CResult*>& aOut, CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CDataArray<CResult*> aRows = ComputePlaces(pDb, nEventId, nRound, pLock);

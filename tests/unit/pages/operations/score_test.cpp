@@ -1,16 +1,22 @@
 // Placing, tie-breaks, qualifiers, team points, combined-event points and
-// standings, each on a small meet built in memory.
+// standings, each on a small meet built in memory; the field events'
+// tie-break keys against the plain tie-breaks.
 #include "pages/operations/score.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "core/athlete.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/event.h"
 #include "core/mark.h"
@@ -1055,6 +1061,321 @@ TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
     EXPECT_EQ(runs({{aRounds[0].first, 99}, {9999, 0}}), 1);
     CLock::NoteContentChange();
     EXPECT_EQ(runs({aRounds[0]}), 2);
+}
+
+// --- Tie-break keys ------------------------------------------------------------
+
+// Timing bounds scale with LORVANE_TIME_FACTOR (slow builds set it), and
+// by ten in an unoptimised or sanitizer build.
+double TimeFactor() {
+    const char* sz = std::getenv("LORVANE_TIME_FACTOR");
+    const double d = sz && std::atof(sz) > 0 ? std::atof(sz) : 1.0;
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return d * 10;
+#else
+    return d;
+#endif
+}
+
+CEvent* AddFieldEvent(CDatabase* pDb, int nType, int nColumns, CLock* pLock) {
+    CEvent event;
+    event.m_nType = nType;
+    event.m_nRounds = 1;
+    event.m_nGender = 2;
+    std::snprintf(event.m_szCode, sizeof event.m_szCode, "%s", nType == ET_VERTICAL ? "HJ" : "LJ");
+    CEvent* pEvent = pDb->AddEvent(event, pLock);
+    CDataArray<CMark>* pHeaders = pEvent->GetRound(0, pLock)->m_aMarkLists.ElementAt(0, pLock);
+    for (int i = 0; i < nColumns; ++i) pHeaders->Add(Mark(150 + i, 2), pLock);
+    return pEvent;
+}
+
+// One row of a round in a case.
+struct SRowSpec {
+    int m_nHeat;
+    CMark m_mark;
+    std::vector<CMark> m_aAttempts;
+    int m_nJudgePlace = 0;
+    bool m_bDisqualified = false;
+};
+
+// A round: the event type, its header count (0: no header list) and rows.
+struct SRoundSpec {
+    std::string m_sName;
+    int m_nType;
+    int m_nColumns;
+    std::vector<SRowSpec> m_aRows;
+    std::optional<std::vector<int>> m_oPlaces;  // expected, in row order
+};
+
+CEvent* BuildRound(CDatabase* pDb, const SRoundSpec& spec, CLock* pLock) {
+    CEvent* pEvent = AddFieldEvent(pDb, spec.m_nType, spec.m_nColumns, pLock);
+    if (spec.m_nColumns == 0) pEvent->GetRound(0, pLock)->m_aMarkLists.RemoveAll(pLock);
+    CRound* pRound = pEvent->GetRound(0, pLock);
+    int nAthlete = 10;
+    for (const SRowSpec& rowSpec : spec.m_aRows) {
+        CResult row;
+        row.m_nAthleteId = nAthlete++;
+        row.m_nHeat = rowSpec.m_nHeat;
+        row.m_markResult = rowSpec.m_mark;
+        row.m_nJudgePlace = rowSpec.m_nJudgePlace;
+        row.m_nDisqualified = rowSpec.m_bDisqualified ? 1 : 0;
+        CResult* pRow = pRound->m_aResults.Add(row, pLock);
+        for (const CMark& mark : rowSpec.m_aAttempts) pRow->m_aAttempts.Add(mark, pLock);
+    }
+    return pEvent;
+}
+
+// Everything placing leaves: the order (as row indexes), each row's place,
+// heat place, advance code and number of attempt slots.
+std::string PlacingImage(CRound* pRound, const CDataArray<CResult*>& aOrder) {
+    std::string s;
+    for (int i = 0; i < aOrder.GetSize(); ++i) {
+        int nIndex = -1;
+        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k)
+            if (pRound->m_aResults.GetAt(k) == *aOrder.GetAt(i)) nIndex = k;
+        const CResult* pRow = *aOrder.GetAt(i);
+        s += "row " + std::to_string(nIndex) + " place " + std::to_string(pRow->m_nPlace) + " heat place " +
+             std::to_string(pRow->m_nHeatPlace) + " advance " + std::to_string(pRow->m_nAdvance) + " slots " +
+             std::to_string(pRow->m_aAttempts.GetSize()) + "\n";
+    }
+    return s;
+}
+
+// Every answer of the comparator for every pair of rows and every stage of
+// placing, with and without the keys.
+void ExpectSameAnswersForEveryPair(CEvent* pEvent, CLock* pLock) {
+    CRound* pRound = pEvent->GetRound(0, pLock);
+    const int nRows = pRound->m_aResults.GetSize();
+    for (bool bJudgePass : {false, true})
+        for (bool bByHeat : {false, true}) {
+            CTieBreakKeys keys(pRound);
+            SCompareResultsCtx plain{pEvent, pRound, bJudgePass, bByHeat};
+            SCompareResultsCtx keyed{pEvent, pRound, bJudgePass, bByHeat, &keys};
+            for (int i = 0; i < nRows; ++i)
+                for (int k = 0; k < nRows; ++k) {
+                    CResult* pA = pRound->m_aResults.GetAt(i);
+                    CResult* pB = pRound->m_aResults.GetAt(k);
+                    ASSERT_EQ(CompareResults(&pA, &pB, &keyed, pLock), CompareResults(&pA, &pB, &plain, pLock))
+                        << "rows " << i << " and " << k << (bJudgePass ? ", judge pass" : "")
+                        << (bByHeat ? ", by heat" : "");
+                }
+        }
+}
+
+// Places the round twice, once with the keys and once reading every
+// tie-break afresh, each on its own copy: the two leave the same, and the
+// comparator answers the same for every pair before and after placing.
+void ExpectKeyedPlacingAsPlain(const SRoundSpec& spec) {
+    SCOPED_TRACE(spec.m_sName);
+    CLock lock(nullptr, -1);
+    CDatabase keyedDb;
+    CDatabase plainDb;
+    CEvent* pKeyed = BuildRound(&keyedDb, spec, &lock);
+    CEvent* pPlain = BuildRound(&plainDb, spec, &lock);
+    {
+        CDatabase freshDb;
+        ExpectSameAnswersForEveryPair(BuildRound(&freshDb, spec, &lock), &lock);
+    }
+    const std::string sKeyed =
+        PlacingImage(pKeyed->GetRound(0, &lock), ComputePlaces(&keyedDb, pKeyed->m_nId, 0, &lock, ETieBreaks::kKeyed));
+    const std::string sPlain = PlacingImage(
+        pPlain->GetRound(0, &lock), ComputePlaces(&plainDb, pPlain->m_nId, 0, &lock, ETieBreaks::kReadEveryTime));
+    EXPECT_EQ(sKeyed, sPlain);
+    if (spec.m_oPlaces) {
+        std::vector<int> aPlaces;
+        CRound* pRound = pKeyed->GetRound(0, &lock);
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) aPlaces.push_back(pRound->m_aResults.GetAt(i)->m_nPlace);
+        EXPECT_EQ(aPlaces, *spec.m_oPlaces);
+    }
+    ExpectSameAnswersForEveryPair(pKeyed, &lock);
+}
+
+std::vector<CMark> Series(std::initializer_list<const char*> aLetters) {
+    std::vector<CMark> a;
+    for (const char* sz : aLetters) a.push_back(Heights(sz));
+    return a;
+}
+
+// Hand-made rounds of the cases the tie-breaks know, with their places.
+TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnEveryCase) {
+    const CMark nh = Mark(kMarkNoHeight, kMarkMetric);
+    const CMark dns = Mark(kMarkDidNotStart, kMarkMetric);
+    const CMark dq = Mark(kMarkDisqualified, kMarkMetric);
+    const CMark foul = Mark(kMarkFoul, kMarkMetric);
+    const CMark pass = Mark(kMarkPass, kMarkMetric);
+    const std::vector<SRoundSpec> aCases = {
+        {"ties at the clearing height",
+         ET_VERTICAL,
+         4,
+         {{0, Cm(180), Series({"o", "o", "xo", "xxx"})},
+          {0, Cm(180), Series({"o", "o", "xxo", "xxx"})},
+          {0, Cm(180), Series({"o", "o", "xo", "xxx"})},
+          {0, Cm(180), Series({"xo", "o", "xo", "xxx"})}},
+         std::vector<int>{1, 4, 1, 3}},
+        {"passes and retirements",
+         ET_VERTICAL,
+         4,
+         {{0, Cm(180), Series({"p", "o", "xo"})},
+          {0, Cm(180), Series({"o", "p", "xo", "xxx"})},
+          {0, Cm(180), Series({"o", "xo", "o"})},
+          {0, Cm(180), Series({"o", "o", "xxo", "x"})}},
+         std::vector<int>{2, 2, 1, 4}},
+        {"no height, did not start, disqualified and empty rows",
+         ET_VERTICAL,
+         4,
+         {{0, Cm(175), Series({"o", "o", "xxx"})},
+          {0, nh, Series({"xxx"})},
+          {0, dns, {}},
+          {0, Cm(180), Series({"o", "o", "o"}), 0, true},
+          {0, dq, Series({"o"})},
+          {0, CMark(), {}},
+          {0, nh, Series({"xxx"})}},
+         std::vector<int>{1, 0, 0, 0, 0, 0, 0}},
+        {"judge's places over an exact tie",
+         ET_VERTICAL,
+         4,
+         {{0, Cm(180), Series({"o", "o", "o", "xxx"}), 2},
+          {0, Cm(180), Series({"o", "o", "o", "xxx"}), 1},
+          {0, Cm(175), Series({"o", "o", "xxx"})}},
+         std::vector<int>{2, 1, 3}},
+        {"flights with ties in each",
+         ET_VERTICAL,
+         4,
+         {{1, Cm(180), Series({"o", "o", "xo"})},
+          {2, Cm(180), Series({"o", "o", "xo"})},
+          {1, Cm(180), Series({"o", "xo", "xo"})},
+          {2, Cm(180), Series({"o", "o", "xo", "xxx"})},
+          {1, Cm(175), Series({"o", "o", "xxx"})},
+          {2, Cm(180), Series({"xxo", "o", "o"})}},
+         std::vector<int>{2, 2, 5, 2, 6, 1}},
+        {"rows with fewer slots than heights and slots beyond them",
+         ET_VERTICAL,
+         6,
+         {{0, Cm(180), Series({"o"})},
+          {0, Cm(180), Series({"o", "", "", "", "", "", "xo", "xo"})},
+          {0, Cm(180), {}},
+          {0, Cm(180), Series({"", "o", "", "", "", ""})}},
+         std::nullopt},
+        {"attempts that are not height attempts",
+         ET_VERTICAL,
+         3,
+         {{0, Cm(180), {Mark(444, kMarkHeight), Heights("xo"), Cm(180)}},
+          {0, Cm(180), {Mark(1212, kMarkHeight), Heights("xo"), Mark(-3, kMarkHeight)}},
+          {0, Cm(180), {CMark(), Heights("xo"), Mark(21, kMarkHeight)}}},
+         std::nullopt},
+        {"no header list: no count-back",
+         ET_VERTICAL,
+         0,
+         {{0, Cm(180), Series({"o", "xxo"})}, {0, Cm(180), Series({"o", "o"})}},
+         std::vector<int>{1, 1}},
+        {"metric and imperial marks that are equal",
+         ET_VERTICAL,
+         3,
+         {{0, Cm(180), Series({"o", "xo", "xxx"})},
+          {0, Mark(283, kMarkEnglish), Series({"o", "o", "xxx"})},
+          {0, Mark(284, kMarkEnglish), Series({"o", "xo", "xxx"})}},
+         std::nullopt},
+        {"best mark then the next best",
+         ET_HORIZONTAL,
+         0,
+         {{0, Cm(700), {Cm(700), Cm(650)}},
+          {0, Cm(700), {Cm(600), Cm(700), foul, CMark(), CMark(), Cm(680)}},
+          {0, Cm(700), {Cm(650), Cm(700)}}},
+         std::vector<int>{2, 1, 2}},
+        {"fouls, passes and no mark",
+         ET_HORIZONTAL,
+         6,
+         {{0, Cm(650), {foul, Cm(650), pass, foul}},
+          {0, Cm(650), {Cm(650), foul, foul}},
+          {0, Cm(650), {pass, Cm(650), CMark(), foul, CMark(), foul}},
+          {0, Mark(kMarkNoMark, kMarkMetric), {foul, foul, foul}},
+          {0, Cm(650), {Cm(650), Cm(640)}, 0, true}},
+         std::nullopt},
+        {"the header count limits the columns",
+         ET_HORIZONTAL,
+         3,
+         {{0, Cm(700), {Cm(700), Cm(650), CMark()}},
+          {0, Cm(700), {Cm(600), Cm(700), CMark(), CMark(), CMark(), Cm(680)}}},
+         std::vector<int>{1, 2}},
+        {"metric and imperial attempts",
+         ET_HORIZONTAL,
+         4,
+         {{0, Cm(700), {Cm(700), Mark(2480, kMarkEnglish)}},
+          {0, Cm(700), {Mark(2756, kMarkEnglish), Cm(630)}},
+          {0, Cm(700), {Cm(700), Cm(630), Mark(2480, kMarkEnglish)}}},
+         std::nullopt},
+    };
+    for (const SRoundSpec& spec : aCases) ExpectKeyedPlacingAsPlain(spec);
+}
+
+// Many rounds drawn from small pools of marks and series, so that most rows
+// tie on the mark and many on the whole series; the draw is fixed.
+TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnDrawnRounds) {
+    std::mt19937 random(43);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const aszLetters[] = {"", "o", "xo", "xxo", "xxx", "x", "xx", "p", "xp", "xxp", "o", "o"};
+    const std::vector<CMark> aHeightResults = {Cm(175), Cm(180), Cm(180), Cm(180), Mark(283, kMarkEnglish),
+                                              Mark(kMarkNoHeight, kMarkMetric), Mark(kMarkDidNotStart, kMarkMetric),
+                                              CMark()};
+    const std::vector<CMark> aDistances = {Cm(600), Cm(601), Cm(601), Cm(602), Mark(2367, kMarkEnglish),
+                                           Mark(kMarkFoul, kMarkMetric), Mark(kMarkPass, kMarkMetric), CMark()};
+    const int anColumns[] = {0, 1, 3, 4, 8, 12};
+    for (int nCase = 0; nCase < 300; ++nCase) {
+        SRoundSpec spec{"drawn round " + std::to_string(nCase), pick(2) ? ET_VERTICAL : ET_HORIZONTAL,
+                        anColumns[pick(6)], {}, std::nullopt};
+        const bool bVertical = spec.m_nType == ET_VERTICAL;
+        const int nRows = 1 + pick(30);
+        for (int i = 0; i < nRows; ++i) {
+            SRowSpec row{pick(3), bVertical ? aHeightResults[static_cast<size_t>(pick(8))] : Cm(602), {}};
+            if (!bVertical && pick(4) == 0) row.m_mark = aDistances[static_cast<size_t>(pick(8))];
+            const int nSlots = pick(spec.m_nColumns + 3);
+            for (int c = 0; c < nSlots; ++c)
+                row.m_aAttempts.push_back(bVertical ? Heights(aszLetters[pick(12)])
+                                                    : aDistances[static_cast<size_t>(pick(8))]);
+            if (pick(10) == 0) row.m_bDisqualified = true;
+            if (pick(20) == 0) row.m_nJudgePlace = 1 + pick(nRows + 2);
+            spec.m_aRows.push_back(row);
+        }
+        ExpectKeyedPlacingAsPlain(spec);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A flight of 999 rows tied on every count over 256 heights (some rows
+// stop early, their later slots missing) is placed well within a page's
+// time; it once took seconds, each comparison re-reading both series.
+TEST(TieBreakKeys, AFlightOfManyTiedRowsOverManyHeightsIsPlacedAtOnce) {
+    for (int nType : {ET_VERTICAL, ET_HORIZONTAL}) {
+        SCOPED_TRACE(nType == ET_VERTICAL ? "high jump" : "long jump");
+        CDatabase db;
+        CLock lock(nullptr, -1);
+        const int nColumns = counts::kMaxColumns;
+        CEvent* pEvent = AddFieldEvent(&db, nType, nColumns, &lock);
+        CRound* pRound = pEvent->GetRound(0, &lock);
+        // Every row clears the last height but one after a miss at each;
+        // or jumps 7.00 m once and 6.00 m in every later round.  The last
+        // slot stays empty, and a third of the rows have none there.
+        auto attempt = [&](int c) {
+            if (nType == ET_VERTICAL) return Heights(c < nColumns - 2 ? "xo" : c == nColumns - 2 ? "o" : "");
+            return c == 0 ? Mark(700, 2) : c < nColumns - 1 ? Mark(600, 2) : CMark();
+        };
+        for (int i = 0; i < 999; ++i) {
+            CResult row;
+            row.m_nAthleteId = 10 + i;
+            row.m_nHeat = 1;
+            row.m_markResult = Mark(nType == ET_VERTICAL ? 150 + nColumns - 2 : 700, 2);
+            CResult* pRow = pRound->m_aResults.Add(row, &lock);
+            const int nSlots = i % 3 == 0 ? nColumns - 1 : nColumns;
+            for (int c = 0; c < nSlots; ++c) pRow->m_aAttempts.Add(attempt(c), &lock);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        CDataArray<CResult*> aOrder = ComputePlaces(&db, pEvent->m_nId, 0, &lock);
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("placing 999 tied rows x %d columns: %.3f s\n", nColumns, dSeconds);
+        ASSERT_EQ(aOrder.GetSize(), 999);
+        for (int i = 0; i < aOrder.GetSize(); ++i) EXPECT_EQ((*aOrder.GetAt(i))->m_nPlace, 1);
+        EXPECT_LT(dSeconds, 0.3 * TimeFactor());
+    }
 }
 
 }  // namespace
