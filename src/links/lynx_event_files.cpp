@@ -183,7 +183,8 @@ public:
     std::string* Find(int nEventId, int nRound, std::string sHead, std::vector<SRowKey> aRows) {
         m_current = SRoundLines{std::move(sHead), std::move(aRows), std::string()};
         m_nKey = RoundKey(nEventId, nRound);
-        if (!m_bTakeOver) return nullptr;
+        // (A round listed twice is made again: its kept lines were taken.)
+        if (!m_bTakeOver || m_mapNew.count(m_nKey)) return nullptr;
         auto it = m_pKept->find(m_nKey);
         if (it == m_pKept->end() || it->second.sHead != m_current.sHead || it->second.aRows != m_current.aRows)
             return nullptr;
