@@ -281,6 +281,24 @@ public:
     // with nHeat >= 0 only the rows of that heat.
     void GetRoundResults(CDataArray<CResult*>& aOut, int nEventId, int nRound, int nHeat, CLock* pLock);
     CDataArray<CResult*> GetRoundResults(int nEventId, int nRound, int nHeat, CLock* pLock);
+    // The first row of that round, in GetRoundResults' order, that test
+    // (bool(const CResult&)) accepts, without making the list; null when
+    // none does.  A test that never accepts visits every row.
+    template <class Test>
+    CResult* FindRoundRow(int nEventId, int nRound, CLock* pLock, Test test) {
+        CLock lock(pLock, -1);
+        CDataArray<CEvent*> aEvents;
+        GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+        for (int e = 0; e < aEvents.GetSize(); ++e) {
+            CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
+            if (!pRound) continue;
+            for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+                CResult* pRow = pRound->m_aResults.GetAt(i);
+                if (test(*pRow)) return pRow;
+            }
+        }
+        return nullptr;
+    }
     // The stored entries to seed into that round, in seeding order.  A first
     // round (or any round of a combined event) gets new random keys; a
     // later round takes the rows that advance out of the scored round

@@ -399,31 +399,10 @@ void CDatabase::CountEntries(CLock* pLock) {
     }
 }
 
-namespace {
-
-// The first row of that round, over the combined list in GetRoundResults'
-// order (event, then row), that the test accepts; null when none does.
-template <class Test>
-CResult* FindRoundRow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, Test test) {
-    CDataArray<CEvent*> aEvents;
-    pDb->GetCombinedEvents(aEvents, nEventId, nRound, pLock);
-    for (int e = 0; e < aEvents.GetSize(); ++e) {
-        CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, pLock);
-        if (!pRound) continue;
-        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            CResult* pRow = pRound->m_aResults.GetAt(i);
-            if (test(*pRow)) return pRow;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 CResult* CDatabase::FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
     CLock lock(pLock, -1);
     if (nCompetitorId <= 0) return nullptr;  // 0 is the athlete id of every relay row
-    return FindRoundRow(this, nEventId, nRound, &lock, [&](const CResult& row) {
+    return FindRoundRow(nEventId, nRound, &lock, [&](const CResult& row) {
         return row.m_nAthleteId == nCompetitorId || row.m_nRelayTeamId == nCompetitorId;
     });
 }
@@ -440,19 +419,15 @@ CResult* CDatabase::FindRoundEntryInPreviousRound(int nEventId, int nRound, int 
 
 CResult* CDatabase::FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock) {
     CLock lock(pLock, -1);
-    return FindRoundRow(this, nEventId, nRound, &lock,
+    return FindRoundRow(nEventId, nRound, &lock,
                         [&](const CResult& row) { return row.m_nHeat == nHeat && row.m_nLane == nLane; });
 }
 
 int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {
-    CLock lock(pLock, -1);
-    CDataArray<CResult*> aRows;
-    GetRoundResults(aRows, nEventId, nRound, -1, &lock);
-    for (int i = 0; i < aRows.GetSize(); ++i) {
-        const CResult* pRow = *aRows.GetAt(i);
-        if (pRow->m_markResult.IsValid() || pRow->m_nDisqualified) return 1;
-    }
-    return 0;
+    return FindRoundRow(nEventId, nRound, pLock,
+                        [](const CResult& row) { return row.m_markResult.IsValid() || row.m_nDisqualified; })
+               ? 1
+               : 0;
 }
 
 // ---- Round status ----------------------------------------------------------

@@ -142,17 +142,10 @@ struct SRowKey {
 
 std::vector<SRowKey> RowKeys(CDatabase* pMeet, const SRoundRows& rr, CLock* pLock) {
     std::vector<SRowKey> aKeys;
-    CDataArray<CEvent*> aEvents;
-    pMeet->GetCombinedEvents(aEvents, rr.pEvent->m_nId, rr.nRound, pLock);
-    for (int e = 0; e < aEvents.GetSize(); ++e) {
-        const CRound* pRound = (*aEvents.GetAt(e))->GetRound(rr.nRound, pLock);
-        if (!pRound) continue;
-        aKeys.reserve(aKeys.size() + static_cast<size_t>(pRound->m_aResults.GetSize()));
-        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            const CResult* pRow = pRound->m_aResults.GetAt(i);
-            aKeys.push_back(SRowKey{pRow->m_nAthleteId, pRow->m_nRelayTeamId, pRow->m_nHeat, pRow->m_nLane});
-        }
-    }
+    pMeet->FindRoundRow(rr.pEvent->m_nId, rr.nRound, pLock, [&](const CResult& row) {
+        aKeys.push_back(SRowKey{row.m_nAthleteId, row.m_nRelayTeamId, row.m_nHeat, row.m_nLane});
+        return false;
+    });
     return aKeys;
 }
 

@@ -17,6 +17,7 @@
 #include "reports/team_scores.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/kepttexts.h"
 #include "web/makerhost.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
@@ -346,59 +347,21 @@ const char* OnGetViewResultsold(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 
 namespace {
 
-// The results tables of the rounds, kept with the meet's content count (see
-// CLock): a table follows from the meet alone, so the page of all results
-// copies each round's kept table instead of writing it again.  Its own
-// mutex guards it: pages in a shared hold of the meet lock fill it side by
-// side.  Only a read-only hold uses it, where the meet is as the count says.
-class CResultsTables {
-public:
-    // Appends the round's kept table to the page; false when none is kept.
-    bool Append(const CDatabase* pDb, int nEventId, int nRound, CWebBuffer* pPage) {
-        if (!CLock::InReadOnlyHold()) return false;
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!IsCurrent(pDb)) return false;
-        const auto it = m_mapTables.find({nEventId, nRound});
-        if (it == m_mapTables.end()) return false;
-        pPage->Append(it->second.data(), static_cast<int>(it->second.size()));
-        return true;
-    }
-    void Keep(const CDatabase* pDb, int nEventId, int nRound, const char* pText, int nLength) {
-        if (!CLock::InReadOnlyHold()) return;
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (!IsCurrent(pDb)) {
-            m_mapTables.clear();
-            m_pMeet = pDb;
-            m_nStamp = CLock::MeetContentCount();
-        }
-        m_mapTables[{nEventId, nRound}].assign(pText, static_cast<size_t>(nLength));
-    }
-
-private:
-    bool IsCurrent(const CDatabase* pDb) const { return m_pMeet == pDb && m_nStamp == CLock::MeetContentCount(); }
-
-    std::mutex m_mutex;
-    const CDatabase* m_pMeet = nullptr;
-    uint64_t m_nStamp = 0;
-    std::map<std::pair<int, int>, std::string> m_mapTables;
-};
-
-CResultsTables& GetResultsTables() {
-    static CResultsTables tables;
+// Each round's results table, kept once per change: the page of all
+// results copies the kept tables instead of writing them again.
+CKeptTexts<std::pair<int, int>>& GetResultsTables() {
+    static CKeptTexts<std::pair<int, int>> tables;
     return tables;
 }
 
 // WriteEventResultsHtml of the round, from the kept table when there is one.
 void WriteKeptEventResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, int nEventId, int nRound) {
-    CResultsTables& tables = GetResultsTables();
-    if (tables.Append(pDb, nEventId, nRound, pPage)) return;
-    if (pPage->GetLength() == 0) pPage->Printf("%s", "");
-    const int nStart = pPage->GetLength() - 1;  // at the terminator
-    pArgs->RemoveAll();
-    pArgs->Set("eventid", std::to_string(nEventId).c_str());
-    pArgs->Set("roundid", std::to_string(nRound).c_str());
-    WriteEventResultsHtml(pPage, pArgs, pDb);
-    tables.Keep(pDb, nEventId, nRound, pPage->GetData() + nStart, pPage->GetLength() - 1 - nStart);
+    GetResultsTables().Append(pDb, {nEventId, nRound}, pPage, [&] {
+        pArgs->RemoveAll();
+        pArgs->Set("eventid", std::to_string(nEventId).c_str());
+        pArgs->Set("roundid", std::to_string(nRound).c_str());
+        WriteEventResultsHtml(pPage, pArgs, pDb);
+    });
 }
 
 void WriteAllResults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, CLock* pLock) {

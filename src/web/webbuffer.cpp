@@ -57,11 +57,11 @@ void CWebBuffer::Reserve(int n) {
     int nCapacity = m_nCapacity > 0 ? m_nCapacity : 2;
     while (n >= nCapacity) nCapacity *= 2;
     if (nCapacity == m_nCapacity) return;
-    char* pData = static_cast<char*>(malloc(nCapacity));
-    if (pData == nullptr) throw std::bad_alloc();
-    if (m_pData != nullptr) memcpy(pData, m_pData, m_nCapacity);
+    // realloc keeps the bytes; a large block grows where it lies (its pages
+    // are not copied and touched again), which matters for pages of many MB.
+    char* pData = static_cast<char*>(realloc(m_pData, nCapacity));
+    if (pData == nullptr) throw std::bad_alloc();  // the old block is still ours
     memset(pData + m_nCapacity, 0, nCapacity - m_nCapacity);
-    free(m_pData);
     m_pData = pData;
     m_nCapacity = nCapacity;
 }

@@ -86,6 +86,14 @@ PAGES = [
     '/ResultsOptions.html',
     '/MultiReport.html?reporttype=1&action=PrintMeetProgram.html',
     '/MultiReport.html?reporttype=5',
+    # The athlete lists; the second of each asks with another argument, so
+    # it is written anew around the list lines kept for the first.
+    '/AthleteList.html',
+    '/AthleteList.html?fa=%d' % LEE,
+    '/AthleteList2.html',
+    '/AthleteList2.html?ft=%d' % ALPINE,
+    '/AllResults.html',
+    '/AllResults.html?n=1',
 ]
 
 
@@ -157,6 +165,8 @@ class KeptPagesTest(MeetTestCase):
         cases = [
             (self.enter_results, None, {
                 race_view: lambda t: b'10.31' in t and b'10.52' in t,
+                '/AllResults.html': lambda t: b'10.31' in t,
+                '/AllResults.html?n=1': lambda t: b'10.31' in t,
                 old_view: lambda t: b'10.31' in t,
                 '/GetTeamScores.json?eventid=%d' % RACE:
                     lambda t: float(team_points(t).get('Alpine', 0)) > float(team_points(t).get('A&M', 0)) > 0,
@@ -167,6 +177,10 @@ class KeptPagesTest(MeetTestCase):
             (self.rename_athlete, None, {
                 race_view: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
                 grid: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                '/AthleteList.html': lambda t: b'AddAthlete("O\\\'Brien & \\"A&M\\", Zed"' in t,
+                '/AthleteList.html?fa=%d' % LEE: lambda t: b'AddAthlete("O\\\'Brien & \\"A&M\\", Zed"' in t,
+                '/AthleteList2.html': lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
+                '/AthleteList2.html?ft=%d' % ALPINE: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
                 overview: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
                 seeding: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
                 judges: lambda t: shows_html(t.decode('latin-1'), ODD_NAME),
@@ -209,6 +223,14 @@ class KeptPagesTest(MeetTestCase):
                 self.assertEqual(self.all_pages(), after, 'a kept answer is stale')
                 if undo:
                     undo()
+
+    def test_counts_are_the_meets_own_whichever_page_comes_first(self):
+        # The meet file's stored counts are zero; each page counts for itself.
+        for path, shown in (('/EventsOverview.html', b' (2)</td></tr>'),
+                            ('/RegTeams.json', b"sTeamAbb: 'ALP',iAthleteCount: 1}")):
+            with self.subTest(path=path):
+                self.open(kept_meet())
+                self.assertIn(shown, self.get(path))
 
     def test_missing_records_redirect_and_are_not_kept(self):
         self.open(kept_meet())

@@ -459,6 +459,9 @@ const char* WriteEventsOverviewPage(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     pPage->Printf("</head>\n");
     pPage->Printf("<body>\n");
     WriteMeetTitleBlock(pPage, pArgs, pMeet, &lock);
+    // The rounds' titles give their competitor counts: counted as the meet
+    // stands, not as some other page last counted them.
+    pMeet->RecountEntries(&lock);
     const CEventEntryIndex entries(pMeet, &lock);
     for (int nMask : {kRunningMask, kFieldMask}) {
         CDataArray<SEventRound> aRounds;

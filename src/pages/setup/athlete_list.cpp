@@ -9,6 +9,7 @@
 #include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
+#include "web/kepttexts.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -613,6 +614,14 @@ LoadFeed("RegAthletes.json", "AthleteTemplate", "athleteTbl", function() { Build
 LoadFeed("RegDivisions.json", "DivisionTemplate", "divisionTbl", function() { PaintById("divisionTbl", iDivisionFilter); });
 )JS";
 
+// The pieces of the list pages with a line per athlete, kept once per
+// change of the meet.
+enum EKeptList { kListScript, kVariantScript, kVariantAthletes };
+CKeptTexts<int>& KeptAthleteLists() {
+    static CKeptTexts<int> lists;
+    return lists;
+}
+
 // The list page or its variant, under the meet lock.
 void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bVariant, CLock* pLock) {
     CLock lock(pLock, -1);
@@ -649,7 +658,9 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
         pPage, kRowKeys,
         [&] {
             if (bVariant)
-                WriteVariantAthletes(pMeet, pPage, aAthletes, aDivisions.GetSize() > 0, &lock);
+                KeptAthleteLists().Append(pMeet, kVariantAthletes, pPage, [&] {
+                    WriteVariantAthletes(pMeet, pPage, aAthletes, aDivisions.GetSize() > 0, &lock);
+                });
             else
                 pPage->Printf("Select a Team");
         },
@@ -659,7 +670,8 @@ void WriteAthleteListPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     pPage->Printf("<script type=\"text/javascript\">\nvar bSizeAthletePane = %s;\n%s", bVariant ? "false" : "true",
                   kScriptCommon);
     pPage->Printf("%s", kScriptRows);
-    WriteBuildAthleteList(pMeet, pPage, aAthletes, bVariant, &lock);
+    KeptAthleteLists().Append(pMeet, bVariant ? kVariantScript : kListScript, pPage,
+                              [&] { WriteBuildAthleteList(pMeet, pPage, aAthletes, bVariant, &lock); });
     pPage->Printf("\ndocument.getElementById(\"AthleteText\").value = \"%s\";\n", ScriptEscape(sLookup).c_str());
     pPage->Printf("SetDivSizes();\nSetGenderFilter(%d, false);\nSetDivisionFilter(%d, %d, false);\n", nGender,
                   nDivision, nDivisionLine);

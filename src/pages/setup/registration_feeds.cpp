@@ -40,6 +40,7 @@ void WriteRegAthletesData(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
 
 void WriteRegTeamsData(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
     CLock lock(pLock);
+    pMeet->RecountEntries(&lock);  // the counts as the meet stands
     pPage->Printf("{iTeamId: -1,sTeamName: 'All Teams',sTeamAbb: '',iAthleteCount: 0}");
     for (int i = 0; i < pMeet->m_aTeams.GetSize(); ++i) {
         const CTeam* p = pMeet->m_aTeams.GetAt(i);
