@@ -22,6 +22,10 @@ int RunProgram(const std::vector<std::string>& aArgs, int nTimeoutMs) {
     // The program's output means nothing to us.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else of ours goes with it: a child holding a copy of a
+    // client's connection, even only until its exec, keeps the client
+    // waiting for the end of an answer already sent.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     int nErr = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

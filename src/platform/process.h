@@ -6,7 +6,8 @@
 #include <vector>
 
 // Runs argv[0] (looked up on PATH) with the arguments and waits for it to
-// end.  A program still running after nTimeoutMs is killed and reaped.
+// end.  The program gets none of our descriptors but its standard input
+// (its output goes to /dev/null).  A program still running after nTimeoutMs is killed and reaped.
 // Returns its exit status, or -1 when it could not be started, was killed
 // or ended by a signal.
 int RunProgram(const std::vector<std::string>& aArgs, int nTimeoutMs = 10000);
