@@ -63,6 +63,9 @@ constexpr int64_t kScopeHold = int64_t{1} << 40;
 constexpr size_t kRecordAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 // Files below this size are loaded without a helper thread.
 constexpr size_t kPrefaultLeast = 1 << 20;
+// How far ahead of the record it hands out a region asks for cache lines.
+constexpr size_t kPrefetchAhead = 8192;
+constexpr size_t kCacheLine = 64;
 // The helper faults in this much at a time, so a stop waits for little.
 constexpr size_t kPrefaultPiece = 1 << 20;
 
@@ -136,6 +139,14 @@ void* AllocateRecord(size_t nBytes) {
     if (region.nSlot >= 0 && nTake <= static_cast<size_t>(region.pEnd - region.pNext)) {
         char* p = region.pNext;
         region.pNext += nTake;
+        // The records a load makes are written front to back: asking for
+        // the lines a few pages on now spares the loader the wait for them
+        // (the helper has faulted them in, but not into this core's cache).
+        const size_t nRoom = static_cast<size_t>(region.pEnd - p);
+        if (nRoom > kPrefetchAhead) {
+            const size_t nAhead = std::min(nTake, nRoom - kPrefetchAhead);
+            for (size_t i = 0; i < nAhead; i += kCacheLine) __builtin_prefetch(p + kPrefetchAhead + i, 1, 3);
+        }
         ++region.nMade;
         Unpoison(p, nBytes);
         return p;
