@@ -886,6 +886,30 @@ def check_errors(m):
             print('note: %s had %d socket errors or bad answers' % (name, figures['errors']))
 
 
+def lean_get(port, path):
+    """A GET whose answer is read into one reused buffer and dropped, as a
+    native client reads it: the test client's own copies of a 14 MB page
+    (chunks joined, the body split off) cost more than the server's writing
+    of it, and grow faster.  Checks the status and the length."""
+    with socket.create_connection(('127.0.0.1', port), timeout=60) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
+        s.sendall(('GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n' % (path, port)).encode('latin-1'))
+        view = memoryview(bytearray(4 << 20))
+        head, total = b'', 0
+        while True:
+            n = s.recv_into(view)
+            if not n:
+                break
+            if len(head) < 4096:
+                head += bytes(view[:min(n, 4096)])
+            total += n
+    found = re.match(rb'HTTP/1\.1 200 .*?\r\n\r\n', head, re.S)
+    length = re.search(rb'\r\nContent-Length: *(\d+)', head, re.I)
+    if not found or (length and total != found.end() + int(length.group(1))):
+        raise RuntimeError('%s did not answer whole: %r' % (path, head[:80]))
+    return total
+
+
 def growth(prog, tmp, opts, rows):
     """Costs that must grow no faster than the meet: the large meet and the
     same generator with 2x and 4x the teams and athletes (smoke: 1x only)."""
@@ -912,8 +936,10 @@ def growth(prog, tmp, opts, rows):
             costs[scale] = {
                 'athlete edit POST': median_ms(lambda i: athlete_edit(srv, athlete, i), reps),
                 'GET /OpenMeet.html (first open in the process)': opened,
-                '/AllResults.html': median_ms(lambda i: srv.get('/AllResults.html?n=%d' % i), max(3, reps // 4)),
-                '/AthleteList.html (not kept)': median_ms(lambda i: srv.get('/AthleteList.html?n=%d' % i), reps),
+                '/AllResults.html': median_ms(lambda i: lean_get(srv.port, '/AllResults.html?n=%d' % i),
+                                              max(3, reps // 4)),
+                '/AthleteList.html (not kept)': median_ms(lambda i: lean_get(srv.port, '/AthleteList.html?n=%d' % i),
+                                                          reps),
             }
     for case in costs[1]:
         figures = ', '.join('%dx %.1f ms' % (k, costs[k][case]) for k in scales)
