@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -40,6 +41,26 @@ struct SRecordDelete {
 
 template <class T>
 using RecordPtr = std::unique_ptr<T, SRecordDelete<T>>;
+
+// The allocator of an array's list of elements: while a meet file loads, the
+// lists too come from the load's record region.
+template <class T>
+struct SRecordAllocator {
+    using value_type = T;
+    SRecordAllocator() = default;
+    template <class U>
+    SRecordAllocator(const SRecordAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateRecord(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreeRecord(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SRecordAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // Makes an element in memory from AllocateRecord: while a meet file loads,
 // from the load's record region (see platform/memory.h).
@@ -275,5 +296,5 @@ private:
         for (const auto& p : other.m_aData) m_aData.push_back(MakeRecord<T>(*p));
     }
 
-    std::vector<RecordPtr<T>> m_aData;
+    std::vector<RecordPtr<T>, SRecordAllocator<RecordPtr<T>>> m_aData;
 };

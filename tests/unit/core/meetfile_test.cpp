@@ -27,6 +27,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "platform/atomicfile.h"
+#include "platform/memory.h"
 #include "tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -395,6 +396,37 @@ TEST_F(MeetFileTest, FailedLoadLeavesNothingBehind) {
     ASSERT_EQ(LoadMeetFile(&db, (kFixtures / Fixture(12)).string()), 1);
     EXPECT_EQ(LoadMeetFile(&db, (kFixtures / "tiny-v12-cut.lvm").string()), 0);
     ExpectEmpty(db);
+}
+
+// A loaded meet's records and lists share one mapping, which goes back to
+// the system when the meet is closed, reloaded or its load fails, whatever
+// was added, copied or removed meanwhile.
+TEST_F(MeetFileTest, ALoadedMeetLivesInOneRegionThatGoesWithIt) {
+    const size_t nBefore = RecordRegionBytes();
+    const std::string sFile = (kFixtures / Fixture(12)).string();
+    CDatabase db;
+    ASSERT_EQ(LoadMeetFile(&db, sFile), 1);
+    const size_t nOne = RecordRegionBytes() - nBefore;
+    EXPECT_GT(nOne, 0u);
+    {
+        CLock lock;
+        ASSERT_GT(db.m_aAthletes.GetSize(), 1);
+        const CDataArray<CAthlete> copy = db.m_aAthletes;
+        db.m_aAthletes.Add(*db.m_aAthletes.GetAt(0), &lock);
+        db.m_aAthletes.GetAt(0)->m_aEntries.Add(CEntry(), &lock);
+        db.m_aAthletes.RemoveAt(1, &lock);
+        EXPECT_EQ(copy.GetSize(), db.m_aAthletes.GetSize());
+    }
+    ASSERT_EQ(LoadMeetFile(&db, sFile), 1);
+    EXPECT_EQ(RecordRegionBytes() - nBefore, nOne) << "the first load's region went with its meet";
+    EXPECT_EQ(LoadMeetFile(&db, (kFixtures / "tiny-v12-cut.lvm").string()), 0);
+    EXPECT_EQ(RecordRegionBytes(), nBefore);
+    ASSERT_EQ(LoadMeetFile(&db, sFile), 1);
+    {
+        CLock lock;
+        db.Reset(&lock);
+    }
+    EXPECT_EQ(RecordRegionBytes(), nBefore);
 }
 
 // A write layer that fails its Nth write, as a full disk would.
