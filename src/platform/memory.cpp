@@ -135,7 +135,8 @@ struct CRecordRegionScope::SPrefault {
 
 void* AllocateRecord(size_t nBytes) {
     SActiveRegion& region = t_region;
-    const size_t nTake = ((nBytes + kRecordAlign - 1) & ~(kRecordAlign - 1)) + kRedZone;
+    // Even an empty record gets bytes of its own, as from operator new.
+    const size_t nTake = ((std::max<size_t>(nBytes, 1) + kRecordAlign - 1) & ~(kRecordAlign - 1)) + kRedZone;
     if (region.nSlot >= 0 && nTake <= static_cast<size_t>(region.pEnd - region.pNext)) {
         char* p = region.pNext;
         region.pNext += nTake;

@@ -62,6 +62,12 @@ TEST(RecordRegion, FallsBackToTheHeapWhenFullOnOtherThreadsAndWithoutAFile) {
         ASSERT_TRUE(scope.HasRegion());
         pFirst = AllocateRecord(64);
         ap.push_back(pFirst);
+        // Empty records are distinct, as from operator new.
+        void* pEmpty = AllocateRecord(0);
+        void* pEmptyToo = AllocateRecord(0);
+        EXPECT_NE(pEmpty, pEmptyToo);
+        FreeRecord(pEmpty, 0);
+        FreeRecord(pEmptyToo, 0);
         // Room for about 70 KB: past it records come from the heap.
         for (int i = 0; i < 2000; ++i) ap.push_back(AllocateRecord(64));
         EXPECT_FALSE(Inside(ap.back(), pFirst, 256 << 10));
