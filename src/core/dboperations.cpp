@@ -306,16 +306,11 @@ int CDatabase::GetLaneForSeed(int nPosition, int nEventId, CLock* pLock) {
 // ---- Round bookkeeping -----------------------------------------------------
 
 int CDatabase::GetNextHeatNumber(int nEventId, int nRound, CLock* pLock) {
-    CLock lock(pLock, -1);
     int nHighest = 0;
-    CDataArray<CEvent*> aEvents;
-    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
-    for (int e = 0; e < aEvents.GetSize(); ++e) {
-        const CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
-        if (!pRound) continue;
-        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
-            nHighest = std::max(nHighest, static_cast<int>(pRound->m_aResults.GetAt(i)->m_nHeat));
-    }
+    FindRoundRow(nEventId, nRound, pLock, [&](const CResult& row) {
+        nHighest = std::max(nHighest, static_cast<int>(row.m_nHeat));
+        return false;
+    });
     return nHighest + 1;
 }
 

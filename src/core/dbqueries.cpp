@@ -180,16 +180,10 @@ void CDatabase::GetRoundResults(CDataArray<CResult*>& aOut, int nEventId, int nR
                                 CLock* pLock) {
     CLock lock(pLock, -1);
     aOut.RemoveAll(&lock);
-    CDataArray<CEvent*> aEvents;
-    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
-    for (int e = 0; e < aEvents.GetSize(); ++e) {
-        CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
-        if (!pRound) continue;
-        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            CResult* pRow = pRound->m_aResults.GetAt(i);
-            if (nHeat < 0 || pRow->m_nHeat == nHeat) aOut.Add(pRow, &lock);
-        }
-    }
+    FindRoundRow(nEventId, nRound, &lock, [&](CResult& row) {
+        if (nHeat < 0 || row.m_nHeat == nHeat) aOut.Add(&row, &lock);
+        return false;
+    });
 }
 
 CDataArray<CResult*> CDatabase::GetRoundResults(int nEventId, int nRound, int nHeat, CLock* pLock) {

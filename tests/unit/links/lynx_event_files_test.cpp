@@ -25,6 +25,20 @@ protected:
         CopyFixedText(p->m_szAbbrev, szAbbrev, sizeof(p->m_szAbbrev));
         return p;
     }
+    // Two teams (one named with a comma, quotes and an ampersand), a race of
+    // two rounds, a relay and a long jump.
+    struct SMeet {
+        CTeam* pAlp;
+        CTeam* pBay;
+        CEvent* pRun;
+        CEvent* pRelay;
+        CEvent* pLj;
+    };
+    SMeet TwoTeamsThreeEvents() {
+        m_db.m_nGenderWording = 1;
+        return {Team("Alpine, \"A&M\"", "ALP"), Team("Bay", "BAY"), AddEvent("100 Meters", "100", 2, ET_RUNNING, 2),
+                AddEvent("4x100", "4x1", 1, ET_RUNNING | ET_RELAY), AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL)};
+    }
     static std::string Lines(std::initializer_list<std::string> lines) {
         std::string s;
         for (const std::string& l : lines) s += l + "\r\n";
@@ -53,12 +67,9 @@ TEST_F(LynxEventFilesTest, UnseededRoundsGiveNotSeededAndFlightOneBlocks) {
 }
 
 TEST_F(LynxEventFilesTest, SeededHeatsRelaysAndFieldFlights) {
-    m_db.m_nGenderWording = 1;
-    CTeam* pAlp = Team("Alpine, \"A&M\"", "ALP");
-    CTeam* pBay = Team("Bay", "BAY");
-    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
-    CEvent* pRelay = AddEvent("4x100", "4x1", 1, ET_RUNNING | ET_RELAY);
-    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    const SMeet m = TwoTeamsThreeEvents();
+    CTeam *pAlp = m.pAlp, *pBay = m.pBay;
+    CEvent *pRun = m.pRun, *pRelay = m.pRelay, *pLj = m.pLj;
     CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
     CAthlete* pObrien = AddAthlete("Pat, Jr", "O'Brien \"Ob\"\r\n", 1, 999, "x7");
     CAthlete* pLee = AddAthlete("Ann", "Lee", 1, pBay->m_nId, "12");
@@ -138,12 +149,9 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
     const std::string sRunning = tmp.Str() + "/Lynx/Running Events/", sField = tmp.Str() + "/Lynx/Field Events/";
     std::filesystem::create_directories(sRunning);
     std::filesystem::create_directories(sField);
-    m_db.m_nGenderWording = 1;
-    CTeam* pAlp = Team("Alpine, \"A&M\"", "ALP");
-    CTeam* pBay = Team("Bay", "BAY");
-    CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 2);
-    CEvent* pRelay = AddEvent("4x100", "4x1", 1, ET_RUNNING | ET_RELAY);
-    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    const SMeet m = TwoTeamsThreeEvents();
+    CTeam *pAlp = m.pAlp, *pBay = m.pBay;
+    CEvent *pRun = m.pRun, *pRelay = m.pRelay, *pLj = m.pLj;
     CEvent* pHj = AddEvent("High Jump", "HJ", 1, ET_VERTICAL);
     CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
     CAthlete* pLee = AddAthlete("Ann", "Lee", 1, pBay->m_nId, "12");
