@@ -1090,7 +1090,7 @@ CEvent* AddFieldEvent(CDatabase* pDb, int nType, int nColumns, CLock* pLock) {
 }
 
 // One row of a round in a case.
-struct SRowSpec {
+struct SRowCase {
     int m_nHeat;
     CMark m_mark;
     std::vector<CMark> m_aAttempts;
@@ -1099,28 +1099,28 @@ struct SRowSpec {
 };
 
 // A round: the event type, its header count (0: no header list) and rows.
-struct SRoundSpec {
+struct SRoundCase {
     std::string m_sName;
     int m_nType;
     int m_nColumns;
-    std::vector<SRowSpec> m_aRows;
+    std::vector<SRowCase> m_aRows;
     std::optional<std::vector<int>> m_oPlaces;  // expected, in row order
 };
 
-CEvent* BuildRound(CDatabase* pDb, const SRoundSpec& spec, CLock* pLock) {
-    CEvent* pEvent = AddFieldEvent(pDb, spec.m_nType, spec.m_nColumns, pLock);
-    if (spec.m_nColumns == 0) pEvent->GetRound(0, pLock)->m_aMarkLists.RemoveAll(pLock);
+CEvent* BuildRound(CDatabase* pDb, const SRoundCase& rc, CLock* pLock) {
+    CEvent* pEvent = AddFieldEvent(pDb, rc.m_nType, rc.m_nColumns, pLock);
+    if (rc.m_nColumns == 0) pEvent->GetRound(0, pLock)->m_aMarkLists.RemoveAll(pLock);
     CRound* pRound = pEvent->GetRound(0, pLock);
     int nAthlete = 10;
-    for (const SRowSpec& rowSpec : spec.m_aRows) {
+    for (const SRowCase& rowCase : rc.m_aRows) {
         CResult row;
         row.m_nAthleteId = nAthlete++;
-        row.m_nHeat = rowSpec.m_nHeat;
-        row.m_markResult = rowSpec.m_mark;
-        row.m_nJudgePlace = rowSpec.m_nJudgePlace;
-        row.m_nDisqualified = rowSpec.m_bDisqualified ? 1 : 0;
+        row.m_nHeat = rowCase.m_nHeat;
+        row.m_markResult = rowCase.m_mark;
+        row.m_nJudgePlace = rowCase.m_nJudgePlace;
+        row.m_nDisqualified = rowCase.m_bDisqualified ? 1 : 0;
         CResult* pRow = pRound->m_aResults.Add(row, pLock);
-        for (const CMark& mark : rowSpec.m_aAttempts) pRow->m_aAttempts.Add(mark, pLock);
+        for (const CMark& mark : rowCase.m_aAttempts) pRow->m_aAttempts.Add(mark, pLock);
     }
     return pEvent;
 }
@@ -1165,27 +1165,27 @@ void ExpectSameAnswersForEveryPair(CEvent* pEvent, CLock* pLock) {
 // Places the round twice, once with the keys and once reading every
 // tie-break afresh, each on its own copy: the two leave the same, and the
 // comparator answers the same for every pair before and after placing.
-void ExpectKeyedPlacingAsPlain(const SRoundSpec& spec) {
-    SCOPED_TRACE(spec.m_sName);
+void ExpectKeyedPlacingAsPlain(const SRoundCase& rc) {
+    SCOPED_TRACE(rc.m_sName);
     CLock lock(nullptr, -1);
     CDatabase keyedDb;
     CDatabase plainDb;
-    CEvent* pKeyed = BuildRound(&keyedDb, spec, &lock);
-    CEvent* pPlain = BuildRound(&plainDb, spec, &lock);
+    CEvent* pKeyed = BuildRound(&keyedDb, rc, &lock);
+    CEvent* pPlain = BuildRound(&plainDb, rc, &lock);
     {
         CDatabase freshDb;
-        ExpectSameAnswersForEveryPair(BuildRound(&freshDb, spec, &lock), &lock);
+        ExpectSameAnswersForEveryPair(BuildRound(&freshDb, rc, &lock), &lock);
     }
     const std::string sKeyed =
         PlacingImage(pKeyed->GetRound(0, &lock), ComputePlaces(&keyedDb, pKeyed->m_nId, 0, &lock, ETieBreaks::kKeyed));
     const std::string sPlain = PlacingImage(
         pPlain->GetRound(0, &lock), ComputePlaces(&plainDb, pPlain->m_nId, 0, &lock, ETieBreaks::kReadEveryTime));
     EXPECT_EQ(sKeyed, sPlain);
-    if (spec.m_oPlaces) {
+    if (rc.m_oPlaces) {
         std::vector<int> aPlaces;
         CRound* pRound = pKeyed->GetRound(0, &lock);
         for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) aPlaces.push_back(pRound->m_aResults.GetAt(i)->m_nPlace);
-        EXPECT_EQ(aPlaces, *spec.m_oPlaces);
+        EXPECT_EQ(aPlaces, *rc.m_oPlaces);
     }
     ExpectSameAnswersForEveryPair(pKeyed, &lock);
 }
@@ -1203,7 +1203,7 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnEveryCase) {
     const CMark dq = Mark(kMarkDisqualified, kMarkMetric);
     const CMark foul = Mark(kMarkFoul, kMarkMetric);
     const CMark pass = Mark(kMarkPass, kMarkMetric);
-    const std::vector<SRoundSpec> aCases = {
+    const std::vector<SRoundCase> aCases = {
         {"ties at the clearing height",
          ET_VERTICAL,
          4,
@@ -1305,7 +1305,7 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnEveryCase) {
           {0, Cm(700), {Cm(700), Cm(630), Mark(2480, kMarkEnglish)}}},
          std::nullopt},
     };
-    for (const SRoundSpec& spec : aCases) ExpectKeyedPlacingAsPlain(spec);
+    for (const SRoundCase& rc : aCases) ExpectKeyedPlacingAsPlain(rc);
 }
 
 // Many rounds drawn from small pools of marks and series, so that most rows
@@ -1321,22 +1321,22 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnDrawnRounds) {
                                            Mark(kMarkFoul, kMarkMetric), Mark(kMarkPass, kMarkMetric), CMark()};
     const int anColumns[] = {0, 1, 3, 4, 8, 12};
     for (int nCase = 0; nCase < 300; ++nCase) {
-        SRoundSpec spec{"drawn round " + std::to_string(nCase), pick(2) ? ET_VERTICAL : ET_HORIZONTAL,
+        SRoundCase rc{"drawn round " + std::to_string(nCase), pick(2) ? ET_VERTICAL : ET_HORIZONTAL,
                         anColumns[pick(6)], {}, std::nullopt};
-        const bool bVertical = spec.m_nType == ET_VERTICAL;
+        const bool bVertical = rc.m_nType == ET_VERTICAL;
         const int nRows = 1 + pick(30);
         for (int i = 0; i < nRows; ++i) {
-            SRowSpec row{pick(3), bVertical ? aHeightResults[static_cast<size_t>(pick(8))] : Cm(602), {}};
+            SRowCase row{pick(3), bVertical ? aHeightResults[static_cast<size_t>(pick(8))] : Cm(602), {}};
             if (!bVertical && pick(4) == 0) row.m_mark = aDistances[static_cast<size_t>(pick(8))];
-            const int nSlots = pick(spec.m_nColumns + 3);
+            const int nSlots = pick(rc.m_nColumns + 3);
             for (int c = 0; c < nSlots; ++c)
                 row.m_aAttempts.push_back(bVertical ? Heights(aszLetters[pick(12)])
                                                     : aDistances[static_cast<size_t>(pick(8))]);
             if (pick(10) == 0) row.m_bDisqualified = true;
             if (pick(20) == 0) row.m_nJudgePlace = 1 + pick(nRows + 2);
-            spec.m_aRows.push_back(row);
+            rc.m_aRows.push_back(row);
         }
-        ExpectKeyedPlacingAsPlain(spec);
+        ExpectKeyedPlacingAsPlain(rc);
         if (::testing::Test::HasFailure()) break;
     }
 }
