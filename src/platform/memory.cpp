@@ -170,7 +170,7 @@ void FreeRecord(void* p, size_t nBytes) noexcept {
             return;
         }
     }
-    ::operator delete(p, nBytes);
+    ::operator delete(p);  // from operator new(nBytes): the unsized form is valid for it
 }
 
 CRecordRegionScope::CRecordRegionScope(size_t nFileBytes) {
