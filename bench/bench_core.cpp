@@ -211,31 +211,14 @@ void BM_ReferenceRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The full meet program built as a print job's PDF, kept rather than
-// submitted, beside the heat sheets of the same seeded rounds drawn on the
-// PDF document.
-class CKeepingPrintService final : public CPrintService {
-public:
-    int FindPrinter(const std::string&) override { return 1; }
-    std::string DefaultPrinter() override { return "bench"; }
-    bool Submit(const std::string&, const std::string&, const std::string& sDocument) override {
-        m_nBytes = sDocument.size();
-        return true;
-    }
-    size_t m_nBytes = 0;
-};
-
+// The full meet program drawn as a print job's PDF, beside the heat sheets
+// of the same seeded rounds drawn on the PDF document.
 void BM_FullMeetProgramJob(benchmark::State& state) {
     CDatabase& meet = LargeMeet();
     CLock lock;
-    CKeepingPrintService service;
     for (auto _ : state) {
-        CPrintDoc doc(MakePdfPrintSurface(), service);
-        doc.OpenPrinter(&lock, "bench");
-        doc.StartDoc("Full Meet Program");
-        PrintFullMeetProgram(&meet, doc, &lock);
-        doc.EndDoc();
-        benchmark::DoNotOptimize(service.m_nBytes);
+        SPrintJob job = PrintFullMeetProgramJob(&meet, &lock);
+        benchmark::DoNotOptimize(job.sDocument.size());
     }
 }
 BENCHMARK(BM_FullMeetProgramJob)->Unit(benchmark::kMillisecond)->UseRealTime();

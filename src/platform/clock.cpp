@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -39,4 +40,9 @@ void SetClockForTesting(const SLocalTime* pTime) {
         g_fixedTime = *pTime;
     else
         g_fixedTime.reset();
+}
+
+long long SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

@@ -1,4 +1,5 @@
-// The wall clock in local time, with a switch that lets tests set the time.
+// The wall clock in local time, with a switch that lets tests set the time,
+// and the steady clock by which deadlines are counted.
 #pragma once
 
 // A broken-down local time: full year, month 1-12, day 1-31, hour 0-23,
@@ -19,3 +20,7 @@ SLocalTime GetLocalTime();
 // Fixes the time GetLocalTime reports; a null pointer returns to the real
 // clock.  Thread-safe.
 void SetClockForTesting(const SLocalTime* pTime);
+
+// The steady clock in milliseconds (never set back): deadlines of reads,
+// sends and exchanges with other programs are counted on it.
+long long SteadyNowMs();

@@ -1,41 +1,117 @@
 // The print service through the CUPS library.  Only single IPP requests on
-// a connection of our own (httpConnect2 with a connect time-out, then
-// httpSetTimeout): the library's conveniences that look up destinations or
-// create jobs on the shared connection wait far longer on a silent service.
+// a connection of our own (httpConnect2 with a connect time-out): the
+// library's conveniences that look up destinations or create jobs on the
+// shared connection wait far longer on a silent service.
+//
+// The library bounds only each wait for the next bytes; the caller's
+// deadline bounds the whole exchange.  The library's time-out callback is
+// asked after every short wait and ends the exchange once the deadline has
+// passed, and a watchman thread shuts the socket down at the deadline, so
+// that an answer trickling in faster than the short wait is cut off too.
+// The watchman shuts down a duplicate of the socket that it owns: however
+// the library closes or reuses descriptors, no other socket of the program
+// is ever touched.
 #include "platform/printing.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock.h"
 
 namespace {
 
-constexpr int kConnectMs = 5000;
-constexpr double kExchangeSeconds = 5.0;
+constexpr long long kConnectMs = 5000;
+// How long the library waits for bytes before it asks whether to go on.
+constexpr double kWaitSeconds = 0.25;
 constexpr size_t kWriteChunk = 65536;
-
-struct SHttpCloser {
-    void operator()(http_t* p) const { httpClose(p); }
-};
-using CHttp = std::unique_ptr<http_t, SHttpCloser>;
 
 struct SIppDeleter {
     void operator()(ipp_t* p) const { ippDelete(p); }
 };
 using CIpp = std::unique_ptr<ipp_t, SIppDeleter>;
 
-// A new connection to the service, or null.  With no callback, an exchange
-// that waits longer than the time-out fails.
-CHttp Connect() {
-    http_t* p = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
-    if (p != nullptr) httpSetTimeout(p, kExchangeSeconds, nullptr, nullptr);
-    return CHttp(p);
-}
+// One connection to the service that ends by the deadline.
+class CServiceConnection {
+public:
+    explicit CServiceConnection(long long nDeadlineMs) : m_nDeadlineMs(nDeadlineMs) {
+        const long long nLeft = nDeadlineMs - SteadyNowMs();
+        if (nLeft <= 0) return;
+        m_pHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                               static_cast<int>(std::min(nLeft, kConnectMs)), nullptr);
+        if (m_pHttp == nullptr) return;
+        httpSetTimeout(m_pHttp, kWaitSeconds, &CServiceConnection::OnWaitOver, this);
+        const int fd = httpGetFd(m_pHttp);
+        if (fd >= 0) m_nCutFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        m_watchman = std::thread([this] { Watch(); });
+    }
+
+    ~CServiceConnection() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_bDone = true;
+        }
+        m_wake.notify_all();
+        if (m_watchman.joinable()) m_watchman.join();
+        if (m_nCutFd >= 0) close(m_nCutFd);
+        if (m_pHttp != nullptr) httpClose(m_pHttp);
+    }
+
+    CServiceConnection(const CServiceConnection&) = delete;
+    CServiceConnection& operator=(const CServiceConnection&) = delete;
+
+    http_t* Get() const { return m_pHttp; }
+
+    // Why an exchange on this connection failed.
+    EPrintAnswer Failure() const {
+        return m_bCut.load() || SteadyNowMs() >= m_nDeadlineMs ? EPrintAnswer::kTimedOut : EPrintAnswer::kNoService;
+    }
+
+    // One request on this connection; null when it failed or got no answer.
+    CIpp Exchange(ipp_t* pRequest, const char* szResource = "/") {
+        if (m_pHttp == nullptr) {
+            ippDelete(pRequest);
+            return nullptr;
+        }
+        return CIpp(cupsDoRequest(m_pHttp, pRequest, szResource));
+    }
+
+private:
+    static int OnWaitOver(http_t* /*pHttp*/, void* pThis) {
+        return SteadyNowMs() < static_cast<CServiceConnection*>(pThis)->m_nDeadlineMs ? 1 : 0;
+    }
+
+    void Watch() {
+        const auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_nDeadlineMs));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_until(lock, deadline, [this] { return m_bDone; })) return;
+        m_bCut = true;
+        if (m_nCutFd >= 0) shutdown(m_nCutFd, SHUT_RDWR);
+    }
+
+    const long long m_nDeadlineMs;
+    http_t* m_pHttp = nullptr;
+    int m_nCutFd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bDone = false;  // guarded by m_mutex
+    std::atomic<bool> m_bCut{false};
+    std::thread m_watchman;
+};
 
 std::string PrinterUri(const std::string& sName) {
     char szUri[HTTP_MAX_URI];
@@ -44,19 +120,8 @@ std::string PrinterUri(const std::string& sName) {
     return szUri;
 }
 
-bool Succeeded(ipp_t* pAnswer) {
-    return pAnswer != nullptr && ippGetStatusCode(pAnswer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
-// One request on its own connection; null when it failed or got no answer.
-CIpp Exchange(http_t* pHttp, ipp_t* pRequest, const char* szResource = "/") {
-    if (pHttp == nullptr) {
-        ippDelete(pRequest);
-        return nullptr;
-    }
-    CIpp answer(cupsDoRequest(pHttp, pRequest, szResource));
-    if (!Succeeded(answer.get())) return nullptr;
-    return answer;
+bool Succeeded(const ipp_t* pAnswer) {
+    return pAnswer != nullptr && ippGetStatusCode(const_cast<ipp_t*>(pAnswer)) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 // The first "Default NAME[/instance]" of an lpoptions file.
@@ -75,14 +140,17 @@ std::string LpoptionsDefault(const std::string& sPath) {
 
 }  // namespace
 
-std::vector<std::string> ListPrinters() {
+std::vector<std::string> ListPrinters(long long nDeadlineMs, EPrintAnswer* pAnswer) {
     std::vector<std::string> aNames;
-    CHttp http = Connect();
-    if (!http) return aNames;
+    CServiceConnection connection(nDeadlineMs);
     ipp_t* pRequest = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    CIpp answer = Exchange(http.get(), pRequest);
-    if (!answer) return aNames;
+    CIpp answer = connection.Exchange(pRequest);
+    // A service without printers answers "not found".
+    const bool bRead = answer != nullptr && (Succeeded(answer.get()) || ippGetStatusCode(answer.get()) ==
+                                                                            IPP_STATUS_ERROR_NOT_FOUND);
+    if (pAnswer != nullptr) *pAnswer = bRead ? EPrintAnswer::kYes : connection.Failure();
+    if (!bRead) return aNames;
     for (ipp_attribute_t* p = ippFirstAttribute(answer.get()); p != nullptr; p = ippNextAttribute(answer.get())) {
         const char* szName = ippGetName(p);
         if (szName == nullptr || strcmp(szName, "printer-name") != 0 || ippGetValueTag(p) != IPP_TAG_NAME) continue;
@@ -92,64 +160,75 @@ std::vector<std::string> ListPrinters() {
     return aNames;
 }
 
-int FindPrinter(const std::string& sName) {
-    CHttp http = Connect();
-    if (!http) return -1;
-    if (sName.empty()) return 0;
+EPrintAnswer FindPrinter(const std::string& sName, long long nDeadlineMs) {
+    if (sName.empty()) return EPrintAnswer::kNo;
+    CServiceConnection connection(nDeadlineMs);
     ipp_t* pRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(sName).c_str());
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    CIpp answer(cupsDoRequest(http.get(), pRequest, "/"));
-    if (answer == nullptr) return -1;
-    return Succeeded(answer.get()) ? 1 : 0;
+    CIpp answer = connection.Exchange(pRequest);
+    if (answer == nullptr) return connection.Failure();
+    return Succeeded(answer.get()) ? EPrintAnswer::kYes : EPrintAnswer::kNo;
 }
 
-std::string GetDefaultPrinter() {
+EPrintAnswer GetDefaultPrinter(long long nDeadlineMs, std::string* pName) {
+    pName->clear();
     const char* sz = getenv("LPDEST");
-    if (sz != nullptr && *sz != '\0') return sz;
-    sz = getenv("PRINTER");
-    if (sz != nullptr && *sz != '\0' && strcmp(sz, "lp") != 0) return sz;
-    const char* szHome = getenv("HOME");
-    if (szHome != nullptr && *szHome != '\0') {
-        std::string sName = LpoptionsDefault(std::string(szHome) + "/.cups/lpoptions");
-        if (!sName.empty()) return sName;
+    if (sz == nullptr || *sz == '\0') {
+        sz = getenv("PRINTER");
+        if (sz != nullptr && strcmp(sz, "lp") == 0) sz = nullptr;
     }
-    CHttp http = Connect();
-    if (!http) return "";
-    CIpp answer = Exchange(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
-    if (!answer) return "";
-    ipp_attribute_t* p = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME);
+    if (sz != nullptr && *sz != '\0') {
+        *pName = sz;
+        return EPrintAnswer::kYes;
+    }
+    const char* szHome = getenv("HOME");
+    if (szHome != nullptr && *szHome != '\0') *pName = LpoptionsDefault(std::string(szHome) + "/.cups/lpoptions");
+    if (!pName->empty()) return EPrintAnswer::kYes;
+    CServiceConnection connection(nDeadlineMs);
+    CIpp answer = connection.Exchange(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+    if (answer == nullptr) return connection.Failure();
+    ipp_attribute_t* p = Succeeded(answer.get()) ? ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME)
+                                                 : nullptr;
     const char* szName = p != nullptr ? ippGetString(p, 0, nullptr) : nullptr;
-    return szName != nullptr ? szName : "";
+    if (szName == nullptr || *szName == '\0') return EPrintAnswer::kNo;
+    *pName = szName;
+    return EPrintAnswer::kYes;
 }
 
-bool SubmitPdfJob(const std::string& sPrinter, const std::string& sTitle, const void* pData, size_t nSize) {
-    if (sPrinter.empty()) return false;
-    CHttp http = Connect();
-    if (!http) return false;
+EPrintAnswer SubmitPdfJob(const std::string& sPrinter, const std::string& sTitle, const void* pData, size_t nSize,
+                          long long nDeadlineMs) {
+    if (sPrinter.empty()) return EPrintAnswer::kNo;
+    CServiceConnection connection(nDeadlineMs);
+    http_t* pHttp = connection.Get();
     const std::string sUri = PrinterUri(sPrinter);
     ipp_t* pRequest = ippNewRequest(IPP_OP_CREATE_JOB);
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, sUri.c_str());
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, sTitle.c_str());
-    CIpp answer = Exchange(http.get(), pRequest);
-    if (!answer) return false;
+    CIpp answer = connection.Exchange(pRequest);
+    if (answer == nullptr) return connection.Failure();
+    if (!Succeeded(answer.get())) return EPrintAnswer::kNo;
     ipp_attribute_t* pJob = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
     const int nJob = pJob != nullptr ? ippGetInteger(pJob, 0) : 0;
-    if (nJob <= 0) return false;
+    if (nJob <= 0) return EPrintAnswer::kNo;
 
     // The document, sent to the printer's own resource.
-    const std::string sResource = "/printers/" + sPrinter;
-    if (cupsStartDocument(http.get(), sPrinter.c_str(), nJob, sTitle.c_str(), CUPS_FORMAT_PDF, 1) !=
+    if (cupsStartDocument(pHttp, sPrinter.c_str(), nJob, sTitle.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
-        return false;
+        return connection.Failure();
     const auto* p = static_cast<const char*>(pData);
     bool bSent = true;
     for (size_t nDone = 0; nDone < nSize && bSent;) {
-        const size_t n = nSize - nDone < kWriteChunk ? nSize - nDone : kWriteChunk;
-        bSent = cupsWriteRequestData(http.get(), p + nDone, n) == HTTP_STATUS_CONTINUE;
+        const size_t n = std::min(nSize - nDone, kWriteChunk);
+        bSent = cupsWriteRequestData(pHttp, p + nDone, n) == HTTP_STATUS_CONTINUE;
         nDone += n;
     }
-    const ipp_status_t eStatus = cupsFinishDocument(http.get(), sPrinter.c_str());
-    return bSent && eStatus <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    const ipp_status_t eStatus = cupsFinishDocument(pHttp, sPrinter.c_str());
+    if (!bSent) return connection.Failure();
+    if (eStatus <= IPP_STATUS_OK_EVENTS_COMPLETE) return EPrintAnswer::kYes;
+    // The library's own status for a connection that failed.
+    if (eStatus == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || eStatus == IPP_STATUS_ERROR_INTERNAL)
+        return connection.Failure();
+    return EPrintAnswer::kNo;
 }

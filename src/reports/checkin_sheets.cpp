@@ -81,8 +81,6 @@ void PrintCheckInSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRound
     }
 }
 
-void PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                           CLock* pLock, int nCopies) {
-    RunPrintJob(szPrinter, "Check in Sheets", pLock,
-                [&](CDocBase& doc) { PrintCheckInSheets(pMeet, aRounds, doc, pLock); }, nCopies);
+SPrintJob PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {
+    return DrawPrintJob("Check in Sheets", [&](CDocBase& doc) { PrintCheckInSheets(pMeet, aRounds, doc, pLock); });
 }

@@ -10,6 +10,7 @@
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
 // The heading over a round's list (the event round name over "Check in"),
 // repeated at the top of every column the list runs into.  Together it is
@@ -19,6 +20,5 @@ void PrintCheckInHeading(CDocBase& doc, const char* szHeading);
 void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
 // One page per chosen round (the meet header, "Check in Sheets", the list).
 void PrintCheckInSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
-// PrintCheckInSheets as one print job titled "Check in Sheets".
-void PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                           CLock* pLock, int nCopies = 1);
+// PrintCheckInSheets drawn as one print job titled "Check in Sheets".
+SPrintJob PrintCheckInSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);

@@ -1,3 +1,5 @@
+// The heat sheets job: the chosen rounds' sheets drawn as one job, and the
+// rounds counted as printed once it was sent.
 #include "reports/heat_sheets.h"
 
 #include "core/database.h"
@@ -9,16 +11,20 @@
 void PrintHeatSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock) {
     if (pMeet == nullptr) return;
     CLock lock(pLock, -1);
+    for (const SEventRound& item : aRounds) PrintRoundSheet(pMeet, item.m_nEventId, item.m_nRound, doc, &lock);
+}
+
+SPrintJob PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {
+    return DrawPrintJob("Heat Sheets", [&](CDocBase& doc) { PrintHeatSheets(pMeet, aRounds, doc, pLock); });
+}
+
+void NoteHeatSheetsPrinted(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {
+    if (pMeet == nullptr) return;
+    CLock lock(pLock, -1);
     for (const SEventRound& item : aRounds) {
-        PrintRoundSheet(pMeet, item.m_nEventId, item.m_nRound, doc, &lock);
         CEvent* pEvent = pMeet->GetEvent(item.m_nEventId, &lock);
         if (pEvent == nullptr || pEvent->GetRound(item.m_nRound, &lock) == nullptr) continue;
         pMeet->SetRoundStatus(item.m_nEventId, item.m_nRound, SRoundStatus::kHeatSheetChanged, &lock);
         GetApp().SetModified();
     }
-}
-
-void PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                        CLock* pLock, int nCopies) {
-    RunPrintJob(szPrinter, "Heat Sheets", pLock, [&](CDocBase& doc) { PrintHeatSheets(pMeet, aRounds, doc, pLock); }, nCopies);
 }

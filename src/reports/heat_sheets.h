@@ -9,10 +9,12 @@
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
-// Each round's sheet in list order; a round whose event and round exist
-// gets the status request "heat sheet printed".  No page of its own.
+// Each round's sheet in list order.  No page of its own.
 void PrintHeatSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
-// PrintHeatSheets as one print job titled "Heat Sheets".
-void PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                        CLock* pLock, int nCopies = 1);
+// PrintHeatSheets drawn as one print job titled "Heat Sheets".
+SPrintJob PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
+// Once the job was printed: each round whose event and round exist gets
+// the status request "heat sheet printed".
+void NoteHeatSheetsPrinted(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);

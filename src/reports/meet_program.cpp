@@ -236,11 +236,10 @@ void PrintMeetProgram(CDatabase* pMeet, const std::vector<SEventRound>& aRounds,
     doc.EndPage();
 }
 
-void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock, int nCopies) {
-    RunPrintJob(szPrinter, "Full Meet Program", pLock, [&](CDocBase& doc) { PrintFullMeetProgram(pMeet, doc, pLock); }, nCopies);
+SPrintJob PrintFullMeetProgramJob(CDatabase* pMeet, CLock* pLock) {
+    return DrawPrintJob("Full Meet Program", [&](CDocBase& doc) { PrintFullMeetProgram(pMeet, doc, pLock); });
 }
 
-void PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock, int nCopies) {
-    RunPrintJob(szPrinter, "Meet Program", pLock, [&](CDocBase& doc) { PrintMeetProgram(pMeet, aRounds, doc, pLock); }, nCopies);
+SPrintJob PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {
+    return DrawPrintJob("Meet Program", [&](CDocBase& doc) { PrintMeetProgram(pMeet, aRounds, doc, pLock); });
 }

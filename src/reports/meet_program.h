@@ -10,6 +10,7 @@
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
 // One round: the heat form when it is seeded, else the entry list; nothing
 // for a missing event or a round index outside its rounds.
@@ -18,7 +19,6 @@ void PrintProgramRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
 void PrintFullMeetProgram(CDatabase* pMeet, CDocBase& doc, CLock* pLock);
 // The chosen rounds in list order, unseeded ones as entry lists.
 void PrintMeetProgram(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
-// The two as print jobs titled "Full Meet Program" and "Meet Program".
-void PrintFullMeetProgramJob(CDatabase* pMeet, const char* szPrinter, CLock* pLock, int nCopies = 1);
-void PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock, int nCopies = 1);
+// The two drawn as print jobs titled "Full Meet Program" and "Meet Program".
+SPrintJob PrintFullMeetProgramJob(CDatabase* pMeet, CLock* pLock);
+SPrintJob PrintMeetProgramJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);

@@ -178,14 +178,10 @@ void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock) {
     }
 }
 
-void PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock, int nCopies) {
-    RunPrintJob(
-        szPrinter, "Meet Results", pLock,
-        [&](CDocBase& doc) {
-            PrintMeetResults(pMeet, aRounds, doc, pLock);
-            PrintTeamScores(pMeet, doc, pLock);
-            doc.EndPage();
-        },
-        nCopies);
+SPrintJob PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {
+    return DrawPrintJob("Meet Results", [&](CDocBase& doc) {
+        PrintMeetResults(pMeet, aRounds, doc, pLock);
+        PrintTeamScores(pMeet, doc, pLock);
+        doc.EndPage();
+    });
 }

@@ -12,6 +12,7 @@
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
 // The place and mark texts of a result row; false when the row is not
 // printed (an invalid mark or the "nwi" status).
@@ -26,6 +27,5 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
 void PrintMeetResults(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
 // The team score tables, continuing on the current page and columns.
 void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock);
-// The results and team scores as one print job titled "Meet Results".
-void PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                         CLock* pLock, int nCopies = 1);
+// The results and team scores drawn as one print job titled "Meet Results".
+SPrintJob PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);

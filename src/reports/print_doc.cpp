@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/printing.h"
 
 namespace {
@@ -30,10 +31,15 @@ constexpr const char* kEncoding = "WinAnsiEncoding";
 
 class CSystemPrintService final : public CPrintService {
 public:
-    int FindPrinter(const std::string& sName) override { return ::FindPrinter(sName); }
-    std::string DefaultPrinter() override { return GetDefaultPrinter(); }
-    bool Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument) override {
-        return SubmitPdfJob(sPrinter, sTitle, sDocument.data(), sDocument.size());
+    EPrintAnswer FindPrinter(const std::string& sName, long long nDeadlineMs) override {
+        return ::FindPrinter(sName, nDeadlineMs);
+    }
+    EPrintAnswer DefaultPrinter(long long nDeadlineMs, std::string* pName) override {
+        return GetDefaultPrinter(nDeadlineMs, pName);
+    }
+    EPrintAnswer Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument,
+                        long long nDeadlineMs) override {
+        return SubmitPdfJob(sPrinter, sTitle, sDocument.data(), sDocument.size(), nDeadlineMs);
     }
 };
 
@@ -160,7 +166,90 @@ private:
     HPDF_STATUS m_nError = 0;
 };
 
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The printer a job goes to.  When it is not the one chosen, sWhose says
+// whose default it is and sWhy why it was taken; with none, sProblem says
+// why.
+struct SPrinterChoice {
+    std::string sPrinter;
+    std::string sWhose;
+    std::string sWhy;
+    std::string sProblem;
+};
+
+SPrinterChoice ChoosePrinter(const std::string& sChosen, const std::string& sMeetDefault, CPrintService& service,
+                             long long nDeadlineMs) {
+    constexpr const char* kMeetDefault = "the meet's default printer";
+    if (!sChosen.empty()) {
+        const EPrintAnswer eChosen = service.FindPrinter(sChosen, nDeadlineMs);
+        if (eChosen == EPrintAnswer::kYes) return {sChosen, "", "", ""};
+        if (eChosen != EPrintAnswer::kNo) return {"", "", "", PrintServiceProblem(eChosen)};
+        const std::string sGone = "the printer " + Quoted(sChosen) + " no longer exists";
+        if (sMeetDefault.empty() || sMeetDefault == sChosen)
+            return {"", "", "", sGone + " and the meet has no other default printer"};
+        const EPrintAnswer eDefault = service.FindPrinter(sMeetDefault, nDeadlineMs);
+        if (eDefault == EPrintAnswer::kYes) return {sMeetDefault, kMeetDefault, sGone, ""};
+        if (eDefault == EPrintAnswer::kNo)
+            return {"", "", "", sGone + ", nor does " + kMeetDefault + " " + Quoted(sMeetDefault)};
+        return {"", "", "", PrintServiceProblem(eDefault)};
+    }
+    const std::string sNoChoice = "no printer was chosen";
+    if (!sMeetDefault.empty()) {
+        const EPrintAnswer eDefault = service.FindPrinter(sMeetDefault, nDeadlineMs);
+        if (eDefault == EPrintAnswer::kYes) return {sMeetDefault, kMeetDefault, sNoChoice, ""};
+        if (eDefault != EPrintAnswer::kNo) return {"", "", "", PrintServiceProblem(eDefault)};
+    }
+    std::string sServiceDefault;
+    const EPrintAnswer eService = service.DefaultPrinter(nDeadlineMs, &sServiceDefault);
+    if (eService == EPrintAnswer::kYes) return {sServiceDefault, "the print service's default printer", sNoChoice, ""};
+    if (eService != EPrintAnswer::kNo) return {"", "", "", PrintServiceProblem(eService)};
+    return {"", "", "", sNoChoice + " and there is no default printer"};
+}
+
 }  // namespace
+
+std::string PrintServiceProblem(EPrintAnswer eAnswer) {
+    if (eAnswer == EPrintAnswer::kTimedOut)
+        return "the print service did not answer within " + std::to_string(kPrintLimitMs / 1000) + " seconds";
+    return "the print service cannot be reached";
+}
+
+SPrintOutcome SendPrintJob(const SPrintJob& job, const std::string& sChosen, const std::string& sMeetDefault,
+                           int nCopies, CPrintService& service) {
+    SPrintOutcome outcome;
+    if (nCopies < 1 || job.sDocument.empty()) return outcome;
+    const long long nDeadlineMs = SteadyNowMs() + kPrintLimitMs;
+    const SPrinterChoice choice = ChoosePrinter(sChosen, sMeetDefault, service, nDeadlineMs);
+    outcome.sPrinter = choice.sPrinter.empty() ? sChosen : choice.sPrinter;
+    outcome.eResult = EPrintResult::kNotSent;
+    if (choice.sPrinter.empty()) {
+        outcome.sNote = Quoted(job.sTitle) + " was not printed: " + choice.sProblem + ".";
+        return outcome;
+    }
+    int nSent = 0;
+    EPrintAnswer eAnswer = EPrintAnswer::kYes;
+    while (nSent < nCopies && eAnswer == EPrintAnswer::kYes) {
+        eAnswer = service.Submit(choice.sPrinter, job.sTitle, job.sDocument, nDeadlineMs);
+        if (eAnswer == EPrintAnswer::kYes) ++nSent;
+    }
+    const std::string sProblem = eAnswer == EPrintAnswer::kNo
+                                     ? "the printer " + Quoted(choice.sPrinter) + " did not take the job"
+                                     : PrintServiceProblem(eAnswer);
+    if (nSent == 0) {
+        outcome.sNote = Quoted(job.sTitle) + " was not printed: " + sProblem + ".";
+    } else if (nSent < nCopies) {
+        outcome.sNote = Quoted(job.sTitle) + " was printed " + std::to_string(nSent) + " of " +
+                        std::to_string(nCopies) + " times on " + Quoted(choice.sPrinter) +
+                        "; the other copies were not: " + sProblem + ".";
+    } else {
+        outcome.eResult = EPrintResult::kSent;
+        if (!choice.sWhose.empty())
+            outcome.sNote = Quoted(job.sTitle) + " was printed on " + Quoted(choice.sPrinter) + ", " + choice.sWhose +
+                            ": " + choice.sWhy + ".";
+    }
+    return outcome;
+}
 
 CPrintService& GetSystemPrintService() {
     static CSystemPrintService service;
@@ -175,10 +264,9 @@ const char* GetPrintFace(const SPrintFont& font) {
     return bBold ? "Helvetica-Bold" : "Helvetica";
 }
 
-CPrintDoc::CPrintDoc() : CPrintDoc(MakePdfPrintSurface(), GetSystemPrintService()) {}
+CPrintDoc::CPrintDoc() : CPrintDoc(MakePdfPrintSurface()) {}
 
-CPrintDoc::CPrintDoc(std::unique_ptr<CPrintSurface> pSurface, CPrintService& service)
-    : m_pSurface(std::move(pSurface)), m_service(service) {}
+CPrintDoc::CPrintDoc(std::unique_ptr<CPrintSurface> pSurface) : m_pSurface(std::move(pSurface)) {}
 
 CPrintDoc::~CPrintDoc() {
     CLock lock(nullptr, -1);
@@ -187,30 +275,15 @@ CPrintDoc::~CPrintDoc() {
     m_fonts.RemoveAll(&lock);
 }
 
-bool CPrintDoc::OpenPrinter(CLock* /*pLock*/, const char* szPrinter) {
-    std::string sPrinter = szPrinter != nullptr ? szPrinter : "";
-    if (!sPrinter.empty()) {
-        const int nFound = m_service.FindPrinter(sPrinter);
-        // A silent service is not asked again for its default.
-        if (nFound < 0) return false;
-        // A printer that is gone prints on the default one instead.
-        if (nFound == 0) sPrinter.clear();
-    }
-    if (sPrinter.empty()) sPrinter = m_service.DefaultPrinter();
-    if (sPrinter.empty()) return false;
-    m_sPrinter = sPrinter;
-    SetLetterMargins();
-    return true;
-}
-
 void CPrintDoc::StartDoc(const char* szFormat, ...) {
     char szTitle[kDocTextSize];
     va_list args;
     va_start(args, szFormat);
     FormatText(szTitle, szFormat, args);
     va_end(args);
-    if (m_sPrinter.empty()) return;
-    m_sTitle = szTitle;
+    SetLetterMargins();
+    m_job = SPrintJob{szTitle, ""};
+    m_nPages = 0;
     m_pSurface->BeginDocument(szTitle);
     m_bStarted = true;
 }
@@ -218,10 +291,7 @@ void CPrintDoc::StartDoc(const char* szFormat, ...) {
 void CPrintDoc::EndDoc() {
     if (!m_bStarted) return;
     m_bStarted = false;
-    if (m_nPages == 0) return;
-    const std::string sDocument = m_pSurface->Finish();
-    m_bSubmitted = true;
-    for (int i = 0; i < m_nCopies && m_bSubmitted; ++i) m_bSubmitted = m_service.Submit(m_sPrinter, m_sTitle, sDocument);
+    if (m_nPages > 0) m_job.sDocument = m_pSurface->Finish();
 }
 
 void CPrintDoc::StartPage(bool bFooter) {

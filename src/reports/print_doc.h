@@ -2,11 +2,13 @@
 // service.  It lays out like a printer device in thousandths of an inch
 // (line heights from the font height times the scale, text clipped to its
 // cell, borders with heavy and light pens) and draws onto a print surface;
-// the real surface makes a Letter PDF in memory that EndDoc hands to the
-// printer as one job titled by StartDoc.
+// the real surface makes a Letter PDF in memory.
 //
-// A job: OpenPrinter (false: no printer, draw nothing), StartDoc(title),
-// pages, EndDoc.  A document with no page submits nothing.
+// Printing is two steps, so that the print service is never waited for
+// under the meet lock: a job is drawn from the meet (StartDoc(title), pages,
+// EndDoc, then TakeJob), and the finished job is sent to a printer after
+// the lock is let go (SendPrintJob).  A document with no page makes an
+// empty job, which sends nothing.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,15 @@
 
 #include "core/array.h"
 #include "core/notearray.h"
+#include "platform/printing.h"
 #include "reports/doc_base.h"
+
+// A print job drawn from the meet: its title (the job's name in the printer
+// queue) and the finished PDF, empty when no page was drawn.
+struct SPrintJob {
+    std::string sTitle;
+    std::string sDocument;
+};
 
 // One font of the printer document: its face name as asked for, its height
 // in document units and its weight.
@@ -60,15 +70,16 @@ public:
     virtual std::string Finish() = 0;
 };
 
-// The print service as the document sees it.
+// The print service as the sending of a job sees it.  Every call ends by
+// nDeadlineMs on the steady clock (SteadyNowMs).
 class CPrintService {
 public:
     virtual ~CPrintService() = default;
-    // 1 known, 0 unknown, -1 no service or no answer.
-    virtual int FindPrinter(const std::string& sName) = 0;
-    // Empty when there is none.
-    virtual std::string DefaultPrinter() = 0;
-    virtual bool Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument) = 0;
+    virtual EPrintAnswer FindPrinter(const std::string& sName, long long nDeadlineMs) = 0;
+    // kYes with *pName set; kNo when there is none.
+    virtual EPrintAnswer DefaultPrinter(long long nDeadlineMs, std::string* pName) = 0;
+    virtual EPrintAnswer Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument,
+                                long long nDeadlineMs) = 0;
 };
 
 // The computer's print service (src/platform/printing).
@@ -83,21 +94,17 @@ constexpr int kLightPen = 3;
 
 class CPrintDoc final : public CDocBase {
 public:
-    // On the computer's print service, drawing a PDF.
+    // Drawing a PDF.
     CPrintDoc();
-    // On the given surface and service (the service outlives the document).
-    CPrintDoc(std::unique_ptr<CPrintSurface> pSurface, CPrintService& service);
+    // On the given surface.
+    explicit CPrintDoc(std::unique_ptr<CPrintSurface> pSurface);
     // Frees every font under the meet lock.
     ~CPrintDoc();
 
-    // Attaches the named printer, or the service's default when the name is
-    // empty or unknown; false (nothing attached, nothing set) when there is
-    // no printer to print on or the service does not answer.  Sets the Letter margins and scale 1.0.
-    bool OpenPrinter(CLock* pLock, const char* szPrinter);
-
+    // Begins the job titled by the format: sets the Letter margins and scale
+    // 1.0.
     void StartDoc(const char* szFormat, ...) override __attribute__((format(printf, 2, 3)));
-    // Submits the document when a printer is attached and a page was drawn:
-    // as many jobs as SetCopies asked for, each of the same drawn pages.
+    // Finishes the document when a page was drawn.
     void EndDoc() override;
     void StartPage(bool bFooter) override;
     void EndPage() override;
@@ -114,18 +121,13 @@ public:
         __attribute__((format(printf, 4, 5)));
     void UpdateLineHeight() override;
 
-    const std::string& GetPrinter() const { return m_sPrinter; }
-    const std::string& GetTitle() const { return m_sTitle; }
     int GetPageCount() const { return m_nPages; }
-    // Whether EndDoc handed the document to the printer and it was taken.
-    bool WasSubmitted() const { return m_bSubmitted; }
-    void SetCopies(int nCopies) { m_nCopies = nCopies; }
     int GetFontCount() const { return m_fonts.GetCount(); }
+    // The finished job (after EndDoc), handed over.
+    SPrintJob TakeJob() { return std::move(m_job); }
 
 private:
-
     std::unique_ptr<CPrintSurface> m_pSurface;
-    CPrintService& m_service;
     SPrintFont m_title{"Arial", kTitleFontHeight, kFontBold};
     SPrintFont m_subtitle{"Arial", kSubtitleFontHeight, kFontBold};
     SPrintFont m_body{"Times New Roman", kBodyFontHeight, kFontNormal};
@@ -134,27 +136,51 @@ private:
     SPrintFont m_smallBold{"Times New Roman", kSmallFontHeight, kFontBold};
     SPrintFont* m_pSelected = nullptr;
     CDocFontList<SPrintFont*> m_fonts;
-    std::string m_sPrinter;
-    std::string m_sTitle;
+    SPrintJob m_job;
     bool m_bStarted = false;
-    bool m_bSubmitted = false;
     int m_nPages = 0;
-    int m_nCopies = 1;
 };
 
-// One print job on the named printer (the default when the name is empty or
-// unknown): the body draws on the document between StartDoc(title) and
-// EndDoc.  With no printer nothing is drawn.  nCopies jobs of the document
-// go to the printer (none below 1): the pages are drawn once, however many
-// copies a request asks for.  True when the printer took the document.
+// Draws one print job titled szTitle: the body draws on the document
+// between StartDoc and EndDoc, under the caller's lock.
 template <class TBody>
-bool RunPrintJob(const char* szPrinter, const char* szTitle, CLock* pLock, TBody body, int nCopies = 1) {
-    if (nCopies < 1) return false;
+SPrintJob DrawPrintJob(const char* szTitle, TBody body) {
     CPrintDoc doc;
-    if (!doc.OpenPrinter(pLock, szPrinter)) return false;
-    doc.SetCopies(nCopies);
     doc.StartDoc("%s", szTitle);
     body(doc);
     doc.EndDoc();
-    return doc.WasSubmitted();
+    return doc.TakeJob();
 }
+
+// The whole sending of one print, finding the printer included, ends
+// within this time, however the print service behaves.
+constexpr int kPrintLimitMs = 15000;
+
+// What became of a print.
+enum class EPrintResult {
+    kNothingToPrint,  // no copy was asked for, or the job has no page
+    kSent,            // every copy was taken by the printer
+    kNotSent,         // no copy, or not every copy, was sent
+};
+
+struct SPrintOutcome {
+    EPrintResult eResult = EPrintResult::kNothingToPrint;
+    // The printer the job went to (or was meant for).
+    std::string sPrinter;
+    // What the officials are told, as plain text: why the job was not
+    // sent, or that it went to another printer than the one chosen; empty
+    // when it went where it was sent.
+    std::string sNote;
+};
+
+// Why the print service failed (kNoService or kTimedOut), as plain text
+// without a capital or a full stop.
+std::string PrintServiceProblem(EPrintAnswer eAnswer);
+
+// Sends nCopies jobs of the document.  The printer: the chosen one when
+// the service knows it; for a chosen printer that no longer exists, the
+// meet's default printer when that exists, else none; with none chosen, the
+// meet's default printer, else the service's default.  Ends within
+// kPrintLimitMs.  Never call it holding the meet lock.
+SPrintOutcome SendPrintJob(const SPrintJob& job, const std::string& sChosen, const std::string& sMeetDefault,
+                           int nCopies, CPrintService& service = GetSystemPrintService());

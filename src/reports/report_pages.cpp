@@ -1,6 +1,6 @@
-// The printing pages.  Every one but the empty check-in page holds the meet
-// lock for its whole run, the print jobs included: the print service's
-// calls are bounded, so a silent service cannot hold it for long.
+// The printing pages.  A job is drawn in a shared hold of the meet lock and
+// sent to the print service after the hold has ended, so a slow or silent
+// service holds up no other page; the sending itself is bounded as a whole.
 #include "reports/report_pages.h"
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/round.h"
 #include "core/textutil.h"
 #include "pages/operations/pagedata.h"
+#include "platform/clock.h"
 #include "platform/printing.h"
 #include "reports/checkin_sheets.h"
 #include "reports/heat_sheets.h"
@@ -23,6 +24,7 @@
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"
+#include "web/responses.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -31,11 +33,11 @@ namespace {
 constexpr int kMaxCopies = 100;
 
 const SReportKind kReportKinds[] = {
-    {1, "Meet Program", false, PrintMeetProgramJob, nullptr},
-    {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr},
-    {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr},
-    {4, "Results", false, PrintMeetResultsJob, nullptr},
-    {5, "Team Rosters", true, nullptr, PrintTeamRostersJob},
+    {1, "Meet Program", false, PrintMeetProgramJob, nullptr, nullptr},
+    {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr, nullptr},
+    {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr, NoteHeatSheetsPrinted},
+    {4, "Results", false, PrintMeetResultsJob, nullptr, nullptr},
+    {5, "Team Rosters", true, nullptr, PrintTeamRostersJob, nullptr},
 };
 
 const char* Arg(const CWebParams* pArgs, const char* szName) {
@@ -51,13 +53,47 @@ std::string UrlEncoded(const char* szText) {
     return sOut;
 }
 
-const char* ReturnTarget(CWebParams* pArgs) {
+// The page to go on to: the `return` argument when it is a path of this
+// server.
+std::string ReturnTarget(CWebParams* pArgs) {
     const char* szReturn = pArgs->Get("return");
-    return szReturn != nullptr ? szReturn : "error.html?error=No+return+location+defined.";
+    return szReturn != nullptr ? SafeReturnTarget(szReturn) : "error.html?error=No+return+location+defined.";
+}
+
+// Draws a job from the meet in a shared hold of the meet lock, then sends
+// it with no lock held.  draw(lock) returns the job.
+template <class TDraw>
+SPrintOutcome PrintFromMeet(CDatabase* pMeet, const char* szPrinter, int nCopies, TDraw draw) {
+    if (nCopies < 1) return {};
+    SPrintJob job;
+    std::string sMeetDefault;
+    RunSharedOrRetry(
+        [&] {
+            CLock lock(nullptr, -1, ELockMode::kShared);
+            sMeetDefault = pMeet->m_notePrinter.GetText(&lock);
+            job = draw(&lock);
+        },
+        [&] { job = SPrintJob(); });
+    return SendPrintJob(job, szPrinter, sMeetDefault, nCopies);
+}
+
+// The answer of a printing page: on to sReturn when the job went to the
+// printer chosen or there was nothing to print; else a page that says what
+// became of it, with the way on.  The printer choice's script shows the
+// part with the id "printReport" (see WritePrinterList).
+const char* AnswerPrint(CWebBuffer* pPage, CWebParams* pArgs, const SPrintOutcome& outcome,
+                        const std::string& sReturn) {
+    if (outcome.sNote.empty()) return KeepAnswer(pArgs, sReturn);
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<div id=\"printReport\">\n<p>%s</p>\n",
+                  HtmlTextEscape(outcome.sNote).c_str());
+    pPage->Printf("<p><a href=\"%s\">Continue</a></p>\n</div>\n</body>\n</html>\n",
+                  UrlAttributeEscape(sReturn).c_str());
+    return nullptr;
 }
 
 void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bool bPost,
-                      const std::vector<std::string>& aPrinters, CLock* pLock) {
+                      const std::vector<std::string>& aPrinters, EPrintAnswer eListed, CLock* pLock) {
     const std::string sUrl = Arg(pArgs, "url");
     const std::string sTitle = HtmlTextEscape(Arg(pArgs, "title"));
     const std::string sDefault = pMeet->m_notePrinter.GetText(pLock);
@@ -81,11 +117,17 @@ void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bo
     else
         pPage->Printf("\tdocument.location.href = \"%s?\" + body;\n", ScriptEscape(sUrl).c_str());
     pPage->Printf("}\n");
-    pPage->Printf("function PostReturn(text)\n{\n\tdocument.location.href = \"/events.html\";\n}\n");
+    // A print that did not go where it was sent is shown here.
+    pPage->Printf("function PostReturn(text)\n{\n\tvar nAt = text.indexOf(\"<div id=\\\"printReport\\\">\");\n"
+                  "\tif (nAt < 0)\n\t\tdocument.location.href = \"/events.html\";\n"
+                  "\telse\n\t\tdocument.body.innerHTML = text.substring(nAt);\n}\n");
     pPage->Printf("function savePrinter()\n{\n\tajaxFunction(\"GET\", \"setPrinterDef.html?printer=\" + "
                   "document.mainForm.printer.value, null, null);\n}\n");
     pPage->Printf("</script>\n</head>\n<body>\n");
     pPage->Printf("<h1><font>%s</font></h1>\n", sTitle.c_str());
+    if (eListed != EPrintAnswer::kYes)
+        pPage->Printf("<p class=\"printProblem\">No printer can be chosen: %s.</p>\n",
+                      PrintServiceProblem(eListed).c_str());
     pPage->Printf("<form name=\"mainForm\" onsubmit=\"return false;\">\n");
     pPage->Printf("<select name=\"printer\">\n");
     for (const std::string& sName : aPrinters) {
@@ -103,9 +145,10 @@ const char* PrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, 
     if (pArgs->Get("url") == nullptr) return "/error.html?error=URL+is+required.";
     // The print service is asked before the meet lock is taken: a slow or
     // silent service holds up no other page.
-    const std::vector<std::string> aPrinters = ListPrinters();
-    CLock lock(nullptr, -1);
-    WritePrinterList(pPage, pArgs, pMeet, bPost, aPrinters, &lock);
+    EPrintAnswer eListed = EPrintAnswer::kYes;
+    const std::vector<std::string> aPrinters = ListPrinters(SteadyNowMs() + kPrintLimitMs, &eListed);
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    WritePrinterList(pPage, pArgs, pMeet, bPost, aPrinters, eListed, &lock);
     return nullptr;
 }
 
@@ -195,27 +238,29 @@ const char* OnGetSetPrinterDef(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     return nullptr;
 }
 
-const char* OnGetHeatsheet(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     if (pArgs->Get("eventid") == nullptr) return "/error.html?error=Event+Id+not+found.";
     if (pArgs->Get("roundid") == nullptr) return "/error.html?error=Round+Id+not+found.";
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", 0);
-    const char* szPrinter = Arg(pArgs, "printer");
-    const int nCopies = CopiesArg(pArgs);
-    PrintRoundSheetJob(pMeet, nEventId, nRound, &lock, szPrinter, nCopies);
-    // The round counts as printed even when no copy was asked for.
-    pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock);
-    GetApp().SetModified();
-    return ReturnTarget(pArgs);
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+        return PrintRoundSheetJob(pMeet, nEventId, nRound, pLock);
+    });
+    // The round counts as printed, even when no copy was asked for, unless
+    // its print failed.
+    if (outcome.eResult != EPrintResult::kNotSent) {
+        CLock lock(nullptr, -1);
+        pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock);
+        GetApp().SetModified();
+    }
+    return AnswerPrint(pPage, pArgs, outcome, ReturnTarget(pArgs));
 }
 
-const char* OnGetMeetProgram(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    const char* szPrinter = Arg(pArgs, "printer");
-    const int nCopies = CopiesArg(pArgs);
-    PrintFullMeetProgramJob(pMeet, szPrinter, &lock, nCopies);
-    return ReturnTarget(pArgs);
+const char* OnGetMeetProgram(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+        return PrintFullMeetProgramJob(pMeet, pLock);
+    });
+    return AnswerPrint(pPage, pArgs, outcome, ReturnTarget(pArgs));
 }
 
 namespace {
@@ -268,32 +313,35 @@ const char* OnGetMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
         [&] { return WriteMultiReportPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kOnlyReads);
 }
 
-const char* OnPostMultiReport(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
+const char* OnPostMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     const SReportKind* pKind = FindReportKind(GetIntArg(pArgs, "reporttype", 0));
     if (pKind == nullptr) return "Events.html";
-    const char* szPrinter = Arg(pArgs, "printer");
     std::vector<SEventRound> aRounds;
-    std::vector<int> aTeamIds;
-    if (pKind->bTeams) {
-        CDataArray<CTeam*> aTeams = pMeet->GetSortedTeams(CompareTeamByName, pMeet, &lock);
-        for (int i = 0; i < aTeams.GetSize(); i++) {
-            char szName[32];
-            snprintf(szName, sizeof(szName), "team%d", (*aTeams.GetAt(i))->m_nId);
-            if (pArgs->Get(szName) != nullptr) aTeamIds.push_back((*aTeams.GetAt(i))->m_nId);
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+        aRounds.clear();
+        std::vector<int> aTeamIds;
+        if (pKind->bTeams) {
+            CDataArray<CTeam*> aTeams = pMeet->GetSortedTeams(CompareTeamByName, pMeet, pLock);
+            for (int i = 0; i < aTeams.GetSize(); i++) {
+                char szName[32];
+                snprintf(szName, sizeof(szName), "team%d", (*aTeams.GetAt(i))->m_nId);
+                if (pArgs->Get(szName) != nullptr) aTeamIds.push_back((*aTeams.GetAt(i))->m_nId);
+            }
+            return pKind->pTeamsJob != nullptr ? pKind->pTeamsJob(pMeet, aTeamIds, pLock) : SPrintJob();
         }
-    } else {
-        CDataArray<SEventRound> aList = pMeet->GetEventRoundList(GetIntArg(pArgs, "eventtype", 0), &lock);
+        CDataArray<SEventRound> aList = pMeet->GetEventRoundList(GetIntArg(pArgs, "eventtype", 0), pLock);
         for (int i = 0; i < aList.GetSize(); i++) {
             char szName[64];
             snprintf(szName, sizeof(szName), "event%dround%d", aList.GetAt(i)->m_nEventId, aList.GetAt(i)->m_nRound);
             if (IsTicked(pArgs, szName)) aRounds.push_back(*aList.GetAt(i));
         }
+        return pKind->pRoundsJob != nullptr ? pKind->pRoundsJob(pMeet, aRounds, pLock) : SPrintJob();
+    });
+    if (pKind->pNotePrinted != nullptr && outcome.eResult == EPrintResult::kSent) {
+        CLock lock(nullptr, -1);
+        pKind->pNotePrinted(pMeet, aRounds, &lock);
     }
-    const int nCopies = CopiesArg(pArgs);
-    if (pKind->pRoundsJob != nullptr) pKind->pRoundsJob(pMeet, aRounds, szPrinter, &lock, nCopies);
-    if (pKind->pTeamsJob != nullptr) pKind->pTeamsJob(pMeet, aTeamIds, szPrinter, &lock, nCopies);
-    return "Events.html";
+    return AnswerPrint(pPage, pArgs, outcome, "Events.html");
 }
 
 const char* OnPostPrintCheckInSheets(CWebBuffer* /*pPage*/, CWebParams* /*pArgs*/, CDatabase* /*pMeet*/) {

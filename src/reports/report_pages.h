@@ -11,6 +11,7 @@ class CDatabase;
 class CLock;
 class CWebBuffer;
 class CWebParams;
+struct SPrintJob;
 
 // GET and POST /PrinterList.html?url=&title=&...: the printers with the
 // meet's default preselected and a copies box; "Print" passes every other
@@ -20,8 +21,15 @@ const char* OnGetPrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 const char* OnPostPrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /setPrinterDef.html?printer=: stores the meet's default printer.
 const char* OnGetSetPrinterDef(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
+// The printing pages draw their job from the meet in a shared hold of the
+// meet lock and send it to the print service with no lock held.  They go
+// on to their return target when the job went to the printer chosen (or
+// nothing was asked for); else they say where it went, or why it was not
+// printed.
+//
 // GET /heatsheet.html?printer=&eventid=&roundid=&copies=&return=: prints the
-// round's sheet copies times and counts the round as printed.
+// round's sheet copies times and counts the round as printed (unless the
+// print failed).
 const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /MeetProgram.html?printer=&copies=&return=: prints the full meet
 // program copies times.
@@ -35,20 +43,23 @@ const char* OnPostMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 // POST /PrintCheckInSheets.html: an empty page.
 const char* OnPostPrintCheckInSheets(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
-// Print jobs of the multi-round reports.
-using RoundsReportJob = void (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, const char* szPrinter,
-                                 CLock* pLock, int nCopies);
-using TeamsReportJob = void (*)(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter,
-                                CLock* pLock, int nCopies);
+// Print jobs of the multi-round reports, drawn under the caller's lock.
+using RoundsReportJob = SPrintJob (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
+using TeamsReportJob = SPrintJob (*)(CDatabase* pMeet, const std::vector<int>& aTeamIds, CLock* pLock);
 
-// One report of the chooser: its number (`reporttype`), its title, and its
-// job over rounds or over teams (null: prints nothing).
+// What a report of rounds records in them once it was printed.
+using RoundsPrintedNote = void (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
+
+// One report of the chooser: its number (`reporttype`), its title, its job
+// over rounds or over teams (null: prints nothing), and what it records
+// once printed (null: nothing).
 struct SReportKind {
     int nType;
     const char* szTitle;
     bool bTeams;
     RoundsReportJob pRoundsJob;
     TeamsReportJob pTeamsJob;
+    RoundsPrintedNote pNotePrinted;
 };
 
 // The report of that number, or null.

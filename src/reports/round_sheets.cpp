@@ -402,13 +402,12 @@ void PrintRoundSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, 
         PrintMultiEventSheet(pMeet, nEventId, nRound, doc, &lock);
 }
 
-void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter, int nCopies) {
-    if (pMeet == nullptr) return;
+SPrintJob PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock) {
+    if (pMeet == nullptr) return {};
     CLock lock(pLock, -1);
     char szName[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szName, &lock);
     char szTitle[kDocTextSize];
     snprintf(szTitle, sizeof(szTitle), "Field Sheet: %s", szName);
-    RunPrintJob(szPrinter, szTitle, &lock,
-                [&](CDocBase& doc) { PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock); }, nCopies);
+    return DrawPrintJob(szTitle, [&](CDocBase& doc) { PrintRoundSheet(pMeet, nEventId, nRound, doc, &lock); });
 }

@@ -8,6 +8,7 @@
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
 // The round's sheet, chosen by the event's type bits in the order running,
 // relay, vertical, horizontal, combined; nothing (no page) for a missing
@@ -22,6 +23,6 @@ void PrintHorizontalFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDoc
 // A combined event: the sheet its round's part-type bits choose.
 void PrintMultiEventSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
 
-// One print job of the round's sheet on the named printer (the default when
-// empty or unknown), titled "Field Sheet: " and the event round name.
-void PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock, const char* szPrinter, int nCopies = 1);
+// The round's sheet drawn as one print job titled "Field Sheet: " and the
+// event round name.
+SPrintJob PrintRoundSheetJob(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock);

@@ -210,6 +210,6 @@ void PrintTeamRosters(CDatabase* pMeet, const std::vector<int>& aTeamIds, CDocBa
     for (int nTeamId : aTeamIds) PrintTeamRoster(pMeet, nTeamId, doc, &lock);
 }
 
-void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock, int nCopies) {
-    RunPrintJob(szPrinter, "Team Rosters", pLock, [&](CDocBase& doc) { PrintTeamRosters(pMeet, aTeamIds, doc, pLock); }, nCopies);
+SPrintJob PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, CLock* pLock) {
+    return DrawPrintJob("Team Rosters", [&](CDocBase& doc) { PrintTeamRosters(pMeet, aTeamIds, doc, pLock); });
 }

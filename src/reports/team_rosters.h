@@ -10,6 +10,7 @@ class CAthlete;
 class CDatabase;
 class CDocBase;
 class CLock;
+struct SPrintJob;
 
 // Gender (1 before 2), last and first name without regard to case, id.
 int CompareRosterAthletes(CAthlete* const* a, CAthlete* const* b, void* pContext, CLock* pLock);
@@ -17,5 +18,5 @@ int CompareRosterAthletes(CAthlete* const* a, CAthlete* const* b, void* pContext
 // neither gender are left out (each section lists its own gender).
 void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock);
 void PrintTeamRosters(CDatabase* pMeet, const std::vector<int>& aTeamIds, CDocBase& doc, CLock* pLock);
-// The rosters as one print job titled "Team Rosters".
-void PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, const char* szPrinter, CLock* pLock, int nCopies = 1);
+// The rosters drawn as one print job titled "Team Rosters".
+SPrintJob PrintTeamRostersJob(CDatabase* pMeet, const std::vector<int>& aTeamIds, CLock* pLock);

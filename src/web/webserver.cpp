@@ -73,12 +73,6 @@ long ParseChunkSize(const char* p, long nMax) {
 
 }  // namespace
 
-long long SteadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 int RecvIntoBuffer(SHttpReadState& state, Socket s) {
     const SHttpLimits& limits = *state.pLimits;
     long long nDeadline = state.nBodyOffset == 0 ? state.nHeadDeadline : state.nBodyDeadline;

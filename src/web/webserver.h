@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/socket.h"
 
 class CDatabase;
@@ -36,9 +37,6 @@ extern const SHttpLimits kClientLimits;
 
 // Every receive waits at most this long for data.
 constexpr int kReceiveWaitMs = 10000;
-
-// The steady clock in milliseconds, as the reader's deadlines count it.
-long long SteadyNowMs();
 
 // Read failure codes (0 is success).
 enum EHttpReadError {

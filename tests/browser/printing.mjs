@@ -6,7 +6,9 @@
 //       "Print Direct", the printer choice (PRINTER, 2 copies, "Print");
 //       then "Set Printer as Default" with OTHER_PRINTER and a reload; then
 //       the heat-sheet chooser of printed rounds: "Check All", "Print ...",
-//       the printer choice (PRINTER) and "Print".
+//       the printer choice (PRINTER) and "Print"; then the chooser again with
+//       a printer that has gone since the choice was drawn, and the note
+//       the choice shows.
 //
 // Prints one JSON object with what it saw; the Python test judges it and
 // the print service's jobs.
@@ -52,6 +54,22 @@ runScenario('printing', async (browser) => {
     await page.locator('input[value="Print"]').click();
     await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
     seen.afterChooser = new URL(page.url()).pathname;
+
+    // A printer that went away after the choice was drawn: the job goes to
+    // the meet's default printer (OTHER_PRINTER), and the choice says so.
+    await page.goto(base + '/MultiReport.html?status=0&reporttype=3&action=PrinterList.html&url=MultiReport.html'
+                    + '&round=-1', { waitUntil: 'load' });
+    await page.locator(`input[name="event${eventId}round0"]`).check();
+    await page.locator('input[value="Print ..."]').click();
+    await page.waitForURL(/\/PrinterList\.html$/i);
+    await page.locator('select[name=printer]').evaluate((s) => s.add(new Option('Gone', 'Gone')));
+    await page.selectOption('select[name=printer]', 'Gone');
+    await page.locator('input[value="Print"]').click();
+    seen.goneReport = await page.locator('#printReport p').first().textContent({ timeout: 30000 });
+    seen.afterGone = new URL(page.url()).pathname;
+    await page.locator('#printReport a').click();
+    await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
+    seen.afterContinue = new URL(page.url()).pathname;
     seen.errors = page.lorvaneErrors;
     return seen;
 });

@@ -1,6 +1,7 @@
 """Printing from the browser (Debian's Chromium, headless) onto a private
 print service: the events page's heat sheet through the preview and the
-printer choice, the default printer, and the heat-sheet chooser."""
+printer choice, the default printer, the heat-sheet chooser, and a printer
+that has gone since the choice was drawn."""
 import json
 import os
 import subprocess
@@ -39,11 +40,19 @@ class PrintingBrowserTest(unittest.TestCase):
             self.assertGreater(len(boxes), 1)
             self.assertEqual(seen['afterChooser'], '/events.html')
 
-            jobs = cups.wait_for_jobs(3)
+            # The job for a printer gone meanwhile went to the meet's default.
+            self.assertEqual(seen['goneReport'], '"Heat Sheets" was printed on "Second", the meet\'s default '
+                                                 'printer: the printer "Gone" no longer exists.')
+            self.assertEqual(seen['afterGone'].lower(), '/printerlist.html')
+            self.assertEqual(seen['afterContinue'].lower(), '/events.html')
+
+            jobs = cups.wait_for_jobs(4)
             titles = [title for _, title, _ in jobs]
-            self.assertEqual(len(titles), 3, titles)
+            self.assertEqual(len(titles), 4, titles)
             self.assertTrue(all(t.startswith('Field Sheet: ') and '100 Meter Dash' in t for t in titles[:2]), titles)
-            self.assertEqual(titles[2], 'Heat Sheets')
+            self.assertEqual(titles[2:], ['Heat Sheets', 'Heat Sheets'])
+            printers = cups.printers()
+            self.assertEqual([printers[job] for job, _, _ in jobs], ['TestPDF', 'TestPDF', 'TestPDF', 'Second'])
 
 
 if __name__ == '__main__':

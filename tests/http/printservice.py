@@ -11,9 +11,12 @@ A raw queue runs no filter and no back end, so the job's document is
 exactly the PDF the program sent, kept in the request folder as
 d<job id>-001; its title is the job name, which the page log records.
 
-SilentService is a socket that accepts connections and never answers.
+SilentService and TrickleService are sockets given to the program as its
+print service: the one never answers, the other answers a byte a second
+without end.
 """
 import glob
+import select
 import os
 import shutil
 import signal
@@ -87,7 +90,7 @@ class PrintService:
             'LogLevel warn',
             'PreserveJobFiles Yes',
             'PreserveJobHistory Yes',
-            'PageLogFormat %j|%{job-name}',
+            'PageLogFormat %j|%p|%{job-name}',
             'WebInterface No',
             '<Policy default>',
             '  <Limit All>',
@@ -110,7 +113,7 @@ class PrintService:
                 raise RuntimeError('cupsd did not start: %s' % self._errors())
             time.sleep(0.05)
         for name in self.queues:
-            self._lpadmin('-p', name, '-E', '-v', 'file:///dev/null')
+            self.add_queue(name)
         if self.default:
             self._lpadmin('-d', self.default)
 
@@ -147,16 +150,31 @@ class PrintService:
                 self.process.wait()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def titles(self):
-        """{job id: job name} of the jobs the page log has recorded."""
+    def _logged(self):
+        """{job id: (printer, job name)} of the jobs the page log has recorded."""
         found = {}
         if os.path.exists(self.page_log):
             with open(self.page_log, encoding='latin-1') as f:
                 for line in f:
-                    job, _, title = line.rstrip('\n').partition('|')
+                    job, _, rest = line.rstrip('\n').partition('|')
+                    printer, _, title = rest.partition('|')
                     if job.isdigit():
-                        found.setdefault(int(job), title)
+                        found.setdefault(int(job), (printer, title))
         return found
+
+    def titles(self):
+        """{job id: job name} of the jobs the page log has recorded."""
+        return {job: title for job, (_, title) in self._logged().items()}
+
+    def printers(self):
+        """{job id: the printer it went to} of the recorded jobs."""
+        return {job: printer for job, (printer, _) in self._logged().items()}
+
+    def add_queue(self, name):
+        self._lpadmin('-p', name, '-E', '-v', 'file:///dev/null')
+
+    def remove_queue(self, name):
+        self._lpadmin('-x', name)
 
     def documents(self):
         """{job id: the document's bytes} of the kept jobs."""
@@ -192,16 +210,21 @@ class PrintService:
             time.sleep(0.05)
 
 
-class SilentService:
-    """A Unix socket that accepts every connection and never answers."""
+class _StandIn:
+    """A Unix socket that the program is given as its print service: it
+    accepts every connection, reads what comes, and answers as answer(conn,
+    n) does, called about once a second (n counts the calls) until the
+    program closes the connection.  open_connections() counts the connections the program has
+    not closed yet."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix='lv-silent-')
+        self.dir = tempfile.mkdtemp(prefix='lv-standin-')
         self.socket = os.path.join(self.dir, 'cups.sock')
         self.listener = socket.socket(socket.AF_UNIX)
         self.listener.bind(self.socket)
         self.listener.listen(64)
-        self.held = []
+        self.lock = threading.Lock()
+        self.connections = []   # [socket, still open]
         self.running = True
         self.thread = threading.Thread(target=self._accept, daemon=True)
         self.thread.start()
@@ -209,13 +232,43 @@ class SilentService:
     def environment(self):
         return {'CUPS_SERVER': self.socket}
 
+    def answer(self, conn, n):
+        pass
+
+    def accepted(self):
+        with self.lock:
+            return len(self.connections)
+
+    def open_connections(self):
+        with self.lock:
+            return sum(1 for _, is_open in self.connections if is_open)
+
     def _accept(self):
         while self.running:
             try:
                 conn, _ = self.listener.accept()
             except OSError:
                 return
-            self.held.append(conn)
+            entry = [conn, True]
+            with self.lock:
+                self.connections.append(entry)
+            threading.Thread(target=self._serve, args=(entry,), daemon=True).start()
+
+    def _serve(self, entry):
+        conn = entry[0]
+        answers = 0
+        try:
+            while self.running:
+                readable, _, _ = select.select([conn], [], [], 1.0)
+                if readable and not conn.recv(65536):
+                    break
+                if not readable:
+                    self.answer(conn, answers)
+                    answers += 1
+        except OSError:
+            pass
+        with self.lock:
+            entry[1] = False
 
     def __enter__(self):
         return self
@@ -226,6 +279,20 @@ class SilentService:
     def stop(self):
         self.running = False
         self.listener.close()
-        for conn in self.held:
-            conn.close()
+        with self.lock:
+            for conn, _ in self.connections:
+                conn.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class SilentService(_StandIn):
+    """Accepts every connection, reads what comes, never answers."""
+
+
+class TrickleService(_StandIn):
+    """Answers every request a byte a second, with a head that never ends."""
+
+    HEAD = b'HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Slow: '
+
+    def answer(self, conn, n):
+        conn.send(self.HEAD[n:n + 1] if n < len(self.HEAD) else b'a')

@@ -11,9 +11,13 @@ import time
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer, redirect_target, wait_until
-from printservice import PrintService, SilentService
+from harness import TIME_FACTOR, LorvaneServer, redirect_target, wait_until
+from printservice import PrintService, SilentService, TrickleService
 from test_pdfsheets import FIELD, RUNNING, sheet_meet
+
+# A long jump result typed into the classic results entry.
+RESULT = ('eventid=%d&roundid=0&fields=1&header=[,]&ids=[12,]&field0=[5.21m,]&wind0=[i,]&final=[5.21m,]'
+          '&finalwind=[i,]&dq=[f,]' % FIELD)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -151,12 +155,48 @@ class PrintingTest(SheetServerTest):
                 self.assertIn(want, text)
         self.assertIn('event%dround0' % RUNNING, self.enabled_rounds(2))
 
+    def test_a_printer_that_no_longer_exists(self):
+        """The job goes to the meet's default printer when that exists, else
+        nowhere; the page says which printer was used, or that none was
+        found."""
+        sheet = "\"Field Sheet: Boy's 100 Meter Dash Timed Finals\""
+        cases = [
+            ('Second', 'Second', sheet + ' was printed on "Second", the meet\'s default printer: the printer '
+                                         '"Doomed" no longer exists.'),
+            ('Old', None, sheet + ' was not printed: the printer "Doomed" no longer exists, nor does the meet\'s '
+                                  'default printer "Old".'),
+            ('', None, sheet + ' was not printed: the printer "Doomed" no longer exists and the meet has no other '
+                               'default printer.'),
+        ]
+        for default, printer, note in cases:
+            with self.subTest(default=default):
+                # A queue the printer choice offered, gone since.
+                self.cups.add_queue('Doomed')
+                self.cups.remove_queue('Doomed')
+                self.srv.get('/setPrinterDef.html?printer=' + default)
+                mark = self.cups.mark()
+                r = self.srv.get('/heatsheet.html?printer=Doomed&eventid=%d&roundid=0&return=events.html' % RUNNING)
+                self.assertIn('<div id="printReport">\n<p>%s</p>' % note, r.text)
+                self.assertIn('<a href="events.html">Continue</a>', r.text)
+                jobs = self.cups.wait_for_jobs(1, mark, timeout=20 if printer else 1)
+                self.assertEqual([self.cups.printers()[job] for job, _, _ in jobs], [printer] if printer else [])
+        # The chooser's report goes the same way; its page shows the note.
+        self.srv.get('/setPrinterDef.html?printer=TestPDF')
+        mark = self.cups.mark()
+        r = self.srv.post('/MultiReport.html', 'reporttype=3&printer=Doomed&copies=1&event%dround0=on' % RUNNING)
+        self.assertIn('<p>"Heat Sheets" was printed on "TestPDF", the meet\'s default printer: the printer '
+                      '"Doomed" no longer exists.</p>', r.text)
+        self.assertIn('<a href="Events.html">Continue</a>', r.text)
+        self.assertEqual([self.cups.printers()[job] for job, _, _ in self.cups.wait_for_jobs(1, mark)], ['TestPDF'])
+
     def test_heat_sheet_arguments(self):
         cases = [
             ('printer=TestPDF&roundid=0&return=events.html', '/error.html?error=Event+Id+not+found.'),
             ('printer=TestPDF&eventid=%d&return=events.html' % FIELD, '/error.html?error=Round+Id+not+found.'),
             ('printer=TestPDF&eventid=%d&roundid=0&copies=0' % FIELD,
              'error.html?error=No+return+location+defined.'),
+            # Only a page of this server is gone on to.
+            ('printer=TestPDF&eventid=%d&roundid=0&copies=0&return=javascript:alert(1)' % FIELD, 'Events.html'),
         ]
         mark = self.cups.mark()
         for query, target in cases:
@@ -209,60 +249,85 @@ class PrintingTest(SheetServerTest):
         self.assertEqual(r.body, b'')
 
 
+def heat_sheet_printed(srv):
+    """Whether the running round counts as printed (the chooser enables it
+    for the status mask 2)."""
+    page = srv.get('/MultiReport.html?status=2&reporttype=3&action=a&url=b').text
+    return 'name="event%dround0" id="event%dround0" value="on" />' % (RUNNING, RUNNING) in page
+
+
 class NoPrintServiceTest(SheetServerTest):
     make_service = classmethod(lambda cls, folder: NoService(folder))
 
-    def test_heat_sheet_without_service(self):
-        start = time.monotonic()
+    def test_pages_say_that_the_service_cannot_be_reached(self):
         r = self.srv.get('/heatsheet.html?eventid=%d&roundid=0&return=events.html' % RUNNING)
-        self.assertLess(time.monotonic() - start, 2.0)
-        self.assertEqual(redirect_target(r.text), 'events.html')
+        self.assertIn('<div id="printReport">\n<p>"Field Sheet: Boy\'s 100 Meter Dash Timed Finals" was not printed: the '
+                      'print service cannot be reached.</p>', r.text)
+        self.assertIn('<a href="events.html">Continue</a>', r.text)
+        self.assertFalse(heat_sheet_printed(self.srv))
         page = self.srv.get('/PrinterList.html?url=heatsheet.html&title=T').text
+        self.assertIn('<p class="printProblem">No printer can be chosen: the print service cannot be reached.</p>',
+                      page)
         self.assertIn('<select name="printer">\n</select>', page)
 
 
-class SilentPrintServiceTest(SheetServerTest):
-    """A print service that accepts connections and never answers."""
-    make_service = classmethod(lambda cls, folder: SilentService())
+class StalledPrintServiceTest:
+    """A print service that takes the program's connections and then stalls:
+    the printing pages wait for it with no meet lock held, while other
+    officials read the events page and enter results; then they say that the
+    print could not be sent, and why."""
+    make_service = None
+    PRINTS = [
+        ('GET', '/heatsheet.html?printer=TestPDF&eventid=%d&roundid=0&return=events.html' % RUNNING, None),
+        ('GET', '/MeetProgram.html?printer=TestPDF&copies=2&return=events.html', None),
+        ('POST', '/MultiReport.html', 'reporttype=3&printer=TestPDF&copies=1&event%dround0=on' % RUNNING),
+        ('GET', '/PrinterList.html?url=heatsheet.html&title=T', None),
+    ]
 
-    def test_pages_give_up_on_a_silent_service(self):
-        paths = ['/PrinterList.html?url=heatsheet.html&title=T',
-                 '/heatsheet.html?printer=TestPDF&eventid=%d&roundid=0&return=events.html' % RUNNING]
+    def test_pages_answer_while_a_print_waits_and_the_print_says_why_it_failed(self):
         answers = {}
 
-        def fetch(path):
-            start = time.monotonic()
-            answers[path] = (self.srv.get(path, timeout=30), time.monotonic() - start)
+        def fetch(method, path, body):
+            limit = 120 * TIME_FACTOR
+            answers[path] = self.srv.post(path, body, timeout=limit) if body else self.srv.get(path, timeout=limit)
 
-        threads = [threading.Thread(target=fetch, args=(p,)) for p in paths]
+        threads = [threading.Thread(target=fetch, args=job) for job in self.PRINTS]
         for t in threads:
             t.start()
-        for t in threads:
-            t.join()
-        for path in paths:
-            r, took = answers[path]
-            self.assertEqual(r.status, 200, path)
-            self.assertLess(took, 15.0, path)
-        self.assertIn('Number of copies', answers[paths[0]][0].text)
-        self.assertEqual(redirect_target(answers[paths[1]][0].text), 'events.html')
-        self.assertIn('Heat Sheets', self.srv.get('/events.html', timeout=5).text)
-
-    def test_printer_choice_waits_without_holding_up_meet_pages(self):
-        held = len(self.cups.held)
-        answers = []
-        worker = threading.Thread(target=lambda: answers.append(
-            self.srv.get('/PrinterList.html?url=heatsheet.html&title=T', timeout=30)))
-        worker.start()
         try:
-            # The choice page is now waiting on the service.
-            self.assertTrue(wait_until(lambda: len(self.cups.held) > held))
-            start = time.monotonic()
-            r = self.srv.get('/events.html', timeout=10)
-            self.assertEqual(r.status, 200)
-            self.assertLess(time.monotonic() - start, 2.0)
+            # Every print now waits on the service.
+            self.assertTrue(wait_until(lambda: self.cups.open_connections() >= len(self.PRINTS),
+                                       30 * TIME_FACTOR), self.cups.open_connections())
+            events = self.srv.get('/events.html', timeout=60 * TIME_FACTOR)
+            self.assertEqual(events.status, 200)
+            self.assertIn('Long Jump', events.text)
+            entered = self.srv.post('/enterresults.html', RESULT.encode('ascii'), timeout=60 * TIME_FACTOR)
+            self.assertEqual(entered.text, 'OK')
+            # Both answered while the prints were still waiting on the service.
+            self.assertGreaterEqual(self.cups.open_connections(), len(self.PRINTS))
+            self.assertEqual(answers, {})
         finally:
-            worker.join(30)
-        self.assertIn('<select name="printer">\n</select>', answers[0].text)
+            for t in threads:
+                t.join(120 * TIME_FACTOR)
+        why = 'the print service did not answer within 15 seconds.'
+        for path, title in ((self.PRINTS[0][1], 'Field Sheet: Boy\'s 100 Meter Dash Timed Finals'),
+                            (self.PRINTS[1][1], 'Full Meet Program'), (self.PRINTS[2][1], 'Heat Sheets')):
+            self.assertIn('<p>"%s" was not printed: %s</p>' % (title, why), answers[path].text)
+        self.assertIn('<a href="Events.html">Continue</a>', answers['/MultiReport.html'].text)
+        self.assertIn('<p class="printProblem">No printer can be chosen: %s</p>' % why,
+                      answers[self.PRINTS[3][1]].text)
+        # The program gave up: it holds no connection of the service.
+        self.assertTrue(wait_until(lambda: self.cups.open_connections() == 0, 10 * TIME_FACTOR))
+        self.assertFalse(heat_sheet_printed(self.srv))
+        self.assertIn('5.21', self.srv.get('/GetEvent.json?meetid=0&eventid=%d&roundid=1' % FIELD).text)
+
+
+class SilentPrintServiceTest(StalledPrintServiceTest, SheetServerTest):
+    make_service = classmethod(lambda cls, folder: SilentService())
+
+
+class TricklingPrintServiceTest(StalledPrintServiceTest, SheetServerTest):
+    make_service = classmethod(lambda cls, folder: TrickleService())
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 // The printer document: printer layout (line heights, text reference points
-// and clips, border boxes and pens, faces) recorded on a surface, the choice
-// of printer, and what is handed to the print service.
+// and clips, border boxes and pens, faces) recorded on a surface, the job it
+// makes, and the sending of a job: the choice of printer, the copies, and
+// what the officials are told.
 #include "reports/print_doc.h"
 
 #include <gtest/gtest.h>
@@ -41,37 +42,43 @@ private:
     SLog& m_log;
 };
 
+// A print service that knows some printers and answers at once, or (as
+// eFailure says) not at all; it takes a given number of jobs.
 class CRecordingService final : public CPrintService {
 public:
     std::set<std::string> printers{"Office", "Track"};
     std::string sDefault = "Office";
-    bool bSilent = false;
-    int nDefaultAsked = 0;
+    EPrintAnswer eFailure = EPrintAnswer::kYes;
+    int nTakes = 1000;
+    long long nDeadlineMs = 0;
     std::vector<std::string> aSubmitted;  // "printer|title|document"
 
-    int FindPrinter(const std::string& sName) override {
-        if (bSilent) return -1;
-        return printers.count(sName) != 0 ? 1 : 0;
+    EPrintAnswer FindPrinter(const std::string& sName, long long nDeadline) override {
+        nDeadlineMs = nDeadline;
+        if (eFailure != EPrintAnswer::kYes) return eFailure;
+        return printers.count(sName) != 0 ? EPrintAnswer::kYes : EPrintAnswer::kNo;
     }
-    std::string DefaultPrinter() override {
-        ++nDefaultAsked;
-        return bSilent ? "" : sDefault;
+    EPrintAnswer DefaultPrinter(long long /*nDeadline*/, std::string* pName) override {
+        *pName = sDefault;
+        if (eFailure != EPrintAnswer::kYes) return eFailure;
+        return sDefault.empty() ? EPrintAnswer::kNo : EPrintAnswer::kYes;
     }
-    bool Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument) override {
+    EPrintAnswer Submit(const std::string& sPrinter, const std::string& sTitle, const std::string& sDocument,
+                        long long nDeadline) override {
+        // Every exchange of one print ends by the same deadline.
+        EXPECT_EQ(nDeadline, nDeadlineMs);
+        if (nTakes-- <= 0) return EPrintAnswer::kNo;
         aSubmitted.push_back(sPrinter + "|" + sTitle + "|" + sDocument);
-        return true;
+        return EPrintAnswer::kYes;
     }
 };
 
 class PrintDocTest : public ::testing::Test {
 protected:
     SLog log;
-    CRecordingService service;
-    CPrintDoc doc{std::make_unique<CRecordingSurface>(log), service};
+    CPrintDoc doc{std::make_unique<CRecordingSurface>(log)};
 
     void Open() {
-        CLock lock;
-        ASSERT_TRUE(doc.OpenPrinter(&lock, "Track"));
         doc.StartDoc("Job %d", 7);
         doc.StartPage(false);
     }
@@ -181,84 +188,106 @@ TEST(PrintFaceTest, FacesByNameAndWeight) {
     for (const auto& c : cases) EXPECT_STREQ(GetPrintFace({c.szName, 160, c.nWeight}), c.szFace) << c.szName;
 }
 
-TEST_F(PrintDocTest, PrinterChoice) {
-    struct {
-        const char* szAsked;
-        bool bSilent;
-        const char* szDefault;
-        bool bOpened;
-        const char* szPrinter;
-    } cases[] = {
-        {"Track", false, "Office", true, "Track"},  {"Gone", false, "Office", true, "Office"},
-        {"", false, "Office", true, "Office"},      {"", false, "", false, ""},
-        {"Gone", false, "", false, ""},             {"Track", true, "Office", false, ""},
-    };
-    for (const auto& c : cases) {
-        CRecordingService choice;
-        choice.bSilent = c.bSilent;
-        choice.sDefault = c.szDefault;
-        SLog unused;
-        CPrintDoc printer(std::make_unique<CRecordingSurface>(unused), choice);
-        CLock lock;
-        EXPECT_EQ(printer.OpenPrinter(&lock, c.szAsked), c.bOpened) << c.szAsked;
-        EXPECT_EQ(printer.GetPrinter(), c.szPrinter);
-        // Margins and scale only with a printer.
-        EXPECT_EQ(printer.m_nLeft, c.bOpened ? 500 : 0);
-        EXPECT_EQ(printer.m_nBottom, c.bOpened ? -10500 : 0);
-        // A silent service is not asked again.
-        if (c.bSilent) {
-            EXPECT_EQ(choice.nDefaultAsked, 0);
-        }
-    }
-}
-
-TEST_F(PrintDocTest, OnlyADocumentWithPagesIsSubmitted) {
-    CLock lock;
-    ASSERT_TRUE(doc.OpenPrinter(&lock, "Track"));
+TEST_F(PrintDocTest, StartDocSetsTheLetterPageAndTheJobHoldsTheFinishedDocument) {
     doc.StartDoc("Heat Sheets");
+    EXPECT_EQ(doc.m_nLeft, 500);
+    EXPECT_EQ(doc.m_nBottom, -10500);
     doc.EndDoc();
-    EXPECT_TRUE(service.aSubmitted.empty());
-    EXPECT_FALSE(doc.WasSubmitted());
+    // No page: an empty job, which sends nothing.
+    EXPECT_EQ(doc.TakeJob().sDocument, "");
 
     doc.StartDoc("Field Sheet: %s", "Boys 100");
     doc.StartPage(true);
     doc.DrawText(100, kAlignLeft, "x");
     doc.EndPage();
     doc.EndDoc();
-    EXPECT_EQ(service.aSubmitted, std::vector<std::string>{"Track|Field Sheet: Boys 100|PDF"});
-    EXPECT_TRUE(doc.WasSubmitted());
+    const SPrintJob job = doc.TakeJob();
+    EXPECT_EQ(job.sTitle, "Field Sheet: Boys 100");
+    EXPECT_EQ(job.sDocument, "PDF");
+    EXPECT_EQ(log.aCalls, (std::vector<std::string>{"Begin Heat Sheets", "Begin Field Sheet: Boys 100", "Page",
+                                                    "EndPage"}));
+}
+
+TEST(SendPrintJobTest, PrinterChoiceAndWhatTheOfficialsAreTold) {
+    const std::string kTitle = "\"Heat Sheets\"";
+    struct {
+        const char* szChosen;
+        const char* szMeetDefault;
+        const char* szServiceDefault;
+        EPrintAnswer eFailure;
+        EPrintResult eResult;
+        const char* szPrinter;  // where it went ("" nowhere)
+        std::string sNote;
+    } cases[] = {
+        {"Track", "Office", "Office", EPrintAnswer::kYes, EPrintResult::kSent, "Track", ""},
+        // A chosen printer that is gone: the meet's default, else nothing.
+        {"Gone", "Office", "Track", EPrintAnswer::kYes, EPrintResult::kSent, "Office",
+         kTitle + " was printed on \"Office\", the meet's default printer: the printer \"Gone\" no longer exists."},
+        {"Gone", "", "Office", EPrintAnswer::kYes, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the printer \"Gone\" no longer exists and the meet has no other default "
+                  "printer."},
+        {"Gone", "Gone", "Office", EPrintAnswer::kYes, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the printer \"Gone\" no longer exists and the meet has no other default "
+                  "printer."},
+        {"Gone", "Old", "Office", EPrintAnswer::kYes, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the printer \"Gone\" no longer exists, nor does the meet's default printer "
+                  "\"Old\"."},
+        // None chosen: the meet's default, else the service's.
+        {"", "Track", "Office", EPrintAnswer::kYes, EPrintResult::kSent, "Track",
+         kTitle + " was printed on \"Track\", the meet's default printer: no printer was chosen."},
+        {"", "Old", "Office", EPrintAnswer::kYes, EPrintResult::kSent, "Office",
+         kTitle + " was printed on \"Office\", the print service's default printer: no printer was chosen."},
+        {"", "", "", EPrintAnswer::kYes, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: no printer was chosen and there is no default printer."},
+        {"", "", "Office", EPrintAnswer::kNoService, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the print service cannot be reached."},
+        // A service that fails is named as the reason.
+        {"Track", "Office", "Office", EPrintAnswer::kTimedOut, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the print service did not answer within 15 seconds."},
+        {"Track", "Office", "Office", EPrintAnswer::kNoService, EPrintResult::kNotSent, "",
+         kTitle + " was not printed: the print service cannot be reached."},
+    };
+    for (const auto& c : cases) {
+        CRecordingService service;
+        service.sDefault = c.szServiceDefault;
+        service.eFailure = c.eFailure;
+        const SPrintOutcome outcome = SendPrintJob({"Heat Sheets", "PDF"}, c.szChosen, c.szMeetDefault, 1, service);
+        EXPECT_EQ(outcome.eResult, c.eResult) << c.szChosen << "/" << c.szMeetDefault;
+        EXPECT_EQ(outcome.sNote, c.sNote);
+        const std::vector<std::string> aWant =
+            *c.szPrinter != '\0' ? std::vector<std::string>{std::string(c.szPrinter) + "|Heat Sheets|PDF"}
+                                  : std::vector<std::string>{};
+        EXPECT_EQ(service.aSubmitted, aWant) << c.szChosen << "/" << c.szMeetDefault;
+    }
 }
 
 // Copies are jobs of the pages drawn once: a request for a hundred copies
 // of a big report must not draw it a hundred times under the meet lock.
-TEST_F(PrintDocTest, CopiesSubmitTheDocumentDrawnOnce) {
-    doc.SetCopies(3);
-    Open();
-    doc.DrawText(100, kAlignLeft, "x");
-    doc.EndPage();
-    doc.EndDoc();
-    EXPECT_EQ(log.aCalls, (std::vector<std::string>{"Begin Job 7", "Page", "EndPage"}));
-    EXPECT_EQ(service.aSubmitted, std::vector<std::string>(3, "Track|Job 7|PDF"));
-    EXPECT_TRUE(doc.WasSubmitted());
-}
-
-TEST(PrintDocNoPrinterTest, WithoutAPrinterNothingIsDrawnOrSubmitted) {
+TEST(SendPrintJobTest, CopiesSendTheOneDocument) {
     CRecordingService service;
-    service.sDefault = "";
-    SLog log;
-    CPrintDoc doc(std::make_unique<CRecordingSurface>(log), service);
-    CLock lock;
-    EXPECT_FALSE(doc.OpenPrinter(&lock, ""));
-    doc.StartDoc("Heat Sheets");
-    doc.StartPage(true);
-    doc.SetBorder(kBorderBottom);
-    doc.DrawText(100, kAlignLeft, "x");
-    doc.EndPage();
-    doc.EndDoc();
-    EXPECT_TRUE(log.aCalls.empty());
-    EXPECT_TRUE(log.aTexts.empty());
-    EXPECT_TRUE(log.aLines.empty());
-    EXPECT_TRUE(service.aSubmitted.empty());
+    SPrintOutcome outcome = SendPrintJob({"Job 7", "PDF"}, "Track", "", 3, service);
+    EXPECT_EQ(outcome.eResult, EPrintResult::kSent);
+    EXPECT_EQ(service.aSubmitted, std::vector<std::string>(3, "Track|Job 7|PDF"));
+    // A deadline is set once, bounding the whole print.
+    EXPECT_GT(service.nDeadlineMs, 0);
+
+    // Copies that are not taken are counted.
+    CRecordingService tired;
+    tired.nTakes = 2;
+    outcome = SendPrintJob({"Job 7", "PDF"}, "Track", "", 3, tired);
+    EXPECT_EQ(outcome.eResult, EPrintResult::kNotSent);
+    EXPECT_EQ(outcome.sNote,
+              "\"Job 7\" was printed 2 of 3 times on \"Track\"; the other copies were not: the printer \"Track\" did not "
+              "take the job.");
+
+    // Nothing asked for, or nothing drawn: nothing sent, nothing to say.
+    for (const SPrintJob& job : {SPrintJob{"Job 7", "PDF"}, SPrintJob{"Job 7", ""}}) {
+        CRecordingService idle;
+        outcome = SendPrintJob(job, "Track", "", job.sDocument.empty() ? 1 : 0, idle);
+        EXPECT_EQ(outcome.eResult, EPrintResult::kNothingToPrint);
+        EXPECT_EQ(outcome.sNote, "");
+        EXPECT_TRUE(idle.aSubmitted.empty());
+    }
 }
 
 TEST(PdfPrintSurfaceTest, MakesALetterPdfAndRaisesLibraryErrors) {
