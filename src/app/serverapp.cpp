@@ -27,6 +27,7 @@
 #include "platform/message.h"
 #include "platform/shutdownsignal.h"
 #include "platform/socket.h"
+#include "web/savestatus.h"
 #include "web/webserver.h"
 
 namespace {
@@ -38,6 +39,20 @@ bool MakeFolder(const std::string& sPath) {
     std::error_code ec;
     std::filesystem::create_directories(sPath, ec);
     return std::filesystem::is_directory(sPath, ec);
+}
+
+// Every page says so until a save succeeds: officials must know that their
+// work is not on disk.
+void NoteSaveFailed(const std::string& sWhy) {
+    SetMeetSaveProblem("Unable to save the meet! " + sWhy +
+                       " The changes are not on disk yet; saving is tried again every " +
+                       std::to_string(CAutoSave::kPassMs / 1000) + " seconds.");
+}
+
+// A save that fails before it writes anything.
+std::function<int()> SaveFailedBefore(const std::string& sWhy) {
+    NoteSaveFailed(sWhy);
+    return {};
 }
 
 }  // namespace
@@ -308,22 +323,32 @@ std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
     if (szFolder || !m_meet.m_szFolder[0] || !m_pLynx || !m_pScoreBoard) CLock::RequireExclusive();
     if (szFolder) {
         const std::string sFolder = ResolveMeetFolder(GetMeetsDir(), szFolder);
-        if (sFolder.empty() || !MakeFolder(sFolder)) return {};
+        if (sFolder.empty() || !MakeFolder(sFolder))
+            return SaveFailedBefore("The meet folder " + std::string(szFolder) + " could not be made.");
         snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
     }
     if (!m_meet.m_szFolder[0]) {
         const std::string sFolder = MakeNewMeetFolder(GetMeetsDir(), m_meet.m_szName, GetLocalTime());
-        if (sFolder.empty() || !MakeFolder(sFolder)) return {};
+        if (sFolder.empty() || !MakeFolder(sFolder))
+            return SaveFailedBefore("No folder could be made for the meet in " + GetMeetsDir() + ".");
         snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
     }
     // A meet folder removed while the meet was open is made again.
     MakeFolder(m_meet.m_szFolder);
     auto pBytes = std::make_shared<std::string>();
-    if (!SerializeMeetFile(&m_meet, pBytes.get())) return {};
+    if (!SerializeMeetFile(&m_meet, pBytes.get()))
+        return SaveFailedBefore("The meet could not be put into its file format.");
     const std::string sFile = std::string(m_meet.m_szFolder) + "/" + kMeetFileName;
     // The ".bak" copy is written only after the meet file itself, so a
     // failed save leaves the copy as it was.  Both get the same bytes.
-    std::function<int()> fnWrite = [sFile, pBytes] { return WriteMeetFileAndCopy(sFile, *pBytes); };
+    std::function<int()> fnWrite = [sFile, pBytes] {
+        if (!WriteMeetFileAndCopy(sFile, *pBytes)) {
+            NoteSaveFailed("The meet file " + sFile + " could not be written: " + strerror(errno) + ".");
+            return 0;
+        }
+        SetMeetSaveProblem("");
+        return 1;
+    };
     if (m_pLynx && m_pScoreBoard) return fnWrite;
     // A new meet gets its timing link and scoreboard sender on its first
     // save, which therefore writes under the meet lock.

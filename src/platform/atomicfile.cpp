@@ -149,6 +149,8 @@ int CAtomicFile::Commit() {
 }
 
 void CAtomicFile::Discard() {
+    // The caller reports why the save failed: errno stays as the failure left it.
+    const int nError = errno;
     if (m_pFile) {
         fclose(m_pFile);
         m_pFile = nullptr;
@@ -158,6 +160,7 @@ void CAtomicFile::Discard() {
         CurrentFileOps().pfnUnlink(m_sTempPath.c_str());
         m_bCreated = false;
     }
+    errno = nError;
 }
 
 int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite, bool bDurable) {

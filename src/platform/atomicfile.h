@@ -77,5 +77,6 @@ private:
 
 // Writes a whole file atomically: fnWrite receives the open temporary file and
 // returns false to abandon the save.  Returns 1 when the file was replaced,
-// 0 when anything failed (the old file is then unchanged).
+// 0 when anything failed (the old file is then unchanged, and errno says
+// what failed).
 int SaveFileAtomic(const std::string& sPath, const std::function<bool(FILE*)>& fnWrite, bool bDurable = true);

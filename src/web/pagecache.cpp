@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "web/savestatus.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -94,6 +95,10 @@ std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDat
     sKey += std::to_string(reinterpret_cast<uintptr_t>(pMeet));
     sKey += '\0';
     sKey += szExtra;
+    // The meet header shows a failed save: pages kept from before it (or
+    // while it lasted) are not handed out in the other state.
+    sKey += '\0';
+    sKey += GetMeetSaveProblem();
     for (int i = 0; pArgs && i < pArgs->GetCount(); ++i) {
         sKey += '\0';
         sKey += pArgs->GetName(i);

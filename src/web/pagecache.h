@@ -123,6 +123,7 @@ private:
 CPageCache& GetPageCache();
 
 // A key naming a page, the meet and every argument of the request, in order;
-// szExtra adds what else the answer shows (such as the time of day).
+// szExtra adds what else the answer shows (such as the time of day).  The
+// problem of a failed save (which the meet header shows) is part of it.
 std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDatabase* pMeet,
                          const char* szExtra = "");
