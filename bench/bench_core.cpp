@@ -1,5 +1,5 @@
-// In-process benchmarks: marks, placing and scoring a large round, team
-// standings, and saving and loading a meet of real size next to plain
+// In-process benchmarks: marks, placing and scoring a large round and the
+// hardest flights to place, team standings, and saving and loading a meet of real size next to plain
 // write + fsync and read of the same byte count.
 //
 // The meet comes from tests/tools/genmeet.py; LORVANE_BENCH_MEET names its
@@ -22,6 +22,7 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/meetfile.h"
+#include "fixtures/tiedflight.h"
 #include "links/meetimport.h"
 #include "pages/operations/score.h"
 #include "reports/meet_program.h"
@@ -90,6 +91,18 @@ void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
     state.counters["rows"] = nRows;
 }
 BENCHMARK(BM_PlaceAndScoreLargestRound)->Unit(benchmark::kMillisecond);
+
+// The hardest flights to place (tests/fixtures/tiedflight.h): a high jump and
+// a long jump of 999 rows tied on every count over 256 columns.
+void BM_PlaceTiedFlights(benchmark::State& state) {
+    CDatabase db;
+    CLock lock;
+    const int aEvents[] = {AddTiedFlight(&db, ET_VERTICAL, &lock)->m_nId, AddTiedFlight(&db, ET_HORIZONTAL, &lock)->m_nId};
+    for (auto _ : state) {
+        for (int nEvent : aEvents) benchmark::DoNotOptimize(ComputePlaces(&db, nEvent, 0, &lock));
+    }
+}
+BENCHMARK(BM_PlaceTiedFlights)->Unit(benchmark::kMillisecond);
 
 void BM_TeamStandings(benchmark::State& state) {
     CDatabase& meet = LargeMeet();

@@ -9,7 +9,7 @@ reference, printed as one table.
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
-                                memory
+                                memory, answers
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -52,12 +52,15 @@ import genmeet  # noqa: E402
 import lvm  # noqa: E402
 import mwexport  # noqa: E402
 from harness import LorvaneServer, free_port  # noqa: E402
+import test_hardening  # noqa: E402
+from meetcase import write_meet  # noqa: E402
+from test_largemeet import EXPORTS, largest_round, main_pages, round_data_pages  # noqa: E402
 
 SEED = 7
 
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
-          'edit', 'open', 'unkept', 'writer', 'large', 'memory')
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -138,6 +141,8 @@ def in_process(prog, meet_path, opts, rows):
     ms = times
     rows.append(('marks: parse + format of 8 texts', '%.2f us' % (ms['BM_MarkParseAndFormat'] * 1e3), '', ''))
     rows.append(('placing + scoring the largest round', '%.2f ms' % ms['BM_PlaceAndScoreLargestRound'], '', ''))
+    rows.append(('placing the tied flights (999 rows x 256 columns, high jump and long jump)',
+                 '%.1f ms' % ms['BM_PlaceTiedFlights'], '', '(target <= 600 ms) %s' % verdict(ms['BM_PlaceTiedFlights'] <= 600)))
     rows.append(('team standings, both genders', '%.2f ms' % ms['BM_TeamStandings'], '', ''))
     # In process, beside write + fsync and read in the same process; the
     # targets are set against dd and cat below.
@@ -380,13 +385,6 @@ class SlowClients:
         self.running = False
         for t in self.threads:
             t.join(timeout=10)
-
-
-def largest_round(meet):
-    """(event id, round index, rows) of the meet's largest round of a
-    running event."""
-    return max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])
-                if not ev['type'] & 128), key=lambda t: t[2])
 
 
 def twin_file(srv, path):
@@ -950,6 +948,76 @@ def growth(prog, tmp, opts, rows):
         rows.append(('%s as the meet grows' % case, figures, '', verdict))
 
 
+def timed_answer(srv, method, path, body=None):
+    """Milliseconds of one request, which must not fail (some close the
+    connection without an answer, as they should)."""
+    start = time.perf_counter()
+    r = srv.post(path, body) if method == 'POST' else srv.get(path)
+    ms = (time.perf_counter() - start) * 1000
+    if r.status >= 500:
+        raise RuntimeError('%s %s answered %d' % (method, path, r.status))
+    return ms
+
+
+def slowest_row(case, srv, requests, target_ms):
+    """A row with the slowest of single requests ((method, path, body)),
+    each asked for once, against a target for each."""
+    ms, (method, path, _) = max(((timed_answer(srv, *request), request) for request in requests),
+                                key=lambda answer: answer[0])
+    return (case, '%.0f ms (%s %s)' % (ms, method, path[:60]), '%d requests' % len(requests),
+            '(target <= %d ms each) %s' % (target_ms, verdict(ms <= target_ms)))
+
+
+def single_answers(prog, meet_path, tmp, opts, rows):
+    """Single requests, each answered once with nothing else running: a page
+    that walks the meet once per row, or a count from a request or the meet
+    file that sizes a loop, shows here.  The large meet's main pages,
+    exports and every round's data; /Costs.html on the 4x meet (never kept,
+    best of three); on the huge meet of tests/http/test_hardening.py every
+    page that reads a round, every request value held to its range, and the
+    heat sheet of a lane count typed as two thousand million."""
+    meet = lvm.read_meet(open(meet_path, 'rb').read())
+    with prog.server() as srv:
+        srv.add_meet('Large', meet_path)
+        if srv.open_meet('Large').status != 200:
+            raise RuntimeError('the large meet did not open')
+        pages = main_pages(meet)
+        for path in pages:  # the first answers may place and score what later ones read
+            srv.get(path)
+        rows.append(slowest_row('main pages of the large meet', srv, [('GET', p, None) for p in pages], 2000))
+        rows.append(slowest_row('whole-meet exports of the large meet', srv, [('GET', p, None) for p in EXPORTS],
+                                2000))
+        rows.append(slowest_row("every round's data of the large meet", srv,
+                                [('GET', p, None) for p in round_data_pages(meet)], 2000))
+    scaled = meet_at_scale(tmp, 1 if opts.smoke else 4)
+    with prog.server() as srv:
+        srv.add_meet('Scaled', scaled)
+        if srv.open_meet('Scaled').status != 200:
+            raise RuntimeError('the scaled meet did not open')
+        best = min(timed_answer(srv, 'GET', '/Costs.html?nocache=%d' % i) for i in range(3))
+        rows.append(('/Costs.html on the %dx meet (not kept, best of 3)' % (1 if opts.smoke else 4),
+                     '%.0f ms' % best, '', '(target <= 400 ms) %s' % verdict(best <= 400)))
+    h = test_hardening
+    with prog.server() as srv:
+        write_meet(srv, 'Huge', h.huge_meet())
+        if 'Events.html' not in srv.open_meet('Huge').text:
+            raise RuntimeError('the huge meet did not open')
+        events = (h.RUNNING, h.HIGH_JUMP, h.LONG_JUMP, h.RELAY, h.CROSS, h.HEPTATHLON, h.TRIPLE)
+        reads = [('GET', '%s?%s' % (path, query), None) for path in h.ROUND_PAGES for event in events
+                 for query in ('eventid=%d&roundid=0&command=eventresults' % event,
+                               'eventid=%d&roundid=%d&heat=%d' % (event, h.HUGE, h.HUGE))]
+        rows.append(slowest_row('pages that read a round, huge meet', srv, reads, 1000))
+        rows.append(slowest_row('request values out of range, huge meet', srv, h.request_value_cases(), 2000))
+    with prog.server() as srv:
+        write_meet(srv, 'Hostile', h.hostile_meet())
+        if 'Events.html' not in srv.open_meet('Hostile').text:
+            raise RuntimeError('the hostile meet did not open')
+        srv.post('/EditEvent.html', h.edit_event_form(lanes='2000000000'))
+        ms = timed_answer(srv, 'GET', '/PdfHeatSheet.pdf?eventid=%d&roundid=0' % h.RUNNING)
+        rows.append(('heat sheet of a lane count typed as 2000000000', '%.0f ms' % ms, '',
+                     '(target <= 5000 ms) %s' % verdict(ms <= 5000)))
+
+
 def run_groups(prog, meet_path, tmp, opts, rows):
     """Runs the chosen groups against one program, adding rows."""
     if opts.runs('inprocess') and os.path.exists(prog.bench):
@@ -964,6 +1032,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         memory_after_flood(prog, meet_path, opts, rows)
     if opts.runs('growth'):
         growth(prog, tmp, opts, rows)
+    if opts.runs('answers'):
+        single_answers(prog, meet_path, tmp, opts, rows)
 
 
 def merge_tables(tables, labels):

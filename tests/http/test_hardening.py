@@ -6,11 +6,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 
-from harness import TIME_FACTOR, redirect_target
+from harness import redirect_target
 from meetcase import MeetTestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -126,12 +125,10 @@ class CountsTest(MeetTestCase):
         self.open(hostile_meet())
         r = self.srv.post('/EditEvent.html', edit_event_form(lanes='2000000000'))
         self.assertIn('SetupEvents.html', redirect_target(r.text) or r.text)
-        started = time.monotonic()
-        r = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=0' % RUNNING, timeout=10)
+        r = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=0' % RUNNING)
         self.assertEqual(r.status, 200)
         self.assertTrue(r.body.startswith(b'%PDF'))
-        self.assertLess(time.monotonic() - started, 5)
-        self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
+        self.assertEqual(self.srv.get('/events.html').status, 200)
         page = self.srv.get('/EditEvent.html?eventid=%d' % RUNNING).text
         self.assertIn('E("lanes").value = "999";', page)
 
@@ -161,8 +158,8 @@ ROUND_PAGES = [
 
 
 class HugeMeetPagesTest(MeetTestCase):
-    """Every page that reads a round answers the huge meet within a second,
-    and the server keeps serving."""
+    """Every page that reads a round answers the huge meet (bench/run.py
+    times them), and the server keeps serving."""
 
     def test_every_round_page_answers_at_once(self):
         self.open(huge_meet())
@@ -171,11 +168,8 @@ class HugeMeetPagesTest(MeetTestCase):
                 for query in ('eventid=%d&roundid=0&command=eventresults' % event,
                               'eventid=%d&roundid=%d&heat=%d' % (event, HUGE, HUGE)):
                     with self.subTest(path=path, query=query):
-                        started = time.monotonic()
-                        r = self.srv.get('%s?%s' % (path, query), timeout=30)
-                        self.assertLess(time.monotonic() - started, 1.0 * TIME_FACTOR)
-                        self.assertLess(r.status, 500)
-        self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
+                        self.assertLess(self.srv.get('%s?%s' % (path, query)).status, 500)
+        self.assertEqual(self.srv.get('/events.html').status, 200)
 
 
 def many(name, item, n):
@@ -183,54 +177,58 @@ def many(name, item, n):
     return '%s=[%s]' % (name, ','.join([item] * n))
 
 
+def request_value_cases():
+    """(method, path, body) of the requests of RequestValuesTest: counts,
+    indexes and lists out of any range, on the huge meet."""
+    ev = 'eventid=%d&roundid=0' % RUNNING
+    field = 'eventid=%d&roundid=0' % HIGH_JUMP
+    return [
+        ('POST', '/enterresults.html', '&'.join('a%d=' % i for i in range(200000))),
+        ('POST', '/enterresults.html', '%s&fields=%d' % (ev, HUGE)),
+        ('POST', '/enterresults.html', '&'.join([ev, many('ids', '10', 200000), many('final', '10.5t', 200000),
+                                                 many('finalwind', '1.0', 200000), many('dq', 'f', 200000)])),
+        # Two million ids of no row in a round of 999 rows: each once
+        # made a search of the whole round under the meet lock.
+        ('POST', '/enterresults.html', 'eventid=%d&roundid=0&%s' % (FULL_HEAT, many('ids', '9', 1900000))),
+        ('POST', '/JD.html', 'eventid=%d&roundid=0&' % FULL_HEAT + '&'.join('jd%d=1' % (100 + i) for i in range(200000))),
+        ('POST', '/EventOrder.html', 'count=%d&' % HUGE + '&'.join(
+            'eventid%d=%d&roundid%d=0' % (i, RUNNING, i) for i in range(50000))),
+        ('POST', '/FinalMarkCalc.html', 'athletes=100000&fields=%d&header=[1,2]&' % HUGE + '&'.join(
+            'field%d=[1,2]' % i for i in range(20000))),
+        ('POST', '/FinalMarkCalc.html', 'athletes=%d&fields=%d' % (HUGE, HUGE)),
+        ('POST', '/MarkConvert.html', 'count=%d&%s&%s' % (HUGE, many('mark', '1.55m', 100000),
+                                                       many('type', 'metric', 100000))),
+        ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=%d&id=11&col=%d&type=2' % (field, HUGE, HUGE)),
+        ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=2&id=11&col=-%d&type=5&heat=%d' % (field, HUGE, HUGE)),
+        ('POST', '/JD.html', '%s&jd10=%d&jd11=-%d' % (ev, HUGE, HUGE)),
+        ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=1&heat=%d&wind=1.0&lane1=%d&name1=x' % (RUNNING, HUGE, HUGE), None),
+        ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=-%d&heat=-%d&wind=1.0' % (RUNNING, HUGE, HUGE), None),
+        ('GET', '/UpdateCCResults.html?eventid=%d&rowid=%d&bib=1&time=1:00' % (CROSS, HUGE), None),
+        ('GET', '/UpdateCCResults.html?eventid=%d&rowid=-%d&bib=1&time=1:00' % (CROSS, HUGE), None),
+        ('GET', '/heatsheet.html?%s&copies=%d' % (ev, HUGE), None),
+        ('GET', '/MeetProgram.html?copies=%d' % HUGE, None),
+        ('POST', '/MultiReport.html', 'reporttype=4&copies=%d&event%dround0=on' % (HUGE, RUNNING)),
+        ('GET', '/LanePrefs.html?lanes=%d' % HUGE, None),
+        ('GET', '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
+        ('GET', '/GetEvent.json?eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
+        ('GET', '/newenterResultsData.json?%s&heat=-%d&sort=%d&view=%d' % (field, HUGE, HUGE, HUGE), None),
+        ('GET', '/PdfHeatSheet.pdf?eventid=%d&roundid=-1' % LONG_JUMP, None),
+    ]
+
+
 class RequestValuesTest(MeetTestCase):
     """Counts, indexes and lists taken from a request: huge, negative or
-    endless, each answers within a second or two and the server keeps
-    serving (a form of 200,000 arguments once took minutes to read)."""
+    endless, each is answered and the server keeps serving (a form of
+    200,000 arguments once took minutes to read; bench/run.py times them)."""
 
     def test_request_counts_and_indexes_are_held(self):
         self.open(huge_meet())
-        ev = 'eventid=%d&roundid=0' % RUNNING
-        field = 'eventid=%d&roundid=0' % HIGH_JUMP
-        cases = [
-            ('POST', '/enterresults.html', '&'.join('a%d=' % i for i in range(200000))),
-            ('POST', '/enterresults.html', '%s&fields=%d' % (ev, HUGE)),
-            ('POST', '/enterresults.html', '&'.join([ev, many('ids', '10', 200000), many('final', '10.5t', 200000),
-                                                     many('finalwind', '1.0', 200000), many('dq', 'f', 200000)])),
-            # Two million ids of no row in a round of 999 rows: each once
-            # made a search of the whole round under the meet lock.
-            ('POST', '/enterresults.html', 'eventid=%d&roundid=0&%s' % (FULL_HEAT, many('ids', '9', 1900000))),
-            ('POST', '/JD.html', 'eventid=%d&roundid=0&' % FULL_HEAT + '&'.join('jd%d=1' % (100 + i) for i in range(200000))),
-            ('POST', '/EventOrder.html', 'count=%d&' % HUGE + '&'.join(
-                'eventid%d=%d&roundid%d=0' % (i, RUNNING, i) for i in range(50000))),
-            ('POST', '/FinalMarkCalc.html', 'athletes=100000&fields=%d&header=[1,2]&' % HUGE + '&'.join(
-                'field%d=[1,2]' % i for i in range(20000))),
-            ('POST', '/FinalMarkCalc.html', 'athletes=%d&fields=%d' % (HUGE, HUGE)),
-            ('POST', '/MarkConvert.html', 'count=%d&%s&%s' % (HUGE, many('mark', '1.55m', 100000),
-                                                           many('type', 'metric', 100000))),
-            ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=%d&id=11&col=%d&type=2' % (field, HUGE, HUGE)),
-            ('POST', '/enterResultsSubmit.json', '%s&mark=1&precision=2&id=11&col=-%d&type=5&heat=%d' % (field, HUGE, HUGE)),
-            ('POST', '/JD.html', '%s&jd10=%d&jd11=-%d' % (ev, HUGE, HUGE)),
-            ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=1&heat=%d&wind=1.0&lane1=%d&name1=x' % (RUNNING, HUGE, HUGE), None),
-            ('GET', '/SubmitLynxResult.html?eventid=%d&roundid=-%d&heat=-%d&wind=1.0' % (RUNNING, HUGE, HUGE), None),
-            ('GET', '/UpdateCCResults.html?eventid=%d&rowid=%d&bib=1&time=1:00' % (CROSS, HUGE), None),
-            ('GET', '/UpdateCCResults.html?eventid=%d&rowid=-%d&bib=1&time=1:00' % (CROSS, HUGE), None),
-            ('GET', '/heatsheet.html?%s&copies=%d' % (ev, HUGE), None),
-            ('GET', '/MeetProgram.html?copies=%d' % HUGE, None),
-            ('POST', '/MultiReport.html', 'reporttype=4&copies=%d&event%dround0=on' % (HUGE, RUNNING)),
-            ('GET', '/LanePrefs.html?lanes=%d' % HUGE, None),
-            ('GET', '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
-            ('GET', '/GetEvent.json?eventid=%d&roundid=%d' % (HEPTATHLON, HUGE), None),
-            ('GET', '/newenterResultsData.json?%s&heat=-%d&sort=%d&view=%d' % (field, HUGE, HUGE, HUGE), None),
-            ('GET', '/PdfHeatSheet.pdf?eventid=%d&roundid=-1' % LONG_JUMP, None),
-        ]
-        for method, path, body in cases:
+        for method, path, body in request_value_cases():
             with self.subTest(path=path, body=(body or '')[:80]):
-                started = time.monotonic()
-                r = self.srv.post(path, body, timeout=60) if method == 'POST' else self.srv.get(path, timeout=60)
-                self.assertLess(time.monotonic() - started, 2.0 * TIME_FACTOR)
+                r = self.srv.post(path, body) if method == 'POST' else self.srv.get(path)
                 self.assertLess(r.status, 500)
-                self.assertEqual(self.srv.get('/events.html', timeout=5).status, 200)
+                self.assertEqual(self.srv.get('/events.html').status, 200)
+
 
 class LookupsTest(MeetTestCase):
     """The small answers of page scripts that carry names or request values

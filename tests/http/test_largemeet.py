@@ -1,6 +1,6 @@
 """The generator's large meet (3,000 athletes, 90 events) opened in the real
-program: every main page answers on it, quickly, and the names that need
-escaping come back as they were typed."""
+program: every main page answers on it (bench/run.py times them), and the
+names that need escaping come back as they were typed."""
 import csv
 import io
 import json
@@ -8,17 +8,47 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from harness import TIME_FACTOR, LorvaneServer
+from harness import LorvaneServer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import genmeet  # noqa: E402
 import lvm  # noqa: E402
 
 SEED = 7
+EXPORTS = ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt',
+           '/TFRRS.csv', '/xmlResults.xml']
+
+
+def largest_round(meet):
+    """(event id, round index, rows) of the track or field round with the
+    most rows (a cross-country race has no heat sheet)."""
+    return max(((ev['id'], i, len(rd['rows'])) for ev in meet['events'] for i, rd in enumerate(ev['rounds'])
+                if not ev['type'] & 128), key=lambda t: t[2])
+
+
+def main_pages(meet):
+    """The hub, and every page of a meet director's main road."""
+    event, index, _ = largest_round(meet)
+    athlete = meet['athletes'][0]['id']
+    round_query = 'eventid=%d&roundid=%d' % (event, index)
+    return ['/events.html', '/events2.html', '/EventsOverview.html', '/EventList.json', '/Main.html',
+            '/Header.html', '/GetTeamScores.json?eventid=', '/EventOrder.html',
+            '/GetEvent.json?eventid=%d&roundid=%d' % (event, index + 1),
+            '/PdfHeatSheet.pdf?' + round_query, '/PDFPreview.html?' + round_query,
+            '/SetupMeet.html', '/SetupEvents.html', '/EditEvent.html?eventid=%d' % event,
+            '/AthleteList.html', '/EditAthlete.html?id=%d' % athlete, '/SeedEvent.html?' + round_query,
+            '/EnterResults.html?' + round_query, '/newenterresults.html?' + round_query,
+            '/ViewNormalResults.html?' + round_query, '/Results.html?' + round_query, '/AllResults.html',
+            '/ViewTeamResults.html', '/ATS.html']
+
+
+def round_data_pages(meet):
+    """Every round's data, as the entry pages ask for it."""
+    return ['/GetEvent.json?eventid=%d&roundid=%d' % (ev['id'], index + 1)
+            for ev in meet['events'] for index in range(len(ev['rounds']))]
 
 
 class LargeMeetTest(unittest.TestCase):
@@ -31,31 +61,12 @@ class LargeMeetTest(unittest.TestCase):
         cls.srv = LorvaneServer()
         cls.srv.__enter__()
         cls.srv.add_meet('Large', os.path.join(folder, 'MeetData.LVM'))
-        started = time.monotonic()
         cls.opened = cls.srv.open_meet('Large')
-        cls.open_seconds = time.monotonic() - started
 
     @classmethod
     def tearDownClass(cls):
         cls.srv.__exit__(None, None, None)
         cls.tmp.cleanup()
-
-    def timed_get(self, path):
-        started = time.monotonic()
-        response = self.srv.get(path, timeout=30)
-        return response, time.monotonic() - started
-
-    def largest_round(self):
-        """The track or field round with the most rows (a cross-country
-        race has no heat sheet)."""
-        best = None
-        for ev in self.meet['events']:
-            if ev['type'] & 128:
-                continue
-            for index, rd in enumerate(ev['rounds']):
-                if best is None or len(rd['rows']) > best[2]:
-                    best = (ev['id'], index, len(rd['rows']))
-        return best
 
     def test_generator_is_deterministic_and_of_full_size(self):
         with tempfile.TemporaryDirectory() as other:
@@ -70,38 +81,21 @@ class LargeMeetTest(unittest.TestCase):
 
     def test_meet_opens(self):
         self.assertEqual(self.opened.status, 200)
-        self.assertLess(self.open_seconds, 10.0 * TIME_FACTOR)
 
-    def test_main_pages_answer_at_once(self):
-        event, index, _ = self.largest_round()
-        athlete = self.meet['athletes'][0]['id']
-        round_query = 'eventid=%d&roundid=%d' % (event, index)
-        # The hub, and every page of a meet director's main road.
-        pages = ['/events.html', '/events2.html', '/EventsOverview.html', '/EventList.json', '/Main.html',
-                 '/Header.html', '/GetTeamScores.json?eventid=', '/EventOrder.html',
-                 '/GetEvent.json?eventid=%d&roundid=%d' % (event, index + 1),
-                 '/PdfHeatSheet.pdf?' + round_query, '/PDFPreview.html?' + round_query,
-                 '/SetupMeet.html', '/SetupEvents.html', '/EditEvent.html?eventid=%d' % event,
-                 '/AthleteList.html', '/EditAthlete.html?id=%d' % athlete, '/SeedEvent.html?' + round_query,
-                 '/EnterResults.html?' + round_query, '/newenterresults.html?' + round_query,
-                 '/ViewNormalResults.html?' + round_query, '/Results.html?' + round_query, '/AllResults.html',
-                 '/ViewTeamResults.html', '/ATS.html']
-        for path in pages:
+    def test_main_pages_answer(self):
+        for path in main_pages(self.meet):
             with self.subTest(path=path):
-                response, seconds = self.timed_get(path)
+                response = self.srv.get(path)
                 self.assertEqual(response.status, 200)
                 self.assertNotIn(b'Critical Error', response.body)
                 self.assertNotIn(b'url=error.html', response.body[:400].lower())
-                self.assertLess(seconds, 2.0 * TIME_FACTOR)
 
     def test_exports_of_the_whole_meet(self):
         full_fields = {'2': 18, 'E': 11, 'O': 21, 'T': 11, 'A': 25, 'R': 21, 'F': 8}
-        for path in ['/FullResults.txt', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt',
-                     '/ExportStuff.txt', '/TFRRS.csv', '/xmlResults.xml']:
+        for path in EXPORTS:
             with self.subTest(path=path):
-                response, seconds = self.timed_get(path)
+                response = self.srv.get(path)
                 self.assertEqual(response.status, 200)
-                self.assertLess(seconds, 2.0 * TIME_FACTOR)
                 if path == '/FullResults.txt':
                     for line in response.body.split(b'\r\n')[:-1]:
                         fields = line.split(b'|')
@@ -121,14 +115,10 @@ class LargeMeetTest(unittest.TestCase):
                     self.assertEqual({len(row) for row in rows[1:]}, {17})
 
     def test_every_round_answers_its_data(self):
-        slowest = 0.0
-        for ev in self.meet['events']:
-            for index in range(len(ev['rounds'])):
-                response, seconds = self.timed_get('/GetEvent.json?eventid=%d&roundid=%d' % (ev['id'], index + 1))
-                self.assertEqual(response.status, 200, (ev['id'], index))
-                json.loads(response.body.decode('latin-1'))
-                slowest = max(slowest, seconds)
-        self.assertLess(slowest, 2.0 * TIME_FACTOR)
+        for path in round_data_pages(self.meet):
+            response = self.srv.get(path)
+            self.assertEqual(response.status, 200, path)
+            json.loads(response.body.decode('latin-1'))
 
     def test_names_round_trip(self):
         names = {}
@@ -150,8 +140,8 @@ class LargeMeetTest(unittest.TestCase):
         self.assertIn("O'Brien", seen)
 
     def test_heat_sheet_of_the_largest_round(self):
-        event, index, rows = self.largest_round()
-        response = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (event, index), timeout=30)
+        event, index, rows = largest_round(self.meet)
+        response = self.srv.get('/PdfHeatSheet.pdf?eventid=%d&roundid=%d' % (event, index))
         self.assertEqual(response.status, 200)
         path = os.path.join(self.tmp.name, 'largest.pdf')
         with open(path, 'wb') as f:

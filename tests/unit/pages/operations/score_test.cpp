@@ -26,6 +26,7 @@
 #include "core/result.h"
 #include "core/round.h"
 #include "core/team.h"
+#include "fixtures/tiedflight.h"
 
 namespace {
 
@@ -1065,18 +1066,6 @@ TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
 
 // --- Tie-break keys ------------------------------------------------------------
 
-// Timing bounds scale with LORVANE_TIME_FACTOR (slow builds set it), and
-// by ten in an unoptimised or sanitizer build.
-double TimeFactor() {
-    const char* sz = std::getenv("LORVANE_TIME_FACTOR");
-    const double d = sz && std::atof(sz) > 0 ? std::atof(sz) : 1.0;
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return d * 10;
-#else
-    return d;
-#endif
-}
-
 CEvent* AddFieldEvent(CDatabase* pDb, int nType, int nColumns, CLock* pLock) {
     CEvent event;
     event.m_nType = nType;
@@ -1341,40 +1330,17 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnDrawnRounds) {
     }
 }
 
-// A flight of 999 rows tied on every count over 256 heights (some rows
-// stop early, their later slots missing) is placed well within a page's
-// time; it once took seconds, each comparison re-reading both series.
-TEST(TieBreakKeys, AFlightOfManyTiedRowsOverManyHeightsIsPlacedAtOnce) {
+// The tied flight (tests/fixtures/tiedflight.h; bench/ times it) places
+// every row first.
+TEST(TieBreakKeys, AFlightOfManyTiedRowsOverManyHeightsIsPlacedTogether) {
     for (int nType : {ET_VERTICAL, ET_HORIZONTAL}) {
         SCOPED_TRACE(nType == ET_VERTICAL ? "high jump" : "long jump");
         CDatabase db;
         CLock lock(nullptr, -1);
-        const int nColumns = counts::kMaxColumns;
-        CEvent* pEvent = AddFieldEvent(&db, nType, nColumns, &lock);
-        CRound* pRound = pEvent->GetRound(0, &lock);
-        // Every row clears the last height but one after a miss at each;
-        // or jumps 7.00 m once and 6.00 m in every later round.  The last
-        // slot stays empty, and a third of the rows have none there.
-        auto attempt = [&](int c) {
-            if (nType == ET_VERTICAL) return Heights(c < nColumns - 2 ? "xo" : c == nColumns - 2 ? "o" : "");
-            return c == 0 ? Mark(700, 2) : c < nColumns - 1 ? Mark(600, 2) : CMark();
-        };
-        for (int i = 0; i < 999; ++i) {
-            CResult row;
-            row.m_nAthleteId = 10 + i;
-            row.m_nHeat = 1;
-            row.m_markResult = Mark(nType == ET_VERTICAL ? 150 + nColumns - 2 : 700, 2);
-            CResult* pRow = pRound->m_aResults.Add(row, &lock);
-            const int nSlots = i % 3 == 0 ? nColumns - 1 : nColumns;
-            for (int c = 0; c < nSlots; ++c) pRow->m_aAttempts.Add(attempt(c), &lock);
-        }
-        const auto started = std::chrono::steady_clock::now();
+        CEvent* pEvent = AddTiedFlight(&db, nType, &lock);
         CDataArray<CResult*> aOrder = ComputePlaces(&db, pEvent->m_nId, 0, &lock);
-        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("placing 999 tied rows x %d columns: %.3f s\n", nColumns, dSeconds);
-        ASSERT_EQ(aOrder.GetSize(), 999);
+        ASSERT_EQ(aOrder.GetSize(), kTiedFlightRows);
         for (int i = 0; i < aOrder.GetSize(); ++i) EXPECT_EQ((*aOrder.GetAt(i))->m_nPlace, 1);
-        EXPECT_LT(dSeconds, 0.3 * TimeFactor());
     }
 }
 
