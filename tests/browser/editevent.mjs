@@ -8,7 +8,7 @@
 //       accepted.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, dashId, roadId] = process.argv.slice(2);
 const BOXES = ['tfDiv', 'hDiv', 'qfDiv', 'sfDiv', 'fDiv', 'ccDiv', 'rrDiv', 'DivRound0', 'DivRound2',
@@ -58,7 +58,7 @@ await runScenario('editevent', async (browser) => {
     await page.fill('input[name=name]', 'Long Jump');
     await page.fill('input[name=code]', 'LJ');
     await page.fill('input[name=fqual]', '12');
-    await Promise.all([page.waitForURL('**/SetupEvents.html'), page.click('input[value=Save]')]);
+    await goTo(page, /\/SetupEvents\.html$/, () => page.click('input[value=Save]'));
     seen.afterSave = await page.locator('body').innerText();
 
     // The road race with an awkward name.
@@ -72,12 +72,12 @@ await runScenario('editevent', async (browser) => {
     await page.fill('input[name=name]', '100 meters');
     await page.fill('input[name=code]', '100');
     await page.selectOption('select[name=gender]', '2');
-    await Promise.all([page.waitForURL('**/SetupEvents.html'), page.click('input[value=Save]')]);
+    await goTo(page, /\/SetupEvents\.html$/, () => page.click('input[value=Save]'));
     seen.afterMerge = await page.locator('body').innerText();
 
     // Delete the dash (it has one athlete entered).
     await page.goto(base + '/EditEvent.html?eventid=' + dashId, { waitUntil: 'load' });
-    await Promise.all([page.waitForURL('**/SetupEvents.html'), page.click('input[value=Delete]')]);
+    await goTo(page, /\/SetupEvents\.html$/, () => page.click('input[value=Delete]'));
     seen.afterDelete = await page.locator('body').innerText();
 
     seen.dialogs = page.lorvaneDialogs;

@@ -3,12 +3,15 @@
 // `npm ci --prefix tests/browser`).
 //
 //   launchBrowser()             the browser (close it when done)
-//   openPage(browser, options)  a page that records script errors in
+//   openPage(browser, options)  a page whose waits are bounded by HANG_MS,
+//                               that records script errors in
 //                               page.lorvaneErrors and answers dialogs:
 //                               options.dialogs lists the alert, confirm and
 //                               prompt texts the test expects (each is
 //                               accepted); any other dialog is dismissed and
 //                               recorded in page.lorvaneErrors too
+//   goTo(page, pattern, act)    runs act() and waits until the page has
+//                               loaded a URL that pattern matches
 //   runScenario(name, fn, options)
 //                               runs fn(browser) and prints its result as one
 //                               JSON line; on a failure saves a screenshot of
@@ -25,17 +28,45 @@ const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
 
 export const CHROMIUM = '/usr/bin/chromium';
+// The bound of every wait and step in the browser: it only catches a hang,
+// as HANG does in tests/http/harness.py (scaled the same way).
+export const HANG_MS = 60000 * (Number(process.env.LORVANE_TIME_FACTOR) || 1);
 export const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                       '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 export async function launchBrowser() {
-    return chromium.launch({ executablePath: CHROMIUM, args: FLAGS, timeout: 60000 });
+    return chromium.launch({ executablePath: CHROMIUM, args: FLAGS, timeout: HANG_MS });
 }
 
 let lastPage = null;
 
+// Runs act() (a click, as a rule) and waits until the page has gone to a URL
+// that pattern (a RegExp) matches and has loaded it, through any pages
+// between.  An answer that redirects through a page of its own navigates up
+// to three times (its refresh and its script), each cutting the one before
+// short: that is no failure here, as it is for page.waitForURL.
+export async function goTo(page, pattern, act) {
+    let reached = false;
+    const arrived = (frame) => {
+        if (frame === page.mainFrame() && pattern.test(frame.url())) reached = true;
+    };
+    page.on('framenavigated', arrived);
+    try {
+        await act();
+        const end = Date.now() + HANG_MS;
+        while (!reached) {
+            if (Date.now() > end) throw new Error('still at ' + page.url() + ', waiting for ' + pattern);
+            await page.waitForTimeout(50);
+        }
+    } finally {
+        page.off('framenavigated', arrived);
+    }
+    await page.waitForLoadState('load');
+}
+
 export async function openPage(browser, options = {}) {
     const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+    page.setDefaultTimeout(HANG_MS);
     const expected = options.dialogs || [];
     page.lorvaneErrors = [];
     page.lorvaneDialogs = [];

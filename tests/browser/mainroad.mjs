@@ -7,7 +7,7 @@
 //
 // Prints one JSON object with what it saw (event ids, page texts, script
 // errors and dialogs); the Python test judges it and checks the files.
-import { openPage, runScenario } from './launch.mjs';
+import { HANG_MS, goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, folder] = process.argv.slice(2);
 
@@ -21,18 +21,6 @@ const NAMED = [
 const MORE = ['Ada', 'Bea', 'Cai', 'Dot', 'Eve', 'Fae', 'Gia'].map((first, i) => (
     { first, last: 'Runner', team: 'Central High', hurdles: '16.' + (10 + 10 * i) }));
 
-// Clicks and waits until the page has gone to a URL that matches: answers
-// that redirect through a page of their own navigate twice.
-async function clickAndGo(page, selector, pattern) {
-    await page.click(selector);
-    const end = Date.now() + 30000;
-    while (!pattern.test(page.url())) {
-        if (Date.now() > end) throw new Error('still at ' + page.url() + ', waiting for ' + pattern);
-        await page.waitForTimeout(50);
-    }
-    await page.waitForLoadState('load');
-}
-
 async function saveEvent(page, fields) {
     await page.goto(base + '/EditEvent.html?eventid=-1', { waitUntil: 'load' });
     await page.selectOption('select[name=type]', fields.type);
@@ -42,7 +30,7 @@ async function saveEvent(page, fields) {
     await page.selectOption('select[name=gender]', fields.gender);
     if (fields.lanes) await page.fill('input[name=lanes]', fields.lanes);
     for (const [name, value] of Object.entries(fields.boxes || {})) await page.fill(`input[name=${name}]`, value);
-    await clickAndGo(page, 'input[value=Save]', /SetupEvents\.html/);
+    await goTo(page, /SetupEvents\.html/, () => page.click('input[value=Save]'));
 }
 
 async function eventIds(page) {
@@ -64,12 +52,12 @@ async function saveAthlete(page, ids, a) {
         await page.check('#check' + ids.vault);
         await page.fill('#seed' + ids.vault, a.vault);
     }
-    await clickAndGo(page, 'input[value=Save]', /AthleteList\.html/i);
+    await goTo(page, /AthleteList\.html/i, () => page.click('input[value=Save]'));
 }
 
 async function seed(page, eventId, round) {
     await page.goto(`${base}/SeedEvent.html?eventid=${eventId}&roundid=${round}`, { waitUntil: 'load' });
-    await clickAndGo(page, 'input[name=next]', /AdjustSeeding\.html/i);
+    await goTo(page, /AdjustSeeding\.html/i, () => page.click('input[name=next]'));
 }
 
 // Types a time into every row of a round, 14.50 upwards in row order, and
@@ -86,7 +74,7 @@ async function enterTimes(page, ids, round, dqName) {
         await marks.nth(i).fill(named >= 0 ? '14.' + (10 + 10 * named) : '14.' + (50 + 3 * i));
         if (dqName && line.includes(dqName)) await page.check('#dq' + i);
     }
-    await clickAndGo(page, 'input[name=save]', /events\.html/i);
+    await goTo(page, /events\.html/i, () => page.click('input[name=save]'));
     return rows;
 }
 
@@ -100,7 +88,7 @@ await runScenario('mainroad', async (browser) => {
     const start = page.frameLocator('iframe');
     await start.getByText('Avalable Events:').waitFor();
     await start.getByRole('link', { name: folder, exact: true }).click();
-    const end = Date.now() + 30000;
+    const end = Date.now() + HANG_MS;
     let hub = null;
     while (!(hub = page.frames().find((f) => f !== page.mainFrame() && /\/events\.html$/i.test(f.url())))) {
         if (Date.now() > end) throw new Error('the frame did not reach the events hub: ' + page.frames().map((f) => f.url()));
@@ -141,9 +129,10 @@ await runScenario('mainroad', async (browser) => {
         }
     }
     await page.click('input[name=calc]');
-    await page.waitForTimeout(300);
+    await page.waitForFunction(
+        () => Array.from(document.querySelectorAll('form[name^=athlete] input[name=finalMark]')).every((e) => e.value));
     seen.vaultBest = await page.locator('input[name=finalMark]').evaluateAll((l) => l.map((e) => e.value));
-    await clickAndGo(page, 'input[name=save]', /events\.html/i);
+    await goTo(page, /events\.html/i, () => page.click('input[name=save]'));
 
     // 6. The results pages.
     await page.goto(`${base}/ViewNormalResults.html?eventid=${ids.hurdles}&roundid=0`, { waitUntil: 'load' });

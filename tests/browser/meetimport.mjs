@@ -5,7 +5,7 @@
 //       events hub.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, computer, port] = process.argv.slice(2);
 
@@ -15,8 +15,7 @@ await runScenario('meetimport', async (browser) => {
     const form = page.locator('form[action="ImportLVCC.html"]');
     await form.locator('input[name=computer]').fill(computer);
     await form.locator('input[name=port]').fill(port);
-    await form.locator('input[value=Import]').click();
-    await page.waitForURL(/\/Events\.html$/, { timeout: 60000 });
+    await goTo(page, /\/Events\.html$/, () => form.locator('input[value=Import]').click());
     await page.waitForLoadState('load');
     return { url: page.url(), text: await page.locator('body').innerText(), errors: page.lorvaneErrors };
 });

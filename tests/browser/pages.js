@@ -12,10 +12,11 @@
 'use strict';
 
 async function withPage(fn) {
-    const { launchBrowser } = await import('./launch.mjs');
+    const { HANG_MS, launchBrowser } = await import('./launch.mjs');
     const browser = await launchBrowser();
     try {
         const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+        page.setDefaultTimeout(HANG_MS);
         const errors = [];
         page.on('pageerror', (e) => errors.push(String(e)));
         page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

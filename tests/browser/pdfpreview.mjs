@@ -30,13 +30,13 @@ runScenario('pdfpreview', async (browser) => {
             return String(e);
         }
     });
-    const status = page.waitForResponse((r) => r.url().includes('/UpdateRoundStat.html'), { timeout: 10000 })
+    const status = page.waitForResponse((r) => r.url().includes('/UpdateRoundStat.html'))
         .then((r) => ({ url: r.url(), status: r.status() }), () => null);
     await page.locator('input[value="Print"]').click();
     seen.statusRequest = await status;
     seen.printed = await page.evaluate(() => window.lorvanePrinted === true);
     if (seen.buttons.includes('Print Direct')) {
-        const away = page.waitForRequest((r) => r.url().includes('printerlist.html'), { timeout: 10000 });
+        const away = page.waitForRequest((r) => r.url().includes('printerlist.html'));
         away.catch(() => {});  // a failure is reported by the await below
         await page.locator('input[value="Print Direct"]').click();
         seen.printDirect = (await away).url();

@@ -12,7 +12,7 @@
 //
 // Prints one JSON object with what it saw; the Python test judges it and
 // the print service's jobs.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, eventId, printer, other] = process.argv.slice(2);
 
@@ -20,17 +20,15 @@ runScenario('printing', async (browser) => {
     const page = await openPage(browser);
     const seen = {};
     await page.goto(base + '/events.html', { waitUntil: 'load' });
-    await page.locator(`tr.buttonText[onclick*="PdfHeatSheet.pdf%3feventid=${eventId}%26roundid=0"]`).click();
-    await page.waitForURL(/\/PdfPreview\.html\?/i);
-    await page.locator('input[value="Print Direct"]').click();
-    await page.waitForURL(/\/printerlist\.html\?/i);
+    const sheet = page.locator(`tr.buttonText[onclick*="PdfHeatSheet.pdf%3feventid=${eventId}%26roundid=0"]`);
+    await goTo(page, /\/PdfPreview\.html\?/i, () => sheet.click());
+    await goTo(page, /\/printerlist\.html\?/i, () => page.locator('input[value="Print Direct"]').click());
     const choiceUrl = page.url();
     seen.choiceTitle = await page.title();
     seen.printers = await page.locator('select[name=printer] option').evaluateAll((l) => l.map((o) => o.text));
     await page.selectOption('select[name=printer]', printer);
     await page.fill('input[name=copies]', '2');
-    await page.locator('input[value="Print"]').click();
-    await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
+    await goTo(page, /\/events\.html$/i, () => page.locator('input[value="Print"]').click());
     seen.afterPrint = new URL(page.url()).pathname;
 
     // The default printer is preselected from then on.
@@ -48,11 +46,9 @@ runScenario('printing', async (browser) => {
     await page.locator('input[value="Check All"]').click();
     seen.ticked = await page.locator('input[type=checkbox]').evaluateAll(
         (l) => l.map((b) => ({ name: b.name, checked: b.checked, disabled: b.disabled })));
-    await page.locator('input[value="Print ..."]').click();
-    await page.waitForURL(/\/PrinterList\.html$/i);
+    await goTo(page, /\/PrinterList\.html$/i, () => page.locator('input[value="Print ..."]').click());
     await page.selectOption('select[name=printer]', printer);
-    await page.locator('input[value="Print"]').click();
-    await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
+    await goTo(page, /\/events\.html$/i, () => page.locator('input[value="Print"]').click());
     seen.afterChooser = new URL(page.url()).pathname;
 
     // A printer that went away after the choice was drawn: the job goes to

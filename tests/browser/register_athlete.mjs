@@ -8,7 +8,7 @@
 // (RELAY), two teams and the athletes Zed Adams and Ann Brown.  Prints one
 // JSON line with what it saw; exits 1 on the first failed check, on any
 // script error or dialog, keeping a screenshot (launch.mjs).
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 function expect(condition, what) {
     if (!condition) throw new Error('check failed: ' + what);
@@ -40,7 +40,7 @@ async function register(page, base, ids, seen) {
     await page.locator('#TeamsList tr').first().click();
     seen.allTeams = await athleteNames(page);
     expect(JSON.stringify(seen.allTeams) === JSON.stringify(['Adams, Zed', 'Brown, Ann']), 'All Teams lists everyone');
-    await Promise.all([page.waitForURL(/EditAthlete\.html/), page.locator('input[value="Add New Athlete"]').click()]);
+    await goTo(page, /EditAthlete\.html/, () => page.locator('input[value="Add New Athlete"]').click());
     seen.editorUrl = page.url().slice(base.length);
 
     // 2. Names capitalised on leaving the box; Male shows the boys' lines; the relay has no tick; a bad bib.
@@ -48,7 +48,7 @@ async function register(page, base, ids, seen) {
     await page.fill('#lname', 'smith');
     await page.locator('#female').focus();
     await page.waitForFunction(() => document.getElementById('fname').value === 'John' &&
-                               document.getElementById('lname').value === 'Smith', null, { timeout: 10000 });
+                               document.getElementById('lname').value === 'Smith');
     await page.check('#male');
     seen.boysDash = await page.locator('#event' + ids.dash).isVisible();
     seen.boysJump = await page.locator('#event' + ids.lj).isVisible();
@@ -68,8 +68,7 @@ async function register(page, base, ids, seen) {
         return held;
     });
     await page.locator('#bib').pressSequentially('12a');
-    await page.waitForFunction(() => /red/i.test(document.getElementById('bibStatusDiv').innerHTML), null,
-                               { timeout: 10000 });
+    await page.waitForFunction(() => /red/i.test(document.getElementById('bibStatusDiv').innerHTML));
     while (late.length < 2) await page.waitForTimeout(50);
     await Promise.all(late);
     await page.waitForTimeout(300);
@@ -80,8 +79,7 @@ async function register(page, base, ids, seen) {
     await page.check('#check' + ids.dash);
     await page.fill('#seed' + ids.dash, '1052');
     await page.locator('#bib').focus();
-    await page.waitForFunction((id) => document.getElementById('seed' + id).value === '10.52', ids.dash,
-                               { timeout: 10000 });
+    await page.waitForFunction((id) => document.getElementById('seed' + id).value === '10.52', ids.dash);
     await page.check('#check' + ids.lj);
     await page.fill('#seed' + ids.lj, '6.50m');
     await page.locator('#bib').focus();
@@ -89,7 +87,7 @@ async function register(page, base, ids, seen) {
     seen.jumpSeed = await page.inputValue('#seed' + ids.lj);
     seen.jumpFlag = await page.getAttribute('#seed' + ids.lj, 'title');
     expect(seen.jumpSeed === '6.50m' && !seen.jumpFlag, 'the distance stays as typed and valid');
-    await Promise.all([page.waitForURL(/AthleteList\.html/), page.click('input[name="submit"]')]);
+    await goTo(page, /AthleteList\.html/, () => page.click('input[name="submit"]'));
 
     // 4. Back on the list with the new athlete selected.
     seen.listUrl = page.url().slice(base.length);

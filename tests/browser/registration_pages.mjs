@@ -8,7 +8,7 @@
 // team and by "Female", selects by typing and with the Down key, then
 // presses "Add New Athlete" on "/Registration.html".  Prints one JSON object
 // with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, teamId] = process.argv.slice(2);
 
@@ -53,7 +53,7 @@ await runScenario('registration_pages', async (browser) => {
     await page.locator('#GenderMale').click();
     await page.locator('#divisionTbl tr').nth(1).click();
     await page.locator('#teamTbl tr').first().click();
-    await Promise.all([page.waitForURL(/EditAthlete\.html/), page.locator('input[value="Add New Athlete"]').click()]);
+    await goTo(page, /EditAthlete\.html/, () => page.locator('input[value="Add New Athlete"]').click());
     seen.addAthlete = page.url().slice(base.length);
     seen.errors = page.lorvaneErrors;
     return seen;

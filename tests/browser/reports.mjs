@@ -8,7 +8,7 @@
 //
 // Prints one JSON object with what it saw per report type; the Python test
 // judges it and the print service's jobs.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, printer, ...types] = process.argv.slice(2);
 
@@ -20,11 +20,9 @@ runScenario('reports', async (browser) => {
                         + '&url=MultiReport.html&round=-1', { waitUntil: 'load' });
         await page.locator('input[value="Check All"]').click();
         const ticked = await page.locator('input[type=checkbox]:checked').count();
-        await page.locator('input[value="Print ..."]').click();
-        await page.waitForURL(/\/PrinterList\.html$/i);
+        await goTo(page, /\/PrinterList\.html$/i, () => page.locator('input[value="Print ..."]').click());
         await page.selectOption('select[name=printer]', printer);
-        await page.locator('input[value="Print"]').click();
-        await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
+        await goTo(page, /\/events\.html$/i, () => page.locator('input[value="Print"]').click());
         seen.reports.push({ type, ticked, landed: new URL(page.url()).pathname });
     }
     seen.errors = page.lorvaneErrors;

@@ -6,7 +6,7 @@
 //       the results preview it opens; "Team Scores".
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base] = process.argv.slice(2);
 
@@ -42,7 +42,7 @@ await runScenario('reports_menu', async (browser) => {
         (s) => s.href && s.href.endsWith('/ViewResults.css') && s.cssRules.length > 0));
     await preview.close();
 
-    await Promise.all([page.waitForURL('**/Results.html?eventid=teamresults'), page.click('input[value="Team Scores"]')]);
+    await goTo(page, /\/Results\.html\?eventid=teamresults$/, () => page.click('input[value="Team Scores"]'));
     seen.teamScoresUrl = page.url();
 
     seen.dialogs = page.lorvaneDialogs;

@@ -57,7 +57,7 @@ async function run(browser, base, eventId, shot) {
     await page.evaluate(() => {
         window.frames['printFrame'].print = function() { window.__prints = (window.__prints || 0) + 1; };
     });
-    const status = page.waitForRequest((r) => r.url().includes('/UpdateRoundStat.html'), { timeout: 10000 })
+    const status = page.waitForRequest((r) => r.url().includes('/UpdateRoundStat.html'))
         .then((r) => r.url(), () => null);
     await page.locator('input[value="Print"]').click();
     seen.statusRequest = await status;

@@ -3,12 +3,13 @@
 //
 //   node scoreboard.mjs BASE_URL SCREENSHOT
 //       loads /Scoreboard.html, chooses the team scores by request and
-//       waits for the board to show them, then chooses event 8's round and
-//       waits for its rows; records how long each change took to show, the
-//       boxes of the rows' texts, and saves a screenshot of the board.
+//       waits for the board to show them (the page asks again every
+//       second), then chooses event 8's round and waits for its rows;
+//       records the boxes of the rows' texts, and saves a screenshot of the
+//       board.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { HANG_MS, openPage, runScenario } from './launch.mjs';
 
 const [base, screenshot] = process.argv.slice(2);
 
@@ -24,12 +25,10 @@ function boardTexts() {
 }
 
 async function choose(page, path, wanted) {
-    const started = Date.now();
-    const answer = await page.request.get(base + path);
+    const answer = await page.request.get(base + path, { timeout: HANG_MS });
     if (answer.status() !== 200) throw new Error(path + ' answered ' + answer.status());
     await page.waitForFunction((text) => document.getElementById('board').textContent.includes(text), wanted,
-                                { timeout: 3000, polling: 50 });
-    return Date.now() - started;
+                                { polling: 50 });
 }
 
 runScenario('scoreboard', async (browser) => {
@@ -38,11 +37,9 @@ runScenario('scoreboard', async (browser) => {
     const seen = {};
     const board = page.locator('#board');
     seen.boardBox = await board.boundingBox();
-    seen.teamScoresMs = await choose(page, '/ScoreBoardSendTeamScores.html?gender=0&division=0',
-                                     "Men's and Women's Team Scores");
+    await choose(page, '/ScoreBoardSendTeamScores.html?gender=0&division=0', "Men's and Women's Team Scores");
     seen.teamScores = await page.evaluate(boardTexts);
-    seen.roundMs = await choose(page, '/ScoreBoardSend.html?command=eventresults&eventid=8&roundid=0',
-                                'Runner20, Al');
+    await choose(page, '/ScoreBoardSend.html?command=eventresults&eventid=8&roundid=0', 'Runner20, Al');
     seen.round = await page.evaluate(boardTexts);
     await board.screenshot({ path: screenshot });
     seen.errors = page.lorvaneErrors;

@@ -10,7 +10,7 @@
 //
 // Exits 0 when every step saw what it should; prints what it saw as one
 // JSON line.  An alert or other dialog the steps do not expect fails it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base] = process.argv.slice(2);
 const E1 = 1;
@@ -30,7 +30,7 @@ async function waitForGroups(page, want) {
     await page.waitForFunction((w) => {
         const a = Array.from(document.querySelectorAll('div.seedGroup')).map((d) => d.innerText.replace(/\s+/g, ' ').trim());
         return JSON.stringify(a) == JSON.stringify(w);
-    }, want, { timeout: 10000 }).catch(() => {});
+    }, want).catch(() => {});
     const seen = await groups(page);
     check(JSON.stringify(seen) == JSON.stringify(want), 'groups ' + JSON.stringify(want), seen);
 }
@@ -74,8 +74,7 @@ async function seedE2(browser, seen) {
     await waitForGroups(page, ['Heat 2 Count: 3', 'Heat 1 Count: 7']);
 
     // 3. "Next" seeds the round and goes on to the adjustment page.
-    await Promise.all([page.waitForURL(/AdjustSeeding\.html\?eventid=2&roundid=0$/, { timeout: 10000 }),
-                       page.click('input[name="next"]')]);
+    await goTo(page, /AdjustSeeding\.html\?eventid=2&roundid=0$/, () => page.click('input[name="next"]'));
     seen.afterNext = page.url();
     check(page.lorvaneErrors.length == 0, 'no script errors on the seeding page', page.lorvaneErrors);
     await page.close();
@@ -101,7 +100,7 @@ async function enterE2(browser, seen) {
         await page.dispatchEvent(input, 'change');
         if (seen.e2Records[i].id == DQ_ATHLETE) await page.check('#dq' + i);
     }
-    await Promise.all([page.waitForURL(/events\.html$/, { timeout: 10000 }), page.click('input[name="save"]')]);
+    await goTo(page, /events\.html$/, () => page.click('input[name="save"]'));
     seen.e2Saved = page.url();
     check(page.lorvaneErrors.length == 0, 'no script errors on the entry page', page.lorvaneErrors);
     await page.close();
@@ -119,18 +118,16 @@ async function bestMarkE1(browser, seen) {
     }
     // 6. "Calc Best" fills the final; "English" shows it in feet and inches.
     await page.click('input[name="calc"]');
-    await page.waitForFunction((s) => document.querySelector(s).value == '5.40', form + 'input[name="finalMark"]',
-                               { timeout: 10000 }).catch(() => {});
+    await page.waitForFunction((s) => document.querySelector(s).value == '5.40', form + 'input[name="finalMark"]').catch(() => {});
     seen.bestMetric = await page.inputValue(form + 'input[name="finalMark"]');
     check(seen.bestMetric == '5.40', 'the best mark reads 5.40', seen.bestMetric);
     await page.click('input[name="eButton"]');
-    await page.waitForFunction((s) => document.querySelector(s).value == '17-08.50', form + 'input[name="finalMark"]',
-                               { timeout: 10000 }).catch(() => {});
+    await page.waitForFunction((s) => document.querySelector(s).value == '17-08.50', form + 'input[name="finalMark"]').catch(() => {});
     seen.bestEnglish = await page.inputValue(form + 'input[name="finalMark"]');
     check(seen.bestEnglish == '17-08.50', 'English shows 17-08.50', seen.bestEnglish);
     seen.attemptEnglish = await page.inputValue(form + 'input[name="field0"]');
     check(seen.attemptEnglish == '17-01.00', 'the attempt shows in English too', seen.attemptEnglish);
-    await Promise.all([page.waitForURL(/events\.html$/, { timeout: 10000 }), page.click('input[name="save"]')]);
+    await goTo(page, /events\.html$/, () => page.click('input[name="save"]'));
     seen.e1Saved = page.url();
     check(page.lorvaneErrors.length == 0, 'no script errors on the field entry page', page.lorvaneErrors);
     await page.close();

@@ -7,7 +7,7 @@
 //
 // Prints one JSON object with what it saw; the Python test judges it and the
 // saved meet.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 async function centre(page, selector) {
     const box = await page.locator(selector).boundingBox();
@@ -59,7 +59,7 @@ async function adjust(browser, base, eventId) {
     seen.added = (await page.locator('#Lane2h3 .name').innerText()).trim();
     seen.addedAbbr = (await page.locator('#Lane2h3 .abbr').innerText()).trim();
 
-    await Promise.all([page.waitForURL(/events\.html/i), page.locator('#submit1').click()]);
+    await goTo(page, /events\.html/i, () => page.locator('#submit1').click());
     seen.errors = page.lorvaneErrors.concat(popupErrors);
     seen.dialogs = page.lorvaneDialogs;
     return seen;

@@ -9,7 +9,7 @@
 //       and the save.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base] = process.argv.slice(2);
 
@@ -49,7 +49,7 @@ await runScenario('setup_tables', async (browser) => {
     await type(page, 'relayPlace1', '5');
     seen.relayAfterFive = await visibleRows(page, 'relayLine');
     seen.newRelayValue = await page.inputValue('input[name=relayPlace2]');
-    await Promise.all([page.waitForURL('**/SetupMeet.html'), page.click('input[value=Save]')]);
+    await goTo(page, /\/SetupMeet\.html$/, () => page.click('input[value=Save]'));
     await page.goto(base + '/EditScoring.html', { waitUntil: 'load' });
     seen.savedRows = await visibleRows(page, 'line');
     seen.savedPlaces = [];
@@ -69,7 +69,7 @@ await runScenario('setup_tables', async (browser) => {
     seen.combineEnabled = await page.isEnabled('#combineBtn');
     await page.click('#combineBtn');
     seen.combinedShown = [await page.isVisible('#name0'), await page.isVisible('#name1'), await page.isVisible('#name2')];
-    await Promise.all([page.waitForURL('**/SetupMeet.html'), page.click('input[value=Save]')]);
+    await goTo(page, /\/SetupMeet\.html$/, () => page.click('input[value=Save]'));
 
     seen.dialogs = page.lorvaneDialogs;
     seen.errors = page.lorvaneErrors;

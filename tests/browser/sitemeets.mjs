@@ -5,7 +5,7 @@
 //       meet list, clicks the meet's link and waits for the events hub.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, user, password, meetName] = process.argv.slice(2);
 
@@ -15,11 +15,9 @@ await runScenario('sitemeets', async (browser) => {
     const form = page.locator('form[action="MeetsList.html"]');
     await form.locator('input[name=username]').fill(user);
     await form.locator('input[name=pass]').fill(password);
-    await form.locator('input[value=Login]').click();
-    await page.waitForURL(/\/MeetsList\.html\?/, { timeout: 60000 });
+    await goTo(page, /\/MeetsList\.html\?/, () => form.locator('input[value=Login]').click());
     const list = await page.locator('body').innerText();
-    await page.getByRole('link', { name: meetName, exact: true }).click();
-    await page.waitForURL(/\/Events\.html$/, { timeout: 60000 });
+    await goTo(page, /\/Events\.html$/, () => page.getByRole('link', { name: meetName, exact: true }).click());
     await page.waitForLoadState('load');
     return { list, url: page.url(), text: await page.locator('body').innerText(), errors: page.lorvaneErrors };
 });

@@ -9,7 +9,7 @@
 // twin of Alpha High and agrees to combine them, swaps the first two legs
 // of relay team A and saves, and deletes relay team B.  Prints one JSON
 // object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base, teamId, relayId] = process.argv.slice(2);
 const TWIN_QUESTION = 'There is a duplicated team\n"alpha high" (alp)\nWould you like to combine these two teams?';
@@ -21,10 +21,10 @@ async function teamNames(page) {
 
 async function addTeam(page, name, abbreviation) {
     await page.goto(base + '/athletelist.html', { waitUntil: 'load' });
-    await Promise.all([page.waitForURL(/EditTeam\.html/), page.locator('input[value="Add New Team"]').click()]);
+    await goTo(page, /EditTeam\.html/, () => page.locator('input[value="Add New Team"]').click());
     await page.fill('input[name=name]', name);
     await page.fill('input[name=abb]', abbreviation);
-    await Promise.all([page.waitForURL(/AthleteList\.html\?/), page.locator('input[value=Save]').click()]);
+    await goTo(page, /AthleteList\.html\?/, () => page.locator('input[value=Save]').click());
     await page.waitForLoadState('load');
 }
 
@@ -46,17 +46,17 @@ await runScenario('team_editor', async (browser) => {
     await page.goto(base + '/EditRelayTeam.html?relayteamid=' + relayId + '&return=TeamRelays.html%3fteamid%3d' +
                     teamId, { waitUntil: 'load' });
     seen.legsBefore = [await page.inputValue('#runner0'), await page.inputValue('#runner1')];
-    await Promise.all([page.waitForURL(/EditRelayTeam\.html$/), page.locator('input[value="\u2193"]').first().click()]);
+    await goTo(page, /EditRelayTeam\.html$/, () => page.locator('input[value="\u2193"]').first().click());
     await page.waitForLoadState('load');
     seen.legsAfterMove = [await page.inputValue('#runner0'), await page.inputValue('#runner1')];
-    await Promise.all([page.waitForURL(/TeamRelays\.html\?teamid=/), page.locator('input[value=Save]').click()]);
+    await goTo(page, /TeamRelays\.html\?teamid=/, () => page.locator('input[value=Save]').click());
     await page.waitForLoadState('load');
     seen.relaysAfterSave = await page.locator('body').innerText();
 
     // Relay team B deleted from the team's relays page.
     seen.deleteButtons = await page.locator('input[value=Delete]').count();
-    await Promise.all([page.waitForURL(/DeleteRelayTeam\.html/), page.locator('input[value=Delete]').nth(1).click()]);
-    await page.waitForURL(/TeamRelays\.html\?teamid=/);
+    // Through /DeleteRelayTeam.html, which sends the browser back.
+    await goTo(page, /TeamRelays\.html\?teamid=/, () => page.locator('input[value=Delete]').nth(1).click());
     await page.waitForLoadState('load');
     seen.deleteButtonsAfter = await page.locator('input[value=Delete]').count();
     seen.dialogs = page.lorvaneDialogs;

@@ -10,7 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 import announcermeet  # noqa: E402
 from announcermeet import DASH, ODD, ODD_NAME  # noqa: E402
 
@@ -26,7 +26,7 @@ class AnnouncerBrowserTest(unittest.TestCase):
             os.makedirs(folder, exist_ok=True)
             shot = os.path.join(folder, 'announcer.png')
             out = subprocess.run(['node', os.path.join(HERE, 'announcer.mjs'), 'http://127.0.0.1:%d' % srv.port,
-                                  str(DASH), str(ODD), shot], cwd=HERE, capture_output=True, text=True, timeout=180)
+                                  str(DASH), str(ODD), shot], cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
             with open(shot, 'rb') as f:

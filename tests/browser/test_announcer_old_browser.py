@@ -13,7 +13,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 import announcermeet  # noqa: E402
 from announcermeet import DASH, HEP, H_NAME  # noqa: E402
 
@@ -30,7 +30,7 @@ def start(srv, name):
 
 def drive(srv, *args):
     out = subprocess.run(['node', os.path.join(HERE, 'announcer_old.mjs'), 'http://127.0.0.1:%d' % srv.port]
-                         + [str(a) for a in args], cwd=HERE, capture_output=True, text=True, timeout=180)
+                         + [str(a) for a in args], cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
     if out.returncode != 0:
         raise AssertionError('announcer_old.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)

@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_editevent import event, setup_meet  # noqa: E402
 
@@ -38,7 +38,7 @@ class EditEventBrowserTest(unittest.TestCase):
         with LorvaneServer() as srv:
             open_new_meet(srv, 'Editor', browser_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'editevent.mjs'), 'http://127.0.0.1:%d' % srv.port,
-                                  str(DASH), str(ROAD)], cwd=HERE, capture_output=True, text=True, timeout=240)
+                                  str(DASH), str(ROAD)], cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
 

@@ -9,7 +9,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from test_grid_entry import open_grid_meet  # noqa: E402
 
 
@@ -18,7 +18,7 @@ class BrowserGridTest(unittest.TestCase):
         with LorvaneServer() as srv:
             open_grid_meet(srv)
             out = subprocess.run(['node', os.path.join(HERE, 'grid.mjs'), 'http://127.0.0.1:%d' % srv.port],
-                                 cwd=HERE, capture_output=True, text=True, timeout=240)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
         self.assertEqual(out.returncode, 0, out.stderr + out.stdout)
 
 

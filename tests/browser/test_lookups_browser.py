@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_hardening import RELAY, RUNNING, hostile_meet  # noqa: E402
 
@@ -26,7 +26,7 @@ class LookupsBrowserTest(unittest.TestCase):
                 open_new_meet(srv, 'lookups', hostile_meet())
                 out = subprocess.run(['node', os.path.join(HERE, 'lookups.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                       str(HOSTILE_ATHLETE), str(RELAY_TEAM), str(RUNNING), str(RELAY)],
-                                     cwd=HERE, capture_output=True, text=True, timeout=180)
+                                     cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             finally:
                 srv.stop()
                 shutil.rmtree(srv.dir, ignore_errors=True)

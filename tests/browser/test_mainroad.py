@@ -11,14 +11,13 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import HANG, LorvaneServer, SCENARIO_HANG, wait_until  # noqa: E402
 import genmeet  # noqa: E402
 import lvm  # noqa: E402
 
@@ -28,7 +27,7 @@ FOLDER = 'Main Road'
 def walk(base):
     env = dict(os.environ, LORVANE_SCREENSHOTS=tempfile.gettempdir())
     out = subprocess.run(['node', os.path.join(HERE, 'mainroad.mjs'), base, FOLDER], cwd=HERE, capture_output=True,
-                         text=True, timeout=600, env=env)
+                         text=True, timeout=SCENARIO_HANG, env=env)
     if out.returncode != 0:
         raise AssertionError('mainroad.mjs failed:\n%s' % out.stderr)
     return json.loads(out.stdout)
@@ -92,16 +91,18 @@ class MainRoadTest(unittest.TestCase):
             self.assertEqual(self.rows(self.round_data(srv, hurdles, 2)), finalists)
             self.assertEqual(self.round_data(srv, hurdles, 1), heats)
 
-            # Killed 16 s after a last change: the change is in the file.
-            changed = time.monotonic()
+            # Killed once the auto-save has written a last change: the
+            # change is in the file, and stays there.
             self.assertEqual(srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % vault).text, 'OK')
-            time.sleep(max(0.0, 16.0 - (time.monotonic() - changed)))
+
+            def vault_first():
+                with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+                    meet = lvm.read_meet(f.read())
+                return next(e for e in meet['events'] if e['id'] == vault)['rounds'][0]['id'] == 1
+            self.assertTrue(wait_until(vault_first), 'the change was never saved')
             srv.process.send_signal(signal.SIGKILL)
-            srv.process.wait(timeout=10)
-            with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-                meet = lvm.read_meet(f.read())
-            ev = next(e for e in meet['events'] if e['id'] == vault)
-            self.assertEqual(ev['rounds'][0]['id'], 1)
+            srv.process.wait(HANG)
+            self.assertTrue(vault_first())
             srv.start()
             self.assertEqual(srv.open_meet(FOLDER).status, 200)
 

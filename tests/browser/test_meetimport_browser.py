@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 
 FIXTURE = os.path.join(HERE, '..', 'fixtures', 'mwexport.exp')
 
@@ -22,7 +22,7 @@ class MeetImportBrowserTest(unittest.TestCase):
             shutil.copyfile(FIXTURE, os.path.join(source.root, 'mwexport.exp'))
             out = subprocess.run(['node', os.path.join(HERE, 'meetimport.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   '127.0.0.1', str(source.port)], cwd=HERE, capture_output=True, text=True,
-                                 timeout=240)
+                                 timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
             self.assertTrue(os.path.exists(os.path.join(srv.data_dir, 'Lorvane Spring Invitational', 'MeetData.LVM')))

@@ -10,7 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from test_widgets import open_fixture  # noqa: E402
 
 # Where a screenshot of the events page is kept for a look (LORVANE_SCREENSHOTS, else a temporary folder).
@@ -19,7 +19,7 @@ SHOTS = os.environ.get('LORVANE_SCREENSHOTS')
 
 def run_pages(*args):
     out = subprocess.run(['node', os.path.join(HERE, 'pages.js')] + list(args), cwd=HERE, capture_output=True,
-                         text=True, timeout=180)
+                         text=True, timeout=SCENARIO_HANG)
     if out.returncode != 0:
         raise AssertionError('pages.js failed: %s' % out.stderr)
     return json.loads(out.stdout)

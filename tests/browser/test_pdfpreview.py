@@ -12,7 +12,7 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import lvm, open_new_meet  # noqa: E402
 from test_pdfsheets import RUNNING, sheet_meet  # noqa: E402
 
@@ -21,7 +21,7 @@ HEAT_SHEET_PRINTED = 2
 
 def run_preview(base, path):
     out = subprocess.run(['node', os.path.join(HERE, 'pdfpreview.mjs'), base, path], cwd=HERE, capture_output=True,
-                         text=True, timeout=180)
+                         text=True, timeout=SCENARIO_HANG)
     if out.returncode != 0:
         raise AssertionError('pdfpreview.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)

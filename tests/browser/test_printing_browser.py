@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from printservice import PrintService  # noqa: E402
 from test_pdfsheets import RUNNING, sheet_meet  # noqa: E402
@@ -23,7 +23,7 @@ class PrintingBrowserTest(unittest.TestCase):
             open_new_meet(srv, 'Printing', sheet_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'printing.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   str(RUNNING), 'TestPDF', 'Second'],
-                                 cwd=HERE, capture_output=True, text=True, timeout=180)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             if out.returncode != 0:
                 raise AssertionError('printing.mjs failed: %s' % out.stderr)
             seen = json.loads(out.stdout)

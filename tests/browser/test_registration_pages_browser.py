@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_registration_feeds import STMARY, feeds_meet  # noqa: E402
 
@@ -22,7 +22,7 @@ class RegistrationPagesBrowserTest(unittest.TestCase):
             open_new_meet(srv, 'Feeds', feeds_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'registration_pages.mjs'),
                                   'http://127.0.0.1:%d' % srv.port, str(STMARY)],
-                                 cwd=HERE, capture_output=True, text=True, timeout=240)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
 

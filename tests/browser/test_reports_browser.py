@@ -10,7 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from printservice import PrintService  # noqa: E402
 from test_printed_reports import report_meet  # noqa: E402
@@ -24,7 +24,7 @@ class ReportsBrowserTest(unittest.TestCase):
             open_new_meet(srv, 'Reports', report_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'reports.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   'TestPDF'] + [t for t, _ in REPORTS],
-                                 cwd=HERE, capture_output=True, text=True, timeout=180)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             if out.returncode != 0:
                 raise AssertionError('reports.mjs failed: %s' % out.stderr)
             seen = json.loads(out.stdout)

@@ -12,7 +12,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 import resultsmeet  # noqa: E402
 
@@ -28,7 +28,7 @@ class ReportsMenuBrowserTest(unittest.TestCase):
             events = srv.get('/EventList.json').text
             status_page = srv.get('/GetUploadStatus.html').status == 200
             out = subprocess.run(['node', os.path.join(HERE, 'reports_menu.mjs'), 'http://127.0.0.1:%d' % srv.port],
-                                 cwd=HERE, capture_output=True, text=True, timeout=240)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
 

@@ -13,7 +13,7 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 import resultsmeet  # noqa: E402
 from resultsmeet import E1  # noqa: E402
 
@@ -23,7 +23,7 @@ SHOTS = os.environ.get('LORVANE_SCREENSHOTS')
 
 def run_view(base, event_id, shot):
     out = subprocess.run(['node', os.path.join(HERE, 'resultsview.mjs'), base, str(event_id), shot], cwd=HERE,
-                         capture_output=True, text=True, timeout=180)
+                         capture_output=True, text=True, timeout=SCENARIO_HANG)
     if out.returncode != 0:
         raise AssertionError('resultsview.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)

@@ -11,14 +11,14 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import lvm, open_new_meet  # noqa: E402
 from test_seedtools import A, ANN, E1, seed_meet  # noqa: E402
 
 
 def run_seedtools(*args):
     out = subprocess.run(['node', os.path.join(HERE, 'seedtools.mjs')] + list(args), cwd=HERE, capture_output=True,
-                         text=True, timeout=180)
+                         text=True, timeout=SCENARIO_HANG)
     if out.returncode != 0:
         raise AssertionError('seedtools.mjs failed: %s' % out.stderr)
     return json.loads(out.stdout)

@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_setup_tables import DIV_A, DIV_B, PLACE_POINTS, athlete, setup_meet  # noqa: E402
 import lvm  # noqa: E402
@@ -32,7 +32,7 @@ class SetupTablesBrowserTest(unittest.TestCase):
         with LorvaneServer() as srv:
             folder = open_new_meet(srv, 'Tables', browser_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'setup_tables.mjs'), 'http://127.0.0.1:%d' % srv.port],
-                                 cwd=HERE, capture_output=True, text=True, timeout=240)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
             srv.get('/CloseMeet.html')

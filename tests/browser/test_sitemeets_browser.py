@@ -10,6 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
+from harness import SCENARIO_HANG  # noqa: E402
 from makerhost import Answer, MakerHost, SiteServer  # noqa: E402
 
 FIXTURE = os.path.join(HERE, '..', 'fixtures', 'mwexport.exp')
@@ -27,7 +28,7 @@ class SiteMeetsBrowserTest(unittest.TestCase):
         with MakerHost(answers) as site, SiteServer(site) as srv:
             out = subprocess.run(['node', os.path.join(HERE, 'sitemeets.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   'kim', 'pw', 'Spring Invitational'], cwd=HERE, capture_output=True, text=True,
-                                 timeout=240)
+                                 timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr)
             seen = json.loads(out.stdout)
         self.assertEqual(seen['errors'], [])

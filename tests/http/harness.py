@@ -39,8 +39,15 @@ import urllib.parse
 HOST = '127.0.0.1'
 SANITIZER_WARNING = b'WARNING: ThreadSanitizer'
 # How many times slower than a plain build the program under test runs
-# (make tsan sets LORVANE_TIME_FACTOR): tests that bound a time scale it.
+# (make tsan sets LORVANE_TIME_FACTOR).
 TIME_FACTOR = float(os.environ.get('LORVANE_TIME_FACTOR', '1'))
+# The one bound of every wait: it only catches a hang, far beyond what any
+# step takes on a machine loaded many times over by other builds.  Tests
+# wait for conditions within it and never check speed (bench/run.py does).
+HANG = 60.0 * TIME_FACTOR
+# The bound of a whole browser scenario (tests/browser/*.mjs), whose every
+# step the browser bounds by HANG (launch.mjs).
+SCENARIO_HANG = 10 * HANG
 
 
 class Response:
@@ -72,7 +79,7 @@ def redirect_target(text):
     return found.group(1) if found else None
 
 
-def wait_until(predicate, timeout=10.0):
+def wait_until(predicate, timeout=HANG):
     """Asks predicate() every 50 ms until it is true or timeout seconds have
     passed; returns its last answer."""
     end = time.monotonic() + timeout
@@ -105,7 +112,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def exchange(port, data, half_close=False, timeout=15.0):
+def exchange(port, data, half_close=False, timeout=HANG):
     """Sends bytes, reads until the server closes; returns what came back.
     A reset after the answer counts as the close."""
     with socket.create_connection((HOST, port), timeout=timeout) as s:
@@ -166,7 +173,7 @@ class _Server:
         finally:
             shutil.rmtree(self.dir, ignore_errors=True)
 
-    def _wait_until_answering(self, timeout=15.0):
+    def _wait_until_answering(self, timeout=HANG):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.process.poll() is not None:
@@ -178,7 +185,7 @@ class _Server:
                 time.sleep(0.05)
         raise RuntimeError('server did not answer on port %d' % self.port)
 
-    def stop(self, timeout=15.0):
+    def stop(self, timeout=HANG):
         """SIGTERM, then wait; returns the exit code (killed after timeout)."""
         if self.process is None:
             return None
@@ -197,10 +204,10 @@ class _Server:
         self.check_sanitizer_reports()
         return self.process.returncode
 
-    def raw(self, data, half_close=False, timeout=15.0):
+    def raw(self, data, half_close=False, timeout=HANG):
         return exchange(self.port, data, half_close, timeout)
 
-    def request(self, method, path, body=None, headers=None, timeout=15.0):
+    def request(self, method, path, body=None, headers=None, timeout=HANG):
         lines = ['%s %s HTTP/1.1' % (method, path), 'Host: %s:%d' % (HOST, self.port)]
         for name, value in (headers or {}).items():
             lines.append('%s: %s' % (name, value))
@@ -210,10 +217,10 @@ class _Server:
         raw = ('\r\n'.join(lines) + '\r\n\r\n').encode('latin-1') + data
         return Response(self.raw(raw, timeout=timeout))
 
-    def get(self, path, headers=None, timeout=15.0):
+    def get(self, path, headers=None, timeout=HANG):
         return self.request('GET', path, None, headers, timeout)
 
-    def post(self, path, body, headers=None, timeout=15.0):
+    def post(self, path, body, headers=None, timeout=HANG):
         hdrs = {'Content-Type': 'application/x-www-form-urlencoded'}
         hdrs.update(headers or {})
         return self.request('POST', path, body, hdrs, timeout)
@@ -324,7 +331,7 @@ class LorvaneServer(_Server):
             if not wait:
                 return
             try:
-                self._wait_until_answering(timeout=30.0)
+                self._wait_until_answering()
                 return
             except RuntimeError:
                 taken = 'Unable to start the web server on port %d' % self.port in self.stderr_text()

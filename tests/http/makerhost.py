@@ -12,8 +12,9 @@ alike; an answer may also be a function of the request (a Request) that
 returns one.  A path without an answer gets a 404.  Answer(..., cut=n)
 sends only the first n bytes of the whole answer and closes;
 Answer(silent=True) never answers (the connection is held until the site
-stops); Answer(script=[b'...', 2.0, b'...']) sends its pieces as they are,
-waiting the given seconds between them, then closes; MakerHost(silent=True)
+stops); Answer(script=[b'...', 2.0, b'...', go]) sends its pieces as they
+are, waiting the given seconds between them (or, for a threading.Event,
+until the test sets it), then closes; MakerHost(silent=True)
 accepts connections and never reads or answers them.
 
 `site.requests` lists the paths asked for; `site.received` lists every
@@ -81,6 +82,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             for item in answer.script:
                 if isinstance(item, (int, float)):
                     site.stopping.wait(item)
+                elif isinstance(item, threading.Event):
+                    while not item.wait(0.1) and not site.stopping.is_set():
+                        pass
                 else:
                     self.wfile.write(item)
                     self.wfile.flush()

@@ -4,10 +4,9 @@ it, and can read back what the program saved."""
 import os
 import shutil
 import sys
-import time
 import unittest
 
-from harness import LorvaneServer
+from harness import LorvaneServer, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -56,18 +55,20 @@ class MeetTestCase(unittest.TestCase):
         with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
             return lvm.read_meet(f.read())
 
-    def kill_after_autosave(self, folder, saved):
+    def wait_for_autosave(self, folder, saved):
         """Waits until the auto-save has written the meet's file with the
-        change (saved(meet) holds for what the file holds: a pass comes at
-        least every 15 s), kills the program, which then makes no closing
-        save, starts it again and opens the meet."""
-        deadline = time.monotonic() + 20
-        while True:
+        change: saved(meet) holds for what the file holds (a pass comes at
+        least every 15 s; the file is replaced whole)."""
+        def written():
             with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-                if saved(lvm.read_meet(f.read())):
-                    break
-            self.assertLess(time.monotonic(), deadline, 'the auto-save never wrote the change')
-            time.sleep(0.2)
+                return saved(lvm.read_meet(f.read()))
+        self.assertTrue(wait_until(written), 'the auto-save never wrote the change')
+
+    def kill_after_autosave(self, folder, saved):
+        """Waits for the auto-save as wait_for_autosave does, kills the
+        program, which then makes no closing save, starts it again and
+        opens the meet."""
+        self.wait_for_autosave(folder, saved)
         self.srv.process.kill()
         self.srv.process.wait()
         self.srv.start()

@@ -26,6 +26,8 @@ import tempfile
 import threading
 import time
 
+from harness import HANG
+
 CUPSD = '/usr/sbin/cupsd'
 LPADMIN = '/usr/sbin/lpadmin'
 
@@ -107,7 +109,7 @@ class PrintService:
             self.process = subprocess.Popen(
                 [CUPSD, '-f', '-c', os.path.join(d, 'cupsd.conf'), '-s', os.path.join(d, 'cups-files.conf')],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + HANG
         while not self._answers():
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError('cupsd did not start: %s' % self._errors())
@@ -138,13 +140,13 @@ class PrintService:
 
     def _lpadmin(self, *args):
         subprocess.run([LPADMIN] + list(args), env=self._client_env(), check=True, capture_output=True,
-                       timeout=30)
+                       timeout=HANG)
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
-                self.process.wait(timeout=15)
+                self.process.wait(timeout=HANG)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -199,7 +201,7 @@ class PrintService:
     def jobs_since(self, mark):
         return [job for job in self.jobs() if job[0] > mark]
 
-    def wait_for_jobs(self, count, mark=0, timeout=20.0):
+    def wait_for_jobs(self, count, mark=0, timeout=HANG):
         """The jobs newer than mark once there are count of them (or what
         there is at the time-out)."""
         deadline = time.monotonic() + timeout

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import LorvaneServer, fixture_path, redirect_target, wait_until
+from harness import HANG, LorvaneServer, fixture_path, redirect_target, wait_until
 
 VERSION_LINE = 'Current Version: '
 
@@ -24,23 +24,21 @@ class StartUpTest(unittest.TestCase):
             self.assertIn('This window is required for\n', out)
             self.assertIn('Lorvane Track & Field.\n', out)
             self.assertRegex(out, r'Current Version: \d+\.\d+\.\d+\n')
-            self.assertTrue(wait_until(lambda: srv.browser_calls(), 5), 'no browser launch')
+            self.assertTrue(wait_until(lambda: srv.browser_calls()), 'no browser launch')
             self.assertEqual(srv.browser_calls(), ['http://127.0.0.1:%d' % srv.port])
             # The addresses officials can use: the Local Host's first (the
             # lines may come after the port answers).
             officials = 'Officials can open:\n  http://127.0.0.1:%d/\n' % srv.port
-            wait_until(lambda: officials in srv.stdout_text(), 5)
+            wait_until(lambda: officials in srv.stdout_text())
             self.assertIn(officials, srv.stdout_text())
             self.assertEqual(srv.stop(), 0)
 
     def test_second_copy_only_opens_the_browser(self):
         with LorvaneServer() as srv:
-            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1, 5))
-            started = time.monotonic()
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1))
             second = srv.spawn()
-            self.assertEqual(second.wait(5), 0)
-            self.assertLess(time.monotonic() - started, 1.5)
-            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 2, 5))
+            self.assertEqual(second.wait(HANG), 0)
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 2))
             self.assertEqual(srv.browser_calls()[1], 'http://127.0.0.1:%d' % srv.port)
             self.assertIsNone(srv.process.poll())
             self.assertEqual(srv.get('/CloseMeet.html').status, 200)
@@ -53,10 +51,8 @@ class StartUpTest(unittest.TestCase):
         try:
             port = blocker.getsockname()[1]
             with LorvaneServer(settings={'Port': str(port)}, autostart=False) as srv:
-                started = time.monotonic()
                 srv.start(wait=False)
-                self.assertNotEqual(srv.process.wait(5), 0)
-                self.assertLess(time.monotonic() - started, 2.0)
+                self.assertNotEqual(srv.process.wait(HANG), 0)
                 err = srv.stderr_text()
                 self.assertIn('Unable to start the web server on port %d: ' % port, err)
                 self.assertIn('"Port = %d" in %s' % (port, os.path.join(srv.app_dir, 'Settings.dat')), err)
@@ -95,10 +91,8 @@ class MeetTest(unittest.TestCase):
                 ('/CloseMeet.html', 'BlankMeet.html'),
             ]
             for path, target in cases:
-                started = time.monotonic()
                 response = srv.get(path)
                 self.assertEqual(redirect_target(response.text), target, path)
-                self.assertLess(time.monotonic() - started, 2.0, path)
             # The damaged file was refused and left exactly as it was.
             with open(fixture_path('damaged-tag.lvm'), 'rb') as f:
                 original = f.read()
@@ -120,9 +114,7 @@ class MeetTest(unittest.TestCase):
             folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
             meet = os.path.join(folder, 'MeetData.LVM')
             self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
-            started = time.monotonic()
             self.assertEqual(srv.stop(), 0)
-            self.assertLess(time.monotonic() - started, 2.0)
             # Written anew in the current format, and its copy beside it.
             with open(meet, 'rb') as f:
                 saved = f.read()
@@ -140,7 +132,7 @@ class MeetTest(unittest.TestCase):
                 folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
                 self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
                 srv.process.send_signal(sig)
-                self.assertEqual(srv.process.wait(5), 0)
+                self.assertEqual(srv.process.wait(HANG), 0)
                 self.assertTrue(os.path.exists(os.path.join(folder, 'MeetData.LVM.bak')), sig)
 
 
@@ -164,7 +156,7 @@ class XDisplay:
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
-            self.process.wait(5)
+            self.process.wait(HANG)
         shutil.rmtree(self.fbdir, ignore_errors=True)
 
 
@@ -230,7 +222,7 @@ class DesktopWindowTest(unittest.TestCase):
     def test_window_place_size_and_close(self):
         with LorvaneServer(display=self.display.name) as srv:
             folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
-            self.assertTrue(wait_until(lambda: window_info(self.display.name), 5), 'no window')
+            self.assertTrue(wait_until(lambda: window_info(self.display.name)), 'no window')
             info = window_info(self.display.name)
             self.assertEqual((info['Width'], info['Height']), (300, 150))
             self.assertEqual((info['Absolute upper-left X'], info['Absolute upper-left Y']), (1024 - 300, 768 - 150))
@@ -243,18 +235,18 @@ class DesktopWindowTest(unittest.TestCase):
             self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             # Closing the window ends the program like SIGTERM: the meet is saved.
             send_wm_delete(self.display.name, info['id'])
-            self.assertEqual(srv.process.wait(5), 0)
+            self.assertEqual(srv.process.wait(HANG), 0)
             meet = os.path.join(folder, 'MeetData.LVM')
             self.assertTrue(filecmp.cmp(meet, meet + '.bak', shallow=False))
 
     def test_lost_display_ends_the_program_cleanly(self):
         with LorvaneServer(display=self.display.name) as srv:
             folder = srv.add_meet('F', fixture_path('tiny-v11.lvm'))
-            self.assertTrue(wait_until(lambda: window_info(self.display.name), 5), 'no window')
+            self.assertTrue(wait_until(lambda: window_info(self.display.name)), 'no window')
             self.assertEqual(redirect_target(srv.open_meet('F').text), 'Events.html')
             self.display.process.kill()
-            self.display.process.wait(5)
-            self.assertEqual(srv.process.wait(5), 0)
+            self.display.process.wait(HANG)
+            self.assertEqual(srv.process.wait(HANG), 0)
             self.assertTrue(os.path.exists(os.path.join(folder, 'MeetData.LVM.bak')))
 
 

@@ -6,15 +6,17 @@ import time
 import unittest
 import zipfile
 
-from harness import LorvaneServer, fixture_path
+from harness import LorvaneServer, fixture_path, wait_until
 
 BACKUP = re.compile(r'^AutoBackup [0-9]{1,2}-[0-9]{1,2}-[0-9]{2} [0-9]{1,2}\.[0-9]{2}\.[0-9]{2}\.1\.zip$')
 
 
 class AutoBackupTest(unittest.TestCase):
     def test_first_backup_after_five_minutes(self):
-        with LorvaneServer() as srv:
+        with LorvaneServer(autostart=False) as srv:
+            # The five minutes run from the program's start, which is later.
             started = time.monotonic()
+            srv.start()
             folder = srv.add_meet('F', fixture_path('tiny-v12.lvm'))
             r = srv.open_meet('F')
             self.assertIn(b'Events.html', r.body)
@@ -22,16 +24,22 @@ class AutoBackupTest(unittest.TestCase):
             def backups():
                 return [n for n in os.listdir(folder) if BACKUP.match(n)]
 
-            while time.monotonic() - started < 290:
+            def whole(name):
+                # The archive is written under its own name: read it once
+                # it is complete.
+                try:
+                    with zipfile.ZipFile(os.path.join(folder, name)) as z:
+                        return z.testzip() is None
+                except (zipfile.BadZipFile, EOFError, OSError):
+                    return False
+
+            while time.monotonic() - started < 299:
                 self.assertEqual(backups(), [], 'a backup before five minutes')
-                time.sleep(5)
-            while not backups() and time.monotonic() - started < 330:
-                time.sleep(0.5)
+                time.sleep(1)
+            self.assertTrue(wait_until(lambda: backups() and whole(backups()[0])), os.listdir(folder))
             found = backups()
             self.assertEqual(len(found), 1, os.listdir(folder))
-            self.assertGreaterEqual(time.monotonic() - started, 299)
             with zipfile.ZipFile(os.path.join(folder, found[0])) as z:
-                self.assertIsNone(z.testzip())
                 self.assertEqual(z.namelist(), ['MeetData.LVM'])
                 self.assertEqual(z.read('MeetData.LVM')[:4], b'\x0c\x00\x00\x00')
             self.assertFalse(os.path.exists(os.path.join(folder, 'Backup.LVM')))

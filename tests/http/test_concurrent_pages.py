@@ -173,7 +173,7 @@ class ConcurrentPagesTest(unittest.TestCase):
                         path = PAGES[(k + index * 2) % len(PAGES)]
                         with lock:
                             n = next(counter)
-                        r = self.srv.get(with_argument(path, n), timeout=120)
+                        r = self.srv.get(with_argument(path, n))
                         problem = kind_problem(path, r)
                         if problem:
                             note('%s: %s' % (path, problem))
@@ -183,7 +183,7 @@ class ConcurrentPagesTest(unittest.TestCase):
         def writer():
             try:
                 for path, body, check in self.changes():
-                    r = self.srv.post(path, body, timeout=120)
+                    r = self.srv.post(path, body)
                     if r.status != 200 or not check(r.text):
                         note('POST %s %s: %r' % (path, body[:60], r.text[:200]))
             except Exception as e:  # noqa: BLE001

@@ -274,7 +274,7 @@ class GoldenPagesTest(unittest.TestCase):
                     return f.read()
 
             if UPDATE:
-                self.assertTrue(wait_until(lambda: os.path.exists(path), 10), path)
+                self.assertTrue(wait_until(lambda: os.path.exists(path)), path)
                 last = read()
                 time.sleep(1.0)
                 while read() != last:
@@ -284,7 +284,7 @@ class GoldenPagesTest(unittest.TestCase):
             else:
                 with open(self.expected_path(name_), 'rb') as f:
                     expected = f.read()
-                wait_until(lambda: os.path.exists(path) and read() == expected, 10)
+                wait_until(lambda: os.path.exists(path) and read() == expected)
                 data = read() if os.path.exists(path) else b'(missing)'
             with self.subTest(path=name_):
                 self.compare(name_, data)

@@ -3,7 +3,6 @@ one-cell store "/enterResultsSubmit.json", the grid data
 "/newenterResultsData.json" and the grid page "/newenterresults.html".
 The meet is written at test time by tests/tools/lvm.py."""
 import os
-import time
 import unittest
 import urllib.parse
 
@@ -178,20 +177,13 @@ class GridEntryTest(MeetTestCase):
         self.assertEqual(self.round_of(meet, XC)['rows'][0]['athlete'], 21)
 
     def test_a_store_is_saved(self):
-        path = os.path.join(self.folder, 'MeetData.LVM')
-        with open(path, 'rb') as f:
-            before = f.read()
         self.submit(eventid=E1, roundid=0, heat=0, mark='6.02', precision=-1, id=13, col=3, type=2)
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            with open(path, 'rb') as f:
-                now = f.read()
-            if now != before:
-                break
-            time.sleep(0.5)
-        rows = {r['athlete']: r for r in self.round_of(lvm.read_meet(now), E1)['rows']}
-        self.assertEqual(rows[13]['attempts'][3], (602, 2))
-        self.assertEqual(len(rows[13]['attempts']), 6)  # the answer read columns 0 to 5
+
+        def attempts(meet):
+            return [r['attempts'] for r in self.round_of(meet, E1)['rows'] if r['athlete'] == 13][0]
+        self.wait_for_autosave(self.folder, lambda meet: attempts(meet)[3:4] == [(602, 2)])
+        with open(os.path.join(self.folder, 'MeetData.LVM'), 'rb') as f:
+            self.assertEqual(len(attempts(lvm.read_meet(f.read()))), 6)  # the answer read columns 0 to 5
 
     def test_data_answers(self):
         self.assertEqual(self.data('eventid=%d&roundid=0&heat=7' % E1), '[]')

@@ -34,7 +34,7 @@ class LynxFolderTest(unittest.TestCase):
             running = os.path.join(lynx, 'Running Events')
             files = [os.path.join(running, n) for n in ('lynx.evt', 'lynx.sch', 'lynx.ppl')]
             files.append(os.path.join(lynx, 'Field Events', 'lynx.evt'))
-            self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in files), 10))
+            self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in files)))
             for sub in ('Primary Camera', 'Backup Camera', 'Running Events', 'Field Events'):
                 self.assertTrue(os.path.isdir(os.path.join(lynx, sub)), sub)
             for path in files:
@@ -46,7 +46,7 @@ class LynxFolderTest(unittest.TestCase):
                 self.assertTrue(data == b'' or data.endswith(b'\r\n'), path)
             for root, _dirs, names in os.walk(folder):
                 self.assertEqual([n for n in names if n.endswith('.tmp')], [], root)
-            self.assertTrue(wait_until(lambda: os.path.exists(log), 10))
+            self.assertTrue(wait_until(lambda: os.path.exists(log)))
             with open(log) as f:
                 calls = f.read().splitlines()
             self.assertEqual(calls[0], 'usershare|delete|LynxData|')
@@ -60,7 +60,7 @@ class LynxFolderTest(unittest.TestCase):
             folder = srv.add_meet('M', fixture_path('tiny-v12.lvm'))
             srv.open_meet('M')
             self.assertTrue(wait_until(
-                lambda: os.path.exists(os.path.join(folder, 'Lynx', 'Running Events', 'lynx.sch')), 10))
+                lambda: os.path.exists(os.path.join(folder, 'Lynx', 'Running Events', 'lynx.sch'))))
             self.assertFalse(os.path.exists(log))
 
 

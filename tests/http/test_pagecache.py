@@ -81,7 +81,7 @@ class PageCacheTest(unittest.TestCase):
         self.assertIn('Events.html', self.srv.open_meet(os.path.basename(self.folder)).text)
 
     def get(self, path):
-        r = self.srv.get(path, timeout=30)
+        r = self.srv.get(path)
         self.assertEqual(r.status, 200, path)
         return comparable(r.body)
 
@@ -170,7 +170,7 @@ class PageCacheTest(unittest.TestCase):
     def test_timing_result_file_read_by_the_link(self):
         self.srv.post('/ATS.html', 'format=finishlynx&autoDir=on')
         running = os.path.join(self.folder, 'Lynx', 'Running Events')
-        self.assertTrue(wait_until(lambda: os.path.isdir(running), 10))
+        self.assertTrue(wait_until(lambda: os.path.isdir(running)))
         path = '/GetEvent.json?eventid=%d&roundid=1' % RACE
 
         def timing_file():
@@ -178,7 +178,7 @@ class PageCacheTest(unittest.TestCase):
                 f.write(b'%d,1,1,x,1.2\r\n1,41,4,Smith,John,ALP,10.45\r\n' % RACE)
             # Only the link thread changes the meet: the kept round data
             # must not hide what it read.
-            self.assertTrue(wait_until(lambda: b'10.45' in self.srv.get(path).body, 5))
+            self.assertTrue(wait_until(lambda: b'10.45' in self.srv.get(path).body))
         self.check_change_shows(path, timing_file)
 
     def test_scratching(self):

@@ -11,7 +11,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import TIME_FACTOR, LorvaneServer, redirect_target, wait_until
+from harness import HANG, LorvaneServer, redirect_target, wait_until
 from printservice import PrintService, SilentService, TrickleService
 from test_pdfsheets import FIELD, RUNNING, sheet_meet
 
@@ -178,7 +178,7 @@ class PrintingTest(SheetServerTest):
                 r = self.srv.get('/heatsheet.html?printer=Doomed&eventid=%d&roundid=0&return=events.html' % RUNNING)
                 self.assertIn('<div id="printReport">\n<p>%s</p>' % note, r.text)
                 self.assertIn('<a href="events.html">Continue</a>', r.text)
-                jobs = self.cups.wait_for_jobs(1, mark, timeout=20 if printer else 1)
+                jobs = self.cups.wait_for_jobs(1, mark, timeout=HANG if printer else 1)
                 self.assertEqual([self.cups.printers()[job] for job, _, _ in jobs], [printer] if printer else [])
         # The chooser's report goes the same way; its page shows the note.
         self.srv.get('/setPrinterDef.html?printer=TestPDF')
@@ -288,27 +288,26 @@ class StalledPrintServiceTest:
         answers = {}
 
         def fetch(method, path, body):
-            limit = 120 * TIME_FACTOR
-            answers[path] = self.srv.post(path, body, timeout=limit) if body else self.srv.get(path, timeout=limit)
+            answers[path] = self.srv.post(path, body) if body else self.srv.get(path)
 
         threads = [threading.Thread(target=fetch, args=job) for job in self.PRINTS]
         for t in threads:
             t.start()
         try:
             # Every print now waits on the service.
-            self.assertTrue(wait_until(lambda: self.cups.open_connections() >= len(self.PRINTS),
-                                       30 * TIME_FACTOR), self.cups.open_connections())
-            events = self.srv.get('/events.html', timeout=60 * TIME_FACTOR)
+            self.assertTrue(wait_until(lambda: self.cups.open_connections() >= len(self.PRINTS)),
+                            self.cups.open_connections())
+            events = self.srv.get('/events.html')
             self.assertEqual(events.status, 200)
             self.assertIn('Long Jump', events.text)
-            entered = self.srv.post('/enterresults.html', RESULT.encode('ascii'), timeout=60 * TIME_FACTOR)
+            entered = self.srv.post('/enterresults.html', RESULT.encode('ascii'))
             self.assertEqual(entered.text, 'OK')
             # Both answered while the prints were still waiting on the service.
             self.assertGreaterEqual(self.cups.open_connections(), len(self.PRINTS))
             self.assertEqual(answers, {})
         finally:
             for t in threads:
-                t.join(120 * TIME_FACTOR)
+                t.join(HANG)
         why = 'the print service did not answer within 15 seconds.'
         for path, title in ((self.PRINTS[0][1], 'Field Sheet: Boy\'s 100 Meter Dash Timed Finals'),
                             (self.PRINTS[1][1], 'Full Meet Program'), (self.PRINTS[2][1], 'Heat Sheets')):
@@ -317,7 +316,7 @@ class StalledPrintServiceTest:
         self.assertIn('<p class="printProblem">No printer can be chosen: %s</p>' % why,
                       answers[self.PRINTS[3][1]].text)
         # The program gave up: it holds no connection of the service.
-        self.assertTrue(wait_until(lambda: self.cups.open_connections() == 0, 10 * TIME_FACTOR))
+        self.assertTrue(wait_until(lambda: self.cups.open_connections() == 0))
         self.assertFalse(heat_sheet_printed(self.srv))
         self.assertIn('5.21', self.srv.get('/GetEvent.json?meetid=0&eventid=%d&roundid=1' % FIELD).text)
 

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import unittest
 
+from harness import SCENARIO_HANG
 from meetcase import MeetTestCase
 from test_registration import DASH, GDASH, LJ, RELAY, RELAY_A, ZED, registration_meet
 
@@ -36,7 +37,7 @@ class RegisterInTheBrowserTest(MeetTestCase):
         env = dict(os.environ, LORVANE_SCREENSHOTS=shots)
         out = subprocess.run(['node', os.path.join(BROWSER, 'register_athlete.mjs'),
                               'http://127.0.0.1:%d' % srv.port] + [str(i) for i in (DASH, LJ, GDASH, RELAY)],
-                             cwd=BROWSER, env=env, capture_output=True, text=True, timeout=180)
+                             cwd=BROWSER, env=env, capture_output=True, text=True, timeout=SCENARIO_HANG)
         if out.returncode != 0:
             kept = shot = os.path.join(shots, 'register_athlete-failure.png')
             if shots == srv.dir and os.path.exists(shot):  # the server's folder goes with it

@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import HOST, LorvaneServer, free_port, redirect_target, wait_until
+from harness import HANG, HOST, LorvaneServer, free_port, redirect_target, wait_until
 from meetcase import MeetTestCase
 
 EVENT = 7
@@ -112,7 +112,7 @@ class Listener:
         with self.lock:
             return bytes(self.data[mark:])
 
-    def wait_for(self, mark, wanted, timeout):
+    def wait_for(self, mark, wanted, timeout=HANG):
         """True once the bytes after mark hold wanted (bytes, or a predicate
         on them)."""
         test = wanted if callable(wanted) else (lambda got: wanted in got)
@@ -153,7 +153,7 @@ class SenderTest(BoardCase):
         mark = self.listener.mark()
         self.open(board_meet())
         # Before any choice: pages of 1600 blanks and no header.
-        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200, 8), self.listener.since(mark)[:200])
+        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200), self.listener.since(mark)[:200])
         self.assertNotIn(b'\r', self.listener.since(mark))
 
         mark = self.listener.mark()
@@ -165,7 +165,7 @@ class SenderTest(BoardCase):
         self.assertTrue(pages[0].startswith(b'\r10120    10000700001'))
         # A page in flight when the choice came may come first; then the
         # pages follow each other with nothing between them.
-        self.assertTrue(self.listener.wait_for(mark, b''.join(pages), 10),
+        self.assertTrue(self.listener.wait_for(mark, b''.join(pages)),
                         event_pages(self.listener.since(mark), b'\r10120'))
 
     def test_team_scores_with_nothing_scored_are_the_header_alone(self):
@@ -174,7 +174,7 @@ class SenderTest(BoardCase):
         r = self.srv.get('/ScoreBoardSendTeamScores.html?gender=3&division=0')
         self.assertEqual((r.status, r.body), (200, b''))
         prefix = b'\r10120    10000000000'
-        self.assertTrue(self.listener.wait_for(mark, lambda got: len(event_pages(got, prefix)) >= 2, 8))
+        self.assertTrue(self.listener.wait_for(mark, lambda got: len(event_pages(got, prefix)) >= 2))
         pages = event_pages(self.listener.since(mark), prefix)
         for page in pages[:-1]:  # the last may still be arriving
             self.assertEqual(len(page), HEADER_SIZE)
@@ -200,13 +200,13 @@ class SenderTest(BoardCase):
         mark = self.listener.mark()
         r = self.srv.get('/ScoreBoardSend.html?command=other&eventid=7&roundid=0')
         self.assertEqual((r.status, r.body), (200, b''))
-        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200, 8))
+        self.assertTrue(self.listener.wait_for(mark, b' ' * 3200))
         self.assertNotIn(b'\r', self.listener.since(mark))
 
     def test_a_controller_that_goes_away_is_reconnected(self):
         self.open(board_meet())
         self.show_event()
-        self.assertTrue(self.listener.wait_for(0, RUN_HEADER, 8))
+        self.assertTrue(self.listener.wait_for(0, RUN_HEADER))
         connections = self.listener.connections
         self.listener.close()
         # The server keeps answering while the board cannot be reached.
@@ -217,23 +217,24 @@ class SenderTest(BoardCase):
             time.sleep(0.25)
         mark = self.listener.mark()
         self.listener.open()
-        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER, 8), 'no page within 8 s of the controller coming back')
+        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER), 'no page after the controller came back')
         self.assertGreater(self.listener.connections, connections)
         self.assertEqual(self.srv.get('/Events.html').status, 200)
         self.assertIsNone(self.srv.process.poll())
 
 
 class ResendTest(BoardCase):
-    page_seconds = 5
+    # A page stays until the sender is kicked: only the kick can bring the
+    # next one.
+    page_seconds = 0
 
     def test_a_result_for_the_shown_round_sends_its_first_rows_at_once(self):
         self.open(board_meet())
         mark = self.listener.mark()
         self.show_event()
-        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER + row(0) + row(1), 8))
+        self.assertTrue(self.listener.wait_for(mark, RUN_HEADER + row(0) + row(1)))
         # Eads (last, 11.40) now wins: the first page shows him first.
         mark = self.listener.mark()
-        posted = time.monotonic()
         r = self.srv.post('/enterresults.html', b'eventid=7&roundid=0&fields=0&ids=[14,]&final=[10.50t,]')
         self.assertEqual(r.text, 'OK')
 
@@ -241,9 +242,7 @@ class ResendTest(BoardCase):
             return any(p[HEADER_SIZE:HEADER_SIZE + 5] == b'00001' and
                        p[HEADER_SIZE + 25:HEADER_SIZE + 65].rstrip() == b'Eads, Al'
                        for p in event_pages(got, RUN_HEADER))
-        self.assertTrue(self.listener.wait_for(mark, eads_first, 4), event_pages(self.listener.since(mark), b'\r'))
-        # Well before the five seconds of the page time.
-        self.assertLess(time.monotonic() - posted, 2.5)
+        self.assertTrue(self.listener.wait_for(mark, eads_first), event_pages(self.listener.since(mark), b'\r'))
 
 
 class DisabledTest(BoardCase):

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import LorvaneServer
+from harness import LorvaneServer, SCENARIO_HANG
 from test_widgets import open_fixture
 
 BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'browser')
@@ -26,7 +26,7 @@ class SeedAndEnterBrowserTest(unittest.TestCase):
             open_fixture(srv, 'seed-v12.lvm', 'Seed Meet')
             env = dict(os.environ, LORVANE_SCREENSHOTS=screenshot_folder())
             out = subprocess.run(['node', os.path.join(BROWSER, 'seed_and_enter.mjs'), 'http://127.0.0.1:%d' % srv.port],
-                                 cwd=BROWSER, env=env, capture_output=True, text=True, timeout=240)
+                                 cwd=BROWSER, env=env, capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, out.stderr + out.stdout)
             seen = json.loads(out.stdout)
             self.assertTrue(seen['afterNext'].endswith('AdjustSeeding.html?eventid=2&roundid=0'))

@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import sys
-import time
 import unittest
 import urllib.parse
 
@@ -181,22 +180,13 @@ class SeedToolsTest(MeetTestCase):
         host = int(m.group(1))
         self.assertNotIn(host, (E1, E1B))
 
-        path = os.path.join(folder, 'MeetData.LVM')
-        before = os.stat(path).st_mtime_ns
         r = self.srv.get('/UnSeedEvent.html?eventid=%d&roundid=0' % host)
         self.assertIn(redirect('/Events.html'), r.text)
-        # The auto-save writes the change within 20 s.
-        deadline = time.time() + 20
-        meet = None
-        while time.time() < deadline:
-            if os.stat(path).st_mtime_ns != before:
-                with open(path, 'rb') as f:
-                    meet = lvm.read_meet(f.read())
-                if self.event(meet, host) is None:
-                    break
-            time.sleep(0.5)
-        self.assertIsNotNone(meet, 'MeetData.LVM was not rewritten within 20 s')
-        self.assertIsNone(self.event(meet, host))
+        # The auto-save writes the change: the host's id was given out, and
+        # the host is gone.
+        self.wait_for_autosave(folder, lambda meet: meet['maxid'] >= host and self.event(meet, host) is None)
+        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+            meet = lvm.read_meet(f.read())
         e1 = self.event(meet, E1)['rounds'][0]
         self.assertEqual((e1['rows'], e1['status'], e1['host_id']), ([], 0, 0))
         self.assertEqual(self.event(meet, E1B)['rounds'][0]['host_id'], 0)

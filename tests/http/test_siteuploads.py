@@ -5,6 +5,7 @@ folder upload of the reports menu's command 2."""
 import io
 import os
 import re
+import threading
 import unittest
 import zipfile
 
@@ -111,12 +112,14 @@ class ResultsUploadTest(unittest.TestCase):
         return site
 
     def test_upload_reports_progress_and_links_the_results(self):
-        with self.site(Answer(script=[b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n10\n57\n', 2.0])) as site, \
-                SiteServer(site) as srv:
+        # The site holds its answer after 57 until the test has seen it.
+        seen = threading.Event()
+        answer = Answer(script=[b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n10\n57\n', seen])
+        with self.site(answer) as site, SiteServer(site) as srv:
             self.start(srv)
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Processing Results: 57%', timeout=15),
-                            self.status(srv))
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive', timeout=15))
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Processing Results: 57%'), self.status(srv))
+            seen.set()
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'))
             self.assertRegex(self.status(srv, update=True), DONE)
             export = srv.get('/FullResults.txt').body
             upload = [q for q in site.received if q.path in ('/ResultsUpload.txt', '/up/r', LINK)]
@@ -130,9 +133,9 @@ class ResultsUploadTest(unittest.TestCase):
     def test_a_silent_upload_endpoint_does_not_hold_the_job(self):
         with self.site(Answer(silent=True)) as site, SiteServer(site) as srv:
             self.start(srv)
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Uploading Results', timeout=10))
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Uploading Results'))
             # The site's silence ends the read after 10 s; then the link step.
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive', timeout=25))
+            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'))
             self.assertRegex(self.status(srv, update=True), DONE)
 
     def test_failures_end_the_job_with_their_status(self):
@@ -141,7 +144,7 @@ class ResultsUploadTest(unittest.TestCase):
                                 ({'/ResultsUpload.txt': host_only}, 'Error: Unable to read from Lorvane Server.')):
             with self.subTest(status=status), MakerHost(answers) as site, SiteServer(site) as srv:
                 self.start(srv)
-                self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive', timeout=15))
+                self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'))
                 self.assertEqual(self.status(srv, update=True), status)
                 self.assertFalse([q for q in site.received if q.method == 'POST'])
 
@@ -149,7 +152,7 @@ class ResultsUploadTest(unittest.TestCase):
         with SiteServer(None) as srv:
             self.start(srv)
             self.assertTrue(wait_until(lambda: self.status(srv, update=True) ==
-                                       'Error: Unable to connect to Lorvane Server.', timeout=5))
+                                       'Error: Unable to connect to Lorvane Server.'))
 
 
 class ResultsFolderUploadTest(unittest.TestCase):

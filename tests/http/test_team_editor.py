@@ -2,13 +2,11 @@
 team-wide scratch) and the relay team editor (new team letter, save, leg
 moves, delete) against the real program, on a meet written by
 tests/tools/lvm.py and read back from the saved file."""
-import os
 import re
-import time
 import urllib.parse
 
 from harness import redirect_target
-from meetcase import MeetTestCase, lvm
+from meetcase import MeetTestCase
 
 DAY = (2026, 5, 2, 0, 0, 0)
 RELAY, DASH, GDASH = 1, 2, 3
@@ -66,11 +64,6 @@ def selected_runner(page, leg):
     select = re.search(r'<select name="runner%d"[^>]*>(.*?)</select>' % leg, page).group(1)
     found = re.search(r'<option value="(-?\d+)" selected', select)
     return int(found.group(1)) if found else None
-
-
-def lvm_file(folder):
-    with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
-        return lvm.read_meet(f.read())
 
 
 def scratched(meet, aid):
@@ -282,12 +275,6 @@ class RelayEditorTest(MeetTestCase):
 
 
 class TeamChangesSurviveACrashTest(MeetTestCase):
-    def wait_for_autosave(self, folder, saved):
-        deadline = time.monotonic() + 20
-        while not saved(lvm_file(folder)):
-            self.assertLess(time.monotonic(), deadline, 'the auto-save never wrote the change')
-            time.sleep(0.2)
-
     def test_merge_scratch_and_relay_delete_survive_a_kill(self):
         folder = self.open(team_meet())
         twin = MAXID + 1

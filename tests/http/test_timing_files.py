@@ -27,8 +27,8 @@ class TimingFilesTest(MeetTestCase):
         self.paths = self.lynx_paths(self.folder)
         self.running = os.path.dirname(self.paths[0])
         # The first build runs after the open has answered: wait for it.
-        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in self.paths), 20))
-        self.assertTrue(wait_until(lambda: self.people().count(b'\r\n') == len(self.meet['athletes']), 20))
+        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in self.paths)))
+        self.assertTrue(wait_until(lambda: self.people().count(b'\r\n') == len(self.meet['athletes'])))
 
     @staticmethod
     def lynx_paths(folder, running=None, field=None):
@@ -144,8 +144,8 @@ class TimingFilesTest(MeetTestCase):
         # opened from another folder gets the same files there.
         type(self).count += 1
         paths = self.lynx_paths(open_new_meet(self.srv, 'reopened%d' % self.count, self.meet))
-        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in paths), 20))
-        self.assertTrue(wait_until(lambda: self.contents(paths)[2].count(b'\r\n') == len(self.meet['athletes']), 20))
+        self.assertTrue(wait_until(lambda: all(os.path.exists(p) for p in paths)))
+        self.assertTrue(wait_until(lambda: self.contents(paths)[2].count(b'\r\n') == len(self.meet['athletes'])))
         self.assertEqual(self.contents(paths), self.contents(self.paths))
 
 

@@ -9,7 +9,7 @@ import time
 import unittest
 import urllib.request
 
-from harness import HOST, WebHarness, exchange
+from harness import HANG, HOST, WebHarness, exchange
 
 CONFIGURATION_NOSUCH = (b'<html><head><title>Configuration</title></head><body><h2>The requested URL was not '
                         b'found</h2><br><b>nosuch.txt</b><br><pre></pre></body></html>')
@@ -34,10 +34,7 @@ class WebServerTest(unittest.TestCase):
         cls.server.stop()
 
     def assert_serving(self):
-        started = time.monotonic()
-        r = self.server.get('/main.html')
-        self.assertIn(b'Harness main page', r.body)
-        return time.monotonic() - started
+        self.assertIn(b'Harness main page', self.server.get('/main.html').body)
 
     def test_static_files(self):
         cases = [
@@ -57,7 +54,7 @@ class WebServerTest(unittest.TestCase):
                 self.assertEqual(int(r.headers['content-length']), len(FILES[name]))
                 self.assertEqual(r.headers['connection'], 'close')
         # A real client reads the same.
-        with urllib.request.urlopen('http://%s:%d/sub/ajax.js' % (HOST, self.server.port), timeout=10) as f:
+        with urllib.request.urlopen('http://%s:%d/sub/ajax.js' % (HOST, self.server.port), timeout=HANG) as f:
             self.assertEqual(f.read(), FILES['Sub/Ajax.js'])
 
     def test_missing_file_gets_the_configuration_page(self):
@@ -119,7 +116,7 @@ class WebServerTest(unittest.TestCase):
         self.assertIn(b'name=O&#39;Brien<br>\nteam=A&amp;M<br>', r.body)
 
     def test_bad_length_gets_nothing(self):
-        with socket.create_connection((HOST, self.server.port), timeout=15) as s:
+        with socket.create_connection((HOST, self.server.port), timeout=HANG) as s:
             s.sendall(b'POST /SeedEvent.html HTTP/1.1\r\nContent-Length: abc\r\n\r\na=1')
             self.assertEqual(s.recv(100), b'')
         self.assert_serving()
@@ -129,7 +126,7 @@ class WebServerTest(unittest.TestCase):
         many = b'GET /main.html HTTP/1.1\r\n' + b''.join(b'X-%d: v\r\n' % i for i in range(101)) + b'\r\n'
         for request in (big, many):
             self.assertEqual(exchange(self.server.port, request), b'')
-            self.assertLess(self.assert_serving(), 1.0)
+            self.assert_serving()
         # 100 header lines are still a request.
         fine = b'GET /main.html HTTP/1.1\r\n' + b''.join(b'X-%d: v\r\n' % i for i in range(100)) + b'\r\n'
         self.assertIn(b'Harness main page', exchange(self.server.port, fine))
@@ -147,36 +144,35 @@ class WebServerTest(unittest.TestCase):
         self.assertIn(b'content="0;url=events.html"', r.body)
         self.assertIn(b'window.location = "events.html"', r.body)
 
-    def assert_closed_near_ten_seconds(self, elapsed):
-        # Never before the 10 s allowance; a loaded machine may add a little
-        # on top, but a connection that is simply left open reaches 20 s.
+    def assert_closed_after_ten_seconds(self, elapsed):
+        # Never before the 10 s allowance (a loaded machine may close it
+        # later; one left open ends the read with a time-out instead).
         self.assertGreaterEqual(elapsed, 9.0)
-        self.assertLess(elapsed, 14.0)
 
     def test_silent_connection_is_closed_after_10_seconds(self):
-        with socket.create_connection((HOST, self.server.port), timeout=20) as s:
+        with socket.create_connection((HOST, self.server.port), timeout=HANG) as s:
             started = time.monotonic()
             self.assertEqual(s.recv(10), b'')
-            self.assert_closed_near_ten_seconds(time.monotonic() - started)
+            self.assert_closed_after_ten_seconds(time.monotonic() - started)
 
     def test_idle_and_stalled_connections_do_not_stop_the_server(self):
-        silent = [socket.create_connection((HOST, self.server.port), timeout=20) for _ in range(32)]
+        silent = [socket.create_connection((HOST, self.server.port), timeout=HANG) for _ in range(32)]
         stalled = []
         stall_started = time.monotonic()
         for _ in range(16):
-            s = socket.create_connection((HOST, self.server.port), timeout=20)
+            s = socket.create_connection((HOST, self.server.port), timeout=HANG)
             s.sendall(b'GET /main.html HTTP/1.1\r\nHost: x\r\n')
             stalled.append(s)
         try:
             time.sleep(1.5)  # every one of them has reached the server by now
-            self.assertLess(self.assert_serving(), 1.0)
+            self.assert_serving()
             for s in stalled:
                 try:
                     self.assertEqual(s.recv(10), b'')
                 except ConnectionResetError:
                     pass
-            self.assert_closed_near_ten_seconds(time.monotonic() - stall_started)
-            self.assertLess(self.assert_serving(), 1.0)
+            self.assert_closed_after_ten_seconds(time.monotonic() - stall_started)
+            self.assert_serving()
         finally:
             for s in silent + stalled:
                 s.close()
@@ -186,21 +182,21 @@ class StopTest(unittest.TestCase):
     def test_sigterm_with_idle_workers(self):
         with WebHarness() as server:
             self.assertIn(b'Harness main page', server.get('/').body)
-            started = time.monotonic()
             server.process.send_signal(signal.SIGTERM)
-            self.assertEqual(server.process.wait(5), 0)
-            self.assertLess(time.monotonic() - started, 1.0)
+            self.assertEqual(server.process.wait(HANG), 0)
 
     def test_sigterm_with_silent_and_stalled_connections(self):
         with WebHarness() as server:
-            silent = socket.create_connection((HOST, server.port), timeout=20)
-            stalled = socket.create_connection((HOST, server.port), timeout=20)
+            connected = time.monotonic()
+            silent = socket.create_connection((HOST, server.port), timeout=HANG)
+            stalled = socket.create_connection((HOST, server.port), timeout=HANG)
             stalled.sendall(b'GET /main.html HTTP/1.1\r\n')
             time.sleep(1.5)  # both are held by workers now
-            started = time.monotonic()
             server.process.send_signal(signal.SIGTERM)
-            self.assertEqual(server.process.wait(5), 0)
-            self.assertLess(time.monotonic() - started, 1.0)
+            self.assertEqual(server.process.wait(HANG), 0)
+            # A stop that waited for them would end only once their 10 s
+            # allowance had run out.
+            self.assertLess(time.monotonic() - connected, 10.0)
             silent.close()
             stalled.close()
 

@@ -55,7 +55,7 @@ class SmallPagesTest(unittest.TestCase):
         answers = []
 
         def fetch():
-            answers.append(self.srv.get('/throw.html', timeout=10).text)
+            answers.append(self.srv.get('/throw.html').text)
 
         threads = [threading.Thread(target=fetch) for _ in range(2)]
         for t in threads:

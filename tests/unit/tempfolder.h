@@ -1,9 +1,13 @@
 // CTempFolder: a fresh folder under the system's temporary folder, removed
 // with everything in it when the object goes.  CScopedEnv: an environment
-// variable set (or unset) for one scope.  And small file and text helpers.
+// variable set (or unset) for one scope.  CStderrFile: standard error kept
+// in a file for one scope.  And small file and text helpers.
 #pragma once
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,3 +78,37 @@ inline int CountOccurrences(const std::string& s, const std::string& sWhat) {
     for (size_t i = s.find(sWhat); i != std::string::npos; i = s.find(sWhat, i + 1)) ++n;
     return n;
 }
+
+// Standard error goes into a file of its own for the object's life, and can
+// be read while other threads still write it (gtest's capture is read only
+// at its end): tests wait for the lines they expect.
+class CStderrFile {
+public:
+    CStderrFile() {
+        fflush(stderr);
+        m_nSaved = dup(2);
+        const int fd = open(Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+    }
+    ~CStderrFile() {
+        fflush(stderr);
+        if (m_nSaved >= 0) {
+            dup2(m_nSaved, 2);
+            close(m_nSaved);
+        }
+    }
+    CStderrFile(const CStderrFile&) = delete;
+    CStderrFile& operator=(const CStderrFile&) = delete;
+
+    // What was written so far.
+    std::string Text() const { return ReadFileText(Path()); }
+
+private:
+    std::filesystem::path Path() const { return m_folder / "stderr.txt"; }
+
+    CTempFolder m_folder{"lv-stderr"};
+    int m_nSaved = -1;
+};

@@ -1,5 +1,6 @@
 // Automatic backup: names, rotation of the five generations.
 #include "app/autobackup.h"
+#include "hang.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -166,14 +167,6 @@ protected:
         if (*p == '#') return isdigit(static_cast<unsigned char>(*s)) && Matches(s + 1, p + 1);
         return *s == *p && Matches(s + 1, p + 1);
     }
-    // Waits up to nMs for the first backup.
-    bool WaitForBackup(int nMs) {
-        for (int i = 0; i < nMs / 20; ++i) {
-            if (!Backups().empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     // The archive holds only MeetData.LVM, a version-12 meet file that loads.
     void CheckArchive(const fs::path& zip) {
         EXPECT_EQ(RunCommand("unzip -Z1 '" + zip.string() + "'"), "MeetData.LVM\n");
@@ -208,11 +201,16 @@ TEST_F(AutoBackupMeetTest, WorkerBacksUpAfterTheInterval) {
     CBackupThread worker(5);  // 0.5 s
     auto tStart = std::chrono::steady_clock::now();
     worker.Start(&m_meet);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(Backups().empty()) << "nothing before the interval";
-    ASSERT_TRUE(WaitForBackup(5000));
-    worker.Stop();
-    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(500));
+    // Nothing before the interval: each look that ends before it can have
+    // passed finds no backup.
+    for (;;) {
+        const bool bNone = Backups().empty();
+        if (std::chrono::steady_clock::now() - tStart >= std::chrono::milliseconds(500)) break;
+        EXPECT_TRUE(bNone) << "nothing before the interval";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Backups().empty(); }));
+    worker.Stop();  // a backup still being written is finished first
     std::vector<std::string> a = Backups();
     ASSERT_EQ(a.size(), 1u);
     CheckArchive(m_dir / a[0]);
@@ -250,16 +248,17 @@ TEST_F(AutoBackupMeetTest, FailuresAreReported) {
     // The meet file cannot be written into a folder that does not exist.
     OpenMeet(m_root / "gone");
     EXPECT_EQ(BackupMeetToZip(&m_meet, (m_dir / "x.zip").string()), 1);
-    testing::internal::CaptureStderr();
+    const std::string sLine = "Lorvane Track & Field: Unable to backup the meet!\n";
+    std::string sErr;
     {
+        CStderrFile err;
         CBackupThread worker(1);
         worker.Start(&m_meet);
-        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        EXPECT_TRUE(WaitUntil([&] { return CountOccurrences(err.Text(), sLine) >= 2; }));
+        worker.Stop();
+        sErr = err.Text();
     }
     // One line per failed pass.
-    std::string sErr = testing::internal::GetCapturedStderr();
-    const std::string sLine = "Lorvane Track & Field: Unable to backup the meet!\n";
-    ASSERT_FALSE(sErr.empty());
     for (size_t i = 0; i < sErr.size(); i += sLine.size()) EXPECT_EQ(sErr.substr(i, sLine.size()), sLine);
 
     // An archive that cannot be created: the zip writer's code, no temporary left.
@@ -274,7 +273,7 @@ TEST_F(AutoBackupMeetTest, StopIsPrompt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto t = std::chrono::steady_clock::now();
     worker.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t, std::chrono::milliseconds(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - t, HangBound());
     EXPECT_TRUE(Backups().empty());
 }
 

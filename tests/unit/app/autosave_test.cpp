@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/lock.h"
+#include "hang.h"
 #include "tempfolder.h"
 
 namespace {
@@ -41,15 +42,6 @@ struct SFakeMeet {
     }
 };
 
-bool WaitFor(const std::function<bool()>& fnDone, std::chrono::milliseconds limit) {
-    auto tEnd = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < tEnd) {
-        if (fnDone()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return fnDone();
-}
-
 }  // namespace
 
 TEST(AutoSaveTest, QuietMeetIsNotWrittenAndAChangeIsWrittenByTheNextPass) {
@@ -58,7 +50,7 @@ TEST(AutoSaveTest, QuietMeetIsNotWrittenAndAChangeIsWrittenByTheNextPass) {
     std::this_thread::sleep_for(350ms);
     EXPECT_EQ(meet.nSaves, 0);
     autoSave.SetDirty();
-    EXPECT_TRUE(WaitFor([&] { return meet.nWritten == 1; }, 1000ms));
+    EXPECT_TRUE(WaitUntil([&] { return meet.nWritten == 1; }));
     EXPECT_FALSE(autoSave.IsDirty());
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(meet.nSaves, 1);
@@ -95,9 +87,9 @@ TEST(AutoSaveTest, FailedSaveIsReportedAndRetriedEachPassUntilItSucceeds) {
     {
         CAutoSave autoSave(meet.Target(), 100);
         autoSave.SetDirty();
-        EXPECT_TRUE(WaitFor([&] { return meet.nSaves >= 3; }, 2000ms));
+        EXPECT_TRUE(WaitUntil([&] { return meet.nSaves >= 3; }));
         meet.bFail = false;
-        EXPECT_TRUE(WaitFor([&] { return meet.nWritten == 1; }, 2000ms));
+        EXPECT_TRUE(WaitUntil([&] { return meet.nWritten == 1; }));
         std::this_thread::sleep_for(300ms);
         autoSave.Stop();
     }
@@ -110,14 +102,14 @@ TEST(AutoSaveTest, FailedSaveIsReportedAndRetriedEachPassUntilItSucceeds) {
 TEST(AutoSaveTest, DirtyWithNoMeetIsClearedAndReportedOnce) {
     SFakeMeet meet;
     meet.bOpen = false;
-    testing::internal::CaptureStderr();
+    CStderrFile err;
     {
         CAutoSave autoSave(meet.Target(), 100);
         autoSave.SetDirty();
-        EXPECT_TRUE(WaitFor([&] { return !autoSave.IsDirty(); }, 1000ms));
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(WaitUntil([&] { return !autoSave.IsDirty() && !err.Text().empty(); }));
+        std::this_thread::sleep_for(300ms);  // passes that must not report again
     }
-    EXPECT_EQ(CountOccurrences(testing::internal::GetCapturedStderr(), "Unable to save the meet!"), 1);
+    EXPECT_EQ(CountOccurrences(err.Text(), "Unable to save the meet!"), 1);
     EXPECT_EQ(meet.nSaves, 0);
 }
 
@@ -144,7 +136,7 @@ TEST(AutoSaveTest, TheWriteRunsAfterTheMeetLockIsReleased) {
     CAutoSave::STarget target{[] { return true; }, [&](const char*) -> std::function<int()> {
                                   return [&] {
                                       auto page = std::async(std::launch::async, [] {
-                                          CLock lock(nullptr, 2000);
+                                          CLock lock(nullptr, HangMs());
                                           return lock.IsLocked();
                                       });
                                       bPageLocked = page.get();
@@ -158,11 +150,12 @@ TEST(AutoSaveTest, TheWriteRunsAfterTheMeetLockIsReleased) {
 
 TEST(AutoSaveTest, StopEndsTheWorkerAtOnceWithoutAFinalSave) {
     SFakeMeet meet;
-    CAutoSave autoSave(meet.Target(), 15000);
+    // An interval past the hang bound: a stop that waited for it would show.
+    CAutoSave autoSave(meet.Target(), 2 * HangMs());
     std::this_thread::sleep_for(50ms);
     autoSave.SetDirty();
     auto tStart = std::chrono::steady_clock::now();
     autoSave.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - tStart, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, HangBound());
     EXPECT_EQ(meet.nSaves, 0);
 }

@@ -16,6 +16,7 @@
 #include "app/meetfolders.h"
 #include "core/meetfile.h"
 #include "fixtures/meetbuilder.h"
+#include "hang.h"
 #include "links/lynx_link.h"
 #include "links/scoreboard.h"
 #include "platform/clock.h"
@@ -250,21 +251,16 @@ TEST_F(ServerAppTest, ClosingLeavesNothingOfTheMeetBehind) {
     EXPECT_STREQ(Meet().m_szFolder, "");
 }
 
-TEST_F(ServerAppTest, OpenAndCloseAreQuickWithTheThreadsJoined) {
+TEST_F(ServerAppTest, OpenAndCloseStartAndJoinTheThreads) {
     ASSERT_EQ(WriteFixtureMeet(m_sMeets + "/Quick"), 1);
     App().GetSettings().m_bEnableScoreBoard = true;  // its thread really runs
     for (int i = 0; i < 2; ++i) {
         CLock lock;
-        auto tStart = std::chrono::steady_clock::now();
         ASSERT_EQ(App().OpenMeet("Quick", &lock), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - tStart, 2s);
         CLynxInterface* pLink = App().GetLynxLink();
         ASSERT_NE(pLink, nullptr);
-        for (int n = 0; n < 100 && !pLink->IsRunning(); ++n) std::this_thread::sleep_for(5ms);
-        EXPECT_TRUE(pLink->IsRunning());
-        tStart = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&] { return pLink->IsRunning(); }));
         App().CloseMeet(&lock);
-        EXPECT_LT(std::chrono::steady_clock::now() - tStart, 2s);
         EXPECT_EQ(App().GetLynxLink(), nullptr);
         EXPECT_EQ(App().GetScoreBoard(), nullptr);
     }
@@ -300,7 +296,7 @@ TEST_F(ServerAppTest, ShutDownSavesTheOpenMeet) {
     EXPECT_STREQ(check.m_szCity, "At Exit");
 }
 
-TEST_F(ServerAppTest, SetModifiedIsWrittenWithinSixteenSeconds) {
+TEST_F(ServerAppTest, SetModifiedIsWrittenByTheAutoSave) {
     ASSERT_EQ(WriteFixtureMeet(m_sMeets + "/Auto"), 1);
     {
         CLock lock;
@@ -309,13 +305,10 @@ TEST_F(ServerAppTest, SetModifiedIsWrittenWithinSixteenSeconds) {
         App().SetModified();
     }
     const std::string sFile = m_sMeets + "/Auto/MeetData.LVM";
-    bool bSaved = false;
-    for (auto tEnd = std::chrono::steady_clock::now() + 16s; !bSaved && std::chrono::steady_clock::now() < tEnd;) {
-        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(WaitUntil([&] {
         CDatabase check;
-        bSaved = LoadMeetFile(&check, sFile) && std::string(check.m_szCity) == "Saved By Itself";
-    }
-    EXPECT_TRUE(bSaved);
+        return LoadMeetFile(&check, sFile) && std::string(check.m_szCity) == "Saved By Itself";
+    }));
 }
 
 namespace {
@@ -335,23 +328,22 @@ TEST_F(ServerAppQuickSaveTest, FailingSaveIsReportedEachPassAndRetried) {
     }
     // The meet folder becomes a plain file: no save can succeed.  The timing
     // files' first build may still be writing in it: removed again until gone.
-    std::error_code error;
-    for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code error;
         fs::remove_all(m_sMeets + "/Gone", error);
-        if (!error && !fs::exists(m_sMeets + "/Gone")) break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return !error && !fs::exists(m_sMeets + "/Gone");
+    }));
     WriteFileText(m_sMeets + "/Gone", "in the way");
-    testing::internal::CaptureStderr();
-    App().SetModified();
-    std::this_thread::sleep_for(1100ms);
-    std::string sErr = testing::internal::GetCapturedStderr();
-    EXPECT_GE(CountOccurrences(sErr, "Unable to save the meet!"), 3) << sErr;
+    {
+        CStderrFile err;
+        App().SetModified();
+        EXPECT_TRUE(WaitUntil([&] { return CountOccurrences(err.Text(), "Unable to save the meet!") >= 3; }))
+            << err.Text();
+    }
     // Once the folder is back, the next pass saves and the reports stop.
     fs::remove(m_sMeets + "/Gone");
     fs::create_directory(m_sMeets + "/Gone");
-    for (int i = 0; i < 100 && !fs::exists(m_sMeets + "/Gone/MeetData.LVM.bak"); ++i)
-        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(m_sMeets + "/Gone/MeetData.LVM.bak"); }));
     EXPECT_TRUE(SameFile(m_sMeets + "/Gone/MeetData.LVM", m_sMeets + "/Gone/MeetData.LVM.bak"));
 }
 

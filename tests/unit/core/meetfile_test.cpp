@@ -26,6 +26,7 @@
 #include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
+#include "hang.h"
 #include "platform/atomicfile.h"
 #include "platform/memory.h"
 #include "tempfolder.h"
@@ -610,7 +611,9 @@ std::atomic<bool> g_bPageLocked{false};
 const SFileOps& WritesWaitingForAPage() {
     static const SFileOps ops = SystemFileOpsWritingWith([](int fd, const void* p, size_t n) -> ssize_t {
         g_bSaveWriting = true;
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Longer than the page waits for the lock: a save that held it
+        // would leave the page without it.
+        const auto tEnd = std::chrono::steady_clock::now() + 2 * HangBound();
         while (!g_bPageLocked && std::chrono::steady_clock::now() < tEnd)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return SystemFileOps().pfnWrite(fd, p, n);
@@ -627,7 +630,7 @@ TEST_F(MeetFileTest, PageTakesTheMeetLockWhileASaveWrites) {
     g_bPageLocked = false;
     std::thread page([] {
         while (!g_bSaveWriting) std::this_thread::yield();
-        CLock lock(nullptr, 2000);
+        CLock lock(nullptr, HangMs());
         g_bPageLocked = lock.IsLocked();
     });
     SetFileOps(&WritesWaitingForAPage());

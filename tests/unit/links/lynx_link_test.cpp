@@ -8,38 +8,40 @@
 #include <thread>
 
 #include "core/lock.h"
+#include "hang.h"
 
 using namespace std::chrono_literals;
 
 TEST(LynxLinkTest, WatcherSkipsPassesWhileTheMeetIsBusy) {
     bool bEagleEye = false;
     CLynxInterface link(nullptr, &bEagleEye);
-    for (int i = 0; i < 300 && link.GetPassCount() < 1; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntil([&] { return link.GetPassCount() >= 1; }));
     EXPECT_TRUE(link.IsRunning());
-    EXPECT_EQ(link.GetPassCount(), 1);
     EXPECT_EQ(link.GetSkippedCount(), 0);
-    std::thread holder([&link] {
+    // While another thread holds the lock, passes are skipped, none made.
+    int nPasses = 0;
+    std::thread holder([&] {
         CLock lock;
-        for (int i = 0; i < 300 && link.GetSkippedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
+        nPasses = link.GetPassCount();
+        EXPECT_TRUE(WaitUntil([&] { return link.GetSkippedCount() >= 1; }));
+        EXPECT_EQ(link.GetPassCount(), nPasses);
     });
     holder.join();
-    EXPECT_EQ(link.GetSkippedCount(), 1);
-    EXPECT_EQ(link.GetPassCount(), 1);
-    for (int i = 0; i < 300 && link.GetPassCount() < 2; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(link.GetPassCount(), 2);
+    // Once it is free, the passes go on.
+    EXPECT_TRUE(WaitUntil([&] { return link.GetPassCount() > nPasses; }));
 }
 
 // Pages that only read hold the meet shared: the watcher looks meanwhile.
 TEST(LynxLinkTest, WatcherLooksWhilePagesRead) {
     bool bEagleEye = false;
     CLynxInterface link(nullptr, &bEagleEye);
-    for (int i = 0; i < 300 && link.GetPassCount() < 1; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntil([&] { return link.GetPassCount() >= 1; }));
     std::thread reader([&link] {
         RunSharedOrRetry(
             [&link] {
                 CLock lock(nullptr, -1, ELockMode::kShared);
                 ASSERT_TRUE(CLock::InSharedHold());
-                for (int i = 0; i < 300 && link.GetPassCount() < 2; ++i) std::this_thread::sleep_for(10ms);
+                WaitUntil([&link] { return link.GetPassCount() >= 2; });
             },
             [] {});
     });
@@ -48,16 +50,15 @@ TEST(LynxLinkTest, WatcherLooksWhilePagesRead) {
     EXPECT_EQ(link.GetSkippedCount(), 0);
 }
 
-TEST(LynxLinkTest, StopWhileHoldingTheMeetLockReturnsPromptly) {
+TEST(LynxLinkTest, StopWhileHoldingTheMeetLockReturns) {
     bool bEagleEye = false;
     auto link = std::make_unique<CLynxInterface>(nullptr, &bEagleEye);
-    std::this_thread::sleep_for(50ms);
     CLock lock;
     // Wait until a pass has fallen into the held lock.
-    for (int i = 0; i < 300 && link->GetSkippedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(WaitUntil([&] { return link->GetSkippedCount() > 0; }));
     auto tStart = std::chrono::steady_clock::now();
     link->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - tStart, 1100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, HangBound());
     EXPECT_FALSE(link->IsRunning());
     EXPECT_GE(link->GetSkippedCount(), 1);
     link.reset();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../core/dbqueryfixture.h"
+#include "../hang.h"
 #include "../tempfolder.h"
 #include "core/textutil.h"
 #include "links/lynx_link.h"
@@ -35,6 +36,10 @@ TEST_F(LynxWatcherTest, PassReadsSettledFilesOnceAndAgainAfterReset) {
     // No file yet: the pass only looks.
     EXPECT_FALSE(link.RunPass(&m_lock));
     std::ofstream(sPath, std::ios::binary) << pRun->m_nId << ",1,1,x,\r\n1,41,4,Smith,John,ALP,10.45\r\n";
+    // Its time a minute ahead: however late the passes come, the file never
+    // stands still long enough to count as whole by its age, only by being
+    // the same over two passes.
+    std::filesystem::last_write_time(sPath, std::filesystem::file_time_type::clock::now() + std::chrono::minutes(1));
     // Fresh: seen, not read, no stamp (the heat's record is made).
     EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 0);
@@ -63,7 +68,7 @@ TEST(LynxWatcherStopTest, StopJoinsRightAfterConstructionAndDuringABigPass) {
     for (int i = 0; i < 3; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         { CLynxInterface link(&db, &bEagleEye); }
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, HangBound());
     }
     {
         // Many heats: each pass has a lot to look at.
@@ -79,10 +84,10 @@ TEST(LynxWatcherStopTest, StopJoinsRightAfterConstructionAndDuringABigPass) {
         }
     }
     auto* pLink = new CLynxInterface(&db, &bEagleEye);
-    for (int i = 0; i < 200 && pLink->GetPassCount() == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(WaitUntil([&] { return pLink->GetPassCount() > 0; }));
     auto t0 = std::chrono::steady_clock::now();
     delete pLink;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, HangBound());
 }
 
 }  // namespace

@@ -13,14 +13,17 @@
 #include <chrono>
 #include <thread>
 
+#include "hang.h"
 #include "platform/shutdownsignal.h"
 #include "tempfolder.h"
 
 namespace {
 
-// Waits up to 5 s for the file to hold a complete report (its last line).
+// Waits within the hang bound for the file to hold a complete report (its
+// last line).
 std::string WaitForReport(const std::filesystem::path& path) {
-    for (int i = 0; i < 500; ++i) {
+    const auto end = std::chrono::steady_clock::now() + HangBound();
+    while (std::chrono::steady_clock::now() < end) {
         std::string s = ReadFileText(path);
         if (s.find("end\n") != std::string::npos) return s;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -73,6 +76,6 @@ TEST(BrowserTest, MissingOpenerDoesNothing) {
     CScopedEnv path("PATH", dir.Str().c_str());
     auto tStart = std::chrono::steady_clock::now();
     LaunchBrowser("http://127.0.0.1");
-    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, HangBound());
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }

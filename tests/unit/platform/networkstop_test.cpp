@@ -8,31 +8,37 @@
 #include <cstdlib>
 #include <thread>
 
+#include "hang.h"
 #include "platform/socket.h"
 
 namespace {
 
-void WaitEndsSoonAfterTheStop(bool bBefore) {
+// The peer never writes and the wait is as long as the hang bound: only the
+// stop, raised before the wait or while it runs, can end it, and it ends as
+// an error rather than a time-out.
+void WaitEndsAtTheStop(bool bBefore) {
     int a[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, a) != 0) _exit(2);
-    if (bBefore) RaiseNetworkStop();
-    std::thread raiser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread raiser;
+    if (bBefore) {
         RaiseNetworkStop();
-    });
-    auto t = std::chrono::steady_clock::now();
-    EWaitResult w = WaitReadable(a[0], 5000);  // the peer never writes
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
-    raiser.join();
-    _exit(w == EWaitResult::kError && ms < (bBefore ? 50 : 1000) ? 0 : 1);
+    } else {
+        raiser = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            RaiseNetworkStop();
+        });
+    }
+    EWaitResult w = WaitReadable(a[0], HangMs());
+    if (raiser.joinable()) raiser.join();
+    _exit(w == EWaitResult::kError ? 0 : 1);
 }
 
 TEST(NetworkStop, EndsAWaitInProgress) {
-    EXPECT_EXIT(WaitEndsSoonAfterTheStop(false), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(WaitEndsAtTheStop(false), testing::ExitedWithCode(0), "");
 }
 
 TEST(NetworkStop, RaisedStopFailsNewWaits) {
-    EXPECT_EXIT(WaitEndsSoonAfterTheStop(true), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(WaitEndsAtTheStop(true), testing::ExitedWithCode(0), "");
 }
 
 TEST(NetworkStop, WaitsWorkWhileNotRaised) {

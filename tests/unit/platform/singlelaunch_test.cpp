@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "hang.h"
 #include "tempfolder.h"
 
 TEST(SingleLaunchTest, OneHolderAtATimeAndReleasedWithIt) {
@@ -27,7 +28,7 @@ TEST(SingleLaunchTest, OneHolderAtATimeAndReleasedWithIt) {
         auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart)
                        .count();
         EXPECT_GE(nMs, 90);
-        EXPECT_LT(nMs, 1000);
+        EXPECT_LT(nMs, HangMs());
         EXPECT_FALSE(second.IsHeld());
     }
     CSingleLaunch again;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "hang.h"
 #include "platform/socketpair.h"
 #include "tempfolder.h"
 
@@ -65,8 +66,7 @@ TEST(SocketSend, ShortFileOrSilentPeerFailsWithinTheWait) {
         int fd = OpenFileOf(folder, std::string(8 * 1024 * 1024, 'x'));
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(SendFileBytes(pair.a, fd, 8 * 1024 * 1024, 300), 2);
-        double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(dSeconds, 2.0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
         close(fd);
         // The same for plain bytes.
         std::string sBig(8 * 1024 * 1024, 'y');

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "hang.h"
 #include "platform/socketpair.h"
 
 namespace {
@@ -36,14 +37,14 @@ TEST(SocketPoller, ReportsInputAndClosesAndForgetsRemovedSockets) {
 
     ASSERT_EQ(send(talking.b, "x", 1, 0), 1);
     shutdown(closing.b, SHUT_WR);
-    int n = poller.Wait(aReady, 8, 1000);
+    int n = poller.Wait(aReady, 8, HangMs());
     ASSERT_EQ(n, 2);
     std::set<Socket> ready(aReady, aReady + n);
     EXPECT_EQ(ready, (std::set<Socket>{talking.a, closing.a}));
 
     // Level-triggered: unread input is reported again; a removed socket not.
     poller.Remove(closing.a);
-    n = poller.Wait(aReady, 8, 1000);
+    n = poller.Wait(aReady, 8, HangMs());
     ASSERT_EQ(n, 1);
     EXPECT_EQ(aReady[0], talking.a);
     EXPECT_FALSE(poller.Add(-1));
@@ -56,14 +57,15 @@ TEST(SocketPoller, WakeEndsAWaitFromAnotherThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         poller.Wake();
     });
+    // Each wait is as long as the hang bound: only the wake ends it sooner.
     int n = -2;
-    double dSeconds = SecondsOf([&] { n = poller.Wait(aReady, 2, 10000); });
+    double dSeconds = SecondsOf([&] { n = poller.Wait(aReady, 2, HangMs()); });
     waker.join();
     EXPECT_EQ(n, 0);
-    EXPECT_LT(dSeconds, 2.0);
+    EXPECT_LT(dSeconds, HangMs() / 1000.0);
     // A wake before the wait ends the next wait at once.
     poller.Wake();
-    EXPECT_LT(SecondsOf([&] { poller.Wait(aReady, 2, 10000); }), 1.0);
+    EXPECT_LT(SecondsOf([&] { poller.Wait(aReady, 2, HangMs()); }), HangMs() / 1000.0);
 }
 
 TEST(SocketPoller, ListenerWatchedExclusivelyBySeveralPollers) {
@@ -73,10 +75,10 @@ TEST(SocketPoller, ListenerWatchedExclusivelyBySeveralPollers) {
     CSocketPoller first, second;
     ASSERT_TRUE(first.Add(listener, true));
     ASSERT_TRUE(second.Add(listener, true));
-    Socket client = ConnectToHost("127.0.0.1", GetBoundPort(listener), 2000);
+    Socket client = ConnectToHost("127.0.0.1", GetBoundPort(listener), HangMs());
     ASSERT_NE(client, kInvalidSocket);
     Socket aReady[2];
-    ASSERT_EQ(first.Wait(aReady, 2, 2000), 1);
+    ASSERT_EQ(first.Wait(aReady, 2, HangMs()), 1);
     EXPECT_EQ(aReady[0], listener);
     ASSERT_TRUE(SetNonBlocking(listener));
     Socket accepted = AcceptConnection(listener);

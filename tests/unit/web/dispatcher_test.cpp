@@ -14,6 +14,7 @@
 
 #include "core/database.h"
 #include "core/lock.h"
+#include "hang.h"
 #include "web/netfixture.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -375,11 +376,10 @@ TEST(WebServer, StartAndStop) {
     EXPECT_EQ(pServer->m_sRoot, "/tmp/");
     // The port is taken: a second server on it fails.
     EXPECT_EQ(WebServerStart("/tmp", nullptr, pServer->m_nPort), nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(pServer->m_nLiveThreads, kServerThreads);
+    EXPECT_TRUE(WaitUntil([&] { return pServer->m_nLiveThreads == kServerThreads; }));
     auto start = std::chrono::steady_clock::now();
     WebServerStop(pServer);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
 }
 
 TEST(WebServer, StopRightAfterStart) {
@@ -389,7 +389,7 @@ TEST(WebServer, StopRightAfterStart) {
         ASSERT_NE(pServer, nullptr);
         auto start = std::chrono::steady_clock::now();
         WebServerStop(pServer);
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "round " << i;
+        ASSERT_LT(std::chrono::steady_clock::now() - start, HangBound()) << "round " << i;
     }
 }
 

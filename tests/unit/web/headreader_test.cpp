@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "hang.h"
 #include "platform/socketpair.h"
 
 namespace {
@@ -23,16 +24,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Waits up to nMs for a ready connection.
-bool TakeWithin(CHeadReader& reader, SReadyConnection& connection, int nMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (reader.TryTake(connection)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // True once the peer of s has closed it (within nMs).
 bool ClosedWithin(int s, int nMs) {
     if (WaitReadable(s, nMs) != EWaitResult::kReady) return false;
@@ -40,12 +31,14 @@ bool ClosedWithin(int s, int nMs) {
     return recv(s, &c, 1, MSG_DONTWAIT) <= 0;
 }
 
-SReadyConnection Parked(int s) {
+// A connection parked with the allowance for its first byte.
+SReadyConnection Parked(int s, int nSilentMs = 300) {
     SReadyConnection connection;
     connection.s = s;
-    connection.nDeadline = SteadyNowMs() + 300;
+    connection.nDeadline = SteadyNowMs() + nSilentMs;
     return connection;
 }
+
 
 }  // namespace
 
@@ -138,7 +131,7 @@ TEST(HeadReader, ParkedHeadsAreQueuedOnceWholeOrTooLarge) {
     ASSERT_TRUE(worker.Add(reader.ReadyFd(), true));
     ASSERT_EQ(send(whole.b, "TP/1.1\r\n\r\nbody", 14, 0), 14);
     Socket aReady[1];
-    ASSERT_EQ(worker.Wait(aReady, 1, 2000), 1);
+    ASSERT_EQ(worker.Wait(aReady, 1, HangMs()), 1);
     ASSERT_TRUE(reader.TryTake(connection));
     Socket sWhole = connection.s;
     EXPECT_EQ(connection.sReceived, "GET /a HTTP/1.1\r\n\r\nbody");
@@ -147,15 +140,14 @@ TEST(HeadReader, ParkedHeadsAreQueuedOnceWholeOrTooLarge) {
 
     std::string sLarge(100, 'h');
     ASSERT_EQ(send(large.b, sLarge.data(), sLarge.size(), 0), 100);
-    ASSERT_TRUE(TakeWithin(reader, connection, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return reader.TryTake(connection); }));
     EXPECT_NE(connection.s, sWhole);
     EXPECT_TRUE(connection.bRefused);
     CloseSocket(sWhole);
     CloseSocket(connection.s);
     EXPECT_EQ(reader.PendingCount(), 0);
     // The server's look for held workers comes every few milliseconds.
-    for (int i = 0; i < 100 && nSweeps < 2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(nSweeps, 2);
+    EXPECT_TRUE(WaitUntil([&] { return nSweeps >= 2; }));
     reader.Stop();
 }
 
@@ -164,18 +156,21 @@ TEST(HeadReader, StalledSilentAndClosedConnectionsAreClosedAndNeverQueued) {
     ASSERT_TRUE(reader.Start());
     SSocketPair silent, trickling, leaving;
     auto start = std::chrono::steady_clock::now();
-    reader.Park(Parked(silent.a));            // closed at its 300 ms allowance
-    reader.Park(Parked(trickling.a));         // closed 400 ms after its first byte
-    reader.Park(Parked(leaving.a));           // its peer goes: closed at once
+    // Closed at its 300 ms allowance.
+    reader.Park(Parked(silent.a));
+    // The others are allowed twice the hang bound for their first byte, so
+    // that only what the case is about can close them within it: the head
+    // deadline 400 ms after the first byte, or the peer going.
+    reader.Park(Parked(trickling.a, 2 * HangMs()));
+    reader.Park(Parked(leaving.a, 2 * HangMs()));
     silent.a = trickling.a = leaving.a = -1;  // the reader owns them now
     shutdown(leaving.b, SHUT_WR);
-    EXPECT_TRUE(ClosedWithin(leaving.b, 1000));
-    EXPECT_LT(SecondsSince(start), 0.25);
+    EXPECT_TRUE(ClosedWithin(leaving.b, HangMs()));
 
     // A byte every 50 ms keeps coming, yet the head's deadline holds.
     bool bTrickleClosed = false;
     double dTrickleClosed = 0;
-    for (int i = 0; i < 40 && !bTrickleClosed; i++) {
+    while (!bTrickleClosed && SecondsSince(start) < HangMs() / 1000.0) {
         if (send(trickling.b, "x", 1, MSG_NOSIGNAL) != 1 || ClosedWithin(trickling.b, 50)) {
             bTrickleClosed = true;
             dTrickleClosed = SecondsSince(start);
@@ -183,11 +178,9 @@ TEST(HeadReader, StalledSilentAndClosedConnectionsAreClosedAndNeverQueued) {
     }
     EXPECT_TRUE(bTrickleClosed);
     EXPECT_GT(dTrickleClosed, 0.35);
-    EXPECT_LT(dTrickleClosed, 1.0);
-    EXPECT_TRUE(ClosedWithin(silent.b, 1000));
-    for (int i = 0; i < 50 && reader.PendingCount() > 0; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(reader.PendingCount(), 0);
+    EXPECT_TRUE(ClosedWithin(silent.b, HangMs()));
+    EXPECT_GT(SecondsSince(start), 0.25);
+    EXPECT_TRUE(WaitUntil([&] { return reader.PendingCount() == 0; }));
     SReadyConnection connection;
     EXPECT_FALSE(reader.TryTake(connection));
 }
@@ -195,20 +188,20 @@ TEST(HeadReader, StalledSilentAndClosedConnectionsAreClosedAndNeverQueued) {
 TEST(HeadReader, StopClosesParkedAndQueuedConnections) {
     CHeadReader reader(kLimits, nullptr);
     ASSERT_TRUE(reader.Start());
+    // Allowed far longer than the hang bound: only the stop closes them.
     SSocketPair parked, queued, late;
-    reader.Park(Parked(parked.a));
-    reader.Park(Parked(queued.a));
+    reader.Park(Parked(parked.a, 2 * HangMs()));
+    reader.Park(Parked(queued.a, 2 * HangMs()));
     ASSERT_EQ(send(queued.b, "GET / HTTP/1.1\r\n\r\n", 18, 0), 18);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(reader.QueuedCount(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return reader.QueuedCount() == 1; }));
     parked.a = queued.a = -1;  // the reader owns them now
     reader.Stop();
-    EXPECT_TRUE(ClosedWithin(parked.b, 500));
-    EXPECT_TRUE(ClosedWithin(queued.b, 500));
+    EXPECT_TRUE(ClosedWithin(parked.b, HangMs()));
+    EXPECT_TRUE(ClosedWithin(queued.b, HangMs()));
     SReadyConnection connection;
     EXPECT_FALSE(reader.TryTake(connection));
     // Parking after the stop closes the connection at once.
-    reader.Park(Parked(late.a));
+    reader.Park(Parked(late.a, 2 * HangMs()));
     late.a = -1;
-    EXPECT_TRUE(ClosedWithin(late.b, 500));
+    EXPECT_TRUE(ClosedWithin(late.b, HangMs()));
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hang.h"
 #include "web/netfixture.h"
 #include "web/webbuffer.h"
 
@@ -14,7 +15,7 @@ namespace {
 std::string ReadAll(Socket s) {
     std::string out;
     char buf[4096];
-    while (WaitReadable(s, 2000) == EWaitResult::kReady) {
+    while (WaitReadable(s, HangMs()) == EWaitResult::kReady) {
         ssize_t n = recv(s, buf, sizeof buf, 0);
         if (n <= 0) break;
         out.append(buf, n);
@@ -112,9 +113,10 @@ TEST(HttpClient, ClosedPortFailsAtOnce) {
     ASSERT_NE(probe, kInvalidSocket);
     int nPort = GetBoundPort(probe);
     CloseSocket(probe);
+    // Refused, not given up at the end of the wait.
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ConnectToHost("127.0.0.1", nPort, 5000), kInvalidSocket);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(ConnectToHost("127.0.0.1", nPort, HangMs()), kInvalidSocket);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
     CWebBuffer answer;
     EXPECT_EQ(HttpGet("127.0.0.1", "/", nPort, &answer), nullptr);
     FILE* pFile = tmpfile();

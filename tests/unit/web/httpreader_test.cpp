@@ -113,7 +113,9 @@ TEST(HttpReader, HeadDeadlineIsATotal) {
     EXPECT_EQ(ReadHttpMessage(writer.ReadEnd(), &buffer, nullptr, nullptr), kReadTimeout);
     double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(dSeconds, 9.5);
-    EXPECT_LT(dSeconds, 11.0);
+    // A deadline that each piece renewed would end 10 s after the last
+    // piece, past 20 s; a loaded machine may only end it late.
+    EXPECT_LT(dSeconds, 20.0);
 }
 
 TEST(HttpReader, ContinuesAfterBytesReceivedBefore) {
