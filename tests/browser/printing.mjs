@@ -56,15 +56,13 @@ runScenario('printing', async (browser) => {
     await page.goto(base + '/MultiReport.html?status=0&reporttype=3&action=PrinterList.html&url=MultiReport.html'
                     + '&round=-1', { waitUntil: 'load' });
     await page.locator(`input[name="event${eventId}round0"]`).check();
-    await page.locator('input[value="Print ..."]').click();
-    await page.waitForURL(/\/PrinterList\.html$/i);
+    await goTo(page, /\/PrinterList\.html$/i, () => page.locator('input[value="Print ..."]').click());
     await page.locator('select[name=printer]').evaluate((s) => s.add(new Option('Gone', 'Gone')));
     await page.selectOption('select[name=printer]', 'Gone');
     await page.locator('input[value="Print"]').click();
-    seen.goneReport = await page.locator('#printReport p').first().textContent({ timeout: 30000 });
+    seen.goneReport = await page.locator('#printReport p').first().textContent();
     seen.afterGone = new URL(page.url()).pathname;
-    await page.locator('#printReport a').click();
-    await page.waitForURL(/\/events\.html$/i, { timeout: 30000 });
+    await goTo(page, /\/events\.html$/i, () => page.locator('#printReport a').click());
     seen.afterContinue = new URL(page.url()).pathname;
     seen.errors = page.lorvaneErrors;
     return seen;

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 import urllib.parse
 
-from harness import TIME_FACTOR, LorvaneServer, redirect_target, wait_until
+from harness import LorvaneServer, redirect_target, wait_until
 from meetcase import write_meet
 from test_hardening import RUNNING, hostile_meet
 from test_shutdown_rescue import fill, mount_tmpfs
@@ -89,7 +89,7 @@ class SaveProblemTest(unittest.TestCase):
 
             # The auto-save fails; the events hub and the menu pages say so,
             # naming the file with its folder escaped.
-            self.assertTrue(wait_until(lambda: LINE in srv.get('/events.html').text, 40 * TIME_FACTOR))
+            self.assertTrue(wait_until(lambda: LINE in srv.get('/events.html').text))
             escaped = srv.meet_dir(FOLDER).replace('&', '&amp;').replace('<', '&lt;').replace('>', '&gt;')
             want = ('<div class="saveProblem" style="background-color: #FFE0E0; color: #C00000; font-weight: bold; '
                     'padding: 4px;">Unable to save the meet! The meet file %s/MeetData.LVM could not be written: '
@@ -110,7 +110,7 @@ class SaveProblemTest(unittest.TestCase):
 
             # Room again: the next pass saves, and the line goes.
             os.remove(os.path.join(disk, 'filler'))
-            self.assertTrue(wait_until(lambda: LINE not in srv.get('/events.html').text, 40 * TIME_FACTOR))
+            self.assertTrue(wait_until(lambda: LINE not in srv.get('/events.html').text))
             self.assertNotIn(LINE, srv.get('/SetupMeet.html').text)
             with open(os.path.join(disk, 'MeetData.LVM'), 'rb') as f:
                 saved = lvm.read_meet(f.read())
