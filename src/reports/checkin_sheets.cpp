@@ -10,12 +10,13 @@ constexpr int kColumns = 3;
 
 }  // namespace
 
-void PrintCheckInHeading(CDocBase& doc, const char* szHeading) {
+void PrintCheckInHeading(CDocBase& doc, const char* szHeading, const char* szEventName) {
     doc.SetScale(1.1);
     doc.SelectBodyBoldFont();
     doc.DrawText(250, kAlignLeft, "%s", "");
     doc.SetBorder(kBorderBottom);
     doc.SelectSubtitleFont();
+    doc.KeepEndOfNextTextAfter(szHeading, szEventName);
     doc.DrawText(2300, kAlignCentre, "%s", szHeading);
     doc.SetBorder(0);
     doc.NewLine();
@@ -34,7 +35,7 @@ void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     aEntries.Sort(CompareRelayOrAthlete, pMeet, &lock);
     char szHeading[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szHeading, &lock);
-    PrintCheckInHeading(doc, szHeading);
+    PrintCheckInHeading(doc, szHeading, pEvent->m_szName);
     const bool bRelay = pEvent->IsType(ET_RELAY);
     for (int i = 0; i < aEntries.GetSize(); i++) {
         const CEntry* pEntry = *aEntries.GetAt(i);
@@ -52,7 +53,7 @@ void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
         }
         if (!doc.HasRoom(1)) {
             doc.NextColumn();
-            PrintCheckInHeading(doc, szHeading);
+            PrintCheckInHeading(doc, szHeading, pEvent->m_szName);
         }
         doc.NewLine();
         doc.DrawText(250, kAlignLeft, "%s", "");
@@ -60,6 +61,8 @@ void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
         doc.DrawText(500, kAlignCentre, "%s", "");
         doc.SetBorder(0);
         doc.DrawText(250, kAlignLeft, "%s", "");
+        // A relay's letter stays when its team's name is cut.
+        if (bRelay) doc.KeepEndOfNextText(2);
         doc.DrawText(1300, kAlignLeft, "%s", szText);
     }
 }

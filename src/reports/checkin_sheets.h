@@ -14,8 +14,10 @@ struct SPrintJob;
 
 // The heading over a round's list (the event round name over "Check in"),
 // repeated at the top of every column the list runs into.  Together it is
-// 50 wider than its column: it runs into the margin of the next one.
-void PrintCheckInHeading(CDocBase& doc, const char* szHeading);
+// 50 wider than its column: it runs into the margin of the next one.  A
+// heading too long for its box keeps what follows the event's name in it
+// (the round's name) when it is cut.
+void PrintCheckInHeading(CDocBase& doc, const char* szHeading, const char* szEventName = nullptr);
 // One round's list; nothing for a missing event or round or no entries.
 void PrintCheckInRound(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
 // One page per chosen round (the meet header, "Check in Sheets", the list).

@@ -7,6 +7,7 @@
 
 #include "core/datetime.h"
 #include "core/meet.h"
+#include "reports/textfit.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr int kTopMargin = -250;
 constexpr int kBottomMargin = -10500;
 // The footer's top stands this far above the bottom margin.
 constexpr int kFooterRise = 40;
+// Points per document unit (a thousandth of an inch).
+constexpr double kPointsPerUnit = 0.072;
+// A fitted text leaves this much of its cell free, in points, so that it
+// never touches the text of the next cell.
+constexpr double kCellGap = 0.5;
 
 }  // namespace
 
@@ -152,6 +158,27 @@ void CDocBase::FinishPageStart(bool bFooter) {
         PrintFooter(nullptr);
     else
         m_szFooter[0] = '\0';
+}
+
+void CDocBase::KeepEndOfNextTextAfter(const char* szText, const char* szPart) {
+    const char* p =
+        szText != nullptr && szPart != nullptr && *szPart != '\0' ? strstr(szText, szPart) : nullptr;
+    KeepEndOfNextText(p != nullptr ? static_cast<int>(strlen(p + strlen(szPart))) : 0);
+}
+
+double CDocBase::FitCellText(char* szText, int nWidth, const char* szFace, double dSize) {
+    const size_t nKeepEnd = static_cast<size_t>(m_nKeepEnd);
+    m_nKeepEnd = 0;
+    const std::string_view text(szText);
+    const STextFit fit =
+        FitText(GetStdFont(szFace), text, dSize, nWidth * kPointsPerUnit - kCellGap, nKeepEnd);
+    if (fit.nKeep != text.size()) {
+        // Never longer than the text it replaces: the mark stands for at
+        // least one character that was cut.
+        const std::string sFitted = FittedText(text, fit, std::string_view(&kCutMark, 1));
+        snprintf(szText, kDocTextSize, "%s", sFitted.c_str());
+    }
+    return fit.dSize;
 }
 
 void CDocBase::FormatText(char* szOut, const char* szFormat, va_list args) {

@@ -139,6 +139,13 @@ public:
     bool HasRoom(int n) const { return m_nY > (n + 1) * m_nLineHeight + m_nBottom; }
     bool AtColumnTop() const { return m_nY == m_nColumnTop; }
     void SetBorder(int nFlags) { m_nBorder = nFlags; }
+    // When the next text drawn is too wide for its cell, its last nChars
+    // characters (a relay's letter, a round's name) are kept and the text
+    // before them is cut instead.
+    void KeepEndOfNextText(int nChars) { m_nKeepEnd = nChars > 0 ? nChars : 0; }
+    // The same for what follows szPart in szText (the round's name after the
+    // event's name in an event round name); nothing when szPart is not in it.
+    void KeepEndOfNextTextAfter(const char* szText, const char* szPart);
     void SetScale(double dScale);
     void SetFooter(const char* szText);
     // Copies a new footer text when one is given, then draws the footer in
@@ -185,8 +192,17 @@ protected:
     // Formats into a text buffer of kDocTextSize bytes, always terminated.
     static void FormatText(char* szOut, const char* szFormat, va_list args)
         __attribute__((format(printf, 2, 0)));
+    // Every back end sets a cell's text this way: a text wider than the cell
+    // nWidth is set smaller, down to the smallest readable size, and then
+    // cut at its end with the ellipsis, so it never runs out of its cell nor
+    // loses its start.  szText (kDocTextSize bytes) is cut in place; the
+    // size in points to draw it at in the standard font szFace is returned.
+    // Takes up KeepEndOfNextText.
+    double FitCellText(char* szText, int nWidth, const char* szFace, double dSize);
 
 private:
     void PrintCentredLine(HDocFont (CDocBase::*pSelect)(), const char* szFormat, va_list args)
         __attribute__((format(printf, 3, 0)));
+
+    int m_nKeepEnd = 0;
 };

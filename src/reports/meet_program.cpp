@@ -110,6 +110,7 @@ void PrintEntryList(const SProgramRound& r) {
             NewLineOrColumn(doc, kRelayRoom);
             doc.SelectSmallFont();
             doc.DrawText(150, kAlignLeft, "%s", "");
+            doc.KeepEndOfNextText(2);
             doc.DrawText(1700, kAlignLeft, "%s %c", TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)),
                          pRelay->m_cLetter);
             char sz[kMarkTextSize];
@@ -173,6 +174,7 @@ void PrintHeats(const SProgramRound& r) {
                 doc.DrawText(50, kAlignLeft, "%s", "");
                 doc.DrawText(250, kAlignRight, "%d) ", row.m_nLane + 1);
                 doc.SelectSmallFont();
+                doc.KeepEndOfNextText(2);
                 doc.DrawText(1650, kAlignLeft, "%s %c",
                              TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)), pRelay->m_cLetter);
                 char sz[kMarkTextSize];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/database.h"
 #include "core/mark.h"
@@ -27,6 +28,9 @@ const SStatusText kStatusTexts[] = {
     {-5, "FS"},          {-4, "NF"},    {-3, "NH"}, {-2, "F"}, {kMarkInvalid, nullptr},
 };
 
+// The end of a team scores title, kept when the title is cut.
+constexpr const char* kTeamScores = " Team Scores";
+
 // Blank line or column break before a block that wants room.
 void MakeRoom(CDocBase& doc) {
     if (!doc.HasRoom(kRoomLines))
@@ -42,6 +46,7 @@ void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const s
     if (aTeams.empty() || nEvents == 0) return;
     MakeRoom(doc);
     doc.SelectBodyBoldFont();
+    doc.KeepEndOfNextText(static_cast<int>(strlen(kTeamScores)));
     doc.DrawText(kTitleWidth, kAlignCentre, "%s", sTitle.c_str());
     doc.NewLine();
     doc.SelectBodyFont();
@@ -109,6 +114,8 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     char szName[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szName, &lock);
     doc.SelectFont(hBold);
+    const CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    if (pEvent != nullptr) doc.KeepEndOfNextTextAfter(szName, pEvent->m_szName);
     doc.DrawText(kTitleWidth, kAlignCentre, "%s", szName);
     doc.NewLine();
     doc.SelectFont(hNormal);
@@ -128,6 +135,7 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
             doc.DrawText(450, kAlignLeft, "%s", pTeam != nullptr ? pTeam->m_szAbbrev : "UNAT");
         } else {
             const CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, &lock);
+            doc.KeepEndOfNextText(2);
             doc.DrawText(1500, kAlignLeft, "%s %c", pTeam != nullptr ? pTeam->m_szName : "Unattached",
                          pRelay->m_cLetter);
             doc.DrawText(50, kAlignLeft, "%s", "");
@@ -172,7 +180,7 @@ void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock) {
             std::string sTitle;
             if (bByGender) sTitle = nGender == 2 ? "Men's" : (nGender == 1 ? "Women's" : "Men & Women's");
             if (division.first != 0) sTitle += (sTitle.empty() ? "" : " ") + division.second;
-            sTitle += sTitle.empty() ? "Team Scores" : " Team Scores";
+            sTitle += sTitle.empty() ? kTeamScores + 1 : kTeamScores;
             PrintStandingsTable(pMeet, nGender, division.first, sTitle, doc, &lock);
         }
     }

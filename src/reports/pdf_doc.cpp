@@ -12,7 +12,6 @@
 #include <hpdf.h>
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -180,6 +179,9 @@ void CPdfDoc::DrawText(int nWidth, int nAlign, const char* szFormat, ...) {
     const float fTop = static_cast<float>(m_nY) * m_fYScale / 1000 + m_fPageHeight;
     const float fBottom = static_cast<float>(m_nY - m_nLineHeight) * m_fYScale / 1000 + m_fPageHeight;
 
+    char szFace[sizeof(m_pSelected->szName) + 8];
+    GetPdfFontName(*m_pSelected, szFace, sizeof(szFace));
+    const double dSize = FitCellText(szText, nWidth, szFace, m_pSelected->fSize);
     if (szText[0] != '\0') {
         HPDF_TextAlignment eAlign = HPDF_TALIGN_LEFT;
         if (nAlign == kAlignRight)
@@ -188,7 +190,9 @@ void CPdfDoc::DrawText(int nWidth, int nAlign, const char* szFormat, ...) {
             eAlign = HPDF_TALIGN_CENTER;
         HPDF_Page_BeginText(Page(m_pPage));
         Check();
-        FitText(szText, fRight - fLeft);
+        HPDF_Page_SetFontAndSize(Page(m_pPage), static_cast<HPDF_Font>(m_pPdfFont),
+                                 static_cast<HPDF_REAL>(dSize));
+        Check();
         HPDF_UINT nLength = static_cast<HPDF_UINT>(strlen(szText));
         HPDF_STATUS nStatus =
             HPDF_Page_TextRect(Page(m_pPage), fLeft, fTop, fRight, fBottom, szText, eAlign, &nLength);
@@ -203,25 +207,6 @@ void CPdfDoc::DrawText(int nWidth, int nAlign, const char* szFormat, ...) {
     }
     DrawBorders(fLeft, fTop, fRight, fBottom);
     m_nX += nWidth;
-}
-
-// A text wider than its box is set smaller, down to three quarters of the
-// font's size, and then cut at the end until it fits: a long name is never
-// dropped from the sheet.  Leaves the page's font set for the text.
-void CPdfDoc::FitText(char* szText, float fBoxWidth) {
-    HPDF_Page page = Page(m_pPage);
-    const HPDF_Font font = static_cast<HPDF_Font>(m_pPdfFont);
-    float fSize = m_pSelected->fSize;
-    HPDF_Page_SetFontAndSize(page, font, fSize);
-    Check();
-    // A hair of room: the text box must not be refused for rounding.
-    const float fRoom = fBoxWidth - 0.5f;
-    const float fWidth = HPDF_Page_TextWidth(page, szText);
-    if (fWidth <= fRoom || fRoom <= 0) return;
-    fSize = std::max(fSize * fRoom / fWidth, fSize * 0.75f);
-    HPDF_Page_SetFontAndSize(page, font, fSize);
-    Check();
-    for (size_t n = strlen(szText); n > 1 && HPDF_Page_TextWidth(page, szText) > fRoom; --n) szText[n - 1] = '\0';
 }
 
 void CPdfDoc::DrawBorders(float fLeft, float fTop, float fRight, float fBottom) {

@@ -60,7 +60,6 @@ private:
     // Raises a recorded library error as `throw 1`.
     void Check();
     // The cell's borders by the flags, in flag order.
-    void FitText(char* szText, float fBoxWidth);
     void DrawBorders(float fLeft, float fTop, float fRight, float fBottom);
 
     void* m_pDoc = nullptr;      // HPDF_Doc

@@ -10,6 +10,7 @@
 #include <hpdf.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -340,6 +341,8 @@ void CPrintDoc::DrawText(int nWidth, int nAlign, const char* szFormat, ...) {
     va_start(args, szFormat);
     FormatText(szText, szFormat, args);
     va_end(args);
+    const char* szFace = GetPrintFace(*m_pSelected);
+    const double dSize = FitCellText(szText, nWidth, szFace, m_pSelected->nHeight / kUnitsPerPoint);
     if (m_bStarted && szText[0] != '\0') {
         int nRefX = m_nX;
         if (nAlign == kAlignRight)
@@ -348,9 +351,10 @@ void CPrintDoc::DrawText(int nWidth, int nAlign, const char* szFormat, ...) {
             nRefX = m_nX + nWidth / 2;
         else
             nAlign = kAlignLeft;
-        m_pSurface->Text({GetPrintFace(*m_pSelected), m_pSelected->nHeight, nAlign, nRefX,
-                          m_nY - kBaselineDrop * m_pSelected->nHeight, m_nX, m_nX + nWidth, m_nY,
-                          m_nY - kClipDepth, szText});
+        // A text set smaller stays on the line's baseline.
+        const int nHeight = std::min(m_pSelected->nHeight, static_cast<int>(dSize * kUnitsPerPoint));
+        m_pSurface->Text({szFace, nHeight, nAlign, nRefX, m_nY - kBaselineDrop * m_pSelected->nHeight, m_nX,
+                          m_nX + nWidth, m_nY, m_nY - kClipDepth, szText});
     }
     if (m_bStarted && m_nBorder != 0) {
         const int nRight = m_nX + nWidth;

@@ -45,6 +45,13 @@ int HighestPosition(CDatabase* pMeet, int nEventId, int nRound, int nHeat, CLock
     return nHighest;
 }
 
+// A title too long for its line keeps the round's name after the event's
+// name when it is cut.
+void KeepRoundName(CDatabase* pMeet, int nEventId, const char* szName, CDocBase& doc, CLock* pLock) {
+    if (const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock))
+        doc.KeepEndOfNextTextAfter(szName, pEvent->m_szName);
+}
+
 // The opening of both heat sheets; returns the column width.
 int StartHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CDocBase& doc, CLock* pLock) {
     char szName[CDatabase::kEventNameSize];
@@ -52,6 +59,7 @@ int StartHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CDo
     doc.StartPage(true);
     doc.SetScale(1.0);
     doc.PrintMeetHeader(*pMeet);
+    KeepRoundName(pMeet, nEventId, szName, doc, pLock);
     doc.PrintTitleLine("%s", szName);
     doc.SelectBodyFont();
     doc.SetScale(1.25);
@@ -280,6 +288,7 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
             doc.SetScale(1.0);
             doc.SetBorder(0);
             doc.PrintMeetHeader(*pMeet);
+            KeepRoundName(pMeet, nEventId, szName, doc, pLock);
             doc.PrintTitleLine("%s", szName);
             doc.SelectBodyBoldFont();
             doc.SetScale(1.25);
@@ -336,6 +345,7 @@ void PrintRelayHeatSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& d
                        if (pRelay == nullptr) return;
                        const CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pRowLock);
                        doc.SetBorder(kBorderTop);
+                       doc.KeepEndOfNextText(2);
                        doc.DrawText(nWidth, kAlignLeft, "%d) %s %c", l + 1,
                                     pTeam != nullptr ? pTeam->m_szName : kUnattached, pRelay->m_cLetter);
                        doc.NewLine();

@@ -164,7 +164,11 @@ void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock)
 
     doc.StartPage(true);
     doc.PrintMeetHeader(*pMeet);
-    doc.PrintTitleLine("%s Team Roster", pTeam->m_szName);
+    // A long team name is cut before " Team Roster", never that.
+    char szTitle[kDocTextSize];
+    snprintf(szTitle, sizeof(szTitle), "%s Team Roster", pTeam->m_szName);
+    doc.KeepEndOfNextTextAfter(szTitle, pTeam->m_szName);
+    doc.PrintTitleLine("%s", szTitle);
     doc.SetScale(1.25);
     doc.SelectBodyFont();
     doc.NewLine();

@@ -350,7 +350,8 @@ class LongNamesOnSheetsTest(MeetTestCase):
         for event, shown in ((RUNNING, '5) %s %s' % (LONG_FIRST, LONG_LAST)),
                              (HIGH_JUMP, '1) %s %s' % (LONG_FIRST, LONG_LAST)),
                              (LONG_JUMP, '1) %s %s' % (LONG_FIRST, LONG_LAST)),
-                             (RELAY, "Jos\u00e9 O'Brien, %s %s, </script><b> A" % (LONG_FIRST, LONG_LAST))):
+                             # Too long even when set smaller: cut at its end, with the mark.
+                             (RELAY, "Jos\u00e9 O'Brien, %s %s, </script><b>\u2026" % (LONG_FIRST, LONG_LAST))):
             with self.subTest(event=event):
                 self.assertIn(shown, self.sheet_text(event))
 

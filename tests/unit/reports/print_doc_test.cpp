@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reports/report_pages.h"
+#include "reports/textfit.h"
 #include "web/webparams.h"
 
 namespace {
@@ -151,6 +152,49 @@ TEST_F(PrintDocTest, TextIsAlignedOnItsReferenceAndClippedToItsCell) {
     doc.DrawText(300, kAlignLeft, "%s", "");
     EXPECT_TRUE(log.aTexts.empty());
     EXPECT_EQ(doc.m_nX, 2050);
+}
+
+TEST_F(PrintDocTest, ATextTooWideForItsCellIsSetSmallerThenCutAtItsEndWithAMark) {
+    Open();
+    doc.SelectBodyFont();  // Times-Roman, 160 units high
+    const std::string sName = "Wolfeschlegelsteinhausenbergerd, Hubert";
+    struct {
+        const char* szWhat;
+        int nWidth;
+        int nKeepEnd;
+        std::string sText;
+        bool bSmaller;
+        std::string sWant;  // the text drawn; empty: the text as given
+    } cases[] = {
+        {"fits", 4000, 0, sName, false, ""},
+        {"a little too wide: smaller, whole", 2200, 0, sName, true, ""},
+        {"far too wide: smaller and cut, the mark at the end", 1300, 0, sName, true,
+         "Wolfeschlegelsteinhausenb\x85"},
+        {"a relay keeps its letter", 1300, 2, "Wolfeschlegelsteinhausenbergerdorff Track Club B", true,
+         "Wolfeschlegelsteinhause\x85 B"},
+    };
+    for (const auto& c : cases) {
+        log.aTexts.clear();
+        doc.m_nX = 1000;
+        doc.m_nY = -2000;
+        doc.KeepEndOfNextText(c.nKeepEnd);
+        doc.DrawText(c.nWidth, kAlignCentre, "%s", c.sText.c_str());
+        ASSERT_EQ(log.aTexts.size(), 1u) << c.szWhat;
+        const SPrintText& t = log.aTexts[0];
+        EXPECT_EQ(t.sText, c.sWant.empty() ? c.sText : c.sWant) << c.szWhat;
+        EXPECT_EQ(t.nHeight < 160, c.bSmaller) << c.szWhat;
+        EXPECT_GE(t.nHeight, 120) << c.szWhat;
+        // Within its cell (half a point to spare), on the line's baseline.
+        const double dWidth = GetStdTextWidth(EStdFont::kTimesRoman, t.sText) * t.nHeight / 15.5 / 1000;
+        EXPECT_LE(dWidth, c.nWidth * 0.072 - 0.5) << c.szWhat;
+        EXPECT_DOUBLE_EQ(t.dBaseline, -2000 - 0.81 * 160) << c.szWhat;
+    }
+    // The kept end serves one text only.
+    log.aTexts.clear();
+    doc.KeepEndOfNextText(12);
+    doc.DrawText(300, kAlignLeft, "%s", "");
+    doc.DrawText(1300, kAlignLeft, "%s", sName.c_str());
+    EXPECT_EQ(log.aTexts[0].sText, "Wolfeschlegelsteinhausenb\x85");
 }
 
 TEST_F(PrintDocTest, BordersAreDrawnAroundTheLineBoxInFlagOrder) {
