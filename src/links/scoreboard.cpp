@@ -28,6 +28,7 @@
 #include "core/vocabulary.h"
 #include "pages/operations/score.h"
 #include "platform/socket.h"
+#include "reports/textfit.h"
 #include "web/appservices.h"
 #include "web/httpclient.h"
 #include "web/settings.h"
@@ -38,12 +39,16 @@ constexpr char kErrorPage[] = "(Error)";
 constexpr int kFirstConnectMs = 100;
 constexpr int kReconnectMs = 5000;
 
-// The text cut or blank-padded to exactly nWidth characters.
-void AppendField(std::string* psPage, std::string_view text, size_t nWidth, bool bRight = false) {
-    if (text.size() > nWidth) text = text.substr(0, nWidth);
-    const size_t nPad = nWidth - text.size();
+// The text blank-padded to exactly nWidth characters; a longer one is cut
+// at its end with a mark, keeping its last nKeepEnd characters (a relay's
+// letter, the round's state), so the device still reads every field at its
+// column.
+void AppendField(std::string* psPage, std::string_view text, size_t nWidth, bool bRight = false,
+                 size_t nKeepEnd = 0) {
+    const std::string sText = CutToWidth(text, nWidth, nKeepEnd);
+    const size_t nPad = nWidth - sText.size();
     if (bRight) psPage->append(nPad, ' ');
-    psPage->append(text);
+    psPage->append(sText);
     if (!bRight) psPage->append(nPad, ' ');
 }
 
@@ -57,12 +62,13 @@ int TruncatedPoints(float fPoints) {
     return (fPoints > -1e9f && fPoints < 1e9f) ? static_cast<int>(fPoints) : 0;
 }
 
+// The title keeps its last nTitleKeepEnd characters when it is cut.
 void AppendHeader(std::string* psPage, int nEventId, int nRoundField, std::string_view title,
-                  std::string_view roundText) {
+                  std::string_view roundText, size_t nTitleKeepEnd = 0) {
     psPage->append("\r10120    1");
     AppendNumber(psPage, nEventId);
     AppendNumber(psPage, nRoundField);
-    AppendField(psPage, title, 40);
+    AppendField(psPage, title, 40, false, nTitleKeepEnd);
     AppendField(psPage, roundText, 20);
     psPage->append(100, ' ');
 }
@@ -74,6 +80,7 @@ struct SBoardLine {
     std::string m_sPlace;
     int m_nHeat = 0;
     std::string m_sName;
+    size_t m_nNameKeepEnd = 0;  // kept when the name is cut: a relay's letter
     std::string m_sTeam;
     std::string m_sGrade;
     std::string m_sMark;
@@ -85,7 +92,7 @@ void AppendLine(std::string* psPage, int nPosition, const SBoardLine& line) {
     AppendNumber(psPage, line.m_nLane);
     AppendField(psPage, line.m_sPlace, 10, true);
     AppendNumber(psPage, line.m_nHeat);
-    AppendField(psPage, line.m_sName, 40);
+    AppendField(psPage, line.m_sName, 40, false, line.m_nNameKeepEnd);
     AppendField(psPage, line.m_sTeam, 20);
     AppendField(psPage, line.m_sGrade, 20);
     AppendField(psPage, line.m_sMark, 30, true);
@@ -163,13 +170,14 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     const int nMarkType = (bCombined ? pRound->m_nPartType : pEvent->m_nType) & (ET_RUNNING | ET_RELAY)
                               ? kMarkTime
                               : kMarkEnglish;
-    const std::string sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
-                               pEvent->m_szName + (bComplete ? "" : " -- Ongoing");
+    const std::string_view state = bComplete ? "" : " -- Ongoing";
+    const std::string sTitle =
+        std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName + std::string(state);
     const std::string sRound =
         bCombined ? pRound->m_noteName.GetText(&lock)
                   : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
     psPage->clear();
-    AppendHeader(psPage, nEventId, nRound + 1, sTitle, sRound);
+    AppendHeader(psPage, nEventId, nRound + 1, sTitle, sRound, state.size());
     FillLines(psPage, aRows.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const CResult* pRow = *aRows.GetAt(i);
         const int nValue = pRow->m_markResult.m_nValue;
@@ -183,6 +191,7 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
             // that would end the page early.
             pLine->m_sName = std::string(pTeam ? pTeam->m_szName : "Unattached") + " " +
                              (pRelay->m_cLetter ? pRelay->m_cLetter : ' ');
+            pLine->m_nNameKeepEnd = 2;
         } else {
             const CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, &lock);
             if (!pAthlete) return false;
@@ -249,9 +258,10 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
     std::string sTitle = nGender == 1 ? "Women's" : nGender == 2 ? "Men's" : "Men's and Women's";
     if (const CDivision* pDivision = pMeet->GetDivision(nDivision, &lock))
         sTitle += " " + pDivision->m_noteName.GetText(&lock);
-    sTitle += " Team Scores";
+    constexpr std::string_view kTeamScores = " Team Scores";
+    sTitle += kTeamScores;
     psPage->clear();
-    AppendHeader(psPage, 0, 0, sTitle, FormatString("After %-14d", nScored));
+    AppendHeader(psPage, 0, 0, sTitle, FormatString("After %-14d", nScored), kTeamScores.size());
     FillLines(psPage, static_cast<int>(aTeams.size()), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const STeamStanding& standing = aTeams[static_cast<size_t>(i)];
         const CTeam* pTeam = standing.m_pTeam;

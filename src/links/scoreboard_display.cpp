@@ -18,6 +18,7 @@
 #include "links/scoreboardstate.h"
 #include "pages/operations/score.h"
 #include "platform/clock.h"
+#include "reports/textfit.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/webbuffer.h"
@@ -95,27 +96,52 @@ bool KeepStatus(const SScoreboardState& state, int nValue) {
     }
 }
 
+constexpr std::string_view kTeamScores = " Team Scores";
+
 std::string AfterEvents(int nCount) {
     return FormatString("After %d Event%s", nCount, nCount >= 2 ? "s" : "");
 }
 
+// CSS points per pixel.
+constexpr double kPointsPerPixel = 0.75;
+
+// A text in a box nWidth pixels wide, in the board's bold Arial (whose
+// widths are Helvetica's): set smaller than *pnFontSize points when it is
+// too wide, then cut at its end with an ellipsis, keeping its last nKeepEnd
+// characters.  Returns it as HTML; *pnFontSize becomes the size to draw at.
+std::string FitBoardText(std::string_view text, int nWidth, int* pnFontSize, size_t nKeepEnd = 0) {
+    const STextFit fit =
+        FitText(EStdFont::kHelveticaBold, text, *pnFontSize, nWidth * kPointsPerPixel, nKeepEnd);
+    // Whole points, rounded down: a fitted text only gets narrower.
+    if (fit.dSize < *pnFontSize) *pnFontSize = static_cast<int>(fit.dSize);
+    if (!fit.bCut) return HtmlTextEscape(text.substr(0, fit.nKeep));
+    return HtmlTextEscape(text.substr(0, fit.nKeep)) + "&#8230;" +
+           HtmlTextEscape(text.substr(text.size() - fit.nEnd));
+}
+
 // Draws the screen's outlined texts with one state's shadow and one
-// layout's colours.
+// layout's colours.  Texts come as they are stored and are fitted into
+// their boxes.
 class CBoardPainter {
 public:
     CBoardPainter(std::string* psScreen, const SScoreboardState& state, const SScoreboardLayout& layout)
         : m_psScreen(psScreen), m_state(state), m_layout(layout) {}
 
-    void Box(const SScoreboardBox& box, int nFont, const char* szColour, const std::string& sText) const {
-        AppendOutlinedText(m_psScreen, sText, box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
+    // The last nKeepEnd characters stay when the text is cut.
+    void Box(const SScoreboardBox& box, int nFont, const char* szColour, std::string_view text,
+             size_t nKeepEnd = 0) const {
+        const std::string sHtml = FitBoardText(text, box.nWidth, &nFont, nKeepEnd);
+        AppendOutlinedText(m_psScreen, sHtml, box.nLeft, box.nTop, box.nWidth, box.nHeight, m_state.m_nShadow,
                            nFont, szColour, m_layout.szOutlineColour, m_layout.szShadowColour, box.szAlign);
     }
     // A cell of a row; an empty cell draws nothing.
-    void Cell(const SScoreboardColumn& column, int nTop, const std::string& sText) const {
-        if (sText.empty()) return;
-        AppendOutlinedText(m_psScreen, sText, column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
-                           m_state.m_nShadow, m_layout.nRowFont, m_layout.szRowColour,
-                           m_layout.szOutlineColour, m_layout.szShadowColour, column.szAlign);
+    void Cell(const SScoreboardColumn& column, int nTop, std::string_view text) const {
+        if (text.empty()) return;
+        int nFont = m_layout.nRowFont;
+        const std::string sHtml = FitBoardText(text, column.nWidth, &nFont);
+        AppendOutlinedText(m_psScreen, sHtml, column.nLeft, nTop, column.nWidth, m_layout.nRowHeight,
+                           m_state.m_nShadow, nFont, m_layout.szRowColour, m_layout.szOutlineColour,
+                           m_layout.szShadowColour, column.szAlign);
     }
 
 private:
@@ -131,7 +157,7 @@ std::string PointsCell(float fPoints) {
 }
 
 std::string AthleteName(const CAthlete* pAthlete) {
-    return HtmlTextEscape(std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName);
+    return std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName;
 }
 
 // The list a screen shows.
@@ -227,13 +253,14 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         else
             sTitle = GetGenderName(state.m_nGender, 1, true);
         if (const CDivision* pDivision = pMeet->GetDivision(state.m_nDivision, &lock))
-            sTitle += " " + HtmlTextEscape(pDivision->m_noteName.GetText(&lock));
-        sTitle += " Team Scores";
+            sTitle += " " + pDivision->m_noteName.GetText(&lock);
+        sTitle += kTeamScores;
     } else {
         sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
-                 HtmlTextEscape(pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
+                 (pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
     }
-    paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle);
+    paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle,
+              nKind == kBoardTeamScores ? kTeamScores.size() : 0);
     if (nSize == 0) return;
 
     // The rows of the page.
@@ -243,7 +270,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         if (nKind == kBoardTeamScores) {
             const STeamStanding& standing = list.aTeams[static_cast<size_t>(n)];
             paint.Cell(layout.place, nTop, NumberCell(standing.m_nPlace));
-            paint.Cell(layout.team, nTop, HtmlTextEscape(standing.m_pTeam->m_szName));
+            paint.Cell(layout.team, nTop, standing.m_pTeam->m_szName);
             if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(standing.m_fPoints));
             continue;
         }
@@ -254,7 +281,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
             if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
             paint.Cell(layout.place, nTop, NumberCell(n + 1));
             paint.Cell(layout.name, nTop, AthleteName(pAthlete));
-            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+            if (pTeam) paint.Cell(layout.team, nTop, pTeam->m_szAbbrev);
             if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(standing.m_fPoints));
             continue;
         }
@@ -291,12 +318,11 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         }
         paint.Cell(layout.place, nTop, sPlace);
         if (pRelay) {
-            if (pTeam) paint.Cell(layout.name, nTop, HtmlTextEscape(pTeam->m_szName));
-            if (pRelay->m_cLetter)
-                paint.Cell(layout.team, nTop, HtmlTextEscape(std::string(1, pRelay->m_cLetter)));
+            if (pTeam) paint.Cell(layout.name, nTop, pTeam->m_szName);
+            if (pRelay->m_cLetter) paint.Cell(layout.team, nTop, std::string(1, pRelay->m_cLetter));
         } else {
             paint.Cell(layout.name, nTop, AthleteName(pAthlete));
-            if (pTeam) paint.Cell(layout.team, nTop, HtmlTextEscape(pTeam->m_szAbbrev));
+            if (pTeam) paint.Cell(layout.team, nTop, pTeam->m_szAbbrev);
         }
         if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified) {
             char szMark[kMarkTextSize];
@@ -304,7 +330,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
                 mark.Format(szMark, kMarkTime, 2);
             else
                 mark.Format(szMark, kMarkEnglish);
-            paint.Cell(layout.mark, nTop, HtmlTextEscape(szMark));
+            paint.Cell(layout.mark, nTop, szMark);
         }
         if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pRow->m_fPoints));
     }
@@ -316,7 +342,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         if (pWind->m_nValue > 0) {
             char szWind[kMarkTextSize];
             paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
-                      "Wind: " + HtmlTextEscape(pWind->Format(szWind, kMarkWind)));
+                      std::string("Wind: ") + pWind->Format(szWind, kMarkWind));
         }
     }
 
@@ -335,7 +361,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         else
             sInfo = FormatString("%s %d of %d", bLastRound ? "Section" : "Heat", state.m_nHeat + 1, nHeats);
     } else if (nKind == kBoardCombinedRound) {
-        sInfo = HtmlTextEscape(pRound->m_noteName.GetText(&lock));
+        sInfo = pRound->m_noteName.GetText(&lock);
     } else {
         sInfo = GetRoundKindName(state.m_nRound, pEvent->m_nRounds, pEvent->m_nType);
     }

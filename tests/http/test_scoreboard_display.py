@@ -95,9 +95,11 @@ class DisplayTest(MeetTestCase):
         self.assertEqual((r.status, r.body), (200, b''))
         html = self.screen()
         self.assertEqual(html.count('<div'), 34)
+        # At 50 points the title is wider than its 1000 pixels: it is set
+        # smaller to fit.
         self.assertTrue(html.endswith(
             '<div style="width: 1000px; height: 77px; position: absolute; left: 10px; top: 10px; color: #FFFF00; '
-            'font-weight: bold; font-size: 50pt; clip:rect(0px,1000px,77px,0px); text-align: center; '
+            'font-weight: bold; font-size: 46pt; clip:rect(0px,1000px,77px,0px); text-align: center; '
             'white-space:nowrap; font-family:arial,sans-serif;">Men\'s and Women\'s Team Scores</div>\n'), html[-400:])
 
     def test_pages_turn_every_five_seconds_while_the_screen_is_asked_for(self):

@@ -194,6 +194,14 @@ TEST_F(ScoreBoardPageTest, PageBytes) {
     CEvent* pField = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL);
     CAthlete* pJumper = AddAthlete("Di", "Ray", 1, m_pTeam->m_nId);
     AddRow(pField, 0, pJumper->m_nId, CMark(800, 1, 2), 0, -1);
+    // The longest event name and team name a meet holds (63 characters).
+    CEvent* pLongRelay =
+        AddEvent("Wolfeschlegelsteinhausenbergerdorff Memorial 4x400 Meter Relays", "4x400", 2, ET_RELAY);
+    CTeam* pLongTeam = AddTeam("Wolfeschlegelsteinhausenbergerdorff Track and Field Club of Ohi");
+    CopyFixedText(pLongTeam->m_szAbbrev, "WOLFE", sizeof(pLongTeam->m_szAbbrev));
+    AddRow(pLongRelay, 0, 0, Time(440000), 0, 0, AddRelayTeam(pLongRelay, pLongTeam->m_nId, 'A')->m_nId);
+    AddRow(pLongRelay, 0, 0, Time(450000), 0, 1, AddRelayTeam(pLongRelay, pLongTeam->m_nId, 'B')->m_nId);
+    AddRow(pLongRelay, 0, 0, CMark(), 0, 2, AddRelayTeam(pLongRelay, pLongTeam->m_nId, 'C')->m_nId);
     CEvent* pUnmarked = AddEvent("800 Meters", "800", 2, ET_RUNNING);
     AddRow(pUnmarked, 0, pDq->m_nId, CMark(), 0, 0);
     AddRow(pUnmarked, 0, pJumper->m_nId, CMark(-8, 3, 2), 0, 1);
@@ -212,9 +220,13 @@ TEST_F(ScoreBoardPageTest, PageBytes) {
         {"Lines above the most a page holds: 162", Event(nRun), 500,
          RunHeader() + RunLine(0) + RunLine(1) + RunLine(2) + RunLine(3) + RunLine(4) + Blanks(157)},
         {"Negative Lines: the header alone", Event(nRun), -3, RunHeader()},
-        {"a long name is cut, its record stays 200", Event(pLongRun->m_nId), 1,
+        {"a long name is cut at its end with a mark, its record stays 200", Event(pLongRun->m_nId), 1,
          Header(pLongRun->m_nId, 1, "Men's 200 Meters", "Timed Finals") +
-             Line(1, 1, "1", 1, "Vandenberghe-Oosterhuizen-Lee, Maximilia", "UNAT", "", "22.00", 0)},
+             Line(1, 1, "1", 1, "Vandenberghe-Oosterhuizen-Lee, Maximi...", "UNAT", "", "22.00", 0)},
+        {"a long relay team keeps its letter, a long ongoing title its state", Event(pLongRelay->m_nId), 2,
+         Header(pLongRelay->m_nId, 1, "Men's Wolfeschlegelsteinha... -- Ongoing", "Timed Finals") +
+             Line(1, 1, "1", 1, "Wolfeschlegelsteinhausenbergerdorff... A", "WOLFE", "", "44.00", 0) +
+             Line(2, 2, "2", 1, "Wolfeschlegelsteinhausenbergerdorff... B", "WOLFE", "", "45.00", 0)},
         {"a disqualified row", Event(pDqRun->m_nId), 1,
          Header(pDqRun->m_nId, 1, "Men's 400 Meters", "Timed Finals") +
              Line(1, 3, "-", 1, "O'Brien, Bo", "ALP", "", "DQ", 0)},
