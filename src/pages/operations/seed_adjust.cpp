@@ -259,14 +259,27 @@ function FillBox(i)
 	var oBox = aBoxes[i];
 	var oCell = oCells[CellKey(oBox.heat, oBox.lane)];
 	var szHtml = "<span class=\"lane\">Lane " + (oBox.lane + 1) + "</span> ";
+	oBox.div.title = "";
 	if (oCell)
 	{
-		szHtml += "<span class=\"name\">" + oCell.name + "</span> <span class=\"abbr\">" + oCell.abbr +
-			"</span> <span class=\"seed\">" + oCell.seed + "</span>";
+		// A long name is cut at its end with an ellipsis, never the team,
+		// the seed mark or a relay's letter; the box's tooltip holds it all.
+		var szName = oCell.name;
+		var szLetter = "";
+		if (bRelay && oCell.id > 0 && /^.+ .$/.test(szName))
+		{
+			szLetter = szName.substr(szName.length - 2);
+			szName = szName.substr(0, szName.length - 2);
+		}
+		szHtml += "<span class=\"name\"><span class=\"who\">" + szName + "</span>" +
+			(szLetter != "" ? "<span class=\"letter\">" + szLetter + "</span>" : "") + "</span>" +
+			" <span class=\"abbr\">" + oCell.abbr + "</span> <span class=\"seed\">" + oCell.seed + "</span>";
 		if (bRelay && oCell.id > 0)
 			szHtml += " <input type=\"button\" value=\"Modify Relay\" onclick=\"ModifyRelay(" + oCell.id + ");\" />";
 	}
 	oBox.div.innerHTML = szHtml;
+	if (oCell)
+		oBox.div.title = oBox.div.textContent.replace(/^Lane [0-9]+ /, "");
 	oBox.div.setAttribute("competitor", oCell ? oCell.id : "");
 }
 
@@ -553,6 +566,14 @@ const char* OnGetAdjustSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\" />\n"
         "<script type=\"text/javascript\" src=\"kp_dragdrop.js\"></script>\n"
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
+        "<style type=\"text/css\">\n"
+        "div.seedBox { display: flex; align-items: center; white-space: nowrap; }\n"
+        "div.seedBox > span, div.seedBox > input { flex: none; margin-left: 4px; }\n"
+        "div.seedBox > span.lane { margin-left: 2px; }\n"
+        "div.seedBox > span.name { flex: 0 1 auto; min-width: 0px; display: flex; }\n"
+        "div.seedBox span.who { min-width: 0px; overflow: hidden; text-overflow: ellipsis; }\n"
+        "div.seedBox span.letter { flex: none; white-space: pre; }\n"
+        "</style>\n"
         "<script type=\"text/javascript\">\n"
         "var iEventId = %d;\nvar iRoundId = %d;\nvar bRelay = %s;\nvar iQualType = %d;\nvar iAdvance = %d;\n"
         "var szRoundName = '",

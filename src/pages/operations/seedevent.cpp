@@ -2,6 +2,7 @@
 #include "pages/operations/seedevent.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "core/counts.h"
@@ -149,22 +150,24 @@ void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const std::vector<SCo
                       "'_blank')\">",
                       static_cast<int>(i), nTop, c.bRelay ? "EditRelayTeam.html?relayteamid=" : "EditAthlete.html?id=",
                       c.nId);
+        // The name and team stay left of the seed mark: a long name is cut
+        // at its end with an ellipsis (the team or relay letter kept), the
+        // whole of it in the line's tooltip.
+        std::string sWho, sTeam, sLetter;
         if (c.bRelay) {
             const CRelayTeam* pRelay = pMeet->GetRelayTeam(c.nId, pLock);
-            AppendHtmlEscaped(pPage, TeamNameText(FindCompetitorTeam(pMeet, pRelay->m_nTeamId, pLock)));
-            pPage->Printf(" ");
-            const char szLetter[2] = {pRelay->m_cLetter, 0};
-            AppendHtmlEscaped(pPage, szLetter);
-            pPage->Printf("<span class=\"seedTeam\"></span>");
+            sWho = TeamNameText(FindCompetitorTeam(pMeet, pRelay->m_nTeamId, pLock));
+            sLetter = std::string(" ") + (pRelay->m_cLetter ? pRelay->m_cLetter : ' ');
         } else {
             const CAthlete* pAthlete = pMeet->GetAthlete(c.nId, pLock);
-            AppendHtmlEscaped(pPage, pAthlete->m_szFirstName);
-            pPage->Printf(" ");
-            AppendHtmlEscaped(pPage, pAthlete->m_szLastName);
-            pPage->Printf("<span class=\"seedTeam\">");
-            AppendHtmlEscaped(pPage, TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, pLock)));
-            pPage->Printf("</span>");
+            sWho = std::string(pAthlete->m_szFirstName) + " " + pAthlete->m_szLastName;
+            sTeam = TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, pLock));
         }
+        const std::string sFull = sWho + sLetter + (sTeam.empty() ? "" : " " + sTeam);
+        pPage->Printf("<span class=\"seedName\" title=\"%s\"><span class=\"seedWho\">%s</span>",
+                      HtmlEscape(sFull).c_str(), HtmlEscape(sWho).c_str());
+        if (c.bRelay) pPage->Printf("<span class=\"seedLetter\">%s</span>", HtmlEscape(sLetter).c_str());
+        pPage->Printf("<span class=\"seedTeam\">%s</span></span>", HtmlEscape(sTeam).c_str());
         char szMark[kMarkTextSize];
         pPage->Printf("<span class=\"seedMark\">");
         AppendHtmlEscaped(pPage, c.pEntry->m_markSeed.Format(szMark));
@@ -452,7 +455,10 @@ constexpr const char kSeedStyle[] = R"CSS(
 <style type="text/css">
 div.competitor { position: absolute; left: 40px; width: 520px; height: 18px; cursor: pointer; white-space: nowrap; overflow: hidden; }
 div.competitor:hover { background-color: #E0E8F0; }
-span.seedTeam { display: inline-block; margin-left: 8px; font-style: italic; font-size: smaller; }
+span.seedName { position: absolute; left: 0px; width: 312px; display: flex; align-items: baseline; }
+span.seedWho { overflow: hidden; text-overflow: ellipsis; min-width: 0px; }
+span.seedLetter { flex: none; white-space: pre; }
+span.seedTeam { flex: none; margin-left: 8px; font-style: italic; font-size: smaller; }
 span.seedMark { position: absolute; left: 320px; }
 span.seedLane { position: absolute; left: 430px; }
 div.noArrow, div.hollowArrow, div.compArrow, div.solidArrow, div.seededArrow, div.scratchArrow
