@@ -27,6 +27,11 @@ namespace {
 constexpr char kInfoHeader[] = "Lorvane Track & Field Results Upload Information";
 constexpr char kConnectError[] = "Error: Unable to connect to Lorvane Server.";
 constexpr char kReadError[] = "Error: Unable to read from Lorvane Server.";
+constexpr char kTimedOut[] = "Error: The upload to Lorvane Server timed out.";
+// Shown under the status of a running upload when another was asked for.
+constexpr char kRefusedNote[] = "<br>Not started again: an upload is running. Post again when it has ended.";
+// The site's silence that ends its answer.
+constexpr int kSilenceMs = 10000;
 
 // The value after "KEY:" (any case) and its blanks at the start of the line
 // at *pnPos, cut at its first CR; *pnPos moves past the line's LF.  False
@@ -153,12 +158,17 @@ void CResultsUpload::Join() {
 
 int CResultsUpload::Start(CDatabase* pMeet, ExportWriter fnExport) {
     bool bIdle = false;
-    if (!m_bRunning.compare_exchange_strong(bIdle, true)) return 1;
+    if (!m_bRunning.compare_exchange_strong(bIdle, true)) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bRefused = true;
+        return 1;
+    }
     // The previous job has ended (running was clear): collect its thread.
     Join();
     m_nArgument = reinterpret_cast<intptr_t>(pMeet);
     std::lock_guard<std::mutex> guard(m_mutex);
     // From the start on, the status is the new job's, never the last one's.
+    m_bRefused = false;
     if (pMeet != nullptr) m_sStatus = "Checking For Internet Connectivity";
     m_thread = std::thread(&CResultsUpload::ThreadProc, this, pMeet, std::move(fnExport));
     m_nThreadId++;
@@ -167,7 +177,7 @@ int CResultsUpload::Start(CDatabase* pMeet, ExportWriter fnExport) {
 
 std::string CResultsUpload::GetStatus(bool bUpdate) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_bRunning.load()) return m_sStatus;
+    if (m_bRunning.load()) return m_bRefused ? m_sStatus + kRefusedNote : m_sStatus;
     if (!bUpdate || m_sStatus.empty()) return "Inactive";
     return m_sStatus;
 }
@@ -202,8 +212,9 @@ void CResultsUpload::ThreadProc(CDatabase* pMeet, ExportWriter fnExport) {
                                       static_cast<size_t>(exportText.GetLength())));
     const int nUpload = UploadResultsText(info.sHost.c_str(), info.nPort, info.sPath.c_str(), sExport, this);
     if (nUpload != 0) {
-        // Nothing reached the site: linking would only report success.
-        SetStatus(kConnectError);
+        // Nothing reached the site, or it did not finish taking it: linking
+        // would only report success.
+        SetStatus(nUpload == kUploadTimedOut ? kTimedOut : kConnectError);
         m_bRunning = false;
         return;
     }
@@ -233,24 +244,28 @@ int UploadResultsText(const char* szHost, int nPort, const char* szPath, const s
     const std::string sHead = MultipartRequestHead(szPath, sBoundary, szHost, nLength);
     Socket s = ConnectToHost(szHost, nPort, kConnectTimeoutMs);
     if (s == kInvalidSocket) return -2;
-    if (SendRaw(s, sHead.data(), static_cast<long>(sHead.size())) != 0 ||
-        SendRaw(s, sPartHead.data(), static_cast<long>(sPartHead.size())) != 0 ||
-        SendRaw(s, sText.data(), static_cast<long>(sText.size())) != 0 ||
-        SendRaw(s, sTail.data(), static_cast<long>(sTail.size())) != 0) {
-        CloseSocket(s);
-        return -1;
+    const long long nDeadlineMs = PostDeadlineMs(static_cast<long long>(sHead.size()) + nLength);
+    for (const std::string* pPiece : {&sHead, &sPartHead, &sText, &sTail}) {
+        const int nSent = SendAllBefore(s, pPiece->data(), static_cast<long>(pPiece->size()), nDeadlineMs);
+        if (nSent != 0) {
+            CloseSocket(s);
+            return nSent == 2 ? kUploadTimedOut : -1;
+        }
     }
-    ParseUploadReply(s, pJob);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const int nReply = ParseUploadReply(s, pJob, kSilenceMs, nDeadlineMs);
+    if (nReply != ETIMEDOUT) std::this_thread::sleep_for(std::chrono::milliseconds(250));
     CloseSocket(s);
-    return 0;
+    return nReply == ETIMEDOUT ? kUploadTimedOut : 0;
 }
 
-int ParseUploadReply(Socket s, CResultsUpload* pJob, int nSilenceMs) {
+int ParseUploadReply(Socket s, CResultsUpload* pJob, int nSilenceMs, long long nDeadlineMs) {
     char aChunk[8192];
     for (;;) {
-        const EWaitResult wait = WaitReadable(s, nSilenceMs);
-        if (wait == EWaitResult::kTimeout) return 0;
+        const long long nLeftMs = nDeadlineMs - SteadyNowMs();
+        if (nLeftMs <= 0) return ETIMEDOUT;
+        const bool bUntilDeadline = nLeftMs < nSilenceMs;
+        const EWaitResult wait = WaitReadable(s, bUntilDeadline ? static_cast<int>(nLeftMs) : nSilenceMs);
+        if (wait == EWaitResult::kTimeout) return bUntilDeadline ? ETIMEDOUT : 0;
         if (wait == EWaitResult::kError) return -1;
         const int nRead = ReceiveSome(s, aChunk, sizeof(aChunk));
         if (nRead < 0) return errno != 0 ? errno : -1;
@@ -284,9 +299,9 @@ int StartPostResultsThread(CDatabase* pMeet) {
     if (pJob == nullptr) return 1;
     // The export is written on the job's thread with arguments of its own;
     // it takes the meet lock itself.  A job running already goes on.
-    pJob->Start(pMeet, [](CWebBuffer* pPage, CDatabase* pDb) {
+    const int nStarted = pJob->Start(pMeet, [](CWebBuffer* pPage, CDatabase* pDb) {
         CWebParams args;
         OnGetFullResults(pPage, &args, pDb);
     });
-    return 0;
+    return nStarted == 0 ? 0 : kUploadRunsAlready;
 }

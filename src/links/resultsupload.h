@@ -66,7 +66,8 @@ public:
     CResultsUpload& operator=(const CResultsUpload&) = delete;
 
     // Starts a job for the meet on a thread of its own.  1 when a job runs
-    // already (nothing changes), 0 started.
+    // already (nothing is started, and its status says so until it ends), 0
+    // started.
     int Start(CDatabase* pMeet, ExportWriter fnExport);
     // While running the status; afterwards "Inactive" unless bUpdate asks
     // for the last status and there is one.
@@ -85,24 +86,29 @@ private:
 
     std::mutex m_mutex;
     std::string m_sStatus;
+    // Another upload was asked for while this one ran.
+    bool m_bRefused = false;
     std::thread m_thread;
 };
 
 // The multipart POST of the export as "results.txt"; the site's progress
-// goes into the job's status.  0 after the answer was read, -2 no
-// connection, -1 a send failed.
+// goes into the job's status.  Sending and answer end by PostDeadlineMs of
+// the post's size.  0 after the answer was read, -2 no connection, -1 a send
+// failed, kUploadTimedOut when the deadline passed first.
+constexpr int kUploadTimedOut = -3;
 int UploadResultsText(const char* szHost, int nPort, const char* szPath, const std::string& sText,
                       CResultsUpload* pJob);
 // Reads the site's answer to the upload, keeping the status current.  0 when
-// the site closed or stayed silent for nSilenceMs, else the read's error.
-int ParseUploadReply(Socket s, CResultsUpload* pJob, int nSilenceMs = 10000);
+// the site closed or stayed silent for nSilenceMs, ETIMEDOUT when the
+// steady-clock time nDeadlineMs passed first, else the read's error.
+int ParseUploadReply(Socket s, CResultsUpload* pJob, int nSilenceMs, long long nDeadlineMs);
 // Asks the site to link the uploaded results.  0 answered; 1 no answer.
 int LinkResultsUrl(const SMakerHost& host, const std::string& sEncodedLink, const char* szSiteId,
                    const char* szMeetNumber);
 
 // Starts the upload of the open meet's results with the application's job.
-// 0 started or running already; 1 when there is no job object (no
-// application) to run it.
+// 0 started; 1 when there is no job object (no application) to run it;
+// kUploadRunsAlready when an upload runs already (nothing started).
 int StartPostResultsThread(CDatabase* pMeet);
 
 // GET /GetUploadStatus.html (update): the job's status as the whole body.

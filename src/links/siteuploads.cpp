@@ -70,16 +70,17 @@ std::string BaseName(const std::string& sPath) {
     return nSlash == std::string::npos ? sPath : sPath.substr(nSlash + 1);
 }
 
-// Sends the open file in blocks of nBlock bytes, reporting after each block
-// the bytes of the file sent so far as a percentage of nContentLength.
-// 0 sent; -1 a send (or read) failed.
-int SendFileBlocks(Socket s, FILE* pFile, size_t nBlock, long nContentLength, const std::string& sPath) {
+// Sends the open file in blocks of nBlock bytes by the deadline, reporting
+// after each block the bytes of the file sent so far as a percentage of
+// nContentLength.  0 sent; -1 a send (or read) failed or came too late.
+int SendFileBlocks(Socket s, FILE* pFile, size_t nBlock, long nContentLength, const std::string& sPath,
+                   long long nDeadlineMs) {
     std::vector<char> block(nBlock);
     long long nSent = 0;
     for (;;) {
         const size_t nRead = fread(block.data(), 1, nBlock, pFile);
         if (nRead > 0) {
-            if (SendRaw(s, block.data(), static_cast<long>(nRead)) != 0) return -1;
+            if (SendAllBefore(s, block.data(), static_cast<long>(nRead), nDeadlineMs) != 0) return -1;
             nSent += static_cast<long long>(nRead);
             const long long nPercent = nContentLength > 0 ? nSent * 100 / nContentLength : 100;
             ReportProgress(3, static_cast<int>(nPercent), sPath.c_str());
@@ -89,7 +90,8 @@ int SendFileBlocks(Socket s, FILE* pFile, size_t nBlock, long nContentLength, co
 }
 
 // Posts head, part head, the file and the tail over a new connection to
-// host.  The results of UploadMeetZip and UploadFileToSite.
+// host, all sent by the deadline of a post of their size.  The results of
+// UploadMeetZip and UploadFileToSite.
 int PostFile(const SMakerHost& host, const char* szPath, const std::string& sBoundary, const std::string& sPartHead,
              const std::string& sFile, size_t nBlock) {
     struct stat st {};
@@ -102,12 +104,13 @@ int PostFile(const SMakerHost& host, const char* szPath, const std::string& sBou
     Socket s = ConnectToHost(host.sHost.c_str(), host.nPort, kConnectTimeoutMs);
     if (s == kInvalidSocket) return -2;
     CSocketGuard guard(s);
-    if (SendRaw(s, sHead.data(), static_cast<long>(sHead.size())) != 0 ||
-        SendRaw(s, sPartHead.data(), static_cast<long>(sPartHead.size())) != 0) {
+    const long long nDeadlineMs = PostDeadlineMs(static_cast<long long>(sHead.size()) + nLength);
+    if (SendAllBefore(s, sHead.data(), static_cast<long>(sHead.size()), nDeadlineMs) != 0 ||
+        SendAllBefore(s, sPartHead.data(), static_cast<long>(sPartHead.size()), nDeadlineMs) != 0) {
         return -1;
     }
-    if (SendFileBlocks(s, file.get(), nBlock, nLength, sFile) != 0) return -1;
-    if (SendRaw(s, sTail.data(), static_cast<long>(sTail.size())) != 0) return -1;
+    if (SendFileBlocks(s, file.get(), nBlock, nLength, sFile, nDeadlineMs) != 0) return -1;
+    if (SendAllBefore(s, sTail.data(), static_cast<long>(sTail.size()), nDeadlineMs) != 0) return -1;
     ReportProgress(3, 100, sFile.c_str());
     file.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));

@@ -13,10 +13,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -77,14 +81,18 @@ int ReceiveSome(Socket s, void* pData, int nMax) {
 
 namespace {
 
-// The send loop behind SendAll and SendFileBytes: fnSend(nLeft) sends a
-// piece of what is left and returns its count (-1 with errno set).  A socket
-// with room takes the bytes at once; the wait comes only when it is full.
-template <typename FnSend>
-int SendPieces(Socket s, long nCount, int nWaitMs, FnSend fnSend) {
+// The send loop behind SendAll, SendAllBefore and SendFileBytes:
+// fnSend(nLeft) sends a piece of what is left and returns its count (-1
+// with errno set); fnWaitMs() gives the longest wait for room (below 0: no
+// more time).  A socket with room takes the bytes at once; the wait comes
+// only when it is full.
+template <typename FnSend, typename FnWaitMs>
+int SendPieces(Socket s, long nCount, FnWaitMs fnWaitMs, FnSend fnSend) {
     bool bWait = false;
     while (nCount > 0) {
         if (bWait) {
+            const int nWaitMs = fnWaitMs();
+            if (nWaitMs < 0) return 2;
             EWaitResult w = WaitWritable(s, nWaitMs);
             if (w == EWaitResult::kTimeout) return 2;
             if (w == EWaitResult::kError) return 1;
@@ -107,13 +115,30 @@ int SendPieces(Socket s, long nCount, int nWaitMs, FnSend fnSend) {
 
 }  // namespace
 
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
+namespace {
+
+// SendPieces over bytes in memory.
+template <typename FnWaitMs>
+int SendBytes(Socket s, const void* pData, long nCount, int nFlags, FnWaitMs fnWaitMs) {
     const char* p = static_cast<const char*>(pData);
-    int nFlags = MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0);
-    return SendPieces(s, nCount, nWaitMs, [&](long nLeft) {
+    return SendPieces(s, nCount, fnWaitMs, [&](long nLeft) {
         ssize_t n = send(s, p, static_cast<size_t>(nLeft), nFlags);
         if (n > 0) p += n;
         return n;
+    });
+}
+
+}  // namespace
+
+int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
+    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0),
+                     [nWaitMs] { return nWaitMs; });
+}
+
+int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineMs) {
+    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT, [nDeadlineMs] {
+        const long long nLeft = nDeadlineMs - SteadyNowMs();
+        return nLeft <= 0 ? -1 : static_cast<int>(std::min<long long>(nLeft, INT_MAX));
     });
 }
 
@@ -124,7 +149,7 @@ int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs) {
     int nCallMs = nWaitMs < kSendFileCallMs ? (nWaitMs > 0 ? nWaitMs : 1) : kSendFileCallMs;
     struct timeval limit = {nCallMs / 1000, (nCallMs % 1000) * 1000};
     if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return 1;
-    return SendPieces(s, nCount, nWaitMs,
+    return SendPieces(s, nCount, [nWaitMs] { return nWaitMs; },
                       [&](long nLeft) { return sendfile(s, fd, nullptr, static_cast<size_t>(nLeft)); });
 }
 

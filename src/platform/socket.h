@@ -38,6 +38,10 @@ int ReceiveSome(Socket s, void* pData, int nMax);
 // time.  With bMore the last piece may wait for what follows (a body after
 // its head) to go out in the same packet.
 int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore = false);
+// Sends nCount bytes by the steady-clock time nDeadlineMs (SteadyNowMs),
+// however slowly the peer reads.  0 all sent; 1 a send failed; 2 the
+// deadline passed first.
+int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineMs);
 // Sends nCount bytes of the open file fd from its current offset, with the
 // same waits and results as SendAll; 1 too when the file ends early.
 int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs);

@@ -188,7 +188,9 @@ const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 }
 
 void WriteCommandAnswer(CWebBuffer* pPage, char cCommand, int nResult, const char* szMessages) {
-    if (nResult != 0)
+    if (cCommand == '0' && nResult == kUploadRunsAlready)
+        pPage->Printf("An upload is running already; post again when it has ended.");
+    else if (nResult != 0)
         pPage->Printf("Error Creating results.");
     else if (szMessages && *szMessages)
         pPage->Printf("There were errors:<br>\n%s", szMessages);

@@ -13,10 +13,11 @@ const char* OnGetResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 
 // POST "/ResultsOptions.html" (`command`, its first character counting):
 // 0 starts the results upload, 1 writes the results file, 2 the publish
-// step.  Answers "Command not found." (no command), "Error Creating
-// results." (an unknown command or a failure), "There were errors:<br>"
-// with the collected lines, "Results DIR has been created." (command 1) or
-// "Results has been posted.".
+// step.  Answers "Command not found." (no command), "An upload is running
+// already; post again when it has ended." (command 0 while one runs),
+// "Error Creating results." (an unknown command or a failure), "There were
+// errors:<br>" with the collected lines, "Results DIR has been created."
+// (command 1) or "Results has been posted.".
 const char* OnPostResultsOptions(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
 // The answer to a posting command (its first character) that gave nResult

@@ -36,6 +36,9 @@ class CScoreBoard;
 struct SScoreboardState;
 class CResultsUpload;
 
+// StartPostResultsThread: an upload runs already.
+constexpr int kUploadRunsAlready = 2;
+
 class CAppServices {
 public:
     virtual ~CAppServices() = default;
@@ -82,8 +85,8 @@ public:
     virtual CResultsUpload* GetResultsUpload() = 0;
     // Starts the upload of the meet's results to the maker's site in the
     // background (StartPostResultsThread of links/resultsupload.h): 0
-    // started (or running already), 1 when it cannot be; the stand-by
-    // starts nothing.
+    // started, 1 when it cannot be, kUploadRunsAlready when an upload runs
+    // already and nothing was started; the stand-by starts nothing.
     virtual int StartPostResultsThread(CDatabase* /*pMeet*/) { return 1; }
     // Posts every file of sFolder to the maker's site and links its index
     // page szIndexName to the meet (site user id nUserId, meet id nMeetId);

@@ -80,6 +80,10 @@ int HttpExchange(const char* szHost, int nPort, const CWebBuffer& head, const ch
     return 0;
 }
 
+long long PostDeadlineMs(long long nBytes) {
+    return SteadyNowMs() + kAnswerTimeoutMs + (nBytes > 0 ? nBytes / kLeastSendBytesPerMs : 0);
+}
+
 void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath) {
     pHead->Printf("GET %s HTTP/1.1\r\n", szPath);
     pHead->Printf("Accept: */*\r\n");

@@ -28,6 +28,13 @@ int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat,
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kAnswerTimeoutMs = 30000;
 
+// A post of nBytes (the request and what it carries) to another computer is
+// sent and answered by the steady-clock time this gives: kAnswerTimeoutMs
+// from now, and the time to send the bytes at kLeastSendBytesPerMs.  A peer
+// that reads or answers a little at a time cannot hold the sender longer.
+constexpr long long kLeastSendBytesPerMs = 32;
+long long PostDeadlineMs(long long nBytes);
+
 // One bounded exchange: connects, sends the request head, then (when
 // nForm > 0) the nForm bytes of pForm as a second send, and reads the
 // answer into pAnswer.  After the answer it waits nLingerMs before closing;

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/database.h"
+#include "hang.h"
 #include "links/siteuploads.h"
+#include "platform/clock.h"
+#include "platform/socketpair.h"
 
 namespace {
 
@@ -89,8 +96,10 @@ TEST(UploadJob, StatusAsTheMenuAsksForIt) {
     job.m_bRunning = true;
     job.SetStatus("Uploading Results");
     EXPECT_EQ(job.GetStatus(false), "Uploading Results");
-    // A job running already is not started again.
+    // A job running already is not started again, and says so meanwhile.
     EXPECT_EQ(job.Start(nullptr, nullptr), 1);
+    EXPECT_EQ(job.GetStatus(false),
+              "Uploading Results<br>Not started again: an upload is running. Post again when it has ended.");
     job.m_bRunning = false;
     // A job without a meet ends at once.
     EXPECT_EQ(job.Start(nullptr, nullptr), 0);
@@ -104,6 +113,39 @@ TEST(UploadJob, StatusAsTheMenuAsksForIt) {
     EXPECT_NE(job.GetStatus(true), "Results has been uploaded. (9:05:07)\n");
     job.Join();
     EXPECT_EQ(job.GetStatus(true), "Error: Unable to connect to Lorvane Server.");
+}
+
+// The site's answer ends the read when the site closes or falls silent, and
+// a site that keeps answering a line at a time is cut off at the deadline.
+TEST(UploadReply, EndsAtTheSitesCloseOrSilenceOrTheDeadline) {
+    struct SCase {
+        const char* szName;
+        bool bTrickle;  // after its first line, a line every 20 ms until the read ends
+        bool bClose;    // the site closes after its first line
+        int nSilenceMs;
+        int nDeadlineMs;
+        int nResult;
+    } cases[] = {
+        {"closed", false, true, HangMs(), HangMs(), 0},
+        {"silent", false, false, 100, HangMs(), 0},
+        {"trickling", true, false, HangMs(), 300, ETIMEDOUT},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        SSocketPair pair;
+        CResultsUpload job;
+        ASSERT_EQ(send(pair.b, "57\n", 3, MSG_NOSIGNAL), 3);
+        if (c.bClose) shutdown(pair.b, SHUT_WR);
+        std::atomic<bool> bDone{false};
+        std::thread site([&] {
+            while (c.bTrickle && !bDone && send(pair.b, "1\n", 2, MSG_NOSIGNAL) == 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        EXPECT_EQ(ParseUploadReply(pair.a, &job, c.nSilenceMs, SteadyNowMs() + c.nDeadlineMs), c.nResult);
+        EXPECT_EQ(job.GetStatus(true).rfind("Processing Results: ", 0), 0u) << job.GetStatus(true);
+        bDone = true;
+        site.join();
+    }
 }
 
 TEST(UploadMultipart, HeadsAsTheSiteReadsThem) {

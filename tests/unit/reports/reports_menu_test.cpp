@@ -16,6 +16,7 @@ TEST(ResultsCommandAnswer, ByCommandResultAndMessages) {
     } aCases[] = {
         {'0', 0, "", "Results has been posted."},
         {'0', 1, "", "Error Creating results."},
+        {'0', kUploadRunsAlready, "", "An upload is running already; post again when it has ended."},
         {'1', 0, nullptr, "Results DIR has been created."},
         {'1', 1, "lost<br>\n", "Error Creating results."},
         {'2', 0, "", "Results has been posted."},
