@@ -222,7 +222,6 @@ SPrintOutcome SendPrintJob(const SPrintJob& job, const std::string& sChosen, con
     if (nCopies < 1 || job.sDocument.empty()) return outcome;
     const long long nDeadlineMs = SteadyNowMs() + kPrintLimitMs;
     const SPrinterChoice choice = ChoosePrinter(sChosen, sMeetDefault, service, nDeadlineMs);
-    outcome.sPrinter = choice.sPrinter.empty() ? sChosen : choice.sPrinter;
     outcome.eResult = EPrintResult::kNotSent;
     if (choice.sPrinter.empty()) {
         outcome.sNote = Quoted(job.sTitle) + " was not printed: " + choice.sProblem + ".";

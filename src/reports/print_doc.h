@@ -165,8 +165,6 @@ enum class EPrintResult {
 
 struct SPrintOutcome {
     EPrintResult eResult = EPrintResult::kNothingToPrint;
-    // The printer the job went to (or was meant for).
-    std::string sPrinter;
     // What the officials are told, as plain text: why the job was not
     // sent, or that it went to another printer than the one chosen; empty
     // when it went where it was sent.
