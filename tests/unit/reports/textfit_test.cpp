@@ -19,7 +19,7 @@ const std::string kLongName = "Wolfeschlegelsteinhausenbergerd, Hubert";  // a 3
 TEST(TextFitTest, WidthsAreTheStandardFontMetrics) {
     const struct {
         EStdFont eFont;
-        const char* szText;
+        std::string strText;
         int nWidth;
     } kCases[] = {
         {EStdFont::kHelvetica, "A", 667},
@@ -28,10 +28,11 @@ TEST(TextFitTest, WidthsAreTheStandardFontMetrics) {
         {EStdFont::kTimesBold, "W", 1000},
         {EStdFont::kHelvetica, "AA", 1334},
         {EStdFont::kTimesRoman, "", 0},
-        {EStdFont::kHelveticaBold, std::string(1, kCutMark).c_str(), 1000},
+        {EStdFont::kHelveticaBold, std::string(1, kCutMark), 1000},
         {EStdFont::kTimesRoman, "\xe9", 444},  // é in Latin-1 and WinAnsi alike
     };
-    for (const auto& c : kCases) EXPECT_EQ(GetStdTextWidth(c.eFont, c.szText), c.nWidth) << c.szText;
+    for (const auto& c : kCases)
+        EXPECT_EQ(GetStdTextWidth(c.eFont, c.strText), c.nWidth) << c.strText;
     EXPECT_EQ(GetStdFont("Helvetica-Bold"), EStdFont::kHelveticaBold);
     EXPECT_EQ(GetStdFont("Times-Roman"), EStdFont::kTimesRoman);
     EXPECT_EQ(GetStdFont("Times-Bold"), EStdFont::kTimesBold);
