@@ -72,23 +72,50 @@ CMark CMark::ConvertTo(int nTargetType) const {
     return result;
 }
 
+namespace {
+
+bool IsDistanceType(int nType) { return nType == kMarkEnglish || nType == kMarkMetric; }
+
+// A distance in 1/200 cm, the measure in which both units are whole: a
+// quarter inch is exactly 0.635 cm (127), a centimetre 200.  Statuses and
+// the empty mark keep their values.
+int64_t ExactMeasure(const CMark& mark) {
+    if (mark.m_nValue <= 0) return mark.m_nValue;
+    return static_cast<int64_t>(mark.m_nValue) * (mark.m_nType == kMarkEnglish ? 127 : 200);
+}
+
+// The two values of the marks, side by side in one measure, exactly; false
+// when the marks are of kinds that do not meet (then the type codes order
+// them).
+bool CommonMeasure(const CMark& left, const CMark& right, int64_t* pLeft, int64_t* pRight) {
+    *pLeft = left.m_nValue;
+    *pRight = right.m_nValue;
+    if (left.m_nType == right.m_nType) return true;
+    if (!IsDistanceType(left.m_nType) || !IsDistanceType(right.m_nType)) return false;
+    *pLeft = ExactMeasure(left);
+    *pRight = ExactMeasure(right);
+    return true;
+}
+
+}  // namespace
+
 bool CMark::operator==(const CMark& other) const {
-    CMark r = other.ConvertTo(m_nType);
-    return r.m_nType == m_nType && r.m_nValue == m_nValue;
+    int64_t nLeft, nRight;
+    return CommonMeasure(*this, other, &nLeft, &nRight) && nLeft == nRight;
 }
 
 bool CMark::operator<(const CMark& other) const {
-    CMark r = other.ConvertTo(m_nType);
-    if (r.m_nType != m_nType) return m_nType > r.m_nType;
-    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return m_nValue < r.m_nValue;
-    return m_nValue > r.m_nValue;
+    int64_t nLeft, nRight;
+    if (!CommonMeasure(*this, other, &nLeft, &nRight)) return m_nType > other.m_nType;
+    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return nLeft < nRight;
+    return nLeft > nRight;
 }
 
 bool CMark::operator>(const CMark& other) const {
-    CMark r = other.ConvertTo(m_nType);
-    if (r.m_nType != m_nType) return m_nType < r.m_nType;
-    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return m_nValue > r.m_nValue;
-    return m_nValue < r.m_nValue;
+    int64_t nLeft, nRight;
+    if (!CommonMeasure(*this, other, &nLeft, &nRight)) return m_nType < other.m_nType;
+    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return nLeft > nRight;
+    return nLeft < nRight;
 }
 
 namespace {

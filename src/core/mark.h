@@ -72,7 +72,10 @@ public:
     // other; every other pairing keeps value and type).  Digits 0.
     CMark ConvertTo(int nTargetType) const;
 
-    // The right-hand mark is converted to the left-hand unit first.
+    // Marks compare exactly: an English and a metric distance meet in one
+    // measure both units divide into, with no rounding on either side, so
+    // the answer is the same in both orders and only a true tie is equal.
+    // Marks of kinds that do not meet are ordered by their type codes.
     bool operator==(const CMark& other) const;
     bool operator!=(const CMark& other) const { return !(*this == other); }
     // Better than.

@@ -75,8 +75,13 @@ TEST(Comparators, EntryForSeedingPairs) {
         {"LJ: a distance before a height mark", &longJump, MakeEntry(1, Metric(500)),
          MakeEntry(2, CMark(112, 4)), -1},
         {"LJ: the longer first", &longJump, MakeEntry(1, Metric(600)), MakeEntry(2, Metric(650)), 1},
-        {"LJ: equal after conversion by owner", &longJump, MakeEntry(5, Metric(624)),
-         MakeEntry(4, English(984)), 1},
+        // Marks of both units compare exactly: 20-06 is 6.2484 m.
+        {"LJ: 20-06 before 6.24 m", &longJump, MakeEntry(1, Metric(624)), MakeEntry(2, English(984)), 1},
+        {"LJ: 20-06 before 6.24 m, other order", &longJump, MakeEntry(2, English(984)), MakeEntry(1, Metric(624)),
+         -1},
+        {"LJ: 6.25 m before 20-06", &longJump, MakeEntry(2, English(984)), MakeEntry(1, Metric(625)), 1},
+        {"LJ: 4-02 is exactly 1.27 m: by owner", &longJump, MakeEntry(5, Metric(127)), MakeEntry(4, English(200)),
+         1},
     };
     for (auto& c : cases) {
         CEntry* pA = &c.a;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "core/markformat.h"
 
 TEST(Mark, UnitConversions) {
     struct SCase {
@@ -38,14 +39,11 @@ TEST(Mark, ComparisonsMeanBetterThan) {
         CMark b;
         bool bEqual, bLess, bGreater;
     } cases[] = {
-        // 984 quarter inches are 6.2484 m: 6.24 once rounded down.
-        {CMark(624, kMarkMetric), CMark(984, kMarkEnglish), true, false, false},
-        {CMark(625, kMarkMetric), CMark(984, kMarkEnglish), false, true, false},
-        {CMark(984, kMarkEnglish), CMark(625, kMarkMetric), true, false, false},
         {CMark(105200, kMarkTime), CMark(106000, kMarkTime), false, true, false},  // faster is better
         {CMark(105200, kMarkTime), CMark(0, kMarkTime), false, true, false},       // a time beats none
         {CMark(0, kMarkTime), CMark(105200, kMarkTime), false, false, true},
         {CMark(105200, kMarkTime), CMark(kMarkDidNotFinish, kMarkTime), false, true, false},
+        {CMark(105200, kMarkTime), CMark(105200, kMarkTime, 3), true, false, false},  // digits play no part
         {CMark(700, kMarkMetric), CMark(650, kMarkMetric), false, true, false},  // farther is better
         {CMark(600, kMarkMetric), CMark(kMarkFoul, kMarkMetric), false, true, false},
         {CMark(kMarkFoul, kMarkMetric), CMark(kMarkNoMark, kMarkMetric), false, true, false},
@@ -59,6 +57,49 @@ TEST(Mark, ComparisonsMeanBetterThan) {
         EXPECT_EQ(c.a != c.b, !c.bEqual) << i;
         EXPECT_EQ(c.a < c.b, c.bLess) << i;
         EXPECT_EQ(c.a > c.b, c.bGreater) << i;
+    }
+}
+
+// English and metric distances compare exactly (a quarter inch is 0.635 cm),
+// with the same answer in both orders; each case is checked both ways.
+TEST(Mark, DistancesCompareExactlyAcrossUnits) {
+    const CMark metre1840(1840, kMarkMetric);
+    const CMark feet60_0450(FeetInchesToQuarterInches(60, 4, 2), kMarkEnglish);  // 18.4023 m
+    const CMark feet60_0425(FeetInchesToQuarterInches(60, 4, 1), kMarkEnglish);  // 18.3960 m
+    struct SCase {
+        const char* szWhat;
+        CMark better;
+        CMark worse;  // equal to better when bTie
+        bool bTie;
+    } cases[] = {
+        {"60-04.50 beats 18.40 m", feet60_0450, metre1840, false},
+        {"18.40 m beats 60-04.25", metre1840, feet60_0425, false},
+        // 25-05.50 is 7.7597 m: shown as 7.75, and short of 7.76 m.
+        {"7.76 m beats 25-05.50", CMark(776, kMarkMetric), CMark(FeetInchesToQuarterInches(25, 5, 2), kMarkEnglish),
+         false},
+        {"25-05.50 beats 7.75 m", CMark(FeetInchesToQuarterInches(25, 5, 2), kMarkEnglish), CMark(775, kMarkMetric),
+         false},
+        // 50 inches are exactly 1.27 m, 100 feet exactly 30.48 m: true ties.
+        {"4-02 ties 1.27 m", CMark(FeetInchesToQuarterInches(4, 2, 0), kMarkEnglish), CMark(127, kMarkMetric), true},
+        {"100-00 ties 30.48 m", CMark(FeetInchesToQuarterInches(100, 0, 0), kMarkEnglish), CMark(3048, kMarkMetric),
+         true},
+        {"a quarter inch beats nothing", CMark(1, kMarkEnglish), CMark(0, kMarkMetric), false},
+        {"nothing ties nothing", CMark(0, kMarkEnglish), CMark(0, kMarkMetric), true},
+        {"a centimetre beats a foul", CMark(1, kMarkMetric), CMark(kMarkFoul, kMarkEnglish), false},
+        {"a foul ties a foul", CMark(kMarkFoul, kMarkEnglish), CMark(kMarkFoul, kMarkMetric), true},
+        {"a foul beats no mark", CMark(kMarkFoul, kMarkMetric), CMark(kMarkNoMark, kMarkEnglish), false},
+        // The largest marks of both units compare without overflow.
+        {"the largest metric beats the largest English", CMark(2147483647, kMarkMetric),
+         CMark(2147483647, kMarkEnglish), false},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(c.better == c.worse, c.bTie) << c.szWhat;
+        EXPECT_EQ(c.worse == c.better, c.bTie) << c.szWhat;
+        EXPECT_EQ(c.better != c.worse, !c.bTie) << c.szWhat;
+        EXPECT_EQ(c.better < c.worse, !c.bTie) << c.szWhat;
+        EXPECT_EQ(c.worse > c.better, !c.bTie) << c.szWhat;
+        EXPECT_FALSE(c.worse < c.better) << c.szWhat;
+        EXPECT_FALSE(c.better > c.worse) << c.szWhat;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -468,6 +469,45 @@ TEST_F(PointsTest, TiesShareTheAverage) {
             }
         }
         EXPECT_TRUE(Round(pEvent, 0)->m_nStatus & SRoundStatus::kScored);
+    }
+}
+
+// Marks typed in both units are placed exactly, whatever order the rows
+// stand in: 60-04.50 (18.4023 m) beats 18.40 m, which beats 60-04.25
+// (18.3960 m); 25-05.50 (7.7597 m) is short of 7.76 m; 4-02 and 1.27 m are
+// the same distance and tie.
+TEST_F(PointsTest, MarksInBothUnitsPlaceExactly) {
+    const CMark feet60_0450 = Mark(60 * 48 + 4 * 4 + 2, kMarkEnglish);
+    const CMark feet60_0425 = Mark(60 * 48 + 4 * 4 + 1, kMarkEnglish);
+    const CMark feet25_0550 = Mark(25 * 48 + 5 * 4 + 2, kMarkEnglish);
+    struct SCase {
+        const char* szName;
+        int nType;
+        std::vector<CMark> aMarks;
+        std::vector<int> aPlaces;
+        std::vector<float> aPoints;
+    };
+    const SCase aCases[] = {
+        {"shot put", ET_HORIZONTAL, {Cm(1840), feet60_0450, feet60_0425}, {2, 1, 3}, {8.0f, 10.0f, 6.0f}},
+        {"long jump", ET_HORIZONTAL, {Cm(776), feet25_0550, Cm(775)}, {1, 2, 3}, {10.0f, 8.0f, 6.0f}},
+        {"true tie", ET_HORIZONTAL, {Mark(4 * 48 + 2 * 4, kMarkEnglish), Cm(127), Cm(126)}, {1, 1, 3},
+         {9.0f, 9.0f, 6.0f}},
+    };
+    SetTable({10, 8, 6});
+    for (const SCase& c : aCases) {
+        // Every order of the three rows.
+        std::vector<size_t> aOrder = {0, 1, 2};
+        do {
+            SCOPED_TRACE(std::string(c.szName) + " in order " + std::to_string(aOrder[0]) +
+                         std::to_string(aOrder[1]) + std::to_string(aOrder[2]));
+            CEvent* pEvent = AddEvent(c.nType, 1, 2, 8, "SP");
+            std::vector<CResult*> aRows(3);
+            for (size_t i : aOrder) aRows[i] = AddRow(pEvent, 0, AddAthlete(AddTeam())->m_nId, c.aMarks[i]);
+            Complete(pEvent, 0);
+            ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+            EXPECT_EQ(Places(aRows), c.aPlaces);
+            for (size_t i = 0; i < aRows.size(); ++i) EXPECT_EQ(aRows[i]->m_fPoints, c.aPoints[i]) << "row " << i;
+        } while (std::next_permutation(aOrder.begin(), aOrder.end()));
     }
 }
 
