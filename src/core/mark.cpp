@@ -118,6 +118,10 @@ bool CMark::operator>(const CMark& other) const {
     return nLeft < nRight;
 }
 
+bool CMark::IsSameAs(const CMark& other) const {
+    return m_nValue == other.m_nValue && m_nType == other.m_nType;
+}
+
 namespace {
 
 const char* StatusWord(int nValue) {

@@ -82,6 +82,9 @@ public:
     bool operator<(const CMark& other) const;
     // Worse than.
     bool operator>(const CMark& other) const;
+    // The same entry: the same value in the same unit.  A mark typed in
+    // another unit is another entry even when it measures the same.
+    bool IsSameAs(const CMark& other) const;
 
     // Writes the mark as text into pBuffer (kMarkTextSize bytes).  Output
     // type 0 is the mark's own; digits 0 are the mark's own, and more than

@@ -94,7 +94,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
         if (bWind && h.F(4)[0] && nHeat >= 0) {
             CMark wind = ParseMark(h.F(4), kMarkWind);
             CMark* pHeatWind = pRound->m_aHeatWinds.ElementAt(nHeat, pLock);
-            if (wind.IsValid() && *pHeatWind != wind) {
+            if (wind.IsValid() && !pHeatWind->IsSameAs(wind)) {
                 *pHeatWind = wind;
                 bChanged = true;
                 if (pEvent->m_bCombinedHost) {
@@ -134,7 +134,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
         const char* szTime = l.F(6);
         if (!szTime[0] && l.F(0)[0] && !(l.F(0)[0] >= '0' && l.F(0)[0] <= '9')) szTime = l.F(0);
         CMark time = ParseMark(szTime, kMarkTime);
-        if (time != pRow->m_markResult) {
+        if (!time.IsSameAs(pRow->m_markResult)) {
             SetMark(pRow->m_markResult, time);
             bChanged = true;
         }
@@ -179,19 +179,19 @@ void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* 
             if (bThrow && attempt.m_nValue > 0)
                 attempt.m_nValue -= attempt.m_nValue % (nUnit == kMarkMetric ? 2 : 4);
             CMark* pAttempt = pRow->m_aAttempts.ElementAt(a, pLock);
-            if (*pAttempt != attempt) {
+            if (!pAttempt->IsSameAs(attempt)) {
                 *pAttempt = attempt;
                 bChanged = true;
             }
             CMark wind = ParseMark(l.F(nField + 1), kMarkWind);
             CMark* pWind = pRow->m_aAttemptWinds.ElementAt(a, pLock);
-            if (*pWind != wind) {
+            if (!pWind->IsSameAs(wind)) {
                 *pWind = wind;
                 bChanged = true;
             }
             if (a == 0 || pRow->m_markResult > *pAttempt) {
-                if (pRow->m_markResult != *pAttempt) pRow->m_markResult = *pAttempt;
-                if (pRow->m_markWind != *pWind) pRow->m_markWind = *pWind;
+                if (!pRow->m_markResult.IsSameAs(*pAttempt)) pRow->m_markResult = *pAttempt;
+                if (!pRow->m_markWind.IsSameAs(*pWind)) pRow->m_markWind = *pWind;
                 bChanged = true;
             }
         }
@@ -208,7 +208,7 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
         for (int f = 6; f < h.nFields && strcasecmp(h.F(f), "EH") != 0; ++f, ++nBars) {
             CMark bar = ParseMark(h.F(f), nUnit);
             CMark* pBar = pBars->ElementAt(nBars, pLock);
-            if (*pBar != bar) {
+            if (!pBar->IsSameAs(bar)) {
                 *pBar = bar;
                 bChanged = true;
             }
@@ -247,7 +247,7 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
             const char* szText = l.F(7 + a);
             CMark attempt = ParseMark(szText, kMarkHeight);
             CMark* pAttempt = pRow->m_aAttempts.ElementAt(a, pLock);
-            if (*pAttempt != attempt) {
+            if (!pAttempt->IsSameAs(attempt)) {
                 *pAttempt = attempt;
                 bChanged = true;
             }
@@ -263,7 +263,7 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
             else if (best.m_nValue == 0)
                 best = CMark(kMarkNoHeight, nUnit);
         }
-        if (pRow->m_markResult != best) {
+        if (!pRow->m_markResult.IsSameAs(best)) {
             pRow->m_markResult = best;
             bChanged = true;
         }

@@ -39,9 +39,11 @@ public:
         mark.Parse(szText, nType, bMeetMode ? m_nMode : 0, 0);
         return mark;
     }
-    // Stores the mark where it differs from what is there.
+    // Stores the mark where it differs from what is there: another value
+    // or another unit (a correction to an equal measure in the other unit
+    // is stored as typed).
     void Store(const CMark& mark, CMark* pTarget) {
-        if (*pTarget != mark) {
+        if (!pTarget->IsSameAs(mark)) {
             *pTarget = mark;
             m_bChanged = true;
         }
@@ -158,7 +160,7 @@ void StoreFinals(const CListArg& finals, int nFields, const std::vector<CResult*
         CResult* pRow = apRows[i];
         if (!pRow) continue;
         const CMark mark = store.Parse(finals.Item(static_cast<int>(i)), 0);
-        if (pRow->m_markResult != mark &&
+        if (!pRow->m_markResult.IsSameAs(mark) &&
             (mark.m_nValue != 0 || pRow->m_markResult.m_nSource == kMarkSourceTyped)) {
             pRow->m_markResult = mark;
             pRow->m_markResult.m_nSource = kMarkSourceTyped;

@@ -103,6 +103,28 @@ TEST(Mark, DistancesCompareExactlyAcrossUnits) {
     }
 }
 
+// The same entry is the same value in the same unit; an equal measure typed
+// in another unit is another entry.
+TEST(Mark, SameEntryMeansSameValueAndUnit) {
+    struct SCase {
+        CMark a;
+        CMark b;
+        bool bSame;
+    } cases[] = {
+        {CMark(775, kMarkMetric), CMark(775, kMarkMetric), true},
+        {CMark(776, kMarkMetric), CMark(FeetInchesToQuarterInches(25, 5, 2), kMarkEnglish), false},
+        {CMark(127, kMarkMetric), CMark(200, kMarkEnglish), false},  // exactly 1.27 m both
+        {CMark(105200, kMarkTime, 2), CMark(105200, kMarkTime, 3), true},
+        {CMark(105200, kMarkTime), CMark(105300, kMarkTime), false},
+        {CMark(kMarkFoul, kMarkMetric), CMark(kMarkFoul, kMarkMetric), true},
+        {CMark(kMarkFoul, kMarkMetric), CMark(kMarkNoMark, kMarkMetric), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].a.IsSameAs(cases[i].b), cases[i].bSame) << i;
+        EXPECT_EQ(cases[i].b.IsSameAs(cases[i].a), cases[i].bSame) << i;
+    }
+}
+
 TEST(Mark, ValidityTests) {
     struct SCase {
         CMark m;

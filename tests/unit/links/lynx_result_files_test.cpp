@@ -111,6 +111,23 @@ TEST_F(LynxResultFilesTest, RelayNamesWithAndWithoutLetter) {
     EXPECT_EQ(Text(pRowB->m_markResult), "45.20");
 }
 
+// A mark the file brings in the other unit is stored, even where it measures
+// the same as the one stored: the board and the sheets show the file's unit.
+TEST_F(LynxResultFilesTest, AMarkInTheOtherUnitIsStored) {
+    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    CAthlete* pA = AddAthlete("Al", "Ames", 2);
+    CResult* pRow = AddRow(pLj, 0, pA->m_nId, CMark(200, kMarkEnglish), 0, 0);  // 4-02, exactly 1.27 m
+    *pRow->m_aAttempts.ElementAt(0, &m_lock) = CMark(200, kMarkEnglish);
+    pRow->m_markResult.m_nSource = kMarkSourceTiming;
+    const std::string lj = std::to_string(pLj->m_nId);
+    EXPECT_EQ(Read(pLj, lj + ",1,1,x,M\r\n1,1,1,x,Ames,Al,x,1.27,\r\n"), kLynxReadDone);
+    EXPECT_EQ(pRow->m_aAttempts.GetAt(0)->m_nValue, 127);
+    EXPECT_EQ(pRow->m_aAttempts.GetAt(0)->m_nType, kMarkMetric);
+    EXPECT_EQ(pRow->m_markResult.m_nValue, 127);
+    EXPECT_EQ(pRow->m_markResult.m_nType, kMarkMetric);
+    EXPECT_TRUE(pLj->GetRound(0, &m_lock)->m_nStatus & SRoundStatus::kTimingRead);
+}
+
 TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     CEvent* pDt = AddEvent("Discus", "DT", 2, ET_HORIZONTAL, 2);
     CEvent* pJt = AddEvent("Javelin", "jt", 2, ET_HORIZONTAL);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/markformat.h"
 #include "pagefixture.h"
 #include "pages/operations/pagedata.h"
 
@@ -163,6 +164,57 @@ TEST_F(EnterResultsTest, EmptyFinalErasesOnlyATypedResult) {
     EXPECT_EQ(PostJump("fields=0&final=[DNS,i,]"), "OK");
     EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, kMarkDidNotStart);
     EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nSource, kMarkSourceTyped);
+}
+
+// A correction typed in the other unit is stored, even where it measures the
+// same as the stored mark; the same mark posted back is no change.
+TEST_F(EnterResultsTest, CorrectionsInTheOtherUnitAreStored) {
+    const int n25_0550 = FeetInchesToQuarterInches(25, 5, 2);  // 7.7597 m, shown as 7.75
+    const int n4_02 = FeetInchesToQuarterInches(4, 2, 0);      // exactly 1.27 m
+    struct SCase {
+        const char* szWhat;
+        CMark stored;
+        const char* szBack;  // the stored mark as the page posts it back
+        const char* szPosted;
+        int nValue, nType;
+        bool bChanged;
+    } cases[] = {
+        {"7.76 m over 25-05.50", CMark(n25_0550, kMarkEnglish), "25-05.50e", "7.76m", 776, kMarkMetric, true},
+        {"7.75 m over 25-05.50", CMark(n25_0550, kMarkEnglish), "25-05.50e", "7.75m", 775, kMarkMetric, true},
+        {"25-05.50 over 7.76 m", CMark(776, kMarkMetric), "7.76m", "25-05.50e", n25_0550, kMarkEnglish, true},
+        {"1.27 m over 4-02, the same measure", CMark(n4_02, kMarkEnglish), "4-02.00e", "1.27m", 127, kMarkMetric,
+         true},
+        {"25-05.50 posted back", CMark(n25_0550, kMarkEnglish), "25-05.50e", "25-05.50e", n25_0550, kMarkEnglish,
+         false},
+        {"7.76 m posted back", CMark(776, kMarkMetric), "7.76m", "7.76m", 776, kMarkMetric, false},
+    };
+    for (const SCase& c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            Row(m_pJump, i)->m_markResult = c.stored;
+            Row(m_pJump, i)->m_markResult.m_nSource = kMarkSourceTyped;
+            Row(m_pJump, i)->m_aAttempts.RemoveAll(&m_lock);
+            *Row(m_pJump, i)->m_aAttempts.ElementAt(0, &m_lock) = c.stored;
+        }
+        Round(m_pJump)->m_aMarkLists.RemoveAll(&m_lock);
+        *Round(m_pJump)->m_aMarkLists.ElementAt(0, &m_lock)->ElementAt(0, &m_lock) = c.stored;
+        Round(m_pJump)->m_nStatus = 0;
+        // Ann's final and attempt, and the column heading, carry the mark;
+        // Bea's are posted back as they stand.
+        const std::string sMark = c.szPosted;
+        const std::string sBack = c.szBack;
+        EXPECT_EQ(PostJump("fields=1&header=[" + sMark + ",]&field0=[" + sMark + "," + sBack + ",]&final=[" +
+                           sMark + "," + sBack + ",]"),
+                  "OK")
+            << c.szWhat;
+        const CMark* apStored[] = {&Row(m_pJump, 0)->m_markResult, Row(m_pJump, 0)->m_aAttempts.GetAt(0),
+                                   Round(m_pJump)->m_aMarkLists.GetAt(0)->GetAt(0)};
+        for (const CMark* p : apStored) {
+            EXPECT_EQ(p->m_nValue, c.nValue) << c.szWhat;
+            EXPECT_EQ(p->m_nType, c.nType) << c.szWhat;
+        }
+        EXPECT_EQ(Row(m_pJump, 1)->m_markResult.m_nValue, c.stored.m_nValue) << c.szWhat;
+        EXPECT_EQ((Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead) != 0, c.bChanged) << c.szWhat;
+    }
 }
 
 TEST_F(EnterResultsTest, OnlyAWholeNumberNamesACompetitor) {
