@@ -26,10 +26,6 @@ int GetEventTypeFromCode(const char* szCode) {
     return ET_RUNNING;
 }
 
-bool IsCutDownThrowCode(const char* szCode) {
-    return CodeIn(szCode, {"DT", "DIS", "DISC", "DISCUS", "JT", "JAV", "JAVELIN", "HT", "HAM", "HAMMER"});
-}
-
 int GetCodeNumber(const char* szCode) {
     const char* p = szCode;
     while (*p == ' ' || *p == '\t') ++p;

@@ -15,11 +15,6 @@ int GetEventTypeFromCode(const char* szCode);
 // "100H" (blanks and a sign before it allowed); 0 when there is none.
 int GetCodeNumber(const char* szCode);
 
-// Whether an event code names a discus, javelin or hammer throw, however it
-// is spelt ("DT", "DIS", "JT", "JAV", "HT", "HAM", ...): throws the timing
-// system reports are cut down to the measuring unit below.
-bool IsCutDownThrowCode(const char* szCode);
-
 // True for "LJ", "TJ" and every code whose leading number is 1 to 200
 // ("100H" yes, "400" no).
 bool IsWindEvent(const char* szCode);

@@ -15,7 +15,6 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/textutil.h"
-#include "core/vocabulary.h"
 #include "links/lynx_event_files.h"
 #include "links/scoreboard.h"
 #include "web/appservices.h"
@@ -155,10 +154,8 @@ CResult* FieldRow(CDatabase* pMeet, const SLine& l, const CEvent* pEvent, int nR
 
 bool IsDnsLine(const SLine& l) { return l.nFields == 8 && strcasecmp(l.F(7), "DNS") == 0; }
 
-void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEvent, CRound* pRound, int nRound,
+void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEvent, int nRound,
                     int nHeat, int nUnit, bool& bChanged, CLock* pLock) {
-    const char* szCode = pEvent->IsType(ET_COMBINED) ? pRound->m_szPartCode : pEvent->m_szCode;
-    const bool bThrow = IsCutDownThrowCode(szCode);
     const int nFirstSlot = nRound == 1 ? 3 : 0;
     for (size_t i = 1; i < aLines.size(); ++i) {
         const SLine& l = aLines[i];
@@ -175,9 +172,9 @@ void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* 
         for (int a = nFirstSlot;; ++a) {
             const int nField = 7 + 2 * (a - nFirstSlot);
             if (nField + 1 >= l.nFields) break;
+            // Read as the same throw typed on a page: to the centimetre (or
+            // quarter inch) below, never to an even centimetre.
             CMark attempt = ParseMark(l.F(nField), nUnit);
-            if (bThrow && attempt.m_nValue > 0)
-                attempt.m_nValue -= attempt.m_nValue % (nUnit == kMarkMetric ? 2 : 4);
             CMark* pAttempt = pRow->m_aAttempts.ElementAt(a, pLock);
             if (!pAttempt->IsSameAs(attempt)) {
                 *pAttempt = attempt;
@@ -309,7 +306,7 @@ int ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEven
         const char c = aLines[0].F(4)[0];
         const int nUnit = (c == 'M' || c == 'm') ? kMarkMetric : kMarkEnglish;
         if (nKind & ET_HORIZONTAL)
-            ReadHorizontal(pMeet, aLines, pEvent, pRound, nRound, nHeat, nUnit, bChanged, &lock);
+            ReadHorizontal(pMeet, aLines, pEvent, nRound, nHeat, nUnit, bChanged, &lock);
         else
             ReadVertical(pMeet, aLines, pEvent, pRound, nRound, nHeat, nUnit, bChanged, &lock);
     } else {

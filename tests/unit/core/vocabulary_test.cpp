@@ -109,10 +109,3 @@ TEST(Vocabulary, CountSections) {
 }
 
 }  // namespace
-
-// Throws the timing system reports are cut down however the code is spelt.
-TEST(Vocabulary, CutDownThrowCodes) {
-    for (const char* sz : {"DT", "dt", "DIS", "Discus", "JT", "JAV", "jav", "Javelin", "HT", "HAM", "hammer"})
-        EXPECT_TRUE(IsCutDownThrowCode(sz)) << sz;
-    for (const char* sz : {"SP", "LJ", "TJ", "HJ", "PV", "100", "", "JAVX"}) EXPECT_FALSE(IsCutDownThrowCode(sz)) << sz;
-}

@@ -128,6 +128,39 @@ TEST_F(LynxResultFilesTest, AMarkInTheOtherUnitIsStored) {
     EXPECT_TRUE(pLj->GetRound(0, &m_lock)->m_nStatus & SRoundStatus::kTimingRead);
 }
 
+// A throw from the file is stored as the same throw typed on a page: cut to
+// the centimetre below (or the quarter inch), never to an even centimetre
+// or a whole inch, whatever the throw.
+TEST_F(LynxResultFilesTest, ThrowsAreStoredAsTyped) {
+    CAthlete* pA = AddAthlete("Al", "Ames", 2);
+    struct SCase {
+        const char* szCode;
+        const char* szUnit;
+        const char* szThrow;
+        int nValue;
+    } cases[] = {
+        {"DT", "M", "56.17", 5617}, {"JT", "M", "56.17", 5617}, {"HT", "M", "56.17", 5617},
+        {"DIS", "M", "45.67", 4567}, {"JAV", "M", "45.67", 4567}, {"HAM", "M", "45.67", 4567},
+        {"SP", "M", "17.53", 1753}, {"DT", "M", "56.16", 5616}, {"DT", "M", "56.179", 5617},
+        {"JT", "E", "150-06.75", 7227}, {"HT", "E", "150-06.25", 7225}, {"DT", "E", "150-06", 7224},
+        {"DT", "M", "FOUL", kMarkFoul},
+    };
+    for (const SCase& c : cases) {
+        CEvent* pEvent = AddEvent("Throw", c.szCode, 2, ET_HORIZONTAL);
+        CResult* pRow = AddRow(pEvent, 0, pA->m_nId, CMark(), 0, 0);
+        const std::string sId = std::to_string(pEvent->m_nId);
+        ASSERT_EQ(Read(pEvent, sId + ",1,1,x," + c.szUnit + "\r\n1,1,1,x,Ames,Al,x," + c.szThrow + ",\r\n"),
+                  kLynxReadDone)
+            << c.szCode << " " << c.szThrow;
+        EXPECT_EQ(pRow->m_aAttempts.GetAt(0)->m_nValue, c.nValue) << c.szCode << " " << c.szThrow;
+        EXPECT_EQ(pRow->m_markResult.m_nValue, c.nValue) << c.szCode << " " << c.szThrow;
+        // The same throw typed on a page.
+        CMark typed;
+        typed.Parse(c.szThrow, c.szUnit[0] == 'M' ? kMarkMetric : kMarkEnglish);
+        EXPECT_TRUE(typed.IsSameAs(*pRow->m_aAttempts.GetAt(0))) << c.szCode << " " << c.szThrow;
+    }
+}
+
 TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     CEvent* pDt = AddEvent("Discus", "DT", 2, ET_HORIZONTAL, 2);
     CEvent* pJt = AddEvent("Javelin", "jt", 2, ET_HORIZONTAL);
@@ -138,14 +171,13 @@ TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     const std::string dt = std::to_string(pDt->m_nId), jt = std::to_string(pJt->m_nId);
     EXPECT_EQ(Read(pDt, dt + ",1,1,x,M\r\n1,1,1,x,Ames,Al,x,45.67,,45.66,,FOUL,\r\n"), kLynxReadDone);
     ASSERT_EQ(pDtRow->m_aAttempts.GetSize(), 3);
-    EXPECT_EQ(pDtRow->m_aAttempts.GetAt(0)->m_nValue, 4566);
+    EXPECT_EQ(pDtRow->m_aAttempts.GetAt(0)->m_nValue, 4567);
     EXPECT_EQ(pDtRow->m_aAttempts.GetAt(1)->m_nValue, 4566);
     EXPECT_EQ(pDtRow->m_aAttempts.GetAt(2)->m_nValue, kMarkFoul);
-    EXPECT_EQ(pDtRow->m_markResult.m_nValue, 4566);
+    EXPECT_EQ(pDtRow->m_markResult.m_nValue, 4567);
     EXPECT_EQ(pDtRow->m_markResult.m_nSource, kMarkSourceTiming);
-    // English javelin: cut to the whole inch.
     EXPECT_EQ(Read(pJt, jt + ",1,1,x,E\r\n1,1,1,x,Ames,Al,x,150-06.75,\r\n"), kLynxReadDone);
-    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7224);
+    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7227);
     // The second round's first attempt is slot 4; the best over all slots.
     pDtFinal->m_aAttempts.ElementAt(0, &m_lock)->Parse("50.00", kMarkMetric);
     pDtFinal->m_markResult.Parse("50.00", kMarkMetric);
@@ -155,7 +187,7 @@ TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     EXPECT_EQ(pDtFinal->m_markResult.m_nValue, 5200);
     // Fewer than five header fields: the unit is unknown, the file refused.
     EXPECT_EQ(Read(pJt, jt + ",1,1,x\r\n1,1,1,x,Ames,Al,x,10.00,\r\n"), kLynxReadRejected);
-    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7224);
+    EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7227);
     // DNS only on a line of exactly eight fields.
     EXPECT_EQ(Read(pJt, jt + ",1,1,x,E\r\n1,1,1,x,Ames,Al,x,dns\r\n"), kLynxReadDone);
     EXPECT_EQ(pJtRow->m_markResult.m_nValue, kMarkDidNotStart);
