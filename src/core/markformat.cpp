@@ -369,6 +369,22 @@ bool ParsePackedTime(const char* sz, int nMode, long long& h, long long& m, long
 
 }  // namespace
 
+namespace {
+
+// A decimal comma, as officials of many countries write a time: "10,52" is
+// 10.52 s.  Only the text's one comma, after a digit and followed by exactly
+// two digits and nothing more, with no point elsewhere; every other comma
+// stays a separator ("10,5" is 10:05).
+char* DecimalComma(char* sz) {
+    char* pComma = strchr(sz, ',');
+    if (!pComma || pComma == sz || !IsDigitChar(pComma[-1]) || strchr(pComma + 1, ',') || strchr(sz, '.'))
+        return nullptr;
+    if (!IsDigitChar(pComma[1]) || !IsDigitChar(pComma[2]) || pComma[3] != 0) return nullptr;
+    return pComma;
+}
+
+}  // namespace
+
 int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
     int nDummy = 0;
     if (!pDigits) pDigits = &nDummy;
@@ -376,6 +392,10 @@ int ParseTime(const char* szText, int* pDigits, int nMode, int nMinSeconds) {
     SCopy copy(szText);
     char* sz = copy.sz;
     CutAt(sz, 'T', 't');
+    if (char* pComma = DecimalComma(sz)) {
+        *pComma = '.';
+        return ParseTime(sz, pDigits, nMode, nMinSeconds);
+    }
     size_t nLen = strlen(sz);
     if (nLen > 0 && sz[nLen - 1] == '.' && strchr(sz, '.') == sz + nLen - 1) sz[--nLen] = 0;
 

@@ -16,6 +16,8 @@ const [base] = process.argv.slice(2);
 const E1 = 1;
 const E2 = 2;
 const DQ_ATHLETE = 25;
+// Athletes whose times are typed with a decimal comma.
+const DECIMAL_COMMAS = [21, 24];
 
 function check(bOk, szWhat, seen) {
     if (!bOk) throw new Error('step failed: ' + szWhat + (seen !== undefined ? ' (saw ' + JSON.stringify(seen) + ')' : ''));
@@ -93,11 +95,20 @@ async function enterE2(browser, seen) {
     for (const r of seen.e2Records)
         check(r.heat == (r.id <= 22 ? 1 : 0), 'athlete ' + r.id + ' in heat ' + (r.id <= 22 ? 1 : 0), r);
 
-    // 5. Every final typed, one row disqualified, and the round saved.
+    // 5. Every final typed, one row disqualified, and the round saved.  Two
+    // times are typed key by key with a decimal comma, as "12,21", and left
+    // with Tab: still 12.21 s.
     for (let i = 0; i < seen.e2Records.length; i++) {
         const input = 'form[name="athlete' + i + '"] input[name="finalMark"]';
-        await page.fill(input, (12 + seen.e2Records[i].id / 100).toFixed(2));
-        await page.dispatchEvent(input, 'change');
+        const sTime = (12 + seen.e2Records[i].id / 100).toFixed(2);
+        if (DECIMAL_COMMAS.includes(seen.e2Records[i].id)) {
+            await page.click(input);
+            await page.keyboard.type(sTime.replace('.', ','));
+            await page.keyboard.press('Tab');
+        } else {
+            await page.fill(input, sTime);
+            await page.dispatchEvent(input, 'change');
+        }
         if (seen.e2Records[i].id == DQ_ATHLETE) await page.check('#dq' + i);
     }
     await goTo(page, /events\.html$/, () => page.click('input[name="save"]'));

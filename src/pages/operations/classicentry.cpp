@@ -469,9 +469,20 @@ function calcBest()
 	SendMarkBatch();
 }
 
+// The round is posted in lists whose items stand between commas, so a typed
+// mark keeps none: a time's decimal comma ("10,52": one comma, then two
+// digits and nothing more) becomes its point, and any other comma the blank
+// that every mark reads as the same separator.
+function withoutCommas(szText, bTime)
+{
+	if (bTime && /^[^,.]*[0-9],[0-9][0-9]$/.test(szText))
+		return szText.replace(",", ".");
+	return szText.replace(/,/g, " ");
+}
+
 function updateMemField(oInput, iMem, iField, iType)
 {
-	var szText = oInput.value;
+	var szText = withoutCommas(oInput.value, iType == 1 && view == "time");
 	var szStored = szText;
 	var szKind = view;
 	if (iType == 2)

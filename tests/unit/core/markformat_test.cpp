@@ -264,6 +264,46 @@ TEST(MarkFormat, ParseTimeShapes) {
     }
 }
 
+// A comma followed by exactly two digits and nothing more is a decimal
+// comma; every other comma separates as before.
+TEST(MarkFormat, ParseTimeDecimalComma) {
+    struct SCase {
+        const char* szText;
+        int nMode, nMinSeconds;
+        int nValue, nDigits;
+    } cases[] = {
+        {"10,52", 2, 0, 105200, 2},
+        {"10,52", 0, 0, 105200, 2},
+        {"10,52t", 2, 0, 105200, 2},  // as the classic page posts it
+        {"9,87", 2, 0, 98700, 2},
+        {"59,99", 2, 0, 599900, 2},
+        {"1:10,52", 2, 0, 705200, 2},   // a minute before it
+        {"4,05", 2, 60, 2450000, 0},    // below the minimum: read as 4:05, like 4.05
+        // Everything else as before.
+        {"10,5", 2, 0, 6050000, 0},      // minutes and seconds
+        {"10,523", 2, 0, -1, 0},         // no second 523 after a minute separator
+        {"1,10,52", 2, 0, 36000000 + 10 * 600000 + 520000, 0},  // hours, minutes, seconds
+        {"10,52.3", 2, 0, 6520000 + 3000, 1},
+        {"10,52 ", 2, 0, 6520000, 0},
+        {",52", 2, 0, 0, 0},
+        {"10,5a", 2, 0, 6050000, 0},
+    };
+    for (const SCase& c : cases) {
+        int nDigits = -1;
+        EXPECT_EQ(ParseTime(c.szText, &nDigits, c.nMode, c.nMinSeconds), c.nValue) << c.szText;
+        EXPECT_EQ(nDigits, c.nDigits) << c.szText;
+    }
+    // Every parser of typed times goes through it: a page's mark, in any
+    // type that reads as a time.
+    for (int nType : {kMarkTime, kMarkNone}) {
+        CMark m;
+        EXPECT_TRUE(m.Parse(nType == kMarkTime ? "10,52" : "10,52t", nType, 2, 0));
+        EXPECT_EQ(m.m_nValue, 105200);
+        EXPECT_EQ(m.m_nType, kMarkTime);
+        EXPECT_EQ(m.m_nDigits, 2);
+    }
+}
+
 TEST(MarkFormat, ClassifyAndSmallHelpers) {
     struct SCase {
         const char* szText;
