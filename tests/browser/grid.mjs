@@ -7,6 +7,7 @@
 // into cells as an official would and checks what is posted and what the
 // cells show after the answer.  Exits 0 when every check holds; any page
 // error or alert fails it.
+import { openGrid } from './gridpage.mjs';
 import { openPage, runScenario } from './launch.mjs';
 
 const E1 = 1, E2 = 2, HJ = 5;
@@ -30,14 +31,7 @@ async function grid(browser) {
     const posts = [];
     const page = await openPage(browser);
     page.on('request', (r) => { if (r.url().includes('enterResultsSubmit.json')) posts.push(r.postData() || ''); });
-    // Opens a grid page and waits until its data has drawn the cells.
-    async function open(query, drawnCell) {
-        const loaded = page.waitForResponse((r) => r.url().includes('newenterResultsData.json'));
-        await page.goto(base + '/newenterresults.html?' + query, { waitUntil: 'load' });
-        await loaded;
-        await page.waitForFunction((id) => document.getElementById(id).className.indexOf(' auto') >= 0,
-                                   drawnCell);
-    }
+    const open = (query, drawnCell) => openGrid(page, base, query, drawnCell);
     // Presses keys in the open cell; the last one leaves it, and the
     // answer of the one post is awaited.
     async function typeAndLeave(keys, leave) {

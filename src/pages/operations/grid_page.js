@@ -22,12 +22,16 @@ var iCurCol = -1;
 var bChange = false;
 var blurFunc = null;
 
-// The editor's caret in the raw value, whether the whole text is selected,
-// and the value the cell was opened with.
+// The editor's caret in the raw value and the other end of its selection
+// (the same place when nothing is selected), and the value the cell was
+// opened with.  A cell opens with its whole text selected; what is typed
+// then replaces the selection, as in any text box.
 var iCaret = 0;
-var bSelected = false;
+var iAnchor = 0;
 var sOpenValue = "";
 var iOpenPrecision = -1;
+// The note under the edit box that says why a key was refused.
+var editNoteObj = null;
 
 var GREY_BAR = "<font color='#bbbbbb'>|</font>";
 var FRACTIONS = ["", "\u00BC", "\u00BD", "\u00BE"];
@@ -413,13 +417,16 @@ function EditTemplate(iType, iPrecision)
 	return "";
 }
 
-// Where the raw caret stands in the shown text: counted from the right
-// over digits and signs for the kinds read from the right.
-function ShownCaret(iType, sShown)
+// The kinds whose raw value is read from the right.
+function ReadFromRight(iType) { return iType == TIME || iType == METRIC || iType == WIND; }
+
+// Where a place in the raw value stands in the shown text: counted from the
+// right over digits and signs for the kinds read from the right.
+function ShownPos(iType, sShown, iRaw)
 {
-	if (iType == TIME || iType == METRIC || iType == WIND)
+	if (ReadFromRight(iType))
 	{
-		var iNeed = sEditValue.length - iCaret;
+		var iNeed = sEditValue.length - iRaw;
 		var i = sShown.length;
 		while (iNeed > 0 && i > 0)
 		{
@@ -429,8 +436,22 @@ function ShownCaret(iType, sShown)
 		}
 		return i;
 	}
-	return Math.min(iCaret, sShown.length);
+	return Math.min(iRaw, sShown.length);
 }
+
+// The other way: the place in the raw value of a place in the shown text.
+function RawPos(iType, sShown, iShown)
+{
+	if (ReadFromRight(iType))
+	{
+		var nRight = sShown.substr(iShown).replace(/[^0-9+\-]/g, "").length;
+		return Math.max(0, sEditValue.length - nRight);
+	}
+	return Math.min(iShown, sEditValue.length);
+}
+
+function SelectionStart() { return Math.min(iCaret, iAnchor); }
+function SelectionEnd() { return Math.max(iCaret, iAnchor); }
 
 function RenderEdit()
 {
@@ -438,27 +459,86 @@ function RenderEdit()
 	var sShown = EditShown(o.iType, sEditValue, iEditPrecision);
 	editObj.value = sShown;
 	editGreyObj.value = EditTemplate(o.iType, iEditPrecision);
-	if (bSelected)
+	if (SelectionStart() == 0 && SelectionEnd() == sEditValue.length && sEditValue != "")
 		editObj.select();
 	else
+		editObj.setSelectionRange(ShownPos(o.iType, sShown, SelectionStart()), ShownPos(o.iType, sShown, SelectionEnd()));
+}
+
+// Takes the caret and selection the official set in the box (with the
+// mouse, say) into the editor before a key is handled.
+function ReadBoxSelection()
+{
+	var o = CellOf(iCurRow, iCurCol);
+	var iStart = editObj.selectionStart;
+	var iEnd = editObj.selectionEnd;
+	if (iStart == null || iEnd == null)
+		return;
+	if (iStart == 0 && iEnd == editObj.value.length && iEnd > 0)
 	{
-		var i = ShownCaret(o.iType, sShown);
-		editObj.setSelectionRange(i, i);
+		iAnchor = 0;
+		iCaret = sEditValue.length;
+		return;
 	}
+	iAnchor = RawPos(o.iType, editObj.value, iStart);
+	iCaret = RawPos(o.iType, editObj.value, iEnd);
 }
 
 function SetEditValue(s, iNewCaret)
 {
 	sEditValue = s;
 	iCaret = iNewCaret;
-	bSelected = false;
+	iAnchor = iNewCaret;
 	bChange = sEditValue != sOpenValue || iEditPrecision != iOpenPrecision;
+	HideRefusal();
 	RenderEdit();
 }
 
-function InsertAtCaret(ch)
+// The value with the selection taken out, where typing starts from.
+function Unselected()
 {
-	SetEditValue(sEditValue.substr(0, iCaret) + ch + sEditValue.substr(iCaret), iCaret + 1);
+	return sEditValue.substr(0, SelectionStart()) + sEditValue.substr(SelectionEnd());
+}
+
+// The value when ch replaces the selection (or goes in at the caret).
+function Typed(ch)
+{
+	var iAt = SelectionStart();
+	return sEditValue.substr(0, iAt) + ch + sEditValue.substr(SelectionEnd());
+}
+
+function TypeChar(ch)
+{
+	SetEditValue(Typed(ch), SelectionStart() + 1);
+}
+
+// A refused key changes nothing; a cell that is full says so under the
+// edit box until the next key it takes or until it closes.
+function Refuse(sWhy)
+{
+	if (editNoteObj == null)
+	{
+		editNoteObj = document.createElement("div");
+		editNoteObj.id = "editNote";
+		editNoteObj.setAttribute("role", "alert");
+		editNoteObj.style.cssText = "position: absolute; z-index: 3; padding: 1px 4px; white-space: nowrap; " +
+			"font-size: 9pt; color: #990000; background-color: #FFE8E8; border: 1px solid #990000;";
+		document.body.appendChild(editNoteObj);
+	}
+	editNoteObj.textContent = sWhy;
+	editNoteObj.style.left = editObj.style.left;
+	editNoteObj.style.top = (editObj.offsetTop + editObj.offsetHeight + 1) + "px";
+	editNoteObj.style.display = "block";
+	editObj.style.backgroundColor = "#FFE8E8";
+	RenderEdit();
+}
+
+function HideRefusal()
+{
+	if (editNoteObj != null)
+		editNoteObj.style.display = "none";
+	if (editObj != null)
+		editObj.style.backgroundColor = "";
 }
 
 function DigitCount(s)
@@ -493,8 +573,9 @@ function editMe(iLine, iCol)
 	iEditPrecision = o.iPrecision;
 	iOpenPrecision = iEditPrecision;
 	bChange = false;
+	iAnchor = 0;
 	iCaret = sEditValue.length;
-	bSelected = true;
+	HideRefusal();
 	blurFunc = function() { CloseEdit(true); };
 
 	var rect = o.obj.getBoundingClientRect();
@@ -524,6 +605,7 @@ function CloseEdit(bCommit)
 	iCurRow = -1;
 	iCurCol = -1;
 	blurFunc = null;
+	HideRefusal();
 	editObj.style.display = "none";
 	editGreyObj.style.display = "none";
 	if (bCommit && bChange)
@@ -669,6 +751,11 @@ function AfterMiss()
 
 function IsDigit(k) { return k.length == 1 && k >= "0" && k <= "9"; }
 
+function TimeDigits()
+{
+	return 6 + (iEditPrecision < 0 ? iDefaultPrecision : iEditPrecision);
+}
+
 function TimeKey(k)
 {
 	if (k == " ")
@@ -678,44 +765,58 @@ function TimeKey(k)
 		SetEditValue(sEditValue, iCaret);
 		return;
 	}
-	if (!IsDigit(k) || (k == "0" && sEditValue == ""))
+	if (!IsDigit(k) || (k == "0" && Unselected() == ""))
 		return;
-	if (DigitCount(sEditValue) >= 6 + (iEditPrecision < 0 ? iDefaultPrecision : iEditPrecision))
+	if (DigitCount(Typed(k)) > TimeDigits())
+	{
+		Refuse("Full: a time takes " + TimeDigits() + " digits");
 		return;
-	InsertAtCaret(k);
+	}
+	TypeChar(k);
 }
 
 function MetricKey(k)
 {
-	if (!IsDigit(k) || (k == "0" && sEditValue == "") || DigitCount(sEditValue) >= 5)
+	if (!IsDigit(k) || (k == "0" && Unselected() == ""))
 		return;
-	InsertAtCaret(k);
+	if (DigitCount(Typed(k)) > 5)
+	{
+		Refuse("Full: a distance takes 5 digits");
+		return;
+	}
+	TypeChar(k);
 }
 
 function WindKey(k)
 {
-	var bSigned = sEditValue.charAt(0) == "+" || sEditValue.charAt(0) == "-";
+	// A sign or a digit replaces the selection like any typed key.
+	var s = Unselected();
+	var iAt = SelectionStart();
+	var bSigned = s.charAt(0) == "+" || s.charAt(0) == "-";
 	if (k == "-" || k == "Subtract" || k == "+" || k == "=" || k == "Add")
 	{
 		var sSign = (k == "-" || k == "Subtract") ? "-" : "+";
 		if (bSigned)
-			SetEditValue(sSign + sEditValue.substr(1), iCaret);
+			SetEditValue(sSign + s.substr(1), Math.max(iAt, 1));
 		else
-			SetEditValue(sSign + sEditValue, iCaret + 1);
+			SetEditValue(sSign + s, iAt + 1);
 		return;
 	}
 	if (!IsDigit(k))
 		return;
-	if (k == "0" && sEditValue == "")
+	if (k == "0" && s == "")
 	{
 		SetEditValue("+", 1);
 		return;
 	}
-	if (DigitCount(sEditValue) >= 3)
+	if (DigitCount(s) >= 3)
+	{
+		Refuse("Full: a wind takes 3 digits");
 		return;
-	if (bSigned && iCaret == 0)
-		iCaret = 1;
-	InsertAtCaret(k);
+	}
+	if (bSigned && iAt == 0)
+		iAt = 1;
+	SetEditValue(s.substr(0, iAt) + k + s.substr(iAt), iAt + 1);
 }
 
 // Feet (below 1000), then "-" and inches (below 12), then "." and the
@@ -732,66 +833,77 @@ function EnglishValid(s)
 	return true;
 }
 
-function SetEnglishQuarter(iQuarter)
+function SetEnglishQuarter(s, iQuarter)
 {
-	var iPoint = sEditValue.indexOf(".");
-	var sBase = iPoint < 0 ? sEditValue : sEditValue.substr(0, iPoint);
-	var s = sBase + "." + iQuarter;
-	if (EnglishValid(s))
-		SetEditValue(s, s.length);
+	var iPoint = s.indexOf(".");
+	var sBase = iPoint < 0 ? s : s.substr(0, iPoint);
+	var sNew = sBase + "." + iQuarter;
+	if (EnglishValid(sNew))
+		SetEditValue(sNew, sNew.length);
 }
 
 function EnglishKey(k)
 {
-	var iPoint = sEditValue.indexOf(".");
+	// Keys work on the value with the selection taken out.
+	var s = Unselected();
+	var iAt = SelectionStart();
+	var iPoint = s.indexOf(".");
 	if (k == "-" || k == "`" || k == "~" || k == "'" || k == "Subtract")
 		k = "-";
 	if (k == "." || k == "Decimal")
 	{
 		// Steps the quarter (0 to 3, round) once the inches have begun.
-		if (sEditValue.indexOf("-") < 0)
+		if (s.indexOf("-") < 0)
 			return;
-		var iQuarter = iPoint < 0 ? 0 : parseInt(sEditValue.substr(iPoint + 1) || "0", 10);
-		SetEnglishQuarter((iQuarter + 1) % 4);
+		var iQuarter = iPoint < 0 ? 0 : parseInt(s.substr(iPoint + 1) || "0", 10);
+		SetEnglishQuarter(s, (iQuarter + 1) % 4);
 		return;
 	}
-	if (IsDigit(k) && iPoint >= 0 && iCaret > iPoint)
+	if (IsDigit(k) && iPoint >= 0 && iAt > iPoint)
 	{
 		// After the point the keys choose the quarter.
-		var iOld = parseInt(sEditValue.substr(iPoint + 1) || "0", 10);
+		var iOld = parseInt(s.substr(iPoint + 1) || "0", 10);
 		if (k >= "0" && k <= "3")
-			SetEnglishQuarter(parseInt(k, 10));
+			SetEnglishQuarter(s, parseInt(k, 10));
 		else if (k == "5")
-			SetEnglishQuarter(iOld == 2 ? 1 : iOld == 3 ? 3 : 2);
+			SetEnglishQuarter(s, iOld == 2 ? 1 : iOld == 3 ? 3 : 2);
 		else if (k == "7")
-			SetEnglishQuarter(3);
+			SetEnglishQuarter(s, 3);
 		return;
 	}
 	if (k != "-" && !IsDigit(k))
 		return;
-	if (k == "0" && sEditValue == "")
+	if (k == "0" && s == "")
 		return;
-	var s = sEditValue.substr(0, iCaret) + k + sEditValue.substr(iCaret);
-	if (EnglishValid(s))
-		SetEditValue(s, iCaret + 1);
+	var sNew = s.substr(0, iAt) + k + s.substr(iAt);
+	if (EnglishValid(sNew))
+		SetEditValue(sNew, iAt + 1);
+	else if (IsDigit(k))
+		Refuse("Refused: feet below 1000, inches below 12");
 }
 
 function HeightKey(k)
 {
-	var s = sEditValue;
+	// A letter replaces the selection; what stays must end in an "x" (or be
+	// empty) to take another.
+	var s = Unselected();
 	var bOpen = s.length < 3 && (s == "" || s.charAt(s.length - 1) == "x");
-	if (k == "0" || k == "o" || k == "O")
+	if (k == "0" || k == "o" || k == "O" || k == "x" || k == "X" || k == "-" || k == "Subtract")
 	{
 		if (!bOpen)
+		{
+			Refuse(s.length >= 3 ? "Full: three attempts at a height" : "Refused: a clearance ends the height");
 			return;
+		}
+	}
+	if (k == "0" || k == "o" || k == "O")
+	{
 		SetEditValue(s + "o", s.length + 1);
 		MoveBy(1);
 		return;
 	}
 	if (k == "x" || k == "X" || k == "-" || k == "Subtract")
 	{
-		if (!bOpen)
-			return;
 		SetEditValue(s + "x", s.length + 1);
 		AfterMiss();
 		return;
@@ -802,9 +914,9 @@ function HeightKey(k)
 
 function DeleteKey(bBack)
 {
-	if (bSelected)
+	if (SelectionStart() != SelectionEnd())
 	{
-		SetEditValue("", 0);
+		SetEditValue(Unselected(), SelectionStart());
 		return;
 	}
 	if (bBack && iCaret > 0)
@@ -820,6 +932,7 @@ function EditKeyDown(e)
 	var k = e.key || "";
 	if (e.keyCode == 10)
 		k = "Enter";
+	ReadBoxSelection();
 	if (k == "Escape" || k == "Esc")
 	{
 		e.preventDefault();
@@ -845,8 +958,7 @@ function EditKeyDown(e)
 			MoveBy(-1);
 		else
 		{
-			bSelected = false;
-			iCaret--;
+			iAnchor = --iCaret;
 			RenderEdit();
 		}
 		return false;
@@ -858,8 +970,7 @@ function EditKeyDown(e)
 			MoveBy(1);
 		else
 		{
-			bSelected = false;
-			iCaret++;
+			iAnchor = ++iCaret;
 			RenderEdit();
 		}
 		return false;
