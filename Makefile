@@ -33,11 +33,15 @@ build: configure
 
 run: deps-run
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@[ -x $(BUILD)/bin/lorvane ] || echo "Building Lorvane Track & Field: the first build takes a few minutes."
 	@cmake --build $(BUILD) -j $(JOBS) --target lorvane
 	@$(if $(PORT),bash scripts/set-port.sh $(BUILD)/bin/Settings.dat '$(PORT)')
 	@cd $(BUILD)/bin && exec ./lorvane
 
-test: build
+test: configure
+	@[ -x $(BUILD)/bin/unit_core ] || echo "Building the program and its tests: the first build takes ten minutes or more."
+	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "Running the tests: about ten minutes, one of them over five."
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build

@@ -91,11 +91,19 @@ CServerApp::~CServerApp() {
 
 bool CServerApp::InitInstance() {
     LoadSettings();
-    if (!m_singleLaunch.Acquire(100)) {
-        // Another copy runs: point the browser at it and end.
-        OpenBrowser();
+    std::string sRunning;
+    if (!m_singleLaunch.Acquire(100, &sRunning)) {
+        // Another copy runs: say where, point the browser at it and end.
+        // Its own address, noted in the lock, holds even when the settings
+        // file has been given another port since it started.
+        if (sRunning.rfind("http://", 0) != 0) sRunning = GetBrowserUrl();
+        printf("Lorvane Track & Field is already running at %s: this start only opens the browser there.\n",
+               sRunning.c_str());
+        fflush(stdout);
+        LaunchBrowser(sRunning);
         return false;
     }
+    m_singleLaunch.Note(GetBrowserUrl());
     m_mainFrame.Create();
     StartWebServer();
     if (!m_pWebServer) {

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,7 +22,32 @@ std::string CSingleLaunch::GetLockPath() {
     return std::string("/tmp/") + kSingleLaunchName + " " + std::to_string(getuid()) + ".lock";
 }
 
-bool CSingleLaunch::Acquire(int nWaitMs) {
+namespace {
+
+// The longest note kept or read.
+constexpr size_t kMaxNote = 512;
+
+// What the holder noted in the open lock file: its first line, when the file
+// is this user's own (a file of another user under /tmp is not believed).
+std::string ReadNote(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid()) return "";
+    char sz[kMaxNote];
+    const ssize_t n = pread(fd, sz, sizeof sz, 0);
+    if (n <= 0) return "";
+    std::string s(sz, static_cast<size_t>(n));
+    return s.substr(0, s.find('\n'));
+}
+
+}  // namespace
+
+void CSingleLaunch::Note(const std::string& sText) {
+    if (m_fd < 0) return;
+    const std::string sLine = sText.substr(0, std::min(sText.find('\n'), kMaxNote - 1)) + "\n";
+    if (ftruncate(m_fd, 0) == 0) (void)!pwrite(m_fd, sLine.data(), sLine.size(), 0);
+}
+
+bool CSingleLaunch::Acquire(int nWaitMs, std::string* pHolderNote) {
     if (m_fd >= 0) return true;
     // Close-on-exec: a browser started from this process must not inherit
     // the descriptor and keep the lock after the program has ended.
@@ -39,6 +66,7 @@ bool CSingleLaunch::Acquire(int nWaitMs) {
         if (std::chrono::steady_clock::now() >= tEnd) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (pHolderNote != nullptr) *pHolderNote = ReadNote(fd);
     close(fd);
     return false;
 }

@@ -15,6 +15,7 @@ import unittest
 from harness import HANG, LorvaneServer, fixture_path, redirect_target, wait_until
 
 VERSION_LINE = 'Current Version: '
+SET_PORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'set-port.sh')
 
 
 class StartUpTest(unittest.TestCase):
@@ -33,13 +34,23 @@ class StartUpTest(unittest.TestCase):
             self.assertIn(officials, srv.stdout_text())
             self.assertEqual(srv.stop(), 0)
 
-    def test_second_copy_only_opens_the_browser(self):
+    def test_second_copy_says_where_the_first_runs_and_only_opens_the_browser(self):
         with LorvaneServer() as srv:
             self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1))
-            second = srv.spawn()
-            self.assertEqual(second.wait(HANG), 0)
-            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 2))
-            self.assertEqual(srv.browser_calls()[1], 'http://127.0.0.1:%d' % srv.port)
+            running = 'http://127.0.0.1:%d' % srv.port
+            # Started again as it was, then as `make run PORT=...` starts it:
+            # with another port written into the settings file first.
+            for copy, port in ((1, srv.port), (2, srv.port + 1)):
+                with self.subTest(port=port):
+                    subprocess.run(['bash', SET_PORT, os.path.join(srv.app_dir, 'Settings.dat'), str(port)],
+                                   check=True, capture_output=True)
+                    second = srv.spawn()
+                    self.assertEqual(second.wait(HANG), 0)
+                    self.assertEqual(srv._read('stdout-%d.txt' % copy),
+                                     'Lorvane Track & Field is already running at %s: this start only opens the '
+                                     'browser there.\n' % running)
+                    self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == copy + 1))
+                    self.assertEqual(srv.browser_calls()[copy], running)
             self.assertIsNone(srv.process.poll())
             self.assertEqual(srv.get('/CloseMeet.html').status, 200)
             self.assertEqual(srv.stop(), 0)

@@ -35,6 +35,30 @@ TEST(SingleLaunchTest, OneHolderAtATimeAndReleasedWithIt) {
     EXPECT_TRUE(again.Acquire(0));
 }
 
+TEST(SingleLaunchTest, ASecondCopyReadsWhatTheHolderNoted) {
+    CTempFolder run;
+    CScopedEnv env("XDG_RUNTIME_DIR", run.Str().c_str());
+    CSingleLaunch first;
+    first.Note("not held yet: kept nowhere");
+    ASSERT_TRUE(first.Acquire());
+    std::string sNote = "stale";
+    CSingleLaunch second;
+    EXPECT_FALSE(second.Acquire(0, &sNote));
+    EXPECT_EQ(sNote, "");
+    // A note replaces the one before and keeps its first line only.
+    first.Note("http://127.0.0.1:8080 and more words than the old one");
+    first.Note("http://127.0.0.1:8081\nsecond line");
+    EXPECT_FALSE(second.Acquire(0, &sNote));
+    EXPECT_EQ(sNote, "http://127.0.0.1:8081");
+    EXPECT_EQ(ReadFileText(CSingleLaunch::GetLockPath()), "http://127.0.0.1:8081\n");
+    // A lock file that is not the user's own is not believed.
+    if (getuid() == 0) {
+        ASSERT_EQ(chown(CSingleLaunch::GetLockPath().c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(second.Acquire(0, &sNote));
+        EXPECT_EQ(sNote, "");
+    }
+}
+
 TEST(SingleLaunchTest, WithoutRuntimeFolderTheLockIsInTmpWithTheUserId) {
     for (const char* szValue : {static_cast<const char*>(nullptr), ""}) {
         CScopedEnv env("XDG_RUNTIME_DIR", szValue);
