@@ -108,8 +108,18 @@ TEST(MeetImport, TheShippedExportMakesTheWholeMeet) {
     EXPECT_EQ(pDash->m_nNonScoring, 0);
     EXPECT_EQ(Round(pDash, 0)->m_nRoundId, 101);
     EXPECT_EQ(Round(pDash, 1)->m_nRoundId, 102);
-    EXPECT_EQ(Round(pDash, 0)->m_nMaxFast, 1);
-    EXPECT_EQ(Round(pDash, 1)->m_nQualify, 8);
+    // A real meet's settings: heats seeded serpentine, a final of one
+    // heat, the best athlete first within each heat.
+    EXPECT_EQ(Round(pDash, 0)->m_nMaxFast, 0);
+    EXPECT_EQ(Round(pDash, 0)->m_nHeatOrder, 4);
+    EXPECT_EQ(Round(pDash, 0)->m_nInHeatOrder, 3);
+    EXPECT_EQ(Round(pDash, 1)->m_nQualify, 1);
+    EXPECT_EQ(Round(pDash, 1)->m_nInHeatOrder, 3);
+    // The long jump in flights of four, the best flight and athlete last.
+    EXPECT_EQ(Event(db, 602)->m_nLanes, 4);
+    EXPECT_EQ(Round(Event(db, 602), 0)->m_nHeatOrder, 2);
+    EXPECT_EQ(Round(Event(db, 602), 0)->m_nInHeatOrder, 2);
+    EXPECT_EQ(Round(Event(db, 604), 0)->m_nInHeatOrder, 3);
     EXPECT_EQ(Event(db, 603)->m_nType, ET_VERTICAL);  // type 0 and code "PV"
     EXPECT_EQ(Event(db, 603)->m_nGender, 1);
     EXPECT_EQ(Event(db, 603)->m_nNonScoring, 0);
