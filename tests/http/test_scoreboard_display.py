@@ -42,13 +42,8 @@ ALL_SHOWN = 'enable=&Display_DQ=on&Display_FOUL=on&Display_NH=on&Display_DNF=on&
             '&Display_PASS=on&Display_DNS=on&Display_NM=on'
 
 
-class DisplayTest(MeetTestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer(settings={'ScoreBoard Lines': '7', 'ScoreBoard Page': '3',
-                                          'Enable ScoreBoard': 'FALSE'})
-        cls.srv.start()
-        cls.count = 0
+class ScreenReader:
+    """What a test case of a program (self.srv) reads off the screen."""
 
     def screen(self):
         r = self.srv.get('/ScoreboardStuff.html')
@@ -72,6 +67,16 @@ class DisplayTest(MeetTestCase):
         column), with their tops."""
         texts = self.texts() if texts is None else texts
         return [(top, cells.get(110, '')) for top, cells in sorted(texts.items()) if 90 <= top < 675]
+
+
+
+class DisplayTest(ScreenReader, MeetTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LorvaneServer(settings={'ScoreBoard Lines': '7', 'ScoreBoard Page': '3',
+                                          'Enable ScoreBoard': 'FALSE'})
+        cls.srv.start()
+        cls.count = 0
 
     def show(self, event, round_id=0):
         r = self.srv.get('/ScoreBoardSend.html?command=EventResults&eventid=%d&roundid=%d' % (event, round_id))
@@ -205,6 +210,28 @@ class DisplayTest(MeetTestCase):
         # A choice from the announcer stops following.
         self.show(8)
         self.assertEqual(self.rows()[0][1], 'Runner20, Al')
+
+
+
+class ReadmeTest(ScreenReader, MeetTestCase):
+    """The README's way to the screen, on a program of its own: black until
+    the scoreboard is switched on in Score Board Settings and a round is
+    sent from the announcer."""
+
+    def test_switched_on_then_sent_from_the_announcer(self):
+        self.open(display_meet())
+        self.assertEqual(self.texts(), {})
+        view = '/AnnouncerEventView.html?eventid=8&roundid=0'
+        self.assertNotIn('Send Results to Score Board', self.srv.get(view).text)
+        r = self.srv.post('/ScoreBoardSetup.html', b'enable=on&ip=&port=0&autoResend=on')
+        self.assertEqual(redirect_target(r.text), '/SetupMeet.html')
+        self.assertIn("<input type='button' value='Send Results to Score Board' onclick='SendScoreBoard(8, 0)'>",
+                      self.srv.get(view).text)
+        # What the button asks for (the announcer page's SendScoreBoard).
+        self.assertIn('"ScoreBoardSend.html?command=eventresults&eventid=" + iEventId + "&roundid=" + iRoundId',
+                      self.srv.get('/Announcer.html').text)
+        self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=8&roundid=0').status, 200)
+        self.assertEqual([name for _, name in self.rows()][:2], ['Runner20, Al', 'Runner21, Al'])
 
 
 if __name__ == '__main__':
