@@ -45,7 +45,7 @@ async function board(page, path, wanted) {
     // The board asks every second; wait for the choice to show (the bound
     // only catches a hang).
     await page.waitForFunction((text) => document.getElementById('board').textContent.includes(text), wanted,
-                                { timeout: 60000, polling: 100 });
+                                { polling: 100 });
     // The texts themselves: the last div of each outlined text (34 divs).
     return all(page, '#board > div:nth-child(34n)');
 }
@@ -54,7 +54,7 @@ async function board(page, path, wanted) {
 // each selector finds: {key: [measures]}.
 async function measurePage(page, url, selectors) {
     await page.goto(base + url, { waitUntil: 'load' });
-    await page.waitForSelector(Object.values(selectors)[0], { timeout: 60000 });
+    await page.waitForSelector(Object.values(selectors)[0]);
     const out = {};
     for (const [key, selector] of Object.entries(selectors)) out[key] = await all(page, selector);
     return out;

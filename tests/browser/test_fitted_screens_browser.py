@@ -15,7 +15,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_fitted_text import FIELD, RELAY, RELAY_NAME, RUNNING, SURNAME, TEAM, long_meet  # noqa: E402
 
@@ -30,7 +30,7 @@ class FittedScreensBrowserTest(unittest.TestCase):
             open_new_meet(srv, 'Long', long_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'fitted_screens.mjs'), 'http://127.0.0.1:%d' % srv.port,
                                   str(RUNNING), str(RELAY), str(FIELD)], cwd=HERE, capture_output=True, text=True,
-                                 timeout=300)
+                                 timeout=SCENARIO_HANG)
         if out.returncode != 0:
             raise AssertionError('fitted_screens.mjs failed: %s' % out.stderr)
         cls.seen = json.loads(out.stdout)

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import TIME_FACTOR, LorvaneServer, redirect_target
+from harness import LorvaneServer, redirect_target
 from printservice import PrintService
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -143,7 +143,7 @@ class FittedTextTest(unittest.TestCase):
             self.assertEqual(redirect_target(r.text), 'Events.html')
         else:
             self.srv.get(get)
-        jobs = self.cups.wait_for_jobs(1, mark, timeout=20 * TIME_FACTOR)
+        jobs = self.cups.wait_for_jobs(1, mark)
         self.assertEqual([t for _, t, _ in jobs], [title])
         return pdf_pages(jobs[0][2])
 
