@@ -22,17 +22,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A meet that can be open or not and whose saves succeed or fail.
+// A meet that can be open or not and whose saves succeed or fail.  Besides
+// all saves it counts those the thread that made it asked for, and those
+// begun once the test is stopping the worker: the worker's first pass comes
+// at once, whenever its thread runs, and may find the meet changed too.
 struct SFakeMeet {
     std::atomic<bool> bOpen{true};
     std::atomic<bool> bFail{false};
+    std::atomic<bool> bStopping{false};
     std::atomic<int> nSaves{0};
+    std::atomic<int> nSavesOfMaker{0};
+    std::atomic<int> nSavesWhileStopping{0};
     std::atomic<int> nWritten{0};
+    const std::thread::id maker = std::this_thread::get_id();
 
     CAutoSave::STarget Target() {
         return {[this] { return bOpen.load(); },
                 [this](const char*) -> std::function<int()> {
                     ++nSaves;
+                    if (std::this_thread::get_id() == maker) ++nSavesOfMaker;
+                    if (bStopping) ++nSavesWhileStopping;
                     return [this] {
                         if (bFail) return 0;
                         ++nWritten;
@@ -76,7 +85,7 @@ TEST(AutoSaveTest, SaveNowAnswersByMeetAndResult) {
         autoSave.SetDirty();
         EXPECT_EQ(autoSave.SaveNow(nullptr), c.nResult) << c.bOpen << c.bFail;
         EXPECT_EQ(autoSave.IsDirty(), c.bDirtyAfter) << c.bOpen << c.bFail;
-        EXPECT_EQ(meet.nSaves, c.bOpen ? 1 : 0);
+        EXPECT_EQ(meet.nSavesOfMaker, c.bOpen ? 1 : 0);
     }
 }
 
@@ -152,10 +161,10 @@ TEST(AutoSaveTest, StopEndsTheWorkerAtOnceWithoutAFinalSave) {
     SFakeMeet meet;
     // An interval past the hang bound: a stop that waited for it would show.
     CAutoSave autoSave(meet.Target(), 2 * HangMs());
-    std::this_thread::sleep_for(50ms);
     autoSave.SetDirty();
+    meet.bStopping = true;
     auto tStart = std::chrono::steady_clock::now();
     autoSave.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, HangBound());
-    EXPECT_EQ(meet.nSaves, 0);
+    EXPECT_EQ(meet.nSavesWhileStopping, 0);
 }
