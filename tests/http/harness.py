@@ -79,6 +79,12 @@ def redirect_target(text):
     return found.group(1) if found else None
 
 
+def without_clock(body):
+    """The answer without the time of day to the minute that a round's data
+    shows ("sTimeStamp"): a minute may turn between two reads of a page."""
+    return re.sub(rb'"sTimeStamp": "[^"]*"', b'"sTimeStamp": ""', body)
+
+
 def wait_until(predicate, timeout=HANG):
     """Asks predicate() every 50 ms until it is true or timeout seconds have
     passed; returns its last answer."""

@@ -22,7 +22,7 @@ import unittest
 import urllib.parse
 import xml.etree.ElementTree as ET
 
-from harness import LorvaneServer
+from harness import LorvaneServer, without_clock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
@@ -205,8 +205,9 @@ class ConcurrentPagesTest(unittest.TestCase):
         # writes afresh.
         def content(path):
             body = self.srv.get(path).body
-            # A PDF carries the moment it was made: compare its text.
-            return pdf_text(body) if '.pdf' in path else body
+            # A PDF carries the moment it was made: compare its text.  The
+            # event data shows the time of day, which may turn a minute.
+            return pdf_text(body) if '.pdf' in path else without_clock(body)
 
         after = {}
         for path in PAGES:

@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from harness import redirect_target, wait_until
+from harness import redirect_target, wait_until, without_clock
 from test_lynx import server_with_net_stub
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -58,11 +58,6 @@ def cache_meet():
     }
 
 
-def comparable(body):
-    """The answer without the time of day a round's data shows."""
-    return re.sub(rb'"sTimeStamp": "[^"]*"', b'"sTimeStamp": ""', body)
-
-
 class PageCacheTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -83,7 +78,7 @@ class PageCacheTest(unittest.TestCase):
     def get(self, path):
         r = self.srv.get(path)
         self.assertEqual(r.status, 200, path)
-        return comparable(r.body)
+        return without_clock(r.body)
 
     def check_change_shows(self, path, change):
         """The page is asked for twice (the second answer is the kept one),
