@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,10 +82,10 @@ int ReceiveSome(Socket s, void* pData, int nMax) {
 
 namespace {
 
-// The send loop behind SendAll, SendAllBefore and SendFileBytes:
-// fnSend(nLeft) sends a piece of what is left and returns its count (-1
-// with errno set); fnWaitMs() gives the longest wait for room (below 0: no
-// more time).  A socket with room takes the bytes at once; the wait comes
+// The send loop behind SendAll, SendAllBefore, SendHeadAndBody and
+// SendFileBytes: fnSend(nLeft) sends a piece of what is left and returns
+// its count (-1 with errno set); fnWaitMs() gives the longest wait for room
+// (below 0: no more time).  A socket with room takes the bytes at once; the wait comes
 // only when it is full.
 template <typename FnSend, typename FnWaitMs>
 int SendPieces(Socket s, long nCount, FnWaitMs fnWaitMs, FnSend fnSend) {
@@ -139,6 +140,31 @@ int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineM
     return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT, [nDeadlineMs] {
         const long long nLeft = nDeadlineMs - SteadyNowMs();
         return nLeft <= 0 ? -1 : static_cast<int>(std::min<long long>(nLeft, INT_MAX));
+    });
+}
+
+int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nWaitMs) {
+    if (nHead < 0) nHead = 0;
+    if (nBody < 0) nBody = 0;
+    const long nTotal = nHead + nBody;
+    return SendPieces(s, nTotal, [nWaitMs] { return nWaitMs; }, [&](long nLeft) {
+        // What is left starts in the head while the head is not all sent.
+        const long nSent = nTotal - nLeft;
+        struct iovec aParts[2];
+        int nParts = 0;
+        if (nSent < nHead) {
+            aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pHead)) + nSent,
+                                static_cast<size_t>(nHead - nSent)};
+        }
+        if (nBody > 0) {
+            const long nBodySent = nSent > nHead ? nSent - nHead : 0;
+            aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pBody)) + nBodySent,
+                                static_cast<size_t>(nBody - nBodySent)};
+        }
+        struct msghdr message = {};
+        message.msg_iov = aParts;
+        message.msg_iovlen = static_cast<size_t>(nParts);
+        return sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     });
 }
 

@@ -42,6 +42,10 @@ int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore = 
 // however slowly the peer reads.  0 all sent; 1 a send failed; 2 the
 // deadline passed first.
 int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineMs);
+// Sends nHead bytes and then nBody bytes, in as few system calls as the
+// socket takes them (the two parts leave in one piece, neither is copied),
+// with the same waits and results as SendAll.
+int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nWaitMs);
 // Sends nCount bytes of the open file fd from its current offset, with the
 // same waits and results as SendAll; 1 too when the file ends early.
 int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs);

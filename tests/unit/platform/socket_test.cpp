@@ -108,6 +108,41 @@ TEST(SocketSend, HeadWithMoreThenBodyArriveTogether) {
     EXPECT_EQ(ReadAll(pair.b), "head|body");
 }
 
+// A head and a body go out whole and in order, however the socket takes
+// them: the buffer is kept small and the reader takes little at a time, so
+// sends end in the head, at its end and in the body.
+TEST(SocketSend, HeadAndBodyGoWholeThroughPartialSends) {
+    struct SCase {
+        size_t nHead;
+        size_t nBody;
+    };
+    const SCase aCases[] = {{0, 0}, {5, 0}, {0, 4}, {5, 4}, {100000, 3}, {7, 300000}, {65536, 65536}, {99999, 250001}};
+    for (const SCase& c : aCases) {
+        std::string sHead, sBody;
+        for (size_t i = 0; i < c.nHead; i++) sHead += static_cast<char>('A' + i % 26);
+        for (size_t i = 0; i < c.nBody; i++) sBody += static_cast<char>('a' + i * 7 % 26);
+        SSocketPair pair;
+        const int nSmall = 4096;
+        setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &nSmall, sizeof nSmall);
+        setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof nSmall);
+        std::string sGot;
+        std::thread reader([&] {
+            char buf[1000];
+            for (ssize_t n; (n = recv(pair.b, buf, sizeof buf, 0)) > 0;) sGot.append(buf, n);
+        });
+        EXPECT_EQ(SendHeadAndBody(pair.a, sHead.data(), static_cast<long>(sHead.size()), sBody.data(),
+                                  static_cast<long>(sBody.size()), 5000),
+                  0);
+        shutdown(pair.a, SHUT_WR);
+        reader.join();
+        EXPECT_TRUE(sGot == sHead + sBody) << c.nHead << " + " << c.nBody << ": got " << sGot.size();
+    }
+    // A peer that reads nothing: the send gives up after its wait.
+    SSocketPair pair;
+    std::string sBig(8 * 1024 * 1024, 'z');
+    EXPECT_EQ(SendHeadAndBody(pair.a, "head", 4, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
+}
+
 TEST(SocketReceive, WaitingBytesOnly) {
     SSocketPair pair;
     char buf[16];
