@@ -5,11 +5,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace zlib {
+
+bool GzipInMemory(const void* pData, size_t nLength, std::string& sOut) {
+    sOut.clear();
+    z_stream stream = {};
+    // Window bits 15 + 16: a gzip header and trailer around the deflate
+    // data, as gzopen writes them (no name, no time).
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool bOk = true;
+    try {
+        // Room for what a page of text usually compresses to; deflate is
+        // given more whenever it fills it.
+        sOut.resize(std::min<size_t>(deflateBound(&stream, static_cast<uLong>(nLength)), nLength / 4 + 4096));
+        const Bytef* pIn = static_cast<const Bytef*>(pData);
+        size_t nInLeft = nLength;
+        size_t nOut = 0;
+        int nResult = Z_OK;
+        while (nResult != Z_STREAM_END) {
+            if (nOut == sOut.size()) sOut.resize(sOut.size() * 2);
+            // zlib counts in 32 bits: at most 1 GB in and out at a time.
+            constexpr size_t kMostAtOnce = size_t{1} << 30;
+            const size_t nIn = std::min(nInLeft, kMostAtOnce);
+            stream.next_in = const_cast<Bytef*>(pIn);
+            stream.avail_in = static_cast<uInt>(nIn);
+            stream.next_out = reinterpret_cast<Bytef*>(&sOut[nOut]);
+            stream.avail_out = static_cast<uInt>(std::min(sOut.size() - nOut, kMostAtOnce));
+            const uInt nOutRoom = stream.avail_out;
+            nResult = deflate(&stream, nIn == nInLeft ? Z_FINISH : Z_NO_FLUSH);
+            if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR) {
+                bOk = false;
+                break;
+            }
+            const size_t nTaken = nIn - stream.avail_in;
+            pIn += nTaken;
+            nInLeft -= nTaken;
+            nOut += nOutRoom - stream.avail_out;
+        }
+        sOut.resize(bOk ? nOut : 0);
+        sOut.shrink_to_fit();  // it may be kept long: no room unused
+    } catch (const std::bad_alloc&) {
+        sOut.clear();
+        bOk = false;
+    }
+    deflateEnd(&stream);
+    return bOk;
+}
 
 CGZip::~CGZip() { Close(); }
 

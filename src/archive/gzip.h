@@ -1,10 +1,19 @@
 // zlib::CGZip: a gzip file opened for writing or reading through zlib's gz
-// calls.  The web server writes compressed pages with it.
+// calls; and GzipInMemory, the same gzip stream made in memory, with which
+// the web server compresses its answers.
 #pragma once
 
 #include <zlib.h>
 
+#include <cstddef>
+#include <string>
+
 namespace zlib {
+
+// Compresses nLength bytes into sOut as one gzip stream, byte for byte what
+// CGZip writes to a file for them at its default level and strategy.  False
+// (sOut empty) when zlib fails or memory runs out.
+bool GzipInMemory(const void* pData, size_t nLength, std::string& sOut);
 
 // The operations every compressed-file class offers.
 class CZipper {

@@ -118,3 +118,39 @@ TEST_F(GZipTest, OpenRules) {
     // Usable again after the failures.
     EXPECT_TRUE(other.Open(sFirst.c_str(), zlib::CZipper::kRead));
 }
+
+// The in-memory stream is the file's, byte for byte, and any gzip tool
+// expands it: empty, short, long and incompressible contents.
+TEST_F(GZipTest, InMemoryStreamIsTheFilesByteForByte) {
+    std::string sLong;
+    for (int i = 0; i < 300000; i++) sLong += "<tr><td>Row " + std::to_string(i % 977) + "</td></tr>\n";
+    std::string sNoise(200000, '\0');
+    unsigned n = 12345;
+    for (char& c : sNoise) c = static_cast<char>((n = n * 1103515245u + 12345u) >> 16);
+    for (const std::string& sContent : {std::string(), std::string("abc"), sLong, sNoise}) {
+        std::string sPath = Path("page.gz");
+        {
+            zlib::CGZip gz;
+            ASSERT_TRUE(gz.Open(sPath.c_str(), zlib::CZipper::kWrite));
+            ASSERT_TRUE(gz.WriteBuffer(sContent.data(), static_cast<int>(sContent.size())));
+            ASSERT_TRUE(gz.Close());
+        }
+        std::string sFile;
+        {
+            FILE* p = fopen(sPath.c_str(), "rb");
+            ASSERT_NE(p, nullptr);
+            char a[65536];
+            for (size_t nRead; (nRead = fread(a, 1, sizeof a, p)) > 0;) sFile.append(a, nRead);
+            fclose(p);
+        }
+        std::string sMemory = "left over";
+        ASSERT_TRUE(zlib::GzipInMemory(sContent.data(), sContent.size(), sMemory));
+        EXPECT_TRUE(sMemory == sFile) << sContent.size() << " bytes: " << sMemory.size() << " vs " << sFile.size();
+        std::string sOut = Path("memory.gz");
+        FILE* p = fopen(sOut.c_str(), "wb");
+        ASSERT_NE(p, nullptr);
+        fwrite(sMemory.data(), 1, sMemory.size(), p);
+        fclose(p);
+        EXPECT_TRUE(RunGunzip(sOut) == sContent) << sContent.size();
+    }
+}
