@@ -190,7 +190,7 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
     if (flags.bTiming) return;
     if (bHasResult && strcasecmp(sResult.c_str(), "GZip") == 0) {
         if (flags.bGzip) {
-            SendGzipResponse(pServer, pPage, s, "text/html");
+            SendGzipResponse(pPage, s, "text/html");
             return;
         }
         bHasResult = false;

@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include <cstring>
+#include <utility>
 
 #include "platform/memory.h"
 #include "web/savestatus.h"
@@ -23,7 +23,7 @@ bool CPageCache::IsGzipWord(const char* szResult) { return strcasecmp(szResult, 
 
 bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult) {
     CAnswerMap dropped;  // freed after the mutex is let go
-    std::shared_ptr<const std::string> pBytes;
+    KeptAnswerPtr pBytes;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_nStamp != CLock::MeetChangeCount()) {
@@ -35,19 +35,16 @@ bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** 
         *pszResult = it->second.bGzip ? kGzipAnswer : nullptr;
         pBytes = it->second.pBytes;
     }
-    if (pBytes->empty()) return true;
-    const int n = static_cast<int>(pBytes->size());
-    pPage->GetAt(n - 1);  // the length becomes n
-    std::memcpy(pPage->GetData(), pBytes->data(), pBytes->size());
+    pPage->Show(std::move(pBytes));
     return true;
 }
 
-void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip) {
+void CPageCache::Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip) {
     const size_t nSize = static_cast<size_t>(pPage->GetLength());
     if (nSize > kMaxBytes) return;
-    auto pBytes = std::make_shared<const std::string>(pPage->GetData() ? pPage->GetData() : "", nSize);
+    KeptAnswerPtr pBytes = pPage->Keep();
     CAnswerMap dropped;  // freed after the mutex is let go
-    std::shared_ptr<const std::string> pReplaced;
+    KeptAnswerPtr pReplaced;
     std::lock_guard<std::mutex> guard(m_mutex);
     const uint64_t nNow = CLock::MeetChangeCount();
     if (m_nStamp != nNow) {
@@ -59,7 +56,7 @@ void CPageCache::Store(const std::string& sKey, const CWebBuffer* pPage, bool bG
         m_nStamp = nNow;
     }
     SAnswer& answer = m_mapAnswers[sKey];
-    if (answer.pBytes) m_nBytes -= answer.pBytes->size();
+    if (answer.pBytes) m_nBytes -= static_cast<size_t>(answer.pBytes->GetLength());
     pReplaced = std::move(answer.pBytes);
     answer.pBytes = std::move(pBytes);
     answer.bGzip = bGzip;

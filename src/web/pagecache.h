@@ -29,6 +29,7 @@
 #include <unordered_map>
 
 #include "core/lock.h"
+#include "web/keptanswer.h"
 
 class CDatabase;
 class CWebBuffer;
@@ -96,11 +97,12 @@ private:
             if (bMove) CLock::NoteMeetChange();
         }
     };
-    // The bytes are shared, so an answer is copied out, and dropped
-    // answers are freed, after the cache's mutex is let go: readers side by
-    // side wait for each other only while the map is looked at.
+    // The bytes are shared: a page buffer shows them without a copy, and
+    // dropped answers are freed after the cache's mutex is let go (or by
+    // the last request still sending them), so readers side by side wait
+    // for each other only while the map is looked at.
     struct SAnswer {
-        std::shared_ptr<const std::string> pBytes;
+        KeptAnswerPtr pBytes;
         bool bGzip = false;  // the handler returned "GZip"
     };
     using CAnswerMap = std::unordered_map<std::string, SAnswer>;
@@ -110,7 +112,9 @@ private:
     // the caller to free after letting the mutex go.
     CAnswerMap TakeKept();
     bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult);
-    void Store(const std::string& sKey, const CWebBuffer* pPage, bool bGzip);
+    // Keeps the written page, whose buffer hands its block over and shows
+    // the kept bytes from then on.
+    void Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip);
 
     mutable std::mutex m_mutex;  // guards everything below
     uint64_t m_nStamp = 0;  // the change count the kept answers were written at

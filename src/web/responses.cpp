@@ -34,6 +34,11 @@ int PageBytes(const CWebBuffer* pPage) {
     return n;
 }
 
+// Sends a header block and a body after it, in one go.
+void SendHeaderAndBody(Socket s, const CWebBuffer& header, const char* pBody, long nBody) {
+    SendHeadAndBody(s, header.GetData(), PageBytes(&header), pBody, nBody, kSendWaitMs);
+}
+
 // The header of the answers that carry no date and no cache line
 // (redirect, "Configuration" and critical-error pages), then the body.
 void SendPlainPage(Socket s, const CWebBuffer& body) {
@@ -44,7 +49,7 @@ void SendPlainPage(Socket s, const CWebBuffer& body) {
     header.Printf("%s", kServerLine);
     header.Printf("Connection: close\r\n");
     header.Printf("\r\n");
-    if (SendBuffer(s, &header, -1) == 0) SendBuffer(s, &body, -1);
+    SendHeaderAndBody(s, header, body.GetData(), PageBytes(&body));
 }
 
 void SendConfigurationPage(Socket s, const char* szName, const char* szBody) {
@@ -255,7 +260,9 @@ void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const cha
     header.Printf("%s", kServerLine);
     header.Printf("Connection: close\r\n");
     header.Printf("\r\n");
-    if (SendBuffer(s, &header, -1) == 0) SendBuffer(s, pPage, -1);
+    // A kept answer goes out from its kept bytes.
+    const CWebBuffer& page = *pPage;
+    SendHeaderAndBody(s, header, page.GetData(), PageBytes(&page));
 }
 
 void SendRedirect(Socket s, const char* szTarget) {
@@ -291,7 +298,7 @@ void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const cha
         }
         CWebBuffer header;
         WriteFileHeader(header, szName, static_cast<long>(sData.size()), nCache, szDefaultType);
-        if (SendBuffer(s, &header, -1) == 0) SendRaw(s, sData.data(), static_cast<long>(sData.size()));
+        SendHeaderAndBody(s, header, sData.data(), static_cast<long>(sData.size()));
         return;
     }
     std::string sPath;
@@ -299,22 +306,24 @@ void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const cha
         SendConfigurationPage(s, szName, szBody);
 }
 
-void SendGzipResponse(SWebServer* pServer, CWebBuffer* pPage, Socket s, const char* szType) {
-    std::string sFolder = pServer->m_sRoot + "Tmp";
-    mkdir(sFolder.c_str(), 0755);
-    std::string sName = "Tmp/" + std::to_string(s) + ".gz";
-    std::string sPath = pServer->m_sRoot + sName;
-    bool bWritten = false;
-    {
-        zlib::CGZip gzip;
-        if (gzip.Open(sPath.c_str(), zlib::CZipper::kWrite)) {
-            bool bOk = gzip.WriteBuffer(pPage->GetData(), PageBytes(pPage));
-            bWritten = gzip.Close() && bOk;
-        }
+void SendGzipResponse(CWebBuffer* pPage, Socket s, const char* szType) {
+    const CWebBuffer& page = *pPage;
+    // A kept answer is compressed once and its gzip form kept beside it;
+    // any other page is compressed for this answer alone.
+    std::string sCompressed;
+    const std::string* pCompressed = nullptr;
+    if (const CKeptAnswer* pKept = page.GetKept())
+        pCompressed = pKept->GetGzip();
+    else if (zlib::GzipInMemory(page.GetData(), static_cast<size_t>(PageBytes(&page)), sCompressed))
+        pCompressed = &sCompressed;
+    if (pCompressed == nullptr) {
+        SendPageResponse(pPage, s, szType, nullptr);  // out of memory: as it is
+        return;
     }
-    if (bWritten) SendFileAt(s, sPath, sName.c_str(), kCacheNone, szType);
-    unlink(sPath.c_str());
-    if (!bWritten) SendPageResponse(pPage, s, szType, nullptr);
+    // The header of a static ".gz" file of the given type.
+    CWebBuffer header;
+    WriteFileHeader(header, ".gz", static_cast<long>(pCompressed->size()), kCacheNone, szType);
+    SendHeaderAndBody(s, header, pCompressed->data(), static_cast<long>(pCompressed->size()));
 }
 
 const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*/, const char* szPath) {

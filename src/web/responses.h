@@ -34,8 +34,8 @@ std::string SafeReturnTarget(const char* szReturn);
 // it, with the request body (may be null).
 void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const char* szBody, int nCache,
                     const char* szDefaultType);
-// Sends the page gzip-compressed (uncompressed when no temporary file can be made).
-void SendGzipResponse(SWebServer* pServer, CWebBuffer* pPage, Socket s, const char* szType);
+// Sends the page gzip-compressed (uncompressed when it cannot be compressed).
+void SendGzipResponse(CWebBuffer* pPage, Socket s, const char* szType);
 // Writes the page for a POST path without a route.  Returns null.
 const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, const char* szPath);
 void SendCriticalErrorPage(Socket s);

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 // The largest capacity a buffer may reach; int lengths stay well inside it.
 constexpr int kMaxCapacity = 1 << 30;
+// A block handed over to a kept answer gives back its unused end when that
+// is at least this long.
+constexpr int kLeastUnused = 4096;
 
 }  // namespace
 
@@ -22,6 +26,11 @@ CWebBuffer::CWebBuffer(const char* szText) {
 }
 
 CWebBuffer::CWebBuffer(const CWebBuffer& other) {
+    if (other.m_pKept) {
+        m_pKept = other.m_pKept;
+        m_nLength = other.m_nLength;
+        return;
+    }
     if (other.m_pData == nullptr) return;
     Reserve(other.m_nLength);
     if (other.m_nLength > 0) memcpy(m_pData, other.m_pData, other.m_nLength);
@@ -31,6 +40,11 @@ CWebBuffer::CWebBuffer(const CWebBuffer& other) {
 CWebBuffer& CWebBuffer::operator=(const CWebBuffer& other) {
     if (this == &other) return *this;
     Clear(true);
+    if (other.m_pKept) {
+        m_pKept = other.m_pKept;
+        m_nLength = other.m_nLength;
+        return *this;
+    }
     if (other.m_pData == nullptr) return *this;
     m_pData = static_cast<char*>(malloc(other.m_nCapacity));
     if (m_pData == nullptr) throw std::bad_alloc();
@@ -44,6 +58,7 @@ CWebBuffer::~CWebBuffer() { Clear(true); }
 
 void CWebBuffer::Clear(bool bFree) {
     m_nLength = 0;
+    m_pKept.reset();
     if (bFree) {
         free(m_pData);
         m_pData = nullptr;
@@ -51,7 +66,43 @@ void CWebBuffer::Clear(bool bFree) {
     }
 }
 
+KeptAnswerPtr CWebBuffer::Keep() {
+    if (m_pKept) return m_pKept;
+    if (m_pData != nullptr && m_nCapacity - m_nLength > kLeastUnused) {
+        // The unused end goes back to the allocator (a large block shrinks
+        // where it lies); a failed shrink keeps the whole block.
+        if (char* pData = static_cast<char*>(realloc(m_pData, static_cast<size_t>(m_nLength) + 1))) {
+            m_pData = pData;
+            m_nCapacity = m_nLength + 1;
+        }
+    }
+    m_pKept = std::make_shared<const CKeptAnswer>(m_pData, m_nLength);
+    m_pData = nullptr;
+    m_nCapacity = 0;
+    return m_pKept;
+}
+
+void CWebBuffer::Show(KeptAnswerPtr pKept) {
+    m_pKept = std::move(pKept);
+    m_nLength = m_pKept ? m_pKept->GetLength() : 0;
+}
+
+void CWebBuffer::Own() {
+    // The buffer's own block (kept for reuse while it showed the answer)
+    // takes the bytes; should growing it fail, the answer stays shown.
+    if (m_nLength > 0) {
+        Grow(m_nLength);
+        memcpy(m_pData, m_pKept->GetData(), static_cast<size_t>(m_nLength));
+    }
+    m_pKept.reset();
+}
+
 void CWebBuffer::Reserve(int n) {
+    if (m_pKept) Own();
+    Grow(n);
+}
+
+void CWebBuffer::Grow(int n) {
     if (n < 0) n = 0;
     if (n >= kMaxCapacity) throw std::bad_alloc();
     int nCapacity = m_nCapacity > 0 ? m_nCapacity : 2;
@@ -78,6 +129,7 @@ char& CWebBuffer::GetAt(int i) {
 
 void CWebBuffer::RemoveAt(int i) {
     if (i < 0 || i >= m_nLength) return;
+    if (m_pKept) Own();
     memmove(m_pData + i, m_pData + i + 1, m_nLength - i - 1);
     m_nLength--;
 }
@@ -85,6 +137,7 @@ void CWebBuffer::RemoveAt(int i) {
 void CWebBuffer::AppendChar(char c) { GetAt(m_nLength) = c; }
 
 void CWebBuffer::Append(const char* pText, int n) {
+    if (m_pKept) Own();
     if (m_nLength == 0) GetAt(0) = '\0';
     if (n <= 0) return;
     Reserve(m_nLength + n);
@@ -102,6 +155,7 @@ int CWebBuffer::Printf(const char* szFormat, ...) {
 }
 
 int CWebBuffer::VPrintf(const char* szFormat, va_list args) {
+    if (m_pKept) Own();
     if (m_nLength == 0) GetAt(0) = '\0';
     // Formats straight into the room there is from the terminator on; only
     // a text that does not fit grows the buffer and is formatted again.
@@ -126,6 +180,7 @@ void CWebBuffer::Replace(const char* szFind, const char* szReplace) {
     if (m_nLength == 0 || szFind == nullptr || *szFind == '\0' || szReplace == nullptr) return;
     // A find text inside its replacement would be found again for ever.
     if (strstr(szReplace, szFind) != nullptr) return;
+    if (m_pKept) Own();
     int nFind = static_cast<int>(strlen(szFind));
     int nReplace = static_cast<int>(strlen(szReplace));
     int d = nReplace - nFind;

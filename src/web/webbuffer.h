@@ -1,9 +1,16 @@
 // CWebBuffer: the growable character buffer that pages, answer headers and
 // received requests are written into.  Its length counts the terminating NUL
 // once any text has been written with Printf.
+//
+// A finished page can be handed over to a kept answer (Keep), and a buffer
+// can show a kept answer's bytes instead of its own (Show): reading it then
+// reads the shared bytes, and the first change copies them into a block of
+// its own.
 #pragma once
 
 #include <cstdarg>
+
+#include "web/keptanswer.h"
 
 class CWebBuffer {
 public:
@@ -14,9 +21,23 @@ public:
     ~CWebBuffer();
 
     int GetLength() const { return m_nLength; }
+    // The block's size: 0 while the buffer shows a kept answer.
     int GetCapacity() const { return m_nCapacity; }
-    char* GetData() { return m_pData; }
-    const char* GetData() const { return m_pData; }
+    // The text to change: a buffer showing a kept answer takes a copy first.
+    char* GetData() {
+        if (m_pKept) Own();
+        return m_pData;
+    }
+    const char* GetData() const { return m_pKept ? m_pKept->GetData() : m_pData; }
+
+    // Hands the block over to a new kept answer of the buffer's bytes,
+    // which the buffer shows from then on; returns it.  A buffer that shows
+    // one already hands back that one.
+    KeptAnswerPtr Keep();
+    // Shows the kept answer's bytes, without copying them.
+    void Show(KeptAnswerPtr pKept);
+    // The kept answer the buffer shows, or null.
+    const CKeptAnswer* GetKept() const { return m_pKept.get(); }
 
     // Length 0; with bFree the block is released too, else kept for reuse.
     void Clear(bool bFree);
@@ -38,7 +59,13 @@ public:
     void Replace(const char* szFind, const char* szReplace);
 
 private:
+    // Copies the bytes of the kept answer shown into a block of its own.
+    void Own();
+    // Grows the own block as Reserve does.
+    void Grow(int n);
+
     int m_nLength = 0;
     int m_nCapacity = 0;
     char* m_pData = nullptr;
+    KeptAnswerPtr m_pKept;  // when set, the bytes shown; m_pData is null
 };

@@ -295,6 +295,10 @@ void LookForHeldWorkers(SWebServer* pServer) {
     pServer->m_nLastProgressMs = SteadyNowMs();
 }
 
+// What a worker's buffers are made ready for.
+constexpr int kPageStart = 16384;
+constexpr int kRequestStart = 1024;
+
 void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuffer& request, CWebBuffer& page) {
     Socket s = connection.s;
     pServer->m_nBusyConnections++;
@@ -308,6 +312,8 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
         request.Clear(false);
         page.Clear(false);
         try {
+            // A page kept by the page cache took the block with it.
+            if (page.GetCapacity() == 0) page.Reserve(kPageStart);
             int nReceived = static_cast<int>(connection.sReceived.size());
             request.GetAt(nReceived) = '\0';
             memcpy(request.GetData(), connection.sReceived.data(), connection.sReceived.size());
@@ -373,7 +379,6 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
     {
         CWebBuffer page;
         CWebBuffer request;
-        constexpr int kPageStart = 16384, kRequestStart = 1024;
         page.Reserve(kPageStart);
         request.Reserve(kRequestStart);
         // Each worker takes work for itself: a connection whose head the head

@@ -84,7 +84,9 @@ class WebServerTest(unittest.TestCase):
         page = gzip.decompress(r.body)
         self.assertTrue(page.startswith(b'<html><body><table>'))
         self.assertIn(b'<tr><td>Row 499</td>', page)
-        self.assertEqual(os.listdir(os.path.join(self.server.root, 'Tmp')), [])
+        # Compressed in memory: nothing is written beside the pages.
+        tmp = os.path.join(self.server.root, 'Tmp')
+        self.assertEqual(os.listdir(tmp) if os.path.exists(tmp) else [], [])
         # Without that exact header the same page comes uncompressed.
         plain = self.server.get('/GZip.html', {'Accept-Encoding': 'deflate, gzip'})
         self.assertNotIn('content-encoding', plain.headers)

@@ -289,12 +289,15 @@ TEST_F(DispatcherTest, GzipAnswer) {
     }
 }
 
-TEST_F(DispatcherTest, GzipWithoutTemporaryFileSendsThePagePlain) {
+// The page is compressed in memory: no temporary file, so a document root
+// where none can be made changes nothing.
+TEST_F(DispatcherTest, GzipNeedsNoTemporaryFile) {
     std::filesystem::remove_all(m_sRoot + "/Tmp");
     Write("Tmp", "a file where the folder should be");
     SAnswer a = Get("/GZipPage.html", "Accept-Encoding: gzip, deflate\r\n");
-    EXPECT_EQ(a.Header("Content-Encoding"), "<none>");
-    EXPECT_EQ(a.sBody, GzipPageText());
+    EXPECT_EQ(a.Header("Content-Encoding"), "gzip");
+    EXPECT_EQ(Gunzip(a.sBody), GzipPageText());
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_sRoot + "/Tmp"));
 }
 
 TEST_F(DispatcherTest, ThrowingHandlerGetsTheCriticalErrorPage) {

@@ -3,6 +3,7 @@
 #include "web/webbuffer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -157,4 +158,79 @@ TEST(WebBuffer, AppendIsPrintfOfTheText) {
             EXPECT_STREQ(appended.GetData(), printed.GetData());
         }
     }
+}
+
+// A finished page handed over to a kept answer, and buffers showing it:
+// nothing is copied until a buffer is changed, and a change never reaches
+// the kept bytes.
+TEST(WebBuffer, KeptAnswerIsSharedUntilABufferChanges) {
+    CWebBuffer page;
+    page.Printf("kept <page>");
+    const char* pBlock = page.GetData();
+    KeptAnswerPtr pKept = page.Keep();
+    EXPECT_EQ(pKept->GetData(), pBlock);  // handed over, not copied
+    EXPECT_EQ(pKept->GetLength(), 12);
+    EXPECT_EQ(pKept->GetTextBytes(), 11);
+    EXPECT_EQ(page.GetCapacity(), 0);
+    EXPECT_EQ(page.GetKept(), pKept.get());
+    EXPECT_EQ(page.Keep(), pKept);  // kept once
+
+    CWebBuffer other;
+    other.Reserve(100);
+    const int nOwn = other.GetCapacity();
+    other.Show(pKept);
+    EXPECT_EQ(static_cast<const CWebBuffer&>(other).GetData(), pBlock);
+    EXPECT_EQ(other.GetLength(), 12);
+    EXPECT_EQ(other.GetCapacity(), nOwn);  // its own block waits for reuse
+    CWebBuffer copy(other);
+    EXPECT_EQ(copy.GetKept(), pKept.get());
+
+    // Every change copies first; the kept bytes stay as they were.
+    using FChange = void (*)(CWebBuffer&);
+    const std::vector<std::pair<FChange, std::string>> aChanges = {
+        {[](CWebBuffer& b) { b.Printf("!"); }, "kept <page>!"},
+        {[](CWebBuffer& b) { b.Append("??", 2); }, "kept <page>??"},
+        {[](CWebBuffer& b) { b.GetAt(0) = 'K'; }, "Kept <page>"},
+        {[](CWebBuffer& b) { b.GetData()[1] = 'E'; }, "kEpt <page>"},
+        {[](CWebBuffer& b) { b.RemoveAt(0); }, "ept <page>"},
+        {[](CWebBuffer& b) { b.Replace("<page>", "&lt;page&gt;"); }, "kept &lt;page&gt;"},
+        {[](CWebBuffer& b) { b.Reserve(100000); }, "kept <page>"},
+    };
+    for (const auto& [change, sWant] : aChanges) {
+        CWebBuffer b;
+        b.Show(pKept);
+        change(b);
+        EXPECT_EQ(b.GetKept(), nullptr) << sWant;
+        EXPECT_STREQ(b.GetData(), sWant.c_str());
+        EXPECT_STREQ(pKept->GetData(), "kept <page>");
+    }
+    CWebBuffer appended;
+    appended.Show(pKept);
+    appended.AppendChar('x');  // as on any buffer: after the terminator
+    EXPECT_EQ(appended.GetLength(), 13);
+    EXPECT_EQ(std::string(appended.GetData(), 13), std::string("kept <page>\0x", 13));
+
+    // Clearing stops showing and keeps the buffer's own block.
+    other.Clear(false);
+    EXPECT_EQ(other.GetKept(), nullptr);
+    EXPECT_EQ(other.GetLength(), 0);
+    EXPECT_EQ(other.GetCapacity(), nOwn);
+    page.Clear(true);
+    copy = other;
+    EXPECT_EQ(copy.GetKept(), nullptr);
+    EXPECT_STREQ(pKept->GetData(), "kept <page>");  // alive while anyone holds it
+}
+
+TEST(WebBuffer, KeepingGivesTheUnusedEndBack) {
+    CWebBuffer page;
+    page.Reserve(1 << 20);
+    page.Printf("%s", std::string(5000, 'p').c_str());
+    KeptAnswerPtr pKept = page.Keep();
+    EXPECT_EQ(pKept->GetLength(), 5001);
+    EXPECT_EQ(std::string(pKept->GetData()), std::string(5000, 'p'));
+    EXPECT_LT(malloc_usable_size(const_cast<char*>(pKept->GetData())), 64u << 10);
+    CWebBuffer empty;
+    KeptAnswerPtr pNothing = empty.Keep();
+    EXPECT_EQ(pNothing->GetLength(), 0);
+    EXPECT_EQ(pNothing->GetTextBytes(), 0);
 }

@@ -1,0 +1,26 @@
+// CKeptAnswer: a finished answer's bytes, shared read-only; see keptanswer.h.
+#include "web/keptanswer.h"
+
+#include <cstdlib>
+
+#include "archive/gzip.h"
+
+CKeptAnswer::~CKeptAnswer() { free(m_pBlock); }
+
+int CKeptAnswer::GetTextBytes() const {
+    int n = m_nLength;
+    while (n > 0 && m_pBlock[n - 1] == '\0') n--;
+    return n;
+}
+
+const std::string* CKeptAnswer::GetGzip() const {
+    std::lock_guard<std::mutex> guard(m_gzipMutex);
+    if (m_pGzip == nullptr && !m_bGzipFailed) {
+        auto pGzip = std::make_unique<std::string>();
+        if (zlib::GzipInMemory(m_pBlock, static_cast<size_t>(GetTextBytes()), *pGzip))
+            m_pGzip = std::move(pGzip);
+        else
+            m_bGzipFailed = true;
+    }
+    return m_pGzip.get();
+}
