@@ -26,7 +26,7 @@ class BrowserGridTest(unittest.TestCase):
         with LorvaneServer() as srv:
             open_grid_meet(srv)
             out = subprocess.run(['node', os.path.join(HERE, 'grid_overtype.mjs'), 'http://127.0.0.1:%d' % srv.port],
-                                 cwd=HERE, capture_output=True, text=True, timeout=240)
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
         self.assertEqual(out.returncode, 0, out.stderr + out.stdout)
 
 
