@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/counts.h"
@@ -186,6 +187,55 @@ void RepairNoHeightAttempts(CDatabase* pDb, CLock* pLock) {
     }
 }
 
+// Seeding once copied a relay team into each round it seeded, under a new
+// id, so a meet saved then holds every such team two or three times and the
+// exports disagree about which one is meant.  A copy whose legs are its
+// team's own is folded back: its rows and score lines name the team again
+// and the copy goes.  A copy whose legs differ (runners changed for that
+// round) carries what an official typed and is kept.
+void FoldRelayTeamCopies(CDatabase* pDb, CLock* pLock) {
+    std::unordered_map<int, int> mapTeamOf;  // copy id -> the team's id
+    const int nTeams = pDb->m_aRelayTeams.GetSize();
+    for (int i = 0; i < nTeams; ++i) {
+        const CRelayTeam* pCopy = At(pDb->m_aRelayTeams, i, pLock);
+        if (pCopy->m_nRound < 0 || pDb->GetRelayTeam(pCopy->m_nId, pLock) != pCopy) continue;
+        const size_t nLegs = static_cast<size_t>(pDb->RelayLegsOf(*pCopy, pLock));
+        for (int j = 0; j < nTeams; ++j) {
+            const CRelayTeam* pTeam = At(pDb->m_aRelayTeams, j, pLock);
+            if (pTeam->m_nRound != -1 || pTeam->m_nEventId != pCopy->m_nEventId ||
+                pTeam->m_nTeamId != pCopy->m_nTeamId || pTeam->m_cLetter != pCopy->m_cLetter ||
+                memcmp(pTeam->m_anMembers, pCopy->m_anMembers, nLegs * sizeof pTeam->m_anMembers[0]) != 0 ||
+                pDb->GetRelayTeam(pTeam->m_nId, pLock) != pTeam)
+                continue;
+            mapTeamOf[pCopy->m_nId] = pTeam->m_nId;
+            break;
+        }
+    }
+    if (mapTeamOf.empty()) return;
+    const auto fold = [&](int32_t& nId) {
+        const auto it = mapTeamOf.find(nId);
+        if (it != mapTeamOf.end()) nId = it->second;
+    };
+    for (int e = 0; e < pDb->m_aEvents.GetSize(); ++e) {
+        CEvent* pEvent = At(pDb->m_aEvents, e, pLock);
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CRound* pRound = At(pEvent->m_aRounds, r, pLock);
+            for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+                CResult* pRow = At(pRound->m_aResults, k, pLock);
+                fold(pRow->m_nRelayTeamId);
+                fold(pRow->m_entry.m_nRelayTeamId);
+            }
+        }
+    }
+    for (int t = 0; t < pDb->m_aTeams.GetSize(); ++t) {
+        CTeam* pTeam = At(pDb->m_aTeams, t, pLock);
+        for (int k = 0; k < pTeam->m_aScores.GetSize(); ++k)
+            fold(At(pTeam->m_aScores, k, pLock)->m_nRelayTeamId);
+    }
+    // Nothing names a copy any more, so deleting it takes no row along.
+    for (const auto& copy : mapTeamOf) pDb->DeleteRelayTeam(copy.first, pLock);
+}
+
 void TrimNames(CDatabase* pDb, CLock* pLock) {
     for (int i = 0; i < pDb->m_aAthletes.GetSize(); ++i) {
         CAthlete* p = At(pDb->m_aAthletes, i, pLock);
@@ -224,6 +274,7 @@ bool RepairLoadedMeet(CDatabase* pDb, int nVersion, CLock* pLock) {
         CRelayTeam* pRelay = At(pDb->m_aRelayTeams, i, pLock);
         pRelay->m_nRound = counts::HoldIndex(pRelay->m_nRound, counts::kMaxRounds - 1);
     }
+    FoldRelayTeamCopies(pDb, pLock);
     return true;
 }
 

@@ -24,14 +24,6 @@ void CRelayTeam::CopyFrom(const CRelayTeam& other) {
     m_entry = other.m_entry;
 }
 
-void CRelayTeam::CopyMembers(const CRelayTeam& other) {
-    if (this == &other) return;
-    // Byte copies: a mark's assignment would keep the target's source word.
-    CopyImage(static_cast<SRelayTeamImage&>(*this), static_cast<const SRelayTeamImage&>(other));
-    CopyImage(m_entry.Image(), other.m_entry.Image());
-    m_entry.m_noteSeed = other.m_entry.m_noteSeed;
-}
-
 int CRelayTeam::GetRecordSize(int /*nVersion*/) { return kRecordSize; }
 
 int CRelayTeam::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {

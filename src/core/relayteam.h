@@ -48,11 +48,6 @@ public:
     CRelayTeam& operator=(const CRelayTeam& other);
     ~CRelayTeam() = default;
 
-    // Makes this team a copy of the other for a round of its own: the whole
-    // image (id, team, event, members, letter, round index and every field
-    // after them) and the entry with all its bytes and its seed note.
-    void CopyMembers(const CRelayTeam& other);
-
     static int GetRecordSize(int nVersion = CFileStream::kWriteVersion);
     // The image, then from version 12 the entry; an older file gives the
     // entry the image's bytes and an empty seed note.  1, or 0 on a short

@@ -145,17 +145,25 @@ void WriteExportCsv(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
          pRelay = pDb->GetNextRelayTeam(&nCursor, &lock)) {
         CEvent* pEvent = pDb->GetEvent(pRelay->m_nEventId, &lock);
         if (!pEvent || pRelay->m_entry.m_nScratched) continue;
-        const bool bSeeded = IsSeeded(pEvent->GetRound(0, &lock));
-        if (bSeeded == (pRelay->m_nRound < 0)) continue;
         const int nLegs = std::min(static_cast<int>(pEvent->m_nRelayLegs), CRelayTeam::kMaxMembers);
-        for (int i = 0; i < nLegs; ++i) {
-            const CResult* pRow = nullptr;
-            if (pRelay->m_nRound >= 0) {
-                pRow = rows.Find(pEvent->m_nId, pRelay->m_nRound, pRelay->m_nId, &lock);
-                if (!pRow) continue;
-            }
-            WriteExportLine(pDb, pRelay->m_anMembers[i], pRelay->m_nId, pRow, pEvent->m_nId,
-                            pRow ? pRelay->m_nRound : 0, i, pPage, &lock);
+        if (!IsSeeded(pEvent->GetRound(0, &lock))) {
+            // Entered, not yet seeded: one line per leg for the first round.
+            if (pRelay->m_nRound >= 0) continue;
+            for (int i = 0; i < nLegs; ++i)
+                WriteExportLine(pDb, pRelay->m_anMembers[i], pRelay->m_nId, nullptr, pEvent->m_nId, 0, i,
+                                pPage, &lock);
+            continue;
+        }
+        // Seeded: one line per leg for each round the team runs in (a team
+        // of one round only, from an older meet, for that round).
+        const int nFirst = pRelay->m_nRound >= 0 ? pRelay->m_nRound : 0;
+        const int nEnd = pRelay->m_nRound >= 0 ? pRelay->m_nRound + 1 : pEvent->m_nRounds;
+        for (int r = nFirst; r < nEnd; ++r) {
+            const CResult* pRow = rows.Find(pEvent->m_nId, r, pRelay->m_nId, &lock);
+            if (!pRow) continue;
+            for (int i = 0; i < nLegs; ++i)
+                WriteExportLine(pDb, pRelay->m_anMembers[i], pRelay->m_nId, pRow, pEvent->m_nId, r, i, pPage,
+                                &lock);
         }
     }
 }

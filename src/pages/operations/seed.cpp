@@ -278,20 +278,8 @@ int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CDa
         row.m_nLane = pEvent->m_nLaneType == kLaneTypeLanes
                           ? pMeet->GetLaneForSeed(nPosition, pEvent->m_nId, &lock)
                           : nPosition;
-        if (bRelay) {
-            CRelayTeam* pTeam = pMeet->GetRelayTeam(row.m_nRelayTeamId, &lock);
-            if (pTeam && pTeam->m_nRound != nRound) {
-                // Each seeded round has relay teams of its own, whose legs
-                // can change per round.
-                CRelayTeam copy;
-                copy.CopyMembers(*pTeam);
-                copy.m_nId = 0;
-                CRelayTeam* pNew = pMeet->AddRelayTeam(copy, &lock);
-                pNew->m_nRound = nRound;
-                pNew->m_entry.m_nRelayTeamId = pNew->m_nId;
-                row.m_nRelayTeamId = pNew->m_nId;
-            }
-        }
+        // A relay row names the relay team itself, in every round: one team,
+        // one id, whose legs the relay editor changes for every round.
         if (!pEvent->m_bCombinedHost)
             pRound->m_aResults.Add(row, &lock);
         else

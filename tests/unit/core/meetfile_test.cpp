@@ -9,16 +9,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <random>
-#include <csignal>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
+#include "core/recordimage.h"
 #include "hang.h"
 #include "platform/atomicfile.h"
 #include "platform/memory.h"
@@ -765,10 +766,12 @@ TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
     // Relay rounds: an index beyond any event's rounds (the largest int, or
     // below -1) loads as every round; a real index stays.
     const int32_t anRelayRounds[] = {INT32_MAX, -7, 2};
+    char cLetter = 'A';  // three teams, none a copy of another
     for (int32_t nRound : anRelayRounds) {
         CRelayTeam relay;
         relay.m_nEventId = pAdded->m_nId;
         relay.m_nRound = nRound;
+        relay.m_cLetter = cLetter++;
         ASSERT_NE(db.AddRelayTeam(relay, &lock), nullptr);
     }
     const fs::path path = m_dir / kMeetFileName;
@@ -787,4 +790,72 @@ TEST_F(MeetFileTest, WideListsAreHeldOnLoad) {
     EXPECT_EQ(loaded.m_aRelayTeams.GetAt(0)->m_nRound, -1);
     EXPECT_EQ(loaded.m_aRelayTeams.GetAt(1)->m_nRound, -1);
     EXPECT_EQ(loaded.m_aRelayTeams.GetAt(2)->m_nRound, 2);
+}
+
+// Seeding once copied a relay team into each round it seeded, under a new
+// id.  A meet saved then loads with each copy whose legs are its team's own
+// folded back into the team (rows, the entries of advancing rows and score
+// lines name the team; the copy is gone); a copy whose legs were changed for
+// its round keeps them, and so does a team of one round that copies nobody.
+TEST_F(MeetFileTest, RelayTeamCopiesOfOlderSeedingsFoldIntoTheirTeam) {
+    CLock lock(nullptr, -1);
+    CDatabase db;
+    CTeam team;
+    CopyFixedText(team.m_szName, "Lee Prep", sizeof team.m_szName);
+    const int nTeam = db.AddTeam(team, &lock)->m_nId;
+    CEvent event;
+    event.m_nType = ET_RELAY;
+    event.m_nRounds = 3;
+    event.m_nRelayLegs = 4;
+    const int nEvent = db.AddEvent(event, &lock)->m_nId;
+    const auto AddRelay = [&](int nRound, char cLetter, std::initializer_list<int> legs) {
+        CRelayTeam relay;
+        relay.m_nTeamId = nTeam;
+        relay.m_nEventId = nEvent;
+        relay.m_nRound = nRound;
+        relay.m_cLetter = cLetter;
+        int i = 0;
+        for (int nLeg : legs) relay.m_anMembers[i++] = nLeg;
+        relay.m_anMembers[7] = nRound + 100;  // beyond the event's legs: not compared
+        return db.AddRelayTeam(relay, &lock)->m_nId;
+    };
+    const int nA = AddRelay(-1, 'A', {11, 12, 13, 14});
+    const int nB = AddRelay(-1, 'B', {15, 16, 17, 18});
+    const int nCopyA0 = AddRelay(0, 'A', {11, 12, 13, 14});
+    const int nCopyA1 = AddRelay(1, 'A', {11, 12, 19, 14});  // a runner changed for the semi-final
+    const int nCopyB0 = AddRelay(0, 'B', {15, 16, 17, 18});
+    const int nOnlyC = AddRelay(2, 'C', {20, 21, 22, 23});
+    CEvent* pEvent = db.GetEvent(nEvent, &lock);
+    const auto AddRow = [&](int nRound, int nRelay) {
+        CResult* pRow = pEvent->GetRound(nRound, &lock)->m_aResults.Add(CResult(), &lock);
+        pRow->m_nRelayTeamId = nRelay;
+        pRow->m_entry.m_nRelayTeamId = nRelay;
+    };
+    AddRow(0, nCopyA0);
+    AddRow(0, nCopyB0);
+    AddRow(1, nCopyA1);
+    AddRow(2, nOnlyC);
+    CTeamScore score;
+    score.m_nEventId = nEvent;
+    score.m_nRelayTeamId = nCopyB0;
+    db.GetTeam(nTeam, &lock)->m_aScores.Add(score, &lock);
+
+    const fs::path path = m_dir / kMeetFileName;
+    ASSERT_EQ(SaveMeetFile(&db, path.string()), 1);
+    CDatabase loaded;
+    ASSERT_EQ(LoadMeetFile(&loaded, path.string()), 1);
+    std::vector<int> anTeams;
+    for (int i = 0; i < loaded.m_aRelayTeams.GetSize(); ++i)
+        anTeams.push_back(loaded.m_aRelayTeams.GetAt(i)->m_nId);
+    EXPECT_EQ(anTeams, (std::vector<int>{nA, nB, nCopyA1, nOnlyC}));
+    EXPECT_EQ(loaded.GetRelayTeam(nCopyA0, &lock), nullptr);
+    EXPECT_EQ(loaded.GetRelayTeam(nCopyB0, &lock), nullptr);
+    CEvent* pLoaded = loaded.GetEvent(nEvent, &lock);
+    const auto Row = [&](int nRound, int i) { return pLoaded->GetRound(nRound, &lock)->m_aResults.GetAt(i); };
+    EXPECT_EQ(Row(0, 0)->m_nRelayTeamId, nA);
+    EXPECT_EQ(Row(0, 0)->m_entry.m_nRelayTeamId, nA);
+    EXPECT_EQ(Row(0, 1)->m_nRelayTeamId, nB);
+    EXPECT_EQ(Row(1, 0)->m_nRelayTeamId, nCopyA1);
+    EXPECT_EQ(Row(2, 0)->m_nRelayTeamId, nOnlyC);
+    EXPECT_EQ(loaded.GetTeam(nTeam, &lock)->m_aScores.GetAt(0)->m_nRelayTeamId, nB);
 }

@@ -69,19 +69,4 @@ TEST(RelayTeamCopy, CopiesTheTeamsFieldsAndAssignsTheEntry) {
     EXPECT_EQ(copy.m_entry.m_nSeedingKey, 0);
 }
 
-TEST(RelayTeamCopy, CopyMembersTakesEveryImageByteAndTheWholeEntry) {
-    CRelayTeam source;
-    ASSERT_EQ(recordbytes::Load(source, RelayTeam(12, 75, EForm::File), 12), 1);
-    source.m_entry.m_nSeedingKey = 9;
-    CRelayTeam copy;
-    copy.m_entry.m_nSeedingKey = 6;
-    copy.CopyMembers(source);
-    EXPECT_EQ(std::memcmp(static_cast<const SRelayTeamImage*>(&copy),
-                          static_cast<const SRelayTeamImage*>(&source), sizeof(SRelayTeamImage)),
-              0);
-    EXPECT_EQ(std::memcmp(&copy.m_entry.Image(), &source.m_entry.Image(), sizeof(SEntryImage)), 0);
-    EXPECT_EQ(copy.m_entry.m_nSeedingKey, 9);
-    EXPECT_EQ(copy.m_entry.m_noteSeed.GetText(nullptr), "as seeded");
-}
-
 }  // namespace

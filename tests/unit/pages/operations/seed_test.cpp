@@ -333,37 +333,28 @@ TEST_F(SeedTest, ListedAthleteWithoutEntryGetsOneAndIsSeeded) {
     EXPECT_EQ(SeatOf(pEvent, pWalkOn->m_nId), (SSeat{0, 0, 4}));  // lane table: position 1 of 8
 }
 
-TEST_F(SeedTest, RelayTeamOfEveryRoundIsCopiedIntoTheSeededRound) {
+TEST_F(SeedTest, RelayTeamIsSeededUnderItsOwnIdInEveryRound) {
     CEvent* pRelay = AddEvent("Girls 4x100", "4x100", 1, ET_RELAY, 2, 8);
     pRelay->m_nLaneType = 2;
     CTeam* pTeam = AddTeam("A&M");
     CRelayTeam* pA = AddRelayTeam(pRelay, pTeam->m_nId, 'A', -1, {11, 12, 13, 14});
     pA->m_entry.m_markSeed = Time(480000);
-    const int nOriginal = pA->m_nId;
-    ASSERT_EQ(SeedRound(&m_db, pRelay->m_nId, 1, &nOriginal, nullptr, 1, &m_lock), 0);
-
-    CRound* pRound = pRelay->GetRound(1, &m_lock);
-    ASSERT_EQ(pRound->m_aResults.GetSize(), 1);
-    const CResult* pRow = pRound->m_aResults.GetAt(0);
-    EXPECT_EQ(pRow->m_nAthleteId, 0);
-    ASSERT_NE(pRow->m_nRelayTeamId, nOriginal);
-    const CRelayTeam* pCopy = m_db.GetRelayTeam(pRow->m_nRelayTeamId, &m_lock);
-    ASSERT_NE(pCopy, nullptr);
-    EXPECT_EQ(pCopy->m_nRound, 1);
-    EXPECT_EQ(pCopy->m_entry.m_nRelayTeamId, pCopy->m_nId);
-    EXPECT_EQ(pCopy->m_cLetter, 'A');
-    EXPECT_EQ(pCopy->m_anMembers[3], 14);
-    EXPECT_EQ(pRow->m_markSeed.m_nValue, 480000);
-    const CRelayTeam* pKept = m_db.GetRelayTeam(nOriginal, &m_lock);
-    EXPECT_EQ(pKept->m_nRound, -1);
-    EXPECT_EQ(pKept->m_nEventId, pRelay->m_nId);
-
-    // The round's own team is seeded as it is: no further copy.
-    const int nCopy = pCopy->m_nId;
+    const int nTeam = pA->m_nId;
     const int nTeams = m_db.m_aRelayTeams.GetSize();
-    ASSERT_EQ(SeedRound(&m_db, pRelay->m_nId, 1, &nCopy, nullptr, 1, &m_lock), 0);
-    EXPECT_EQ(m_db.m_aRelayTeams.GetSize(), nTeams);
-    EXPECT_EQ(pRelay->GetRound(1, &m_lock)->m_aResults.GetAt(0)->m_nRelayTeamId, nCopy);
+    for (int nRound : {0, 1, 1}) {
+        ASSERT_EQ(SeedRound(&m_db, pRelay->m_nId, nRound, &nTeam, nullptr, 1, &m_lock), 0) << nRound;
+        CRound* pRound = pRelay->GetRound(nRound, &m_lock);
+        ASSERT_EQ(pRound->m_aResults.GetSize(), 1) << nRound;
+        const CResult* pRow = pRound->m_aResults.GetAt(0);
+        EXPECT_EQ(pRow->m_nAthleteId, 0);
+        EXPECT_EQ(pRow->m_nRelayTeamId, nTeam) << nRound;
+        if (nRound == 0) {
+            EXPECT_EQ(pRow->m_markSeed.m_nValue, 480000);
+        }
+        // No copy under a new id: the team stays one team of every round.
+        EXPECT_EQ(m_db.m_aRelayTeams.GetSize(), nTeams) << nRound;
+        EXPECT_EQ(m_db.GetRelayTeam(nTeam, &m_lock)->m_nRound, -1);
+    }
 }
 
 TEST_F(SeedTest, LongJumpFinalStartsWithThePreliminaryAttempts) {
