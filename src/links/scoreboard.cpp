@@ -24,6 +24,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "pages/operations/score.h"
@@ -167,9 +168,6 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     const bool bComplete = pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock) != 0;
     const bool bCombined = pEvent->IsType(ET_COMBINED);
     const bool bRelay = pEvent->IsType(ET_RELAY);
-    const int nMarkType = (bCombined ? pRound->m_nPartType : pEvent->m_nType) & (ET_RUNNING | ET_RELAY)
-                              ? kMarkTime
-                              : kMarkEnglish;
     const std::string_view state = bComplete ? "" : " -- Ongoing";
     const std::string sTitle =
         std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName + std::string(state);
@@ -206,8 +204,7 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
         if (pRow->m_nDisqualified) {
             pLine->m_sMark = "DQ";
         } else {
-            char szMark[kMarkTextSize];
-            pLine->m_sMark = pRow->m_markResult.FormatPublished(szMark, nMarkType);
+            pLine->m_sMark = EventMarkText(*pEvent, pRow->m_markResult);
         }
         pLine->m_sPoints = std::to_string(TruncatedPoints(pRow->m_fPoints));
         return true;

@@ -13,6 +13,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "links/scoreboardstate.h"
@@ -229,7 +230,8 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
         if (nValue == 0 && !bStartList) continue;
         aRows.Add(pRow, &lock);
     }
-    aRows.Sort(CompareScoreboardEntries, nullptr, &lock);
+    bool bByHeat = state.m_nHeat >= 0;
+    aRows.Sort(CompareScoreboardEntries, &bByHeat, &lock);
     pList->bStartList = bStartList;
     for (int i = 0; i < aRows.GetSize(); ++i) pList->apRows.push_back(*aRows.GetAt(i));
 }
@@ -324,26 +326,24 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
             paint.Cell(layout.name, nTop, AthleteName(pAthlete));
             if (pTeam) paint.Cell(layout.team, nTop, pTeam->m_szAbbrev);
         }
-        if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified) {
-            char szMark[kMarkTextSize];
-            if (nType & (ET_RUNNING | ET_RELAY))
-                mark.Format(szMark, kMarkTime, 2);
-            else
-                mark.Format(szMark, kMarkEnglish);
-            paint.Cell(layout.mark, nTop, szMark);
-        }
+        if (layout.bShowMark && mark.m_nValue >= 1 && !pRow->m_nDisqualified)
+            paint.Cell(layout.mark, nTop, EventMarkText(*pEvent, mark));
         if (layout.bShowPoints) paint.Cell(layout.points, nTop, PointsCell(pRow->m_fPoints));
     }
 
-    // The wind of the one heat shown.
-    if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && state.m_nHeat >= 0 &&
-        state.m_nHeat < pRound->m_aHeatWinds.GetSize()) {
-        const CMark* pWind = pRound->m_aHeatWinds.GetAt(state.m_nHeat);
-        if (pWind->m_nValue > 0) {
-            char szWind[kMarkTextSize];
+    // The wind of the one heat shown: the heat chosen, or the only heat of
+    // the rows listed (a final of one heat shown whole).
+    int nShownHeat = state.m_nHeat;
+    if (nShownHeat < 0 && !list.apRows.empty()) {
+        nShownHeat = list.apRows[0]->m_nHeat;
+        for (const CResult* pRow : list.apRows)
+            if (pRow->m_nHeat != nShownHeat) nShownHeat = -1;
+    }
+    if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && nShownHeat >= 0) {
+        const CMark wind = MarkAt(&pRound->m_aHeatWinds, nShownHeat);
+        if (wind.m_nValue > 0)
             paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
-                      std::string("Wind: ") + pWind->Format(szWind, kMarkWind));
-        }
+                      "Wind: " + MarkTextIn(wind, kMarkWind, 0));
     }
 
     // What the list is: events scored, the heat, or the round.
@@ -386,12 +386,21 @@ void WriteOutlinedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTo
     pPage->Printf("%s", sDivs.c_str());
 }
 
-int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* /*pContext*/, CLock* /*pLock*/) {
+int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* pContext, CLock* /*pLock*/) {
     const CResult& x = **a;
     const CResult& y = **b;
     const bool bDqX = x.m_nDisqualified != 0;
     const bool bDqY = y.m_nDisqualified != 0;
     if (!bDqX && !bDqY) {
+        // By the place the board shows, as every other view orders: a
+        // judge's place may put a slower row first.
+        const bool bByHeat = pContext != nullptr && *static_cast<const bool*>(pContext);
+        const int nPlaceX = bByHeat ? x.m_nHeatPlace : x.m_nPlace;
+        const int nPlaceY = bByHeat ? y.m_nHeatPlace : y.m_nPlace;
+        if (nPlaceX > 0 || nPlaceY > 0) {
+            if (nPlaceX <= 0 || nPlaceY <= 0) return nPlaceX > 0 ? -1 : 1;
+            if (nPlaceX != nPlaceY) return nPlaceX < nPlaceY ? -1 : 1;
+        }
         const int nX = x.m_markResult.m_nValue;
         const int nY = y.m_markResult.m_nValue;
         if (nX != nY) {
@@ -402,8 +411,6 @@ int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* /*pCont
                 // Results, then rows without one, then status rows.
                 return nX > nY ? -1 : 1;
             }
-        } else if (x.m_nPlace != y.m_nPlace) {
-            return x.m_nPlace < y.m_nPlace ? -1 : 1;
         }
     } else if (bDqX != bDqY) {
         return bDqX ? 1 : -1;

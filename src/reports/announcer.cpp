@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/database.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "pages/operations/pagedata.h"
@@ -84,34 +85,37 @@ void AddRoundEntry(CHTMLTreeBranch* pKind, const CEvent& event, int nRound, cons
 
 constexpr const char kSpacer[] = "<td>&nbsp;&nbsp;</td>";
 
-void WriteHeading(CWebBuffer* pPage, const char* szTag, const std::string& sText) {
-    pPage->Printf("<tr><td colspan='16' align='center'><%s>%s</%s></td></tr>\n", szTag, sText.c_str(), szTag);
-}
-
 void WriteBlankRows(CWebBuffer* pPage) { pPage->Printf("<tr><td>&nbsp;</td></tr>\n<tr><td>&nbsp;</td></tr>\n"); }
 
 struct SViewTable {
     CEvent* pEvent = nullptr;
+    CRound* pRound = nullptr;
     bool bField = false;
     bool bRunning = false;
     bool bRelay = false;
     bool bScoring = false;  // the meet scores teams
+    bool bWind = false;     // the round's marks are measured with wind: a wind column
+
+    int Columns() const { return bWind ? 18 : 16; }
 };
 
+void WriteHeading(CWebBuffer* pPage, const SViewTable& table, const char* szTag, const std::string& sText) {
+    pPage->Printf("<tr><td colspan='%d' align='center'><%s>%s</%s></td></tr>\n", table.Columns(), szTag,
+                  sText.c_str(), szTag);
+}
+
+// The header row.  The cell after the marks holds a row's qualifier mark
+// (Q or q); the wind column follows it when the round measures wind.
 void WriteHeaderRow(CWebBuffer* pPage, const SViewTable& table, bool bPlace, bool bLabels, bool bScore) {
     const char* szFirst = table.bField ? "English" : table.bRunning ? "Time" : "";
     const char* szSecond = table.bField ? "Metric" : "";
     if (!bLabels) szFirst = szSecond = "";
     pPage->Printf("<tr><td align='right'>%s</td>%s<td align='right'>Bib</td>%s<td>Name</td>%s%s%s<td>Team</td>%s",
                   bPlace ? "Place" : "Lane", kSpacer, kSpacer, kSpacer, kSpacer, kSpacer, kSpacer);
-    pPage->Printf("<td>%s</td>%s<td>%s</td>%s<td>%s</td><td></td></tr>\n", szFirst, kSpacer, szSecond, kSpacer,
-                  bScore ? "Score" : "");
-    pPage->Printf("<tr><td colspan='16'><hr></td></tr>\n");
-}
-
-std::string MarkText(const CMark& mark, int nOutputType, int nDigits = kPublishedDigits) {
-    char szMark[kMarkTextSize];
-    return mark.Format(szMark, nOutputType, nDigits);
+    pPage->Printf("<td>%s</td>%s<td>%s</td>%s", szFirst, kSpacer, szSecond, kSpacer);
+    if (table.bWind) pPage->Printf("<td align='right'>%s</td>%s", bLabels ? "Wind" : "", kSpacer);
+    pPage->Printf("<td>%s</td><td></td></tr>\n", bScore ? "Score" : "");
+    pPage->Printf("<tr><td colspan='%d'><hr></td></tr>\n", table.Columns());
 }
 
 const char* TeamName(CDatabase* pDb, int nTeamId, CLock* pLock) {
@@ -119,10 +123,16 @@ const char* TeamName(CDatabase* pDb, int nTeamId, CLock* pLock) {
     return pTeam ? pTeam->m_szName : nullptr;
 }
 
-// One competitor row after its first cell.  bDqMarks: a disqualified field
-// row shows "DQ" in place of its marks.
-void WriteRowCells(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, const CResult& row, bool bMarks,
-                   bool bDqMarks, CLock* pLock) {
+// The first cell of a row without a place: "DQ" for a disqualified row,
+// else its mark (a status such as DNS).
+std::string NoPlaceText(const SViewTable& table, const CResult& row) {
+    return row.m_nDisqualified ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult));
+}
+
+// One competitor row after its first cell.  A disqualified row shows "DQ"
+// in place of its marks, never a mark.
+void WriteRowCells(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, const CResult& row,
+                   bool bMarks, CLock* pLock) {
     std::string sBib, sName = "(Error)", sGrade, sTeam;
     if (table.bRelay) {
         if (const CRelayTeam* pRelay = pDb->GetRelayTeam(row.m_nRelayTeamId, pLock)) {
@@ -140,20 +150,24 @@ void WriteRowCells(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, c
     } else {
         sTeam = "(Error)";
     }
-    std::string sFirst, sSecond;
+    std::string sFirst, sSecond, sWind;
     if (bMarks) {
+        const bool bDq = row.m_nDisqualified != 0;
         if (table.bField) {
-            const bool bDq = bDqMarks && row.m_nDisqualified != 0;
-            sFirst = bDq ? "" : MarkText(row.m_markResult, kMarkEnglish);
-            sSecond = bDq ? "DQ" : MarkText(row.m_markResult, kMarkMetric);
+            sFirst = bDq ? "" : HtmlEscape(MarkTextIn(row.m_markResult, kMarkEnglish, kPublishedDigits));
+            sSecond = bDq ? "DQ" : HtmlEscape(MarkTextIn(row.m_markResult, kMarkMetric, kPublishedDigits));
         } else if (table.bRunning) {
-            sFirst = MarkText(row.m_markResult, kMarkTime, 2);
+            sFirst = bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult));
         }
+        if (table.bWind && !bDq)
+            sWind = HtmlEscape(MarkTextIn(RowWind(*table.pEvent, *table.pRound, row), kMarkWind, 0));
     }
     const SPointsText points = FormatTruncatedPoints(row.m_fPoints);
     pPage->Printf("%s<td align='right'>%s</td>%s<td>%s</td>%s<td>%s</td>%s<td>%s</td>%s", kSpacer, sBib.c_str(),
                   kSpacer, sName.c_str(), kSpacer, sGrade.c_str(), kSpacer, sTeam.c_str(), kSpacer);
-    pPage->Printf("<td>%s</td>%s<td>%s</td>%s", sFirst.c_str(), kSpacer, sSecond.c_str(), kSpacer);
+    pPage->Printf("<td>%s</td>%s<td>%s</td><td>&nbsp;%s</td>", sFirst.c_str(), kSpacer, sSecond.c_str(),
+                  row.m_nAdvance != 0 ? row.GetQualifierText() : "&nbsp;");
+    if (table.bWind) pPage->Printf("<td align='right'>%s</td>%s", sWind.c_str(), kSpacer);
     if (points.sInteger.empty())
         pPage->Printf("<td></td><td></td></tr>\n");
     else
@@ -163,7 +177,7 @@ void WriteRowCells(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, c
 
 // A heat's table; returns whether the heat has marks.
 bool WriteHeat(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, int nRound, int nHeat, CLock* pLock) {
-    WriteHeading(pPage, "h3", "Heat " + std::to_string(nHeat + 1));
+    WriteHeading(pPage, table, "h3", "Heat " + std::to_string(nHeat + 1));
     CDataArray<CResult*> aRows = GetHeatResults(pDb, table.pEvent->m_nId, nRound, nHeat, pLock);
     bool bMarks = false;
     for (int i = 0; i < aRows.GetSize(); ++i)
@@ -173,14 +187,14 @@ bool WriteHeat(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, int n
         const CResult& row = **aRows.GetAt(i);
         std::string sFirst;
         if (!bMarks)
-            sFirst = row.m_markResult.m_nValue != 0 ? MarkText(row.m_markResult, 0)
-                                                     : std::to_string(row.m_nLane + 1);
+            sFirst =
+                row.m_markResult.m_nValue != 0 ? NoPlaceText(table, row) : std::to_string(row.m_nLane + 1);
         else if (row.m_nHeatPlace >= 1)
             sFirst = std::to_string(row.m_nHeatPlace);
         else
-            sFirst = row.m_nDisqualified ? "DQ" : MarkText(row.m_markResult, 0);
+            sFirst = NoPlaceText(table, row);
         pPage->Printf("<tr><td align='right'>%s</td>", sFirst.c_str());
-        WriteRowCells(pPage, pDb, table, row, bMarks, true, pLock);
+        WriteRowCells(pPage, pDb, table, row, bMarks, pLock);
     }
     WriteBlankRows(pPage);
     return bMarks;
@@ -217,10 +231,12 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     table.pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = table.pEvent ? table.pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return kEventNotFound;
+    table.pRound = pRound;
     table.bField = table.pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
     table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY);
     table.bRelay = table.pEvent->IsType(ET_RELAY);
     table.bScoring = pDb->m_nScoringType >= 1;
+    table.bWind = RoundHasWind(*table.pEvent, *pRound);
 
     const int nHeats = pDb->GetNextHeatNumber(nEventId, nRound, pLock);
 
@@ -231,7 +247,9 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     pPage->Printf("<h2>%s</h2>\n<table cellpadding='0' cellspacing='0' align='center'>\n", szEncoded);
     if (pRound->m_dtStatus > CDateTime()) {
         char szTime[kDateTextSize];
-        WriteHeading(pPage, "h5", std::string("Last Printed: ") + pRound->m_dtStatus.Format(kDateClock | kDateShort, szTime));
+        WriteHeading(
+            pPage, table, "h5",
+            std::string("Last Printed: ") + pRound->m_dtStatus.Format(kDateClock | kDateShort, szTime));
     }
 
     bool bMarks = false;
@@ -240,14 +258,14 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     if (nHeats >= 2) {
         CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, nRound, pLock);
         if (aRows.GetSize() > 0) {
-            WriteHeading(pPage, "h3", "Overall");
+            WriteHeading(pPage, table, "h3", "Overall");
             WriteHeaderRow(pPage, table, true, true, table.bScoring);
             for (int i = 0; i < aRows.GetSize(); ++i) {
                 const CResult& row = **aRows.GetAt(i);
                 const std::string sFirst =
-                    row.m_nPlace >= 1 ? std::to_string(row.m_nPlace) : MarkText(row.m_markResult, 0);
+                    row.m_nPlace >= 1 ? std::to_string(row.m_nPlace) : NoPlaceText(table, row);
                 pPage->Printf("<tr><td align='right'>%s</td>", sFirst.c_str());
-                WriteRowCells(pPage, pDb, table, row, bMarks, false, pLock);
+                WriteRowCells(pPage, pDb, table, row, bMarks, pLock);
             }
             WriteBlankRows(pPage);
         }
@@ -255,9 +273,9 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
 
     if (GetApp().GetSettings().m_bEnableScoreBoard) {
         pPage->Printf(
-            "<tr><td colspan='16' align='center'><input type='button' value='Send Results to Score Board' "
+            "<tr><td colspan='%d' align='center'><input type='button' value='Send Results to Score Board' "
             "onclick='SendScoreBoard(%d, %d)'></td></tr>\n",
-            nEventId, nRound);
+            table.Columns(), nEventId, nRound);
         WriteBlankRows(pPage);
     }
     pPage->Printf("</table>\n");

@@ -231,11 +231,13 @@ void WriteRelayHeatLaneExport(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
             for (int nLeg = 0; nLeg < nLegs; ++nLeg) {
                 if (nLeg == 0 || nLeg == 3) pPage->Printf("\t");
                 const int nId = pRelay->m_anMembers[nLeg];
-                const CAthlete* pAthlete = nId ? pDb->GetAthlete(nId, &lock) : nullptr;
-                if (!pAthlete) continue;
-                pPage->Printf("%s %s %s%s%s", Tab(pAthlete->m_szFirstName).c_str(),
-                              Tab(pAthlete->m_szLastName).c_str(), Tab(pAthlete->m_szYear).c_str(),
-                              nLeg != 5 ? ", " : "", nLeg == 2 || nLeg == nLegs - 1 ? "\r\n" : "");
+                if (const CAthlete* pAthlete = nId ? pDb->GetAthlete(nId, &lock) : nullptr)
+                    pPage->Printf("%s %s %s%s", Tab(pAthlete->m_szFirstName).c_str(),
+                                  Tab(pAthlete->m_szLastName).c_str(), Tab(pAthlete->m_szYear).c_str(),
+                                  nLeg != 5 ? ", " : "");
+                // A runner line ends whether or not its last runner is known,
+                // so the next team's row starts a line of its own.
+                if (nLeg == 2 || nLeg == nLegs - 1) pPage->Printf("\r\n");
             }
         }
     });

@@ -7,10 +7,6 @@
 #include "core/textutil.h"
 #include "pages/operations/score.h"
 
-int RoundTypeBits(const CEvent& event, const CRound& round) {
-    return event.IsType(ET_COMBINED) ? round.m_nPartType : event.m_nType;
-}
-
 int CountedAttempts(const CResult& row, int nSeries) {
     return std::max(0, std::min(nSeries, row.m_aAttempts.GetSize()));
 }
@@ -49,8 +45,7 @@ CMark AttemptWindAt(const CResult& row, int i) { return MarkAt(&row.m_aAttemptWi
 CMark AttemptAt(const CResult& row, int i) { return MarkAt(&row.m_aAttempts, i); }
 
 std::string MarkText(const CMark& mark, int nUnit, int nDigits) {
-    char szMark[kMarkTextSize];
-    return mark.Format(szMark, nUnit, nDigits != 0 ? nDigits : kPublishedDigits);
+    return MarkTextIn(mark, nUnit, nDigits != 0 ? nDigits : kPublishedDigits);
 }
 
 std::string PipeFieldText(const char* szText) { return CleanText(szText, "|", " "); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/round.h"
+#include "core/shownmarks.h"  // RoundTypeBits, MarkTextIn
 #include "pages/operations/pagedata.h"
 
 class CAthlete;
@@ -21,9 +22,6 @@ class CResult;
 // ExportId (pagedata.h): the site key of a record from the maker's site,
 // else its id negated.
 
-// The type bits a round is written with: a combined event's part type, else
-// the event's own.
-int RoundTypeBits(const CEvent& event, const CRound& round);
 // The attempts of a row that are written: the row's attempts up to the
 // round's attempt columns.
 int CountedAttempts(const CResult& row, int nSeries);
@@ -42,13 +40,12 @@ std::vector<int> StandingPlaces(const std::vector<int>& anTotals);
 std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings);
 
 // Bounded reads: an empty mark outside the list, and the list never grows.
-inline CMark HeatWindAt(const CRound& round, int nHeat) { return MarkAt(&round.m_aHeatWinds, nHeat); }
 inline CMark BarHeightAt(const CRound& round, int i) { return MarkAt(round.m_aMarkLists.GetAt(0), i); }
 CMark AttemptWindAt(const CResult& row, int i);
 CMark AttemptAt(const CResult& row, int i);
 
-// CMark::Format into a string; nDigits 0 prints a time as published
-// (CMark::FormatPublished).
+// MarkTextIn with nDigits 0 printing a time as published: an empty field
+// where the unit does not apply to the mark.
 std::string MarkText(const CMark& mark, int nUnit, int nDigits = 0);
 
 // The cleaners of each export; every one leaves out CR and LF.

@@ -63,7 +63,7 @@ void WriteEventRecords(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock*
         if (!pRound) continue;
         const int nType = RoundTypeBits(*pEvent, *pRound);
         const bool bField = IsField(nType);
-        const bool bWind = bCombined ? pRound->IsPartWind() : pEvent->m_nWind != 0;
+        const bool bWind = RoundHasWind(*pEvent, *pRound);
         const bool bScoring = !bCombined && pEvent->m_nNonScoring == 0 && r == nRounds - 1;
         const int nHeats = pDb->GetNextHeatNumber(pEvent->m_nId, r, pLock);
         const std::string sName =
@@ -159,7 +159,7 @@ void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, C
         if (IsEmptyRow(row, nSeries)) continue;
         const bool bDq = row.m_nDisqualified != 0;
         const CMark& mark = row.m_markResult;
-        const CMark wind = (nType & ET_RUNNING) ? HeatWindAt(*pRound, row.m_nHeat) : row.m_markWind;
+        const CMark wind = RowWind(*pEvent, *pRound, row);
         const char* szFlag = row.GetQualifierText();
         pPage->Printf("R|%d|%d|%s|%d|%d|%d|%d|%d|%d|%s|%s|%s|%d|%d|%s|%s|%s|%s|%f|%d\r\n", nCompetitor,
                       ExportId(pDb->GetTeam(nTeamId, pLock)), sLetter.c_str(), nEventId, r + 1, row.m_nPlace,
@@ -217,15 +217,13 @@ void WriteStandings(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock* pL
             for (int k = 0; k < pRound->m_aResults.GetSize() && !pRow; ++k)
                 if (pRound->m_aResults.GetAt(k)->m_nAthleteId == pAthlete->m_nId) pRow = pRound->m_aResults.GetAt(k);
             if (!pRow) continue;
-            const bool bRunning = (pRound->m_nPartType & ET_RUNNING) != 0;
             std::string sWind = "&nbsp;";
-            if (pRound->IsPartWind())
-                sWind = T(MarkText(bRunning ? HeatWindAt(*pRound, pRow->m_nHeat) : pRow->m_markWind, kMarkWind));
+            if (pRound->IsPartWind()) sWind = T(MarkText(RowWind(*pEvent, *pRound, *pRow), kMarkWind));
             const auto found = aPartPlaces[c].find(pAthlete->m_nId);
             pPage->Printf("F|%d|%d (%d, %d)|%s<br />%s|%s|%s||\r\n", c + 1, static_cast<int>(pRow->m_fPoints),
                           pRow->m_nPlace, found == aPartPlaces[c].end() ? 0 : found->second,
-                          T(MarkText(pRow->m_markResult, bRunning ? kMarkTime : kMarkEnglish, 2)).c_str(),
-                          sWind.c_str(), T(pRound->m_noteName.GetText(pLock)).c_str(), "");
+                          T(EventMarkText(*pEvent, pRow->m_markResult)).c_str(), sWind.c_str(),
+                          T(pRound->m_noteName.GetText(pLock)).c_str(), "");
         }
     }
 }

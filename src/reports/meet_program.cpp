@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "core/vocabulary.h"
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
@@ -38,14 +39,6 @@ void NewLineOrColumn(CDocBase& doc, int nRoom) {
         doc.NextColumn();
     else
         doc.NewLine();
-}
-
-// A seed mark: its own unit for running events, the event's measure for
-// field events.
-std::string SeedText(const CEvent& event, const CMark& mark) {
-    char sz[kMarkTextSize];
-    if (event.m_nType & (ET_HORIZONTAL | ET_VERTICAL)) return mark.FormatPublished(sz, event.m_nMeasure);
-    return mark.FormatPublished(sz);
 }
 
 const CTeam* TeamOrUnattached(CDatabase* pMeet, int nTeamId, CLock* pLock) {
@@ -113,8 +106,7 @@ void PrintEntryList(const SProgramRound& r) {
             doc.KeepEndOfNextText(2);
             doc.DrawText(1700, kAlignLeft, "%s %c", TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)),
                          pRelay->m_cLetter);
-            char sz[kMarkTextSize];
-            doc.DrawText(500, kAlignRight, "%s", entry.m_markSeed.FormatPublished(sz));
+            doc.DrawText(500, kAlignRight, "%s", EventMarkText(*r.pEvent, entry.m_markSeed).c_str());
             PrintLegs(r, *pRelay);
             continue;
         }
@@ -134,7 +126,7 @@ void PrintEntryList(const SProgramRound& r) {
         doc.DrawText(50, kAlignLeft, "%s", "");
         doc.DrawText(200, kAlignLeft, "%s", pAthlete->m_szYear);
         doc.DrawText(350, kAlignLeft, "%s", TeamAbbrev(TeamOrUnattached(r.pMeet, pAthlete->m_nTeamId, r.pLock)));
-        doc.DrawText(400, kAlignRight, "%s", SeedText(*r.pEvent, entry.m_markSeed).c_str());
+        doc.DrawText(400, kAlignRight, "%s", EventMarkText(*r.pEvent, entry.m_markSeed).c_str());
     }
     doc.NewLine();
     doc.NewLine();
@@ -167,7 +159,7 @@ void PrintHeats(const SProgramRound& r) {
                 doc.DrawText(50, kAlignLeft, "%s", "");
                 doc.DrawText(350, kAlignLeft, "%s",
                              TeamAbbrev(TeamOrUnattached(r.pMeet, pAthlete->m_nTeamId, r.pLock)));
-                doc.DrawText(500, kAlignRight, "%s", SeedText(*r.pEvent, row.m_markSeed).c_str());
+                doc.DrawText(500, kAlignRight, "%s", EventMarkText(*r.pEvent, row.m_markSeed).c_str());
             } else if (const CRelayTeam* pRelay = r.pMeet->GetRelayTeam(row.m_nRelayTeamId, r.pLock)) {
                 NewLineOrColumn(doc, kRelayRoom);
                 doc.SelectSmallBoldFont();
@@ -177,8 +169,7 @@ void PrintHeats(const SProgramRound& r) {
                 doc.KeepEndOfNextText(2);
                 doc.DrawText(1650, kAlignLeft, "%s %c",
                              TeamName(TeamOrUnattached(r.pMeet, pRelay->m_nTeamId, r.pLock)), pRelay->m_cLetter);
-                char sz[kMarkTextSize];
-                doc.DrawText(500, kAlignRight, "%s", row.m_markSeed.FormatPublished(sz));
+                doc.DrawText(500, kAlignRight, "%s", EventMarkText(*r.pEvent, row.m_markSeed).c_str());
                 PrintLegs(r, *pRelay);
             }
         }

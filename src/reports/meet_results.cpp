@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "pages/operations/score.h"
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr int kColumns = 3;
 constexpr int kRoomLines = 10;
 constexpr int kTitleWidth = 2350;
+// A windy round's row: the qualifier and the wind after the mark.
+constexpr int kQualifierWindWidth = 150;
+constexpr int kWindWidth = 250;
 
 struct SStatusText {
     int nValue;
@@ -67,7 +71,7 @@ void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const s
 
 }  // namespace
 
-bool GetResultTexts(const CResult& row, std::string& sPlace, std::string& sMark) {
+bool GetResultTexts(const CEvent& event, const CResult& row, std::string& sPlace, std::string& sMark) {
     sPlace.clear();
     sMark.clear();
     const int nValue = row.m_markResult.m_nValue;
@@ -80,8 +84,7 @@ bool GetResultTexts(const CResult& row, std::string& sPlace, std::string& sMark)
     }
     if (!bStatus) {
         sPlace = std::to_string(row.m_nPlace);
-        char szMark[kMarkTextSize];
-        sMark = row.m_markResult.FormatPublished(szMark);
+        sMark = EventMarkText(event, row.m_markResult);
     }
     if (row.m_nDisqualified != 0) {
         sPlace = "DQ";
@@ -114,34 +117,48 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     char szName[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szName, &lock);
     doc.SelectFont(hBold);
-    const CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
     if (pEvent != nullptr) doc.KeepEndOfNextTextAfter(szName, pEvent->m_szName);
     doc.DrawText(kTitleWidth, kAlignCentre, "%s", szName);
     doc.NewLine();
     doc.SelectFont(hNormal);
     CDataArray<CResult*> aRows = ScoreRound(pMeet, nEventId, nRound, &lock);
-    for (int i = 0; i < aRows.GetSize(); i++) {
+    const CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    // A round measured with wind prints each mark's wind after it; the
+    // name gives up the room.
+    const bool bWind = pRound && RoundHasWind(*pEvent, *pRound);
+    const int nNarrower = bWind ? kWindWidth : 0;
+    for (int i = 0; pRound && i < aRows.GetSize(); i++) {
         const CResult& row = **aRows.GetAt(i);
         const CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, &lock);
         const CRelayTeam* pRelay = pAthlete == nullptr ? pMeet->GetRelayTeam(row.m_nRelayTeamId, &lock) : nullptr;
         if (pAthlete == nullptr && pRelay == nullptr) continue;
         std::string sPlace, sMark;
-        if (!GetResultTexts(row, sPlace, sMark)) continue;
+        if (!GetResultTexts(*pEvent, row, sPlace, sMark)) continue;
         doc.DrawText(300, kAlignRight, "%s)  ", sPlace.c_str());
         if (pAthlete != nullptr) {
             const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);
-            doc.DrawText(1050, kAlignLeft, "%s, %s", pAthlete->m_szLastName, pAthlete->m_szFirstName);
+            doc.DrawText(1050 - nNarrower, kAlignLeft, "%s, %s", pAthlete->m_szLastName,
+                         pAthlete->m_szFirstName);
             doc.DrawText(50, kAlignLeft, "%s", "");
             doc.DrawText(450, kAlignLeft, "%s", pTeam != nullptr ? pTeam->m_szAbbrev : "UNAT");
         } else {
             const CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, &lock);
             doc.KeepEndOfNextText(2);
-            doc.DrawText(1500, kAlignLeft, "%s %c", pTeam != nullptr ? pTeam->m_szName : "Unattached",
-                         pRelay->m_cLetter);
+            doc.DrawText(1500 - nNarrower, kAlignLeft, "%s %c",
+                         pTeam != nullptr ? pTeam->m_szName : "Unattached", pRelay->m_cLetter);
             doc.DrawText(50, kAlignLeft, "%s", "");
         }
         doc.DrawText(500, kAlignRight, "%s", sMark.c_str());
-        doc.DrawText(250, kAlignLeft, "%s", row.GetQualifierText());
+        if (bWind) {
+            // A mark's qualifier, then the wind it was made with.
+            doc.DrawText(kQualifierWindWidth, kAlignLeft, " %s", row.GetQualifierText());
+            const std::string sWind =
+                sMark.empty() ? "" : MarkTextIn(RowWind(*pEvent, *pRound, row), kMarkWind, 0);
+            doc.DrawText(kWindWidth, kAlignRight, "%s", sWind.c_str());
+        } else {
+            doc.DrawText(250, kAlignLeft, "%s", row.GetQualifierText());
+        }
         doc.NewLine();
     }
     pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kResultsPrinted, &lock);

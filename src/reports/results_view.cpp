@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/database.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
@@ -110,14 +111,12 @@ void WriteResultRow(CWebBuffer* pPage, const SResultsTable& table, const CResult
                       bDq ? "DQ" : MarkText(&row.m_markResult, kMarkMetric).c_str());
     } else {
         pPage->Printf("<td class=\"athlete\" colspan=\"2\" align=\"right\">%s</td>",
-                      bDq ? "DQ" : MarkText(&row.m_markResult, kOwnUnit).c_str());
+                      bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult)).c_str());
     }
     pPage->Printf("<td class=\"break\" align=\"left\">%s</td>", row.m_nAdvance != 0 ? row.GetQualifierText() : "&nbsp;");
     if (table.bWind) {
-        // A field row carries its own wind; a running row shows its heat's,
-        // read without growing the heat list (the row may have no heat).
-        const CMark* pWind = table.bField ? &row.m_markWind : table.pRound->m_aHeatWinds.GetAt(row.m_nHeat);
-        pPage->Printf("<td align=\"right\">&nbsp;%s</td><td>&nbsp;</td>", MarkText(pWind, kMarkWind).c_str());
+        const CMark wind = RowWind(*table.pEvent, *table.pRound, row);
+        pPage->Printf("<td align=\"right\">&nbsp;%s</td><td>&nbsp;</td>", MarkText(&wind, kMarkWind).c_str());
     }
     const SPointsText points = FormatPoints(row.m_fPoints, true);
     pPage->Printf("<td class=\"athlete\" align=\"right\">%s</td><td class=\"athlete\">%s&nbsp;</td></tr>\n",
@@ -185,7 +184,7 @@ int WriteEventResultsHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) 
     table.bField = event.IsType(ET_HORIZONTAL | ET_VERTICAL);
     table.bVertical = event.IsType(ET_VERTICAL) && !event.IsType(ET_HORIZONTAL);
     table.bRelay = event.IsType(ET_RELAY);
-    table.bWind = event.IsType(ET_COMBINED) ? table.pRound->IsPartWind() : event.m_nWind != 0;
+    table.bWind = RoundHasWind(event, *table.pRound);
 
     CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, nRound, &lock);
 

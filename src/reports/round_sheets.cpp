@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/database.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
 
@@ -123,7 +125,7 @@ void PrintHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CD
 // The heading row's attempt cells and the second line's attempt cells.
 struct SFlightSheetKind {
     void (*pHeading)(CDocBase& doc, CLock* pLock);
-    void (*pAttempts)(CDocBase& doc, CResult* pRow, CLock* pLock);
+    void (*pAttempts)(CDocBase& doc, const CEvent& event, CResult* pRow, CLock* pLock);
 };
 
 void VerticalHeading(CDocBase& doc, CLock* /*pLock*/) {
@@ -136,7 +138,7 @@ void VerticalHeading(CDocBase& doc, CLock* /*pLock*/) {
     doc.DrawText(kAttemptWidth, kAlignCentre, "Place");
 }
 
-void VerticalAttempts(CDocBase& doc, CResult* /*pRow*/, CLock* /*pLock*/) {
+void VerticalAttempts(CDocBase& doc, const CEvent& /*event*/, CResult* /*pRow*/, CLock* /*pLock*/) {
     // Each attempt column split into three boxes, one per try at a bar.
     for (int i = 0; i < kAttemptColumns; ++i) {
         doc.SetBorder(kBorderLeft);
@@ -162,12 +164,12 @@ void HorizontalHeading(CDocBase& doc, CLock* pLock) {
     doc.DeleteFont(hFont, pLock);
 }
 
-void HorizontalAttempts(CDocBase& doc, CResult* pRow, CLock* pLock) {
+void HorizontalAttempts(CDocBase& doc, const CEvent& event, CResult* pRow, CLock* pLock) {
     doc.SetBorder(kBorderLeft);
     // Columns 1-3 hold attempts 1-3, column 4 stays empty (the turn to the
     // finalists), columns 5-7 attempts 4-6.
     for (int nColumn = 0; nColumn < kAttemptColumns; ++nColumn) {
-        char szMark[kMarkTextSize] = "";
+        std::string sMark;
         const int nAttempt = nColumn < 3 ? nColumn : nColumn - 1;
         if (pRow != nullptr && nColumn != 3 && nAttempt < kShownAttempts) {
             if (nAttempt >= pRow->m_aAttempts.GetSize()) {
@@ -176,17 +178,17 @@ void HorizontalAttempts(CDocBase& doc, CResult* pRow, CLock* pLock) {
                 CLock::RequireExclusive();
                 CLock::NoteContentChange();
             }
-            pRow->m_aAttempts.ElementAt(nAttempt, pLock)->Format(szMark);
+            sMark = EventMarkText(event, *pRow->m_aAttempts.ElementAt(nAttempt, pLock));
         }
-        doc.DrawText(kAttemptWidth, kAlignCentre, "%s", szMark);
+        doc.DrawText(kAttemptWidth, kAlignCentre, "%s", sMark.c_str());
     }
 }
 
 // One competitor row: the name line with its heavy boxes and the line of
 // team, bib, seed mark and attempt boxes.  nNumbered is the count of rows
 // that carry a number.
-void PrintFlightRow(CDatabase* pMeet, const std::vector<CResult*>& aByPosition, int i, int nNumbered,
-                    const SFlightSheetKind& kind, CDocBase& doc, CLock* pLock) {
+void PrintFlightRow(CDatabase* pMeet, const CEvent& event, const std::vector<CResult*>& aByPosition, int i,
+                    int nNumbered, const SFlightSheetKind& kind, CDocBase& doc, CLock* pLock) {
     CResult* pRow = nullptr;
     CAthlete* pAthlete = nullptr;
     doc.SetBorder(kBorderTop);
@@ -209,15 +211,13 @@ void PrintFlightRow(CDatabase* pMeet, const std::vector<CResult*>& aByPosition, 
     doc.SetBorder(0);
 
     if (pAthlete != nullptr) {
-        char szSeed[kMarkTextSize];
-        pRow->m_markSeed.FormatPublished(szSeed);
         doc.DrawText(750, kAlignLeft, "%s", TeamAbbrev(pMeet, *pAthlete, pLock));
         doc.DrawText(750, kAlignLeft, "%s", pAthlete->m_szBib);
-        doc.DrawText(750, kAlignLeft, "%s", szSeed);
+        doc.DrawText(750, kAlignLeft, "%s", EventMarkText(event, pRow->m_markSeed).c_str());
     } else {
         doc.DrawText(kNameWidth, kAlignLeft, "%s", "");
     }
-    kind.pAttempts(doc, pAthlete != nullptr ? pRow : nullptr, pLock);
+    kind.pAttempts(doc, event, pAthlete != nullptr ? pRow : nullptr, pLock);
     doc.SetBorder(kBorderLeft);
     doc.DrawText(kAttemptWidth, kAlignLeft, "%s", "");
     doc.SetBorder(kBorderLeft | kBorderRight);
@@ -304,7 +304,7 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
             kind.pHeading(doc, &lock);
             doc.NewLine();
             for (int r = 0; r < kFlightRows; ++r)
-                PrintFlightRow(pMeet, aByPosition, p * kFlightRows + r, nNumbered, kind, doc, &lock);
+                PrintFlightRow(pMeet, *pEvent, aByPosition, p * kFlightRows + r, nNumbered, kind, doc, &lock);
             PrintOfficialsLines(doc);
             doc.EndPage();
         }
@@ -315,18 +315,18 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
 
 void PrintTrackHeatSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock) {
     PrintHeatSheet(pMeet, nEventId, nRound, 3, doc, pLock,
-                   [&](const CEvent&, CResult& row, int l, int nColumnWidth, int nWidth, CLock* pRowLock) {
+                   [&](const CEvent& event, CResult& row, int l, int nColumnWidth, int nWidth,
+                       CLock* pRowLock) {
                        CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pRowLock);
                        if (pAthlete == nullptr) return;
-                       char szSeed[kMarkTextSize];
-                       row.m_markSeed.FormatPublished(szSeed);
+                       const std::string sSeed = EventMarkText(event, row.m_markSeed);
                        doc.SetBorder(kBorderTop);
                        doc.DrawText(nWidth, kAlignLeft, "%d) %s %s", l + 1, pAthlete->m_szFirstName,
                                     pAthlete->m_szLastName);
                        doc.NewLine();
                        doc.SetBorder(0);
                        doc.DrawText(500, kAlignLeft, "%s", TeamAbbrev(pMeet, *pAthlete, pRowLock));
-                       doc.DrawText(750, kAlignRight, "%s", szSeed);
+                       doc.DrawText(750, kAlignRight, "%s", sSeed.c_str());
                        // A light line to write the time on.
                        doc.SetBorder(kBorderLightBottom);
                        doc.DrawText(nColumnWidth - 1500, kAlignLeft, "%s", "");

@@ -60,16 +60,9 @@ STeamFields TeamFields(CDatabase* pDb, int nTeamId, CLock* pLock) {
 }
 
 std::string WindText(const CEvent& event, const CRound& round, int nType, const CResult& row) {
-    const bool bWind = event.IsType(ET_COMBINED) ? round.IsPartWind() : event.m_nWind != 0;
-    if (!bWind) return "";
-    CMark wind;
-    if (nType & (ET_RUNNING | ET_RELAY))
-        wind = HeatWindAt(round, row.m_nHeat);
-    else if (nType & (ET_HORIZONTAL | ET_VERTICAL))
-        wind = row.m_markWind;
-    else
+    if (!RoundHasWind(event, round) || !(nType & (ET_RUNNING | ET_RELAY | ET_HORIZONTAL | ET_VERTICAL)))
         return "";
-    const std::string sWind = MarkText(wind, 0);
+    const std::string sWind = MarkText(RowWind(event, round, row), 0);
     return strcasecmp(sWind.c_str(), "nwi") == 0 ? "" : sWind;
 }
 
@@ -113,15 +106,20 @@ void WriteResultLine(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int r, cons
         if (nCommonGender != -1) szGender = GenderLetter(nCommonGender);
     }
     const float fPoints = row.m_fPoints;
+    // The mark in its event's unit, as every other writer shows it; field 17
+    // says which unit that is.
+    CMark mark = row.m_markResult;
+    if (const int nUnit = EventMarkUnit(*pEvent, mark)) mark = mark.ConvertTo(nUnit);
     pPage->Printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%d,%d,%d,%s,%s,%s,%d,%d,%f,%d,%d,%s,%d,%s,%s",
                   sId.c_str(), C(sReportingId).c_str(), C(team.sName).c_str(), C(team.sAbbrev).c_str(),
-                  C(sFirst).c_str(), C(sLast).c_str(), szGender, C(sGrade).c_str(), "", C(EventCode(*pEvent)).c_str(),
-                  C(pEvent->m_szName).c_str(), pEvent->m_nDivisionId, 0, 0,
+                  C(sFirst).c_str(), C(sLast).c_str(), szGender, C(sGrade).c_str(), "",
+                  C(EventCode(*pEvent)).c_str(), C(pEvent->m_szName).c_str(), pEvent->m_nDivisionId, 0, 0,
                   bCombined ? C(pRound->m_szPartCode).c_str() : "",
-                  C(TfrrsMarkText(row.m_markResult, row.m_nDisqualified != 0)).c_str(),
-                  row.m_markResult.m_nType == kMarkMetric ? "1" : "", 1, row.m_nPlace,
-                  !bCombined && fPoints > 0 ? static_cast<double>(fPoints) : 0.0, row.m_nHeat + 1, row.m_nHeatPlace,
-                  TfrrsRoundLetter(pEvent->m_nRounds, r, bCombined), bCombined ? static_cast<int>(fPoints) : 0,
+                  C(TfrrsMarkText(mark, row.m_nDisqualified != 0)).c_str(),
+                  mark.m_nType == kMarkMetric ? "1" : "", 1, row.m_nPlace,
+                  !bCombined && fPoints > 0 ? static_cast<double>(fPoints) : 0.0, row.m_nHeat + 1,
+                  row.m_nHeatPlace, TfrrsRoundLetter(pEvent->m_nRounds, r, pEvent->m_nType),
+                  bCombined ? static_cast<int>(fPoints) : 0,
                   C(WindText(*pEvent, *pRound, nType, row)).c_str(), C(sLetter).c_str());
     for (int i = 0; i < kLegs; ++i)
         pPage->Printf(",%s,%s,%s,%s", asLegs[i][0].c_str(), asLegs[i][1].c_str(), asLegs[i][2].c_str(),
@@ -156,7 +154,11 @@ std::string TfrrsMarkText(const CMark& mark, bool bDisqualified) {
     const int v = mark.m_nValue;
     if (v < 0) return MarkText(mark, 0);
     char szText[32] = "";
-    if (mark.m_nType == kMarkTime) {
+    if (mark.m_nType == kMarkTime && mark.m_nDigits == 1) {
+        // A hand time goes out in tenths, rounded up, as it is published.
+        const long long t = (static_cast<long long>(v) + 999) / 1000;
+        snprintf(szText, sizeof szText, "%lld.%lld", t / 10, t % 10);
+    } else if (mark.m_nType == kMarkTime) {
         const long long t = (static_cast<long long>(v) + 99) / 100;
         snprintf(szText, sizeof szText, "%lld.%2.2lld", t / 100, t % 100);
     } else if (mark.m_nType == kMarkEnglish) {
@@ -167,11 +169,16 @@ std::string TfrrsMarkText(const CMark& mark, bool bDisqualified) {
     return szText;
 }
 
-const char* TfrrsRoundLetter(int nRounds, int nRound, bool bCombined) {
-    if (bCombined) return "F";
-    static constexpr const char* kaszLetters[] = {"F", "S", "Q", "P"};
+const char* TfrrsRoundLetter(int nRounds, int nRound, int nType) {
     const long long k = static_cast<long long>(nRounds) - nRound;
-    return k >= 1 && k <= 4 ? kaszLetters[k - 1] : "";
+    if (nRound < 0 || k < 1) return "";
+    // The sections of a sectioned race, every part of a combined event and
+    // a race run once are finals.
+    if (k == 1 || (nType & (ET_COMBINED | ET_SECTIONED | ET_CROSS_COUNTRY | ET_ROAD))) return "F";
+    // A field event's rounds before its finals (trials, qualifying) and a
+    // race's heats are preliminaries, whatever follows them.
+    if ((nType & (ET_HORIZONTAL | ET_VERTICAL)) || nRound == 0) return "P";
+    return k == 2 ? "S" : k == 3 ? "Q" : "";
 }
 
 bool IsUnattachedTeam(const CTeam* pTeam) {

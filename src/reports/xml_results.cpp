@@ -62,8 +62,8 @@ void WriteSeries(CWebBuffer* pPage, const CRound& round, const CResult& row, int
     }
 }
 
-void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CRound& round, const CAthlete& athlete,
-                 const CResult& row, int nSeries, bool bVertical, CLock* pLock) {
+void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CEvent& event, const CRound& round,
+                 const CAthlete& athlete, const CResult& row, int nSeries, bool bVertical, CLock* pLock) {
     const bool bDq = row.m_nDisqualified != 0;
     const CMark& mark = row.m_markResult;
     pPage->Printf("\t\t<result>\n");
@@ -74,7 +74,7 @@ void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CRound& round, const C
         pPage->Printf("\t\t\t<overall_place>%d.</overall_place>\n\t\t\t<heat_place>%d.</heat_place>\n", row.m_nPlace,
                       row.m_nHeatPlace);
     } else {
-        const std::string sPlace = bDq ? "DQ" : X(MarkText(mark, 0));
+        const std::string sPlace = bDq ? "DQ" : X(EventMarkText(event, mark));
         pPage->Printf("\t\t\t<overall_place>%s</overall_place>\n\t\t\t<heat_place>%s</heat_place>\n",
                       sPlace.c_str(), sPlace.c_str());
     }
@@ -93,8 +93,10 @@ void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CRound& round, const C
                   bDq ? "DQ" : X(MarkText(mark, kMarkMetric)).c_str(),
                   bDq ? "DQ" : X(MarkText(mark, kMarkTime)).c_str());
     const char* szFlag = row.GetQualifierText();
-    pPage->Printf("\t\t\t<mark_wind>%s</mark_wind>\n\t\t\t<mark_flag>%s</mark_flag>\n\t\t\t<score>%f</score>\n",
-                  X(MarkText(row.m_markWind, kMarkWind)).c_str(), szFlag, static_cast<double>(row.m_fPoints));
+    pPage->Printf(
+        "\t\t\t<mark_wind>%s</mark_wind>\n\t\t\t<mark_flag>%s</mark_flag>\n\t\t\t<score>%f</score>\n",
+        X(MarkText(RowWind(event, round, row), kMarkWind)).c_str(), szFlag,
+        static_cast<double>(row.m_fPoints));
     pPage->Printf("\t\t\t<display_field_series>%s</display_field_series>\n", Bool(HasValidAttempt(row, nSeries)));
     WriteSeries(pPage, round, row, nSeries, bVertical);
     pPage->Printf("\t\t</result>\n");
@@ -110,7 +112,7 @@ void WriteEvent(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, boo
     pDb->GetEventName(nEventId, nRound, szTitle, pLock);
     const bool bDone = pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock) != 0;
     const int nHeats = pDb->GetNextHeatNumber(nEventId, nRound, pLock);
-    const bool bWind = pEvent->IsType(ET_COMBINED) ? pRound->IsPartWind() : pEvent->m_nWind != 0;
+    const bool bWind = RoundHasWind(*pEvent, *pRound);
     const char* szGender = pEvent->m_nGender == 1 ? "Female" : pEvent->m_nGender == 2 ? "Male" : "Coed";
     pPage->Printf("\t<event>\n");
     pPage->Printf("\t\t<title>%s</title>\n\t\t<event_id>%d</event_id>\n\t\t<round_id>%d</round_id>\n",
@@ -139,7 +141,7 @@ void WriteEvent(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, boo
         const CResult& row = **aRows.GetAt(i);
         const CAthlete* pAthlete = row.m_nAthleteId ? pDb->GetAthlete(row.m_nAthleteId, pLock) : nullptr;
         if (!pAthlete || IsEmptyRow(row, nSeries)) continue;
-        WriteResult(pDb, pPage, *pRound, *pAthlete, row, nSeries, bVertical, pLock);
+        WriteResult(pDb, pPage, *pEvent, *pRound, *pAthlete, row, nSeries, bVertical, pLock);
     }
     pPage->Printf("\t</event>\n");
 }

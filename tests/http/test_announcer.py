@@ -70,7 +70,7 @@ class AnnouncerTest(MeetTestCase):
         overall = text[text.index('<h3>Overall</h3>'):]
         places = re.findall(r"<tr><td align='right'>([^<]*)</td><td>&nbsp;&nbsp;</td><td align='right'>\d*</td>"
                             r"<td>&nbsp;&nbsp;</td><td>([^<]*)</td>", overall)
-        self.assertEqual(places, [('1', 'Cy Cole'), ('2', 'Bo Bell'), ('3', 'Al O&#39;Brien'), ('23.00', 'Dan Dee')])
+        self.assertEqual(places, [('1', 'Cy Cole'), ('2', 'Bo Bell'), ('3', 'Al O&#39;Brien'), ('DQ', 'Dan Dee')])
         heat2 = text[text.index('<h3>Heat 2</h3>'):text.index('<h3>Overall</h3>')]
         self.assertIn("<tr><td align='right'>DQ</td>", heat2)
         self.assertIn("<td align='right'>10</td><td></td>", overall)

@@ -110,7 +110,8 @@ class ExportsTest(MeetTestCase):
         for line in [
                 'E|4|-1|100 Meters|100||Boys|8|1|0|0',
                 'O|-1|1|False|False|True|True|False|False|True|True|True|True|2|0||Timed Finals|1|true|Section|False',
-                'R|-20|-10||-1|1|1|1|1|4|Invalid Request.|Invalid Request.|10.52|105200|3|+1.2||False||10.000000|0',
+                # A time has no metres and no feet: empty fields.
+                'R|-20|-10||-1|1|1|1|1|4|||10.52|105200|3|+1.2||False||10.000000|0',
                 # The DQ row and the DNS row of heat 2, which has no wind.
                 'R|7001|5001||-1|1|0|0|1|5|DQ|DQ|DQ|-6|3|+1.2||False||0.000000|0',
                 'R|-24|-13||-1|1|0|0|2|5|DNS|DNS|DNS|-8|0|||False||0.000000|0',
@@ -165,8 +166,9 @@ class ExportsTest(MeetTestCase):
         rows = self.tfrrs_rows()
         for row in rows:
             self.assertEqual(len(row), 50, row)
-        # The three-round 400 m: heats "Q", semi-final "S", final "F".
-        self.assertEqual([r[22] for r in rows if r[9] == '400' and r[0] == '20'], ['Q', 'S', 'F'])
+        # The three-round 400 m: heats "P" (preliminaries), semi-final "S",
+        # final "F".
+        self.assertEqual([r[22] for r in rows if r[9] == '400' and r[0] == '20'], ['P', 'S', 'F'])
         # A team named "Unattached": no team, the athlete id as reporting id
         # although Special Field 2 is filled.
         pat = [r for r in rows if r[0] == '23'][0]
@@ -175,7 +177,7 @@ class ExportsTest(MeetTestCase):
         self.assertEqual({r[0]: r[1] for r in rows if r[0] in ('20', '26', '27')},
                          {'20': 'SF2-AMES', '26': 'TF-EEL', '27': '27'})
         # A four-leg relay of both genders fills 27-42 and leaves 43-50 empty.
-        relay = [r for r in rows if r[25] == 'A' and r[2] == 'Lee Prep' and r[22] == 'Q'][0]
+        relay = [r for r in rows if r[25] == 'A' and r[2] == 'Lee Prep' and r[22] == 'P'][0]
         self.assertEqual(relay[6], 'c')
         self.assertEqual(relay[26:30], ['Al', 'Ames', '20', 'SF2-AMES'])
         self.assertTrue(all(relay[26:42]))
@@ -283,8 +285,8 @@ class EmptyAndUnchangedTest(MeetTestCase):
         for path in EXPORTS:
             self.assertEqual(self.srv.get(path).status, 200)
         lines = self.srv.get('/FullResults.txt').body.split(b'\r\n')
-        self.assertIn(b'F|1|Invalid Request.|19-08.00|6.00|+0.5||', lines)
-        self.assertIn(b'F|2|Invalid Request.|20-00.00|6.10|||', lines)
+        self.assertIn(b'F|1||19-08.00|6.00|+0.5||', lines)
+        self.assertIn(b'F|2||20-00.00|6.10|||', lines)
         # Heat 5 has no heat wind: an empty field.
         row = [line for line in lines if line.startswith(b'R|-25|')][0].split(b'|')
         self.assertEqual((row[8], row[12], row[15]), (b'5', b'11.50', b''))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/database.h"
+#include "core/shownmarks.h"
 #include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "web/escape.h"
@@ -32,11 +33,9 @@ struct SRoundView {
     bool IsRelay() const { return (nType & ET_RELAY) != 0; }
 };
 
-// A mark as text in the given unit (time with at most two decimals).
-std::string MarkText(const CMark& mark, int nUnit) {
-    char szMark[kMarkTextSize];
-    return mark.FormatPublished(szMark, nUnit);
-}
+// A mark as published in the given unit; empty where the unit does not
+// apply to the mark.
+std::string MarkText(const CMark& mark, int nUnit) { return MarkTextIn(mark, nUnit, kPublishedDigits); }
 
 int SeriesCount(const SRoundView& view) {
     return view.bStandings ? 0 : view.pRound->GetSeriesCount(view.nType);
@@ -59,8 +58,7 @@ void WriteHead(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view, bool
     char szTitle[CDatabase::kEventNameSize];
     pMeet->GetEventName(view.pEvent->m_nId, view.nRound, szTitle, pLock);
     const bool bField = view.IsField();
-    const bool bWind = !view.bStandings && (view.pEvent->IsType(ET_COMBINED) ? view.pRound->IsPartWind()
-                                                                             : view.pEvent->m_nWind != 0);
+    const bool bWind = !view.bStandings && RoundHasWind(*view.pEvent, *view.pRound);
     const bool bScore = view.bStandings || view.pEvent->IsScoringRound(view.nRound, *pMeet) != 0;
     const char* szHeatTitle = bField ? "Flight" : view.pEvent->m_nRounds == 1 ? "Section" : "Heat";
     pPage->Printf(
@@ -146,8 +144,7 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
     }
 
     const bool bDq = row.m_nDisqualified != 0;
-    const CMark wind =
-        (view.nType & ET_RUNNING) ? MarkAt(&view.pRound->m_aHeatWinds, row.m_nHeat) : row.m_markWind;
+    const CMark wind = RowWind(*view.pEvent, *view.pRound, row);
     const char* szFlag = row.GetQualifierText();
     pPage->Printf(
         "\"iOverallPlace\": %d, \"iHeatPlace\": %d, \"iHeat\": %d, \"iLane\": %d, \"sMetricMark\": \"%s\", "
@@ -197,8 +194,7 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         if (!view.pRound) return kNoEvent;
     }
     const int nEventId = view.pEvent->m_nId;
-    view.nType = !view.bStandings && view.pEvent->IsType(ET_COMBINED) ? view.pRound->m_nPartType
-                                                                      : view.pEvent->m_nType;
+    view.nType = view.bStandings ? view.pEvent->m_nType : RoundTypeBits(*view.pEvent, *view.pRound);
     view.nSeries = SeriesCount(view);
 
     if (view.bStandings) {

@@ -10,12 +10,13 @@
 #include "core/evententryindex.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
-#include "web/webbuffer.h"
 #include "web/pagecache.h"
+#include "web/webbuffer.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ void WriteOverviewRow(CDatabase* pDb, CWebBuffer* pPage, const CEvent* pEvent, c
         pPage->Printf("\t\t\t<td>%s %d / %s %d</td>\n", bField ? "Flight" : "Heat", row.m_nHeat + 1,
                       bField ? "Position" : "Lane", row.m_nLane + 1);
     }
-    pPage->Printf("\t\t\t<td>%s</td>\n", row.m_markSeed.Format(szMark));
+    pPage->Printf("\t\t\t<td>%s</td>\n",
+                  row.m_markSeed.Format(szMark, EventMarkUnit(*pEvent, row.m_markSeed)));
     pPage->Printf("\t\t</tr>\n");
     if (who.pRelay == nullptr) return;
     std::string sLegs;

@@ -9,6 +9,7 @@
 #include "core/counts.h"
 #include "core/database.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "pages/operations/pagedata.h"
 #include "pages/operations/seed.h"
 #include "web/appservices.h"
@@ -524,7 +525,7 @@ bool WriteGridRow(CWebBuffer* pPage, CDatabase* pMeet, const CEvent* pEvent, con
         sName = std::string(pAthlete->m_szFirstName) + " " + pAthlete->m_szLastName;
     }
     char szSeed[kMarkTextSize];
-    pRow->m_markSeed.Format(szSeed);
+    pRow->m_markSeed.Format(szSeed, EventMarkUnit(*pEvent, pRow->m_markSeed));
     pPage->Printf("addAthleteToTable(%d, %d, '%d', '%s', '%s', '%s');\n", pRow->m_nHeat, pRow->m_nLane, nId,
                   HtmlScriptEscape(sName).c_str(), HtmlScriptEscape(TeamAbbrevText(pTeam)).c_str(),
                   HtmlScriptEscape(szSeed).c_str());
@@ -715,7 +716,7 @@ const char* WriteAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
             if (pEvent->m_nGender != 3 && pAthlete->m_nGender != pEvent->m_nGender) continue;
             char szSeed[kMarkTextSize] = "";
             if (const CEntry* pEntry = pMeet->GetEntry(pAthlete->m_nId, pEvent->m_nId, nRound, &lock))
-                pEntry->m_markSeed.Format(szSeed);
+                pEntry->m_markSeed.Format(szSeed, EventMarkUnit(*pEvent, pEntry->m_markSeed));
             WriteCandidate(pPage, pAthlete->m_nId,
                            std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName,
                            TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, &lock)), szSeed);

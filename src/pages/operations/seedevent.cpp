@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/vocabulary.h"
 #include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
@@ -139,7 +140,8 @@ constexpr int kLineHeight = 20;
 
 // The competitor lines with a marker box before every one but the first,
 // and the end marker after the last.
-void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const std::vector<SCompetitor>& aList, CLock* pLock) {
+void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event,
+                      const std::vector<SCompetitor>& aList, CLock* pLock) {
     for (size_t i = 0; i < aList.size(); ++i) {
         const SCompetitor& c = aList[i];
         const int nTop = kListTop + kLineHeight * static_cast<int>(i);
@@ -170,7 +172,9 @@ void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const std::vector<SCo
         pPage->Printf("<span class=\"seedTeam\">%s</span></span>", HtmlEscape(sTeam).c_str());
         char szMark[kMarkTextSize];
         pPage->Printf("<span class=\"seedMark\">");
-        AppendHtmlEscaped(pPage, c.pEntry->m_markSeed.Format(szMark));
+        // As typed (its digits), in the event's unit.
+        const CMark& seed = c.pEntry->m_markSeed;
+        AppendHtmlEscaped(pPage, seed.Format(szMark, EventMarkUnit(event, seed)));
         pPage->Printf("</span><span class=\"seedLane\" id=\"lane%d\"></span></div>\n", static_cast<int>(i));
     }
     if (!aList.empty())
@@ -508,7 +512,7 @@ const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
         pPage->Printf("<p class=\"seedWarning\">A tie at the last qualifying place of the round before needs the "
                       "referee's decision (a draw): every tied athlete is listed here.</p>\n");
     WriteSettingsForm(pPage, pEvent, pRound, nRound);
-    WriteCompetitors(pPage, pMeet, aList, &lock);
+    WriteCompetitors(pPage, pMeet, *pEvent, aList, &lock);
 
     pPage->Printf("<script type=\"text/javascript\">\n");
     pPage->Printf("var nEventId = %d;\nvar nRoundId = %d;\nvar bRunning = %s;\nvar bSectioned = %s;\n", pEvent->m_nId,

@@ -138,13 +138,30 @@ TEST(ScoreboardDisplayTest, CompareScoreboardEntries) {
         {"equal marks and places by heat", Row(fast, 1, false, 0, 5), Row(fast, 1, false, 1, 0), -1},
         {"then by lane", Row(none, 0, false, 1, 3), Row(none, 0, false, 1, 2), 1},
         {"all equal", Row(none, 0, false, 1, 2), Row(none, 0, false, 1, 2), 0},
+        // A judge's place puts a slower row first: the board orders by
+        // place, as every other view does.
+        {"by place before mark", Row(slow, 8), Row(fast, 9), -1},
+        {"by place before mark, either way round", Row(fast, 9), Row(slow, 8), 1},
+        {"a placed row before an unplaced result", Row(slow, 3), Row(fast, 0), -1},
+        {"a disqualified row after a placed one", Row(fast, 1, true), Row(slow, 9), 1},
     };
     for (const SCase& c : aCases) {
         CResult* pA = const_cast<CResult*>(&c.a);
         CResult* pB = const_cast<CResult*>(&c.b);
-        const int n = CompareScoreboardEntries(&pA, &pB, nullptr, nullptr);
+        bool bByHeat = false;
+        const int n = CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr);
         EXPECT_EQ((n > 0) - (n < 0), c.nWant) << c.szWhat;
     }
+    // One heat shown: by the heat place, which the place cell shows.
+    CResult a = Row(slow, 5), b = Row(fast, 4);
+    a.m_nHeatPlace = 1;
+    b.m_nHeatPlace = 2;
+    CResult* pA = &a;
+    CResult* pB = &b;
+    bool bByHeat = true;
+    EXPECT_LT(CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr), 0);
+    bByHeat = false;
+    EXPECT_GT(CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr), 0);
 }
 
 namespace {

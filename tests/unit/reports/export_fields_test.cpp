@@ -115,9 +115,9 @@ TEST(ExportFieldsTest, BoundedReadsGrowNothing) {
     round.m_aHeatWinds.Add(CMark(1012, kMarkWind), nullptr);
     CResult row;
     row.m_aAttempts.Add(CMark(600, kMarkMetric), nullptr);
-    EXPECT_EQ(HeatWindAt(round, 0).m_nValue, 1012);
+    EXPECT_EQ(MarkAt(&round.m_aHeatWinds, 0).m_nValue, 1012);
     for (int i : {-1, 1, 40}) {
-        EXPECT_EQ(MarkText(HeatWindAt(round, i), kMarkWind), "") << i;
+        EXPECT_EQ(MarkText(MarkAt(&round.m_aHeatWinds, i), kMarkWind), "") << i;
         EXPECT_EQ(MarkText(BarHeightAt(round, i), kMarkEnglish), "") << i;
         EXPECT_EQ(MarkText(AttemptWindAt(row, i), 0), "") << i;
     }

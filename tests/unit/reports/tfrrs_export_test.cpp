@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/event.h"
 #include "core/mark.h"
 #include "core/team.h"
 
@@ -20,6 +21,9 @@ TEST(TfrrsExportTest, MarkTexts) {
         {CMark(600000, kMarkTime, 2), false, "60.00"},    // seconds only, no minutes
         {CMark(105200, kMarkTime, 2), false, "10.52"},
         {CMark(105201, kMarkTime, 4), false, "10.53"},
+        {CMark(224000, kMarkTime, 1), false, "22.4"},  // a hand time stays in tenths
+        {CMark(224001, kMarkTime, 1), false, "22.5"},  // rounded up as it is published
+        {CMark(1234000, kMarkTime, 1), false, "123.4"},
         {CMark(1001, kMarkEnglish), false, "250.25"},
         {CMark(1000, kMarkEnglish), false, "250.0"},
         {CMark(1002, kMarkEnglish), false, "250.50"},
@@ -29,8 +33,8 @@ TEST(TfrrsExportTest, MarkTexts) {
         {CMark(105200, kMarkTime, 2), true, "DQ"},
         {CMark(kMarkDidNotStart, kMarkTime), false, "DNS"},
         {CMark(kMarkFoul, kMarkMetric), false, "FOUL"},
-        {CMark(), false, ""},                           // unset
-        {CMark(1012, kMarkWind), false, ""},            // no mark unit
+        {CMark(), false, ""},                 // unset
+        {CMark(1012, kMarkWind), false, ""},  // no mark unit
         {CMark(120, kMarkHeight), false, ""},
     };
     for (const SCase& c : aCases)
@@ -38,19 +42,36 @@ TEST(TfrrsExportTest, MarkTexts) {
 }
 
 TEST(TfrrsExportTest, RoundLetters) {
-    // Rows: round count 1-5; columns: round index 0-4.
-    const char* aaszLetters[5][5] = {
-        {"F", "", "", "", ""},
-        {"S", "F", "", "", ""},
-        {"Q", "S", "F", "", ""},
-        {"P", "Q", "S", "F", ""},
-        {"", "P", "Q", "S", "F"},  // an older meet with five rounds: nothing past the table
+    // Rows: round count 1-5; columns: round index 0-4.  A race's heats are
+    // preliminaries whatever follows them (a two-round race has no
+    // semi-finals); then quarter-finals, semi-finals and the final.
+    const char* aaszRace[5][5] = {
+        {"F", "", "", "", ""},    {"P", "F", "", "", ""},   {"P", "S", "F", "", ""},
+        {"P", "Q", "S", "F", ""}, {"P", "", "Q", "S", "F"},  // an older meet with five rounds: nothing past
+                                                             // the names
+    };
+    // A field event's trials and qualifying are preliminaries.
+    const char* aaszField[5][5] = {
+        {"F", "", "", "", ""},    {"P", "F", "", "", ""},    {"P", "P", "F", "", ""},
+        {"P", "P", "P", "F", ""}, {"P", "P", "P", "P", "F"},
     };
     for (int nRounds = 1; nRounds <= 5; ++nRounds)
         for (int nRound = 0; nRound < 5; ++nRound) {
-            const char* szWant = nRound < nRounds ? aaszLetters[nRounds - 1][nRound] : "";
-            EXPECT_STREQ(TfrrsRoundLetter(nRounds, nRound, false), szWant) << nRounds << " " << nRound;
-            EXPECT_STREQ(TfrrsRoundLetter(nRounds, nRound, true), "F") << nRounds << " " << nRound;
+            const bool bIn = nRound < nRounds;
+            const auto Want = [&](const char* const(&aasz)[5][5]) {
+                return bIn ? aasz[nRounds - 1][nRound] : "";
+            };
+            for (int nType : {ET_RUNNING, ET_RELAY})
+                EXPECT_STREQ(TfrrsRoundLetter(nRounds, nRound, nType), Want(aaszRace))
+                    << nRounds << " " << nRound;
+            for (int nType : {ET_HORIZONTAL, ET_VERTICAL})
+                EXPECT_STREQ(TfrrsRoundLetter(nRounds, nRound, nType), Want(aaszField))
+                    << nRounds << " " << nRound;
+            // Every part of a combined event, and both sections of a
+            // sectioned race, are finals.
+            for (int nType : {static_cast<int>(ET_COMBINED), ET_RUNNING | ET_SECTIONED})
+                EXPECT_STREQ(TfrrsRoundLetter(nRounds, nRound, nType), bIn ? "F" : "")
+                    << nRounds << " " << nRound;
         }
 }
 

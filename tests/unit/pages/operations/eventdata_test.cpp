@@ -82,7 +82,7 @@ TEST_F(EventDataTest, RunningRoundHeadAndRows) {
         ", \"sFName\": \"Bo\", \"sLName\": \"Ray\", \"sYearInSchool\": \"\", \"sDivision\": \"\", "
         "\"sTeamName\": \"Unattached\", \"sTeamAbb\": \"UNAT\", \"iTeamId\": 0, "
         "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 5, "
-        "\"sMetricMark\": \"Invalid Request.\", \"sEnglishMark\": \"Invalid Request.\", "
+        "\"sMetricMark\": \"\", \"sEnglishMark\": \"\", "
         "\"sTimeMark\": \"12.50\", \"sWind\": \"+1.2\", \"sFlag\": \"\", "
         "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"0.000\", \"aFields\": []}";
     const std::string sAnn =
@@ -133,7 +133,7 @@ TEST_F(EventDataTest, HighJumpAttemptsShowTheBarAndTheLetters) {
           "\"bDisplayFVert\": true", "\"iFieldSeriesCount\": 2,  \"bDisplayFieldSeries\": true",
           "\"sHeatTitle\": \"Flight\"", "\"bDisplayFieldSeries\": true, \"sNote\"",
           "\"aFields\": [{\"sMetricMark\": \"1.50\", \"sEnglishMark\": \"4-11.00\", \"sTimeMark\": "
-          "\"Invalid Request.\", \"sVerticalMark\": \"xo\", \"sWindMark\": \"\", \"sMarkFlag\": \"\", "
+          "\"\", \"sVerticalMark\": \"xo\", \"sWindMark\": \"\", \"sMarkFlag\": \"\", "
           "\"sNote\": \"\"},{\"sMetricMark\": \"1.55\", \"sEnglishMark\": \"5-01.00\"",
           "\"sVerticalMark\": \"xxx\""}) {
         EXPECT_TRUE(Has(sText, sz)) << sz << "\n" << sText;

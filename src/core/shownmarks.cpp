@@ -1,0 +1,79 @@
+// The mark and wind every writer shows of a row.
+#include "core/shownmarks.h"
+
+#include <climits>
+
+#include "core/event.h"
+#include "core/result.h"
+#include "core/round.h"
+
+int RoundTypeBits(const CEvent& event, const CRound& round) {
+    return event.IsType(ET_COMBINED) ? round.m_nPartType : event.m_nType;
+}
+
+bool RoundHasWind(const CEvent& event, const CRound& round) {
+    return event.IsType(ET_COMBINED) ? round.IsPartWind() : event.m_nWind != 0;
+}
+
+int EventMarkUnit(const CEvent& event, const CMark& mark) {
+    const bool bDistance = mark.m_nType == kMarkEnglish || mark.m_nType == kMarkMetric;
+    const bool bMeasure = event.m_nMeasure == kMarkEnglish || event.m_nMeasure == kMarkMetric;
+    return bDistance && bMeasure ? event.m_nMeasure : 0;
+}
+
+std::string EventMarkText(const CEvent& event, const CMark& mark) {
+    char szMark[kMarkTextSize];
+    return mark.FormatPublished(szMark, EventMarkUnit(event, mark));
+}
+
+namespace {
+
+// Whether CMark::Format writes the mark in that output unit (or its status
+// word); the other pairings have no text.
+bool HasTextIn(const CMark& mark, int nOutputType) {
+    if (mark.m_nValue < -1) return mark.m_nValue >= kMarkNoMark;  // a status word, not a damaged value
+    const int nOut = nOutputType ? nOutputType : mark.m_nType;
+    const bool bDistance = mark.m_nType == kMarkEnglish || mark.m_nType == kMarkMetric;
+    switch (nOut) {
+        case kMarkEnglish:
+        case kMarkMetric:
+            return bDistance;
+        case kMarkTime:
+        case kMarkHeight:
+            return mark.m_nType == nOut;
+        case kMarkWind:
+            return mark.m_nType == kMarkWind || mark.m_nType == kMarkNone;
+        default:
+            return false;
+    }
+}
+
+// A wind reading in tenths of a metre per second, for choosing the least
+// one; INT_MAX for no reading ("nwi" or none).
+int WindTenths(const CMark& wind) {
+    const int v = wind.m_nValue;
+    if (v <= 0) return INT_MAX;
+    return v >= 1000 ? v - 1000 : -v;
+}
+
+}  // namespace
+
+std::string MarkTextIn(const CMark& mark, int nOutputType, int nDigits) {
+    if (mark.m_nValue == 0 && nOutputType != kMarkWind) return std::string();
+    if (!HasTextIn(mark, nOutputType)) return std::string();
+    char szMark[kMarkTextSize];
+    return mark.Format(szMark, nOutputType, nDigits);
+}
+
+CMark RowWind(const CEvent& event, const CRound& round, const CResult& row) {
+    const int nType = RoundTypeBits(event, round);
+    if (nType & (ET_RUNNING | ET_RELAY)) return MarkAt(&round.m_aHeatWinds, row.m_nHeat);
+    if (!(nType & ET_HORIZONTAL) || row.m_markResult.m_nValue <= 0) return row.m_markWind;
+    const CMark* pCounting = nullptr;
+    for (int i = 0; i < row.m_aAttempts.GetSize(); ++i) {
+        const CMark* pWind = row.m_aAttemptWinds.GetAt(i);
+        if (!pWind || pWind->m_nValue == 0 || !(*row.m_aAttempts.GetAt(i) == row.m_markResult)) continue;
+        if (!pCounting || WindTenths(*pWind) < WindTenths(*pCounting)) pCounting = pWind;
+    }
+    return pCounting ? *pCounting : row.m_markWind;
+}
