@@ -176,9 +176,10 @@ const char* TfrrsRoundLetter(int nRounds, int nRound, int nType) {
     // a race run once are finals.
     if (k == 1 || (nType & (ET_COMBINED | ET_SECTIONED | ET_CROSS_COUNTRY | ET_ROAD))) return "F";
     // A field event's rounds before its finals (trials, qualifying) and a
-    // race's heats are preliminaries, whatever follows them.
-    if ((nType & (ET_HORIZONTAL | ET_VERTICAL)) || nRound == 0) return "P";
-    return k == 2 ? "S" : k == 3 ? "Q" : "";
+    // race's heats are preliminaries, whatever follows them; so is a race's
+    // round before its quarter-finals.
+    if ((nType & (ET_HORIZONTAL | ET_VERTICAL)) || nRound == 0 || k > 3) return "P";
+    return k == 2 ? "S" : "Q";
 }
 
 bool IsUnattachedTeam(const CTeam* pTeam) {

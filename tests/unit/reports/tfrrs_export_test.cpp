@@ -47,8 +47,7 @@ TEST(TfrrsExportTest, RoundLetters) {
     // semi-finals); then quarter-finals, semi-finals and the final.
     const char* aaszRace[5][5] = {
         {"F", "", "", "", ""},    {"P", "F", "", "", ""},   {"P", "S", "F", "", ""},
-        {"P", "Q", "S", "F", ""}, {"P", "", "Q", "S", "F"},  // an older meet with five rounds: nothing past
-                                                             // the names
+        {"P", "Q", "S", "F", ""}, {"P", "P", "Q", "S", "F"},  // an older meet with five rounds
     };
     // A field event's trials and qualifying are preliminaries.
     const char* aaszField[5][5] = {
