@@ -26,6 +26,7 @@
 #include "pages/operations/seedevent.h"
 #include "pages/operations/teamscores.h"
 #include "pages/setup/athlete_editor.h"
+#include "pages/setup/athlete_save.h"
 #include "pages/setup/athlete_list.h"
 #include "pages/setup/bibs.h"
 #include "pages/setup/division_manager.h"

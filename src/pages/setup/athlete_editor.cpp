@@ -1,8 +1,7 @@
-// The athlete editor page, its save, the bib check and the older form.
+// The athlete editor page and the older form.
 #include "pages/setup/athlete_editor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +12,6 @@
 #include "core/markformat.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
-#include "pages/operations/pagedata.h"
-#include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
@@ -155,7 +152,8 @@ bool GetFilters(const CWebParams* pArgs, int anFilters[3]) {
     return true;
 }
 
-// "?fg=..&fd=..&ft=..&fa=<id>" when all three filters were given, else "".
+}  // namespace
+
 std::string FilterQuery(const CWebParams* pArgs, int nAthleteId) {
     int anFilters[3];
     if (!GetFilters(pArgs, anFilters)) return "";
@@ -164,6 +162,8 @@ std::string FilterQuery(const CWebParams* pArgs, int nAthleteId) {
              nAthleteId);
     return szQuery;
 }
+
+namespace {
 
 // The filters the page was given, passed on as numbers.
 void WriteHiddenFilters(CWebBuffer* pPage, const CWebParams* pArgs) {
@@ -179,17 +179,6 @@ void WriteCancelAndSave(CWebBuffer* pPage, const CWebParams* pArgs, int nAthlete
         "<input type=\"button\" value=\"Cancel\" onclick=\"window.location.href='/athletelist.html%s';\" />\n"
         "<input type=\"submit\" name=\"submit\" value=\"Save\" />\n",
         FilterQuery(pArgs, nAthleteId).c_str());
-}
-
-// The number of an all-digit text; INT_MAX when it has too many digits.
-int BibNumber(const char* szBib) { return strlen(szBib) > 9 ? INT_MAX : atoi(szBib); }
-
-bool IsNumericBib(const char* szBib) { return *szBib && IsAllDigits(szBib); }
-
-// The bib table's slot of a number, or null outside 1 .. bound - 1.
-SBibSlot* BibTableSlot(CDatabase* pMeet, int nBib) {
-    if (nBib < 1 || nBib >= static_cast<int>(pMeet->m_aBibTable.size())) return nullptr;
-    return &pMeet->m_aBibTable[nBib];
 }
 
 bool IsRunningOrRelay(const CEvent& event) { return event.IsType(ET_RUNNING | ET_RELAY); }
@@ -315,6 +304,19 @@ std::vector<int> GetCheckboxEvents(CDatabase* pMeet, CLock* pLock) {
     for (const SListedEvent& listed : ListEditorEvents(pMeet, &lock))
         if (!listed.pEvent->IsType(ET_RELAY)) ids.insert(listed.pEvent->m_nId);
     return std::vector<int>(ids.begin(), ids.end());
+}
+
+bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark) {
+    int nType = IsRunningOrRelay(event) ? kMarkTime : kMarkNone;
+    if (nType == kMarkNone && event.IsType(ET_HORIZONTAL | ET_VERTICAL) && ClassifyMarkText(szText, 0) == 0 &&
+        strchr(szText, '.') != nullptr && strspn(szText, "0123456789. ") == strlen(szText))
+        nType = kMarkMetric;
+    CMark mark;
+    if (!mark.Parse(szText, nType)) return false;
+    // A text that gave nothing must have said nothing.
+    if (mark.m_nValue == 0 && strspn(szText, "0.:- ") != strlen(szText)) return false;
+    *pMark = mark;
+    return true;
 }
 
 namespace {
@@ -509,211 +511,6 @@ const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
         "</form>\n<script type=\"text/javascript\">\nToggleEventLines();\n"
         "for (var i = 0; i < iEventCount; i++)\n\tUpdateLine(iEventIds[i]);\n</script>\n</body>\n</html>\n");
     return nullptr;
-}
-
-const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1, ELockMode::kShared);
-    const char* szBib = pArgs->Get("bib");
-    if (!szBib || !*szBib) return nullptr;
-    if (!IsAllDigits(szBib)) {
-        pPage->Printf("<font color='red'>'%s' is not a Number</font>", HtmlEscape(szBib).c_str());
-        return nullptr;
-    }
-    const int nBib = BibNumber(szBib);
-    if (const SBibSlot* pSlot = BibTableSlot(pMeet, nBib)) {
-        if (pSlot->nState == SBibSlot::kFree) {
-            pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
-            return nullptr;
-        }
-        const char* szAsker = pArgs->Get("athleteid");
-        const CAthlete* pAsker = pMeet->GetAthlete(szAsker ? atoi(szAsker) : 0, &lock);
-        if (pAsker && pSlot->nState == SBibSlot::kHeld) {
-            if (pSlot->nAthleteId == pAsker->m_nId) {
-                pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
-                return nullptr;
-            }
-            if (const CAthlete* pHolder = pMeet->GetAthlete(pSlot->nAthleteId, &lock)) {
-                pPage->Printf("<font color='red'>Bib #%d is already assigned to %s %s.</font>", nBib,
-                              HtmlEscape(pHolder->m_szFirstName).c_str(), HtmlEscape(pHolder->m_szLastName).c_str());
-                return nullptr;
-            }
-        }
-    }
-    pPage->Printf("<font color='red'>Bib #%d not Available</font>", nBib);
-    return nullptr;
-}
-
-namespace {
-
-// Stores a posted text into a fixed field, when the argument was posted.
-template <size_t N>
-void TakeText(const CWebParams* pArgs, const char* szName, char (&szField)[N]) {
-    if (const char* szValue = pArgs->Get(szName)) CopyFixedText(szField, szValue, N);
-}
-
-void TakeInt(const CWebParams* pArgs, const char* szName, int32_t* pnField) {
-    if (const char* szValue = pArgs->Get(szName)) *pnField = atoi(szValue);
-}
-
-// The bib: frees the number this athlete held, stores the new text and
-// takes its number when it is in a range and free.  Returns the slot
-// taken (for a new athlete, whose id comes later), or null.
-SBibSlot* TakeBib(CDatabase* pMeet, CAthlete& athlete, const char* szBib, SBibSlot* pPrevious) {
-    if (IsNumericBib(athlete.m_szBib)) {
-        SBibSlot* pOld = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
-        if (pOld && pOld->nState == SBibSlot::kHeld && pOld->nAthleteId == athlete.m_nId && athlete.m_nId >= 1)
-            *pOld = SBibSlot{SBibSlot::kFree, 0};
-    }
-    CopyFixedText(athlete.m_szBib, szBib, sizeof(athlete.m_szBib));
-    if (!IsNumericBib(athlete.m_szBib)) return nullptr;
-    SBibSlot* pNew = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
-    if (!pNew || (pNew->nState != SBibSlot::kFree && pNew->nState != SBibSlot::kOut)) return nullptr;
-    *pPrevious = *pNew;
-    *pNew = SBibSlot{SBibSlot::kHeld, athlete.m_nId};
-    return pNew;
-}
-
-// The events a save may touch: those the editor shows with a checkbox, or,
-// when the form names its events in `listed`, those of them.
-std::vector<int> EventsToStore(CDatabase* pMeet, const CWebParams* pArgs, CLock* pLock) {
-    std::vector<int> aIds = GetCheckboxEvents(pMeet, pLock);
-    const char* szListed = pArgs->Get("listed");
-    if (!szListed) return aIds;
-    std::set<int> listed;
-    for (const char* p = szListed; *p;) {
-        listed.insert(atoi(p));
-        const char* pComma = strchr(p, ',');
-        if (!pComma) break;
-        p = pComma + 1;
-    }
-    std::vector<int> aKept;
-    for (int nId : aIds)
-        if (listed.count(nId)) aKept.push_back(nId);
-    return aKept;
-}
-
-// Reads a typed seed mark for the event.  A field event's bare number with
-// a decimal point ("1.55", "5.20") is metres, as officials type them;
-// "5-03" and 17'1" stay English.  False when the text holds a mark that
-// cannot be read (an empty box, or zero, is no seed and reads).
-bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark) {
-    int nType = IsRunningOrRelay(event) ? kMarkTime : kMarkNone;
-    if (nType == kMarkNone && event.IsType(ET_HORIZONTAL | ET_VERTICAL) && ClassifyMarkText(szText, 0) == 0 &&
-        strchr(szText, '.') != nullptr && strspn(szText, "0123456789. ") == strlen(szText))
-        nType = kMarkMetric;
-    CMark mark;
-    if (!mark.Parse(szText, nType)) return false;
-    // A text that gave nothing must have said nothing.
-    if (mark.m_nValue == 0 && strspn(szText, "0.:- ") != strlen(szText)) return false;
-    *pMark = mark;
-    return true;
-}
-
-// The first seed mark of the form that cannot be read, as "The seed mark
-// "x" for Event could not be read."; empty when every one reads.
-std::string UnreadableSeed(CDatabase* pMeet, const std::vector<int>& aEvents, const CWebParams* pArgs,
-                           CLock* pLock) {
-    for (int nEventId : aEvents) {
-        const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
-        const char* szCheck = pArgs->Get(("check" + std::to_string(nEventId)).c_str());
-        const char* szSeed = pArgs->Get(("seed" + std::to_string(nEventId)).c_str());
-        if (!pEvent || !szCheck || ToUpperAscii(szCheck[0]) != 'O' || !szSeed) continue;
-        CMark mark;
-        if (!ReadSeedMark(*pEvent, szSeed, &mark)) {
-            char szName[CDatabase::kEventNameSize];
-            pMeet->GetEventName(nEventId, -1, szName, pLock);
-            return "The seed mark \"" + std::string(szSeed) + "\" for " + szName + " could not be read.";
-        }
-    }
-    return "";
-}
-
-// The answer to a save that stored nothing: the reason and the way back to
-// the form as it was typed.
-void WriteNotSaved(CWebBuffer* pPage, const std::string& sReason) {
-    WritePageHead(pPage);
-    pPage->Printf("</head>\n<body>\n<p class=\"error\">%s Nothing was saved.</p>\n", HtmlEscape(sReason).c_str());
-    pPage->Printf("<p><input type=\"button\" value=\"Back\" onclick=\"history.back();\" /></p>\n"
-                  "</body>\n</html>\n");
-}
-
-void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const std::vector<int>& aEvents, const CWebParams* pArgs,
-                 CLock* pLock) {
-    for (int nEventId : aEvents) {
-        const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
-        const std::string sCheck = "check" + std::to_string(nEventId);
-        const std::string sSeed = "seed" + std::to_string(nEventId);
-        const char* szCheck = pArgs->Get(sCheck.c_str());
-        CEntry* pEntry = nullptr;
-        if (szCheck && ToUpperAscii(szCheck[0]) == 'O') {
-            pEntry = athlete.FindEntry(nEventId, pLock);
-            if (!pEntry) pEntry = athlete.AddEntry(nEventId, CMark(), pLock);
-        } else {
-            while (athlete.FindEntry(nEventId, pLock)) athlete.RemoveEntry(nEventId, pLock);
-        }
-        const char* szSeed = pArgs->Get(sSeed.c_str());
-        if (pEntry && szSeed) ReadSeedMark(*pEvent, szSeed, &pEntry->m_markSeed);
-    }
-}
-
-}  // namespace
-
-const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    CLock lock(nullptr, -1);
-    const char* szId = pArgs->Get("id");
-    const int nId = szId ? atoi(szId) : 0;
-    if (!szId) return "/error.html?error=Athlete+ID+Not+Found.";
-    CAthlete athleteNew;
-    CAthlete* pAthlete = &athleteNew;
-    if (nId >= 1) {
-        pAthlete = pMeet->GetAthlete(nId, &lock);
-        if (!pAthlete) return "/error.html?error=Athlete+ID+Not+Found.";
-    }
-    // Nothing is stored from a form whose seed marks cannot all be read.
-    const std::vector<int> aEvents = EventsToStore(pMeet, pArgs, &lock);
-    if (const std::string sUnreadable = UnreadableSeed(pMeet, aEvents, pArgs, &lock); !sUnreadable.empty()) {
-        WriteNotSaved(pPage, sUnreadable);
-        return nullptr;
-    }
-    CAthlete& athlete = *pAthlete;
-    TakeText(pArgs, "fname", athlete.m_szFirstName);
-    TakeText(pArgs, "lname", athlete.m_szLastName);
-    TakeInt(pArgs, "gender", &athlete.m_nGender);
-    TakeText(pArgs, "year", athlete.m_szYear);
-    TakeInt(pArgs, "division", &athlete.m_nDivisionId);
-    if (const char* szBirth = pArgs->Get("birthdate")) {
-        athlete.m_dtBirth = CDateTime();
-        athlete.m_dtBirth.Parse(kDateNumeric, szBirth);
-    }
-    TakeInt(pArgs, "age", &athlete.m_nAge);
-    TakeText(pArgs, "email", athlete.m_szEmail);
-    TakeInt(pArgs, "team", &athlete.m_nTeamId);
-    for (int i = 0; i < CAthlete::kSpecialFields; ++i) {
-        const std::string sName = "sp" + std::to_string(i + 1);
-        if (const char* szValue = pArgs->Get(sName.c_str())) athlete.m_aNoteSpecial[i] = szValue;
-    }
-    SBibSlot* pBibSlot = nullptr;
-    SBibSlot slotBefore;
-    if (const char* szBib = pArgs->Get("bib")) pBibSlot = TakeBib(pMeet, athlete, szBib, &slotBefore);
-    TakeText(pArgs, "city", athlete.m_szCity);
-    TakeText(pArgs, "state", athlete.m_szState);
-    TakeEntries(pMeet, athlete, aEvents, pArgs, &lock);
-
-    if (pAthlete == &athleteNew) {
-        CAthlete* pStored = pMeet->AddAthlete(athleteNew, &lock);
-        if (!pStored) {
-            if (pBibSlot) *pBibSlot = slotBefore;
-            return "/error.html?error=Unable+to+add+athlete+to+database";
-        }
-        pAthlete = pStored;
-        if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
-    }
-    GetApp().SetModified();
-    GetApp().UpdateLynxEventsForAthlete(pAthlete->m_nId);
-
-    const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
-    if (sQuery.empty()) return "/AthleteList.html";
-    return KeepAnswer(pArgs, "/AthleteList.html" + sQuery);
 }
 
 namespace {

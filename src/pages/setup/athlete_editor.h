@@ -1,7 +1,7 @@
 // The athlete editor: one athlete's names, gender, year, division, birthday
 // and age, e-mail, team, special fields, city, state and bib, and its
-// entries with seed marks into the individual events; the save; the bib
-// check the page calls while the bib is typed; and the older edit form.
+// entries with seed marks into the individual events; and the older edit
+// form.  The save and the bib check are in athlete_save.h.
 #pragma once
 
 #include <string>
@@ -13,20 +13,13 @@ class CEntry;
 class CEvent;
 class CResult;
 class CLock;
+class CMark;
 class CWebBuffer;
 class CWebParams;
 
 // GET "/EditAthlete.html?id=&fg=&fd=&ft=": the editor page (id below 1 or
 // absent: a new athlete).
 const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
-// POST "/EditAthlete.html": stores the posted fields and entries, then back
-// to the athlete list with the filters and the athlete selected.  Only the
-// events that the form showed with a checkbox are touched (with `listed`,
-// only the events it names).
-const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
-// GET "/VerifyBib.html?bib=&athleteid=": a coloured note on the bib, or
-// nothing for an empty bib.
-const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET "/OldEditAthlete.html?id=": the older form, for existing athletes.
 const char* OnGetOldEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
@@ -44,3 +37,13 @@ std::vector<int> GetCheckboxEvents(CDatabase* pMeet, CLock* pLock);
 // the athlete's entry and pRow its row in round 0, either may be null.
 std::string EditorInfoText(CDatabase* pMeet, CEvent& event, const CAthlete& athlete, const CEntry* pEntry,
                            const CResult* pRow, CLock* pLock);
+
+// Reads a typed seed mark for the event.  A field event's bare number with
+// a decimal point ("1.55", "5.20") is metres, as officials type them;
+// "5-03" and 17'1" stay English.  False when the text holds a mark that
+// cannot be read (an empty box, or zero, is no seed and reads).
+bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark);
+
+// "?fg=..&fd=..&ft=..&fa=<id>" when all three athlete-list filters were
+// given, else "".
+std::string FilterQuery(const CWebParams* pArgs, int nAthleteId);
