@@ -269,7 +269,12 @@ void CServerApp::RefreshScoreBoard(int nEventId, int nRound) {
 }
 
 void CServerApp::CreateTimingObjects() {
-    if (!m_pLynx) m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye, m_settings.m_bAutoShare);
+    if (!m_pLynx)
+        m_pLynx = new CLynxInterface(&m_meet, &m_settings.m_bEagleEye, m_settings.m_bAutoShare,
+                                     [this](int nEventId, int nRound) {
+                                         SetModified();
+                                         RefreshScoreBoard(nEventId, nRound);
+                                     });
     if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <utility>
 
 #include "core/database.h"
 #include "core/lock.h"
@@ -28,8 +29,9 @@ void Share(const std::string& sFolder) {
 }
 }  // namespace
 
-CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare)
-    : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye) {
+CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare,
+                               FResultsRead onResultsRead)
+    : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye), m_onResultsRead(std::move(onResultsRead)) {
     CreateFolders();
     // The share (a program that may take a while) and the first build run
     // on a thread of their own, so the open does not wait for them.  The
@@ -190,7 +192,9 @@ bool CLynxInterface::RunPass(CLock* pLock, bool bWatcher) {
                 if (bSeen) m_mapSeen.erase(seen);
                 const bool bEagleEye = m_pbEagleEye && *m_pbEagleEye;
                 bChanged = true;
-                if (ReadLynxResultFile(m_pMeet, sPath, pEvent, r, h, bEagleEye, pLock) == kLynxReadNotOpened) continue;
+                const int nRead = ReadLynxResultFile(m_pMeet, sPath, pEvent, r, h, bEagleEye, pLock);
+                if (nRead == kLynxReadNotOpened) continue;
+                if (nRead == kLynxReadDone && m_onResultsRead) m_onResultsRead(pEvent->m_nId, r);
                 // The record may have moved while the reader worked.
                 pHeat = pEvent->GetRound(r, pLock)->m_aHeats.ElementAt(h, pLock);
                 pHeat->m_nStampTimeLow = nLow;

@@ -1,11 +1,14 @@
 // CLynxInterface: the FinishLynx timing link of the open meet.  The
 // application object makes one when a meet is opened or first saved and
-// deletes it when the meet closes.  Its watcher thread looks at the heats'
-// result files once a second; it only ever tries the meet lock for 10 ms,
-// so the link can be stopped by a thread that holds the meet lock.
+// deletes it when the meet closes; it hands the link what the link needs of
+// it (the "Eagle Eye" switch, what to do after a read).  Its watcher thread
+// looks at the heats' result files once a second; it only ever tries the
+// meet lock for 10 ms, so the link can be stopped by a thread that holds
+// the meet lock.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -19,12 +22,19 @@ class CLock;
 
 class CLynxInterface {
 public:
-    // Stores the meet and the address of the program's "Eagle Eye" switch,
-    // creates the timing folders and starts the watcher.  On a thread of the
-    // link's own, so opening a meet waits for neither, it shares the meet
-    // folder when bAutoShare is set, then builds and writes the event files
-    // once the caller's hold of the meet lock has ended.
-    CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false);
+    // Called after a result file was read into an event round, under the
+    // pass's hold of the meet lock: the application marks the meet modified
+    // and has the scoreboard send that round again when it shows it.
+    using FResultsRead = std::function<void(int nEventId, int nRound)>;
+
+    // Stores the meet, the address of the program's "Eagle Eye" switch and
+    // what to call after a read (may be empty), creates the timing folders
+    // and starts the watcher.  On a thread of the link's own, so opening a
+    // meet waits for neither, it shares the meet folder when bAutoShare is
+    // set, then builds and writes the event files once the caller's hold of
+    // the meet lock has ended.
+    CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false,
+                   FResultsRead onResultsRead = nullptr);
     // Stops the watcher.
     ~CLynxInterface();
     CLynxInterface(const CLynxInterface&) = delete;
@@ -55,7 +65,8 @@ public:
     // Forgets every heat's result-file stamp, so that every existing result
     // file is read again on the next pass.
     void ResetStamps(CLock* pLock);
-    // One pass over every heat's result file, under the caller's meet lock.
+    // One pass over every heat's result file, under the caller's meet lock;
+    // each file read is reported to the application (FResultsRead).
     // bWatcher: the watcher thread's pass, left when the link is stopped.
     // True when the pass may have changed the meet (it read a file or made
     // a heat's record); false when it only looked.
@@ -84,6 +95,7 @@ private:
     std::atomic<bool> m_bThreadRunning{false};
     std::thread m_thread;
     const bool* m_pbEagleEye;
+    const FResultsRead m_onResultsRead;
     std::atomic<int> m_nPasses{0};
     std::atomic<int> m_nSkipped{0};
     // Files seen changing on the previous pass but not yet read (watcher

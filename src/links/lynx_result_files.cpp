@@ -16,8 +16,6 @@
 #include "core/mark.h"
 #include "core/textutil.h"
 #include "links/lynx_event_files.h"
-#include "links/scoreboard.h"
-#include "web/appservices.h"
 
 namespace {
 
@@ -314,8 +312,6 @@ int ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEven
     }
     pMeet->UpdateCombinedRoundDone(pEvent->m_nId, nRound, &lock);
     if (bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kTimingRead, &lock);
-    GetApp().SetModified();
-    if (CScoreBoard* pBoard = GetApp().GetScoreBoard()) pBoard->RefreshIfShowing(pEvent->m_nId, nRound);
     return kLynxReadDone;
 }
 

@@ -17,9 +17,9 @@ class CLock;
 std::string GetLynxResultFileName(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CLock* pLock);
 
 // Reads one result file into the heat nHeat of round nRound.  bEagleEye
-// matches running files loosely (no event, round or name checks).  Always
-// marks the meet modified and refreshes the scoreboard once the file was
-// opened and belonged to the round.
+// matches running files loosely (no event, round or name checks).
+// kLynxReadDone once the file was opened and belonged to the round: the
+// caller then marks the meet modified and refreshes the scoreboard.
 enum : int { kLynxReadNotOpened = -1, kLynxReadRejected = 0, kLynxReadDone = 1 };
 int ReadLynxResultFile(CDatabase* pMeet, const std::string& sPath, CEvent* pEvent, int nRound, int nHeat,
                         bool bEagleEye, CLock* pLock);

@@ -311,6 +311,43 @@ TEST_F(ServerAppTest, SetModifiedIsWrittenByTheAutoSave) {
     }));
 }
 
+// The timing link reports a result file it read to the application, which
+// marks the meet modified: the time reaches the meet file by the auto-save
+// alone.
+TEST_F(ServerAppTest, ATimingFileReadIsWrittenByTheAutoSave) {
+    ASSERT_EQ(WriteFixtureMeet(m_sMeets + "/Timed"), 1);
+    int nEventId = 0;
+    {
+        CLock lock;
+        ASSERT_EQ(App().OpenMeet("Timed", &lock), 1);
+        CEvent* pEvent = Meet().m_aEvents.GetAt(0);
+        CAthlete* pAthlete = Meet().m_aAthletes.GetAt(0);
+        ASSERT_TRUE(pEvent && pAthlete);
+        nEventId = pEvent->m_nId;
+        CopyFixedText(pAthlete->m_szBib, "41", sizeof(pAthlete->m_szBib));
+        CResult row;
+        row.m_nAthleteId = pAthlete->m_nId;
+        row.m_nHeat = 0;
+        row.m_nLane = 3;
+        pEvent->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+    }
+    char szName[32];
+    snprintf(szName, sizeof(szName), "/%3.3d-1-01.lif", nEventId);
+    const std::string sPath = m_sMeets + "/Timed/Lynx/Running Events" + szName;
+    WriteFileText(sPath, std::to_string(nEventId) + ",1,1,x,\r\n1,41,4,O'Brien,Ann,OBR,12.34\r\n");
+    // Written well before now: whole at the watcher's first look.
+    fs::last_write_time(sPath, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    const std::string sFile = m_sMeets + "/Timed/MeetData.LVM";
+    EXPECT_TRUE(WaitUntil([&] {
+        CDatabase check;
+        if (!LoadMeetFile(&check, sFile)) return false;
+        const CEvent* pEvent = check.m_aEvents.GetAt(0);
+        const CRound* pRound = pEvent ? pEvent->m_aRounds.GetAt(0) : nullptr;
+        const CResult* pRow = pRound ? pRound->m_aResults.GetAt(0) : nullptr;
+        return pRow && pRow->m_markResult.m_nValue == 123400;
+    }));
+}
+
 namespace {
 
 class ServerAppQuickSaveTest : public ServerAppTest {

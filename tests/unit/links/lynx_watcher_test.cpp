@@ -6,6 +6,8 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../core/dbqueryfixture.h"
 #include "../hang.h"
@@ -28,8 +30,12 @@ TEST_F(LynxWatcherTest, PassReadsSettledFilesOnceAndAgainAfterReset) {
     CAthlete* pSmith = AddAthlete("John", "Smith", 2, 0, "41");
     CResult* pRow = AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
     bool bEagleEye = false;
-    CLynxInterface link(&m_db, &bEagleEye);
+    // Each read is reported, with its event and round, and nothing else is.
+    std::vector<std::pair<int, int>> aReads;
+    CLynxInterface link(&m_db, &bEagleEye, false,
+                        [&](int nEventId, int nRound) { aReads.emplace_back(nEventId, nRound); });
     link.Stop();
+    const std::vector<std::pair<int, int>> aOneRead = {{pRun->m_nId, 0}};
     char szName[32];
     snprintf(szName, sizeof(szName), "/%3.3d-1-01.LIF", pRun->m_nId);  // the timer's own spelling
     const std::string sPath = m_tmp.Str() + "/Lynx/Running Events" + szName;
@@ -44,15 +50,18 @@ TEST_F(LynxWatcherTest, PassReadsSettledFilesOnceAndAgainAfterReset) {
     EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 0);
     EXPECT_EQ(pRun->GetRound(0, &m_lock)->m_aHeats.GetAt(0)->m_nStampSize, 0u);
+    EXPECT_TRUE(aReads.empty());
     // Unchanged since the last pass: read and stamped.
     EXPECT_TRUE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 104500);
+    EXPECT_EQ(aReads, aOneRead);
     EXPECT_NE(pRun->GetRound(0, &m_lock)->m_aHeats.GetAt(0)->m_nStampSize, 0u);
     // Stamped: an edit in memory is not overwritten by the same file, and
     // the pass changed nothing.
     pRow->m_markResult.m_nValue = 99;
     EXPECT_FALSE(link.RunPass(&m_lock));
     EXPECT_EQ(pRow->m_markResult.m_nValue, 99);
+    EXPECT_EQ(aReads, aOneRead);
     link.ResetStamps(&m_lock);
     EXPECT_EQ(pRun->GetRound(0, &m_lock)->m_aHeats.GetSize(), 0);
     EXPECT_TRUE(link.RunPass(&m_lock));
