@@ -17,10 +17,8 @@ int Order(long long a, long long b) { return (a > b) - (a < b); }
 
 int SignOf(int n) { return (n > 0) - (n < 0); }
 
-// The database of a comparator's context: the open meet when none is given.
-CDatabase* ContextDatabase(void* pContext) {
-    return pContext != nullptr ? static_cast<CDatabase*>(pContext) : GetOpenMeet();
-}
+// The database of a comparator's context; null when none is given.
+CDatabase* ContextDatabase(void* pContext) { return static_cast<CDatabase*>(pContext); }
 
 // Last name, then first name, ignoring case or not.
 int CompareNames(const CAthlete& a, const CAthlete& b, bool bIgnoreCase) {

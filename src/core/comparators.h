@@ -7,8 +7,9 @@
 // Over arrays of record pointers the elements are pointers (so a comparator
 // gets a pointer to a pointer); the "Direct" ones sort the records
 // themselves. The sort is not stable, so an order that must repeat ends in
-// an id. Comparators whose context is the database take the open meet when
-// the context is null.
+// an id. Comparators whose context is the database are given the meet the
+// records belong to; with a null context they order by what the records
+// hold themselves.
 #pragma once
 
 #include "core/array.h"

@@ -171,11 +171,10 @@ TEST_F(ComparatorMeet, AthleteOrders) {
     EXPECT_EQ(
         SortedIds(all, CompareAthleteByTeamName, &db, id),
         (std::vector<int>{pGirlAnt2->m_nId, pGirlAnt->m_nId, pBoyAnt->m_nId, pBoyBear->m_nId, pLost->m_nId}));
-    SetOpenMeet(&db);  // a null context reads the open meet
+    // Without the meet no team is known: gender, then names.
     EXPECT_EQ(
         SortedIds(all, CompareAthleteByTeamName, nullptr, id),
-        (std::vector<int>{pGirlAnt2->m_nId, pGirlAnt->m_nId, pBoyAnt->m_nId, pBoyBear->m_nId, pLost->m_nId}));
-    SetOpenMeet(nullptr);
+        (std::vector<int>{pLost->m_nId, pGirlAnt2->m_nId, pGirlAnt->m_nId, pBoyAnt->m_nId, pBoyBear->m_nId}));
     EXPECT_EQ(
         SortedIds(all, CompareAthleteByName, nullptr, id),
         (std::vector<int>{pLost->m_nId, pGirlAnt2->m_nId, pBoyAnt->m_nId, pGirlAnt->m_nId, pBoyBear->m_nId}));
