@@ -30,7 +30,8 @@ void BoundHeapRetention() {
     // By default glibc gives each thread that meets a locked arena a new one,
     // up to eight per core, and moves the size from which blocks are mapped
     // up to whatever block was last freed: after a flood of distinct pages
-    // every worker's arena held megabytes of freed page texts.
+    // every worker's arena held megabytes of freed page texts.  A fixed
+    // size keeps that from moving.
     cpu_set_t cpus;
     const int nCpus = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 4;
     mallopt(M_ARENA_MAX, std::clamp(nCpus, 2, 8));

@@ -5,15 +5,19 @@
 #include <cstddef>
 
 // Sets the allocator up for a server whose many threads write pages of up to
-// a few megabytes side by side: a few arenas (one per CPU the process may
-// run on, 2 to 8) instead of one per thread, each keeping its own freed
-// blocks; and every block of kOwnMappingBytes or more in a mapping of its
-// own, handed back to the system when it is freed.  Call it once, first
-// thing, before any other thread starts.
+// some tens of megabytes side by side: a few arenas (one per CPU the process
+// may run on, 2 to 8) instead of one per thread, each keeping its own freed
+// blocks; and a fixed size from which a block gets a mapping of its own,
+// handed back to the system when it is freed.  Call it once, first thing,
+// before any other thread starts.
 void BoundHeapRetention();
 
-// Blocks from this size on get mappings of their own.
-constexpr long kOwnMappingBytes = 256L << 10;
+// Blocks from this size on get mappings of their own: the largest the
+// allocator takes.  A page buffer growing to a few megabytes, or a kept
+// answer, comes from the arena's freed blocks instead of a fresh mapping
+// whose every page faults in on each request; what the arenas keep is
+// handed back by ReturnFreeMemory when the page cache drops its answers.
+constexpr long kOwnMappingBytes = 32L << 20;
 
 // Returns the heap's free pages to the system (every allocator arena), so a
 // burst of large short-lived buffers does not stay in the resident size.

@@ -309,11 +309,14 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
     }
     // A refused head gets no answer; its connection is only closed.
     if (!connection.bRefused) {
+        // A page kept by the page cache took the block with it: the next
+        // page gets a block of that size at once, as the worker's own block
+        // had grown to, rather than growing one step by step again.
+        const int nHandedOver = page.GetCapacity() == 0 ? page.GetLength() : 0;
         request.Clear(false);
         page.Clear(false);
         try {
-            // A page kept by the page cache took the block with it.
-            if (page.GetCapacity() == 0) page.Reserve(kPageStart);
+            if (page.GetCapacity() == 0) page.Reserve(std::max(kPageStart, nHandedOver));
             int nReceived = static_cast<int>(connection.sReceived.size());
             request.GetAt(nReceived) = '\0';
             memcpy(request.GetData(), connection.sReceived.data(), connection.sReceived.size());
