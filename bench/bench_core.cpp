@@ -8,10 +8,14 @@
 //
 // "lorvane_bench --load FILE" only loads the meet in FILE and exits (0 when
 // it loaded): the fresh-process load that run.py times beside cat.
+// "lorvane_bench --loads FILE N" loads it N times in one process, each meet
+// freed before the next load, and prints the milliseconds of each load.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -266,6 +270,17 @@ int main(int argc, char** argv) {
         // Left to the process's exit to free, as loading is what is timed.
         auto* pMeet = new CDatabase;
         return LoadMeetFile(pMeet, argv[2]) ? 0 : 1;
+    }
+    if (argc == 4 && strcmp(argv[1], "--loads") == 0) {
+        const int nLoads = atoi(argv[3]);
+        for (int i = 0; i < nLoads; ++i) {
+            auto pMeet = std::make_unique<CDatabase>();
+            const auto start = std::chrono::steady_clock::now();
+            if (!LoadMeetFile(pMeet.get(), argv[2])) return 1;
+            const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+            printf("%.2f\n", elapsed.count());
+        }
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -9,7 +9,7 @@ reference, printed as one table.
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
-                                memory, answers
+                                memory, answers, kept
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -60,7 +60,7 @@ SEED = 7
 
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
-          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers')
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -106,6 +106,16 @@ class Program:
                     os.environ.pop(k, None)
                 else:
                     os.environ[k] = v
+
+
+def pin(pid, cpus):
+    """Puts every thread of a process on the given CPUs.  A thread that ends
+    while taskset walks them fails the call: it is tried again."""
+    for _ in range(10):
+        if subprocess.run(['taskset', '-a', '-pc', cpus, str(pid)], capture_output=True).returncode == 0:
+            return
+        time.sleep(0.2)
+    raise RuntimeError('the server could not be put on CPUs %s' % cpus)
 
 
 def cpu_halves():
@@ -164,6 +174,10 @@ def in_process(prog, meet_path, opts, rows):
                      ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
     rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
+    if fresh.get('loads'):
+        first, later = fresh['loads'][0], statistics.median(fresh['loads'][1:])
+        rows.append(('second load of the large meet in one process (median of the later loads)', '%.1f ms' % later,
+                     'first %.1f ms' % first, ratio(later, first, '<= 1.2x')))
     rows.append(('full meet program as a print job PDF vs heat sheets of its rounds on the PDF document',
                  '%.1f ms' % ms['BM_FullMeetProgramJob'], 'heat sheets %.1f ms' % ms['BM_SeededHeatSheetsPdf'],
                  ratio(ms['BM_FullMeetProgramJob'], ms['BM_SeededHeatSheetsPdf'], '<= 1.5x')))
@@ -203,6 +217,11 @@ def fresh_process_figures(program, saved, out, opts):
         os.close(devnull)
     result = {name: statistics.median(times[1:]) for name, times in figures.items()}
     result['size'] = size
+    # Loads in one process, each meet freed before the next (a build of
+    # lorvane_bench without --loads gives none).
+    loads = subprocess.run([program, '--loads', saved, '3' if opts.smoke else '6'], capture_output=True, text=True)
+    if loads.returncode == 0:
+        result['loads'] = [float(line) for line in loads.stdout.split()]
     return result
 
 
@@ -261,10 +280,11 @@ http {
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def wrk(port, path, connections, seconds, threads, cpus, script=None):
+def wrk(port, path, connections, seconds, threads, cpus, script=None, headers=()):
     url = 'http://127.0.0.1:%d%s' % (port, path)
     out = subprocess.run(['taskset', '-c', cpus, 'wrk', '-t%d' % min(threads, connections), '-c%d' % connections,
                           '-d%ds' % seconds, '--latency', '--timeout', '5s', '-H', 'Connection: close']
+                         + [arg for header in headers for arg in ('-H', header)]
                          + (['-s', script] if script else []) + [url],
                          capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
     rate = re.search(r'Requests/sec:\s+([\d.]+)', out)
@@ -427,8 +447,7 @@ def over_http(prog, meet_path, opts, rows):
         srv.add_meet('Large', meet_path)
         if srv.open_meet('Large').status != 200:
             raise RuntimeError('the large meet did not open')
-        subprocess.run(['taskset', '-a', '-pc', server_cpus, str(srv.process.pid)], check=True,
-                       capture_output=True)
+        pin(srv.process.pid, server_cpus)
         for name, size in (('static20k.bin', 20 * 1024), ('static200k.bin', 200 * 1024)):
             with open(os.path.join(srv.root, name), 'wb') as f:
                 f.write(os.urandom(size))
@@ -740,12 +759,12 @@ def all_results_large(prog, tmp, opts, rows):
         if srv.open_meet('Large').status != 200:
             raise RuntimeError('the %dx meet did not open' % scale)
         # A new argument on every request; the first answer may place and
-        # score what the later ones only read.
+        # score what the later ones only read.  Read as a native client
+        # reads it: the test client's copies of 29 MB would be timed too.
         times = []
         for i in range(2 if opts.smoke else 10):
             start = time.perf_counter()
-            if srv.get('/AllResults.html?n=%d' % i, timeout=300).status != 200:
-                raise RuntimeError('/AllResults.html failed')
+            lean_get(srv.port, '/AllResults.html?n=%d' % i)
             times.append((time.perf_counter() - start) * 1000)
     ms = statistics.median(times[1:])
     rows.append(('/AllResults.html on the %dx meet (not kept)' % scale, '%.0f ms' % ms, 'first %.0f ms' % times[0],
@@ -773,7 +792,7 @@ def memory_after_flood(prog, meet_path, opts, rows):
         if srv.open_meet('Large').status != 200:
             raise RuntimeError('the large meet did not open')
         pid = srv.process.pid
-        subprocess.run(['taskset', '-a', '-pc', server_cpus, str(pid)], check=True, capture_output=True)
+        pin(pid, server_cpus)
         for path in paths:
             srv.get(path, timeout=60)
         time.sleep(1)
@@ -1018,6 +1037,100 @@ def single_answers(prog, meet_path, tmp, opts, rows):
                      '(target <= 5000 ms) %s' % verdict(ms <= 5000)))
 
 
+class ParallelBuild:
+    """A parallel build of this project (-j the CPU count) in a folder of its
+    own, cleaned and built again and again until closed: the load of a
+    developer's machine, or of a venue laptop doing other work."""
+
+    def __init__(self, tmp):
+        self.dir = os.path.join(tmp, 'parallel-build')
+        if not os.path.exists(os.path.join(self.dir, 'build.ninja')):
+            subprocess.run(['cmake', '-S', os.path.join(HERE, '..'), '-B', self.dir, '-G', 'Ninja'],
+                           check=True, capture_output=True, timeout=600)
+        self.stop = threading.Event()
+        self.process = None
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+        # Measured once the compilers run.
+        deadline = time.monotonic() + 120
+        while self.process is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(3)
+
+    def run(self):
+        while not self.stop.is_set():
+            subprocess.run(['ninja', '-C', self.dir, '-t', 'clean'], capture_output=True)
+            with self.lock:
+                if self.stop.is_set():
+                    return
+                self.process = subprocess.Popen(['cmake', '--build', self.dir, '-j%d' % len(os.sched_getaffinity(0))],
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                                start_new_session=True)
+            self.process.wait()
+
+    def close(self):
+        with self.lock:
+            self.stop.set()
+            if self.process and self.process.poll() is None:
+                os.killpg(self.process.pid, 15)
+        self.thread.join(timeout=60)
+
+
+GZIP = ('Accept-Encoding: gzip, deflate',)
+
+
+def kept_answers(prog, tmp, opts, rows):
+    """The large kept answers against nginx serving the same bytes at 64
+    clients: on a quiet machine and while a parallel build of the project
+    runs (not in the smoke pass).  The 8x meet's results page too (smoke:
+    the 1x meet only)."""
+    server_cpus, client_cpus, nserver, nclient = cpu_halves()
+    meets = [(1, [('/AllResults.html', ()), ('/xmlResults.xml', ()), ('/xmlResults.xml', GZIP),
+                  ('/FullResults.txt', ()), ('/TFRRS.csv', ()), ('/Export.txt', ())])]
+    if not opts.smoke:
+        meets.append((8, [('/AllResults.html', ())]))
+    for scale, cases in meets:
+        with prog.server() as srv:
+            srv.add_meet('Large', meet_at_scale(tmp, scale))
+            if srv.open_meet('Large').status != 200:
+                raise RuntimeError('the %dx meet did not open' % scale)
+            pin(srv.process.pid, server_cpus)
+            twins = []
+            for path, headers in cases:
+                answer = srv.get(path, headers=dict(h.split(': ', 1) for h in headers), timeout=300)
+                if answer.status != 200 or ('content-encoding' in answer.headers) != bool(headers):
+                    raise RuntimeError('%s did not answer as asked' % path)
+                twin = 'twin-kept-%d.bin' % len(answer.body)
+                with open(os.path.join(srv.root, twin), 'wb') as f:
+                    f.write(answer.body)
+                twins.append(twin)
+            nginx = Nginx(srv.root, server_cpus, nserver)
+            try:
+                def measure(load):
+                    for (path, headers), twin in zip(cases, twins):
+                        m = median_runs([
+                            ('ours', lambda: wrk(srv.port, path, 64, opts.seconds, nclient, client_cpus,
+                                                 headers=headers)),
+                            ('nginx', lambda: wrk(nginx.port, '/' + twin, 64, opts.seconds, nclient, client_cpus))],
+                            opts)
+                        check_errors(m)
+                        size = os.path.getsize(os.path.join(srv.root, twin))
+                        rows.append(('%s%s on the %dx meet, kept (%d KB), 64 clients, %s' % (
+                            path, ', gzip' if headers else '', scale, size // 1024, load),
+                            fmt(m['ours']), fmt(m['nginx']), ratio_rate(m['ours'], m['nginx'], '>= 0.8x')))
+
+                measure('quiet')
+                if not opts.smoke:
+                    build = ParallelBuild(tmp)
+                    try:
+                        measure('parallel build running')
+                    finally:
+                        build.close()
+            finally:
+                nginx.stop()
+
+
 def run_groups(prog, meet_path, tmp, opts, rows):
     """Runs the chosen groups against one program, adding rows."""
     if opts.runs('inprocess') and os.path.exists(prog.bench):
@@ -1034,6 +1147,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         growth(prog, tmp, opts, rows)
     if opts.runs('answers'):
         single_answers(prog, meet_path, tmp, opts, rows)
+    if opts.runs('kept'):
+        kept_answers(prog, tmp, opts, rows)
 
 
 def merge_tables(tables, labels):
