@@ -160,6 +160,15 @@ public:
         return p;
     }
 
+    // Inserts a new element before index nIndex (appends when nIndex is
+    // out of range), assigns the value to it and returns it.
+    T* InsertAt(int nIndex, const T& value, CLock* pLock) {
+        if (nIndex < 0 || nIndex >= GetSize()) return Add(value, pLock);
+        T* p = m_aData.insert(m_aData.begin() + nIndex, MakeRecord<T>())->get();
+        *p = value;
+        return p;
+    }
+
     // Removes and frees one element; an index out of range changes nothing.
     void RemoveAt(int nIndex, CLock* pLock) {
         CListLock lock(pLock);

@@ -438,7 +438,7 @@ int32_t MarkedComplete(int32_t nStatus) {
 
 }  // namespace
 
-int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
+int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, const CRound* pScoredNow) {
     CLock lock(pLock, -1);
     CEvent* pEvent = GetEvent(nEventId, &lock);
     if (!pEvent) return 0;
@@ -480,13 +480,21 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock) {
     if (bComplete && pEvent->m_bCombinedHost)
         if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) set(&pHostRound->m_nStatus, MarkedComplete);
     bool bChanged = false;
-    for (const auto& [pnStatus, nNew] : aStatus) bChanged = bChanged || *pnStatus != nNew;
+    bool bOthers = false;  // a round other than pScoredNow changed
+    for (const auto& [pnStatus, nNew] : aStatus)
+        if (*pnStatus != nNew) {
+            bChanged = true;
+            bOthers = bOthers || !pScoredNow || pnStatus != &pScoredNow->m_nStatus;
+        }
     if (bChanged) {
         CLock::RequireExclusive();
         for (const auto& [pnStatus, nNew] : aStatus) *pnStatus = nNew;
         // Whether a round is complete decides its scoring (points are given
         // only then): places and points kept before are stale.
-        CLock::NoteContentChange();
+        if (bOthers)
+            CLock::NoteContentChange();
+        else
+            CLock::NoteMeetChange();
     }
     return bComplete ? 1 : 0;
 }

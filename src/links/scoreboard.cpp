@@ -164,7 +164,8 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
         psPage->assign(kErrorPage);
         return;
     }
-    CDataArray<CResult*> aRows = ComputePlaces(pMeet, nEventId, nRound, &lock);
+    // Scored, not only placed: the board shows each row's points.
+    CDataArray<CResult*> aRows = ScoreRound(pMeet, nEventId, nRound, &lock);
     const bool bComplete = pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock) != 0;
     const bool bCombined = pEvent->IsType(ET_COMBINED);
     const bool bRelay = pEvent->IsType(ET_RELAY);

@@ -218,7 +218,8 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
         pList->aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
         return;
     }
-    CDataArray<CResult*> aPlaced = ComputePlaces(pMeet, pEvent->m_nId, state.m_nRound, &lock);
+    // Scored, not only placed: the screen shows each row's points.
+    CDataArray<CResult*> aPlaced = ScoreRound(pMeet, pEvent->m_nId, state.m_nRound, &lock);
     const bool bStartList = aPlaced.GetSize() > 0 && (*aPlaced.GetAt(0))->m_markResult.m_nValue == 0;
     CDataArray<CResult*> aRows;
     for (int i = 0; i < aPlaced.GetSize(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "pages/operations/score.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -122,6 +123,7 @@ int CompareAthletePoints(const SAthletePoints* a, const SAthletePoints* b, void*
 
 void WriteTopAthletes(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
     CLock lock(pLock, -1);
+    ScoreStaleRounds(pMeet, &lock);
     CDataArray<SAthletePoints> aPoints;
     const CDataArray<CTeam*> aTeams = pMeet->GetSortedTeams(CompareTeamByName, nullptr, &lock);
     for (int t = 0; t < aTeams.GetSize(); ++t) {
@@ -165,6 +167,7 @@ const char* OnGetScoreBreakdown(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     return GetPageCache().Answer(
         lock, PageCacheKey("/ScoreBreakdown.html", pArgs, pMeet), pPage,
         [&] {
+            ScoreStaleRounds(pMeet, &lock);
             pPage->Printf("%s<table>\n", kPageHead);
             const CDataArray<CTeam*> aTeams = pMeet->GetSortedTeams(CompareTeamByName, nullptr, &lock);
             for (int t = 0; t < aTeams.GetSize(); ++t) {

@@ -31,7 +31,10 @@ class ScoreboardBrowserTest(unittest.TestCase):
 
         self.assertEqual(seen['errors'], [])
         self.assertEqual((seen['boardBox']['width'], seen['boardBox']['height']), (1024, 768))
-        self.assertEqual([t['text'] for t in seen['teamScores']], ["Men's and Women's Team Scores"])
+        # The team screen: every complete round scored, though no page showed
+        # one (Alpine's 29 in the 100 m, 39 in the 400 m, 10 in the long jump).
+        self.assertEqual([t['text'] for t in seen['teamScores']],
+                         ["Men's and Women's Team Scores", '1', 'Alpine', '78', 'After 3 Events'])
 
         texts = seen['round']
         self.assertEqual(texts[0]['text'], "Men's 400 Meters")

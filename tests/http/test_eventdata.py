@@ -236,9 +236,13 @@ class EventDataTest(MeetTestCase):
         self.open(data_meet(scoring_type=1))
         self.assertIn('content="0;url=Error.html?error=Division+field+is+requred+with+the+Gender+field."',
                       self.srv.get('/GetTeamScores.json?gender=F').text)
+        # The women's standings follow the dash's marks (Bo unattached first,
+        # Ann second, Cy third), whatever lines the meet file held.
         one = json.loads(self.srv.get('/GetTeamScores.json?eventid=%d' % DASH).body)
         self.assertEqual(one['sTitle'], "Women's Team Scores")
-        self.assertEqual(one['aScores'], [{'iPlace': 1, 'sTeamName': 'O\'Brien "A&M"', 'sTeamScore': '10.000'}])
+        self.assertEqual(one['aScores'], [{'iPlace': 1, 'sTeamName': 'Unattached', 'sTeamScore': '10.000'},
+                                          {'iPlace': 2, 'sTeamName': 'O\'Brien "A&M"', 'sTeamScore': '8.000'},
+                                          {'iPlace': 3, 'sTeamName': 'Lee Prep', 'sTeamScore': '6.000'}])
 
         self.open(data_meet(scoring_type=3))
         body = self.srv.get('/GetTeamScores.json').body

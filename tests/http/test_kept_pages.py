@@ -168,8 +168,10 @@ class KeptPagesTest(MeetTestCase):
                 '/AllResults.html': lambda t: b'10.31' in t,
                 '/AllResults.html?n=1': lambda t: b'10.31' in t,
                 old_view: lambda t: b'10.31' in t,
+                # The men's standings: the race's 10 and 8 beside A&M's
+                # long jump 10.
                 '/GetTeamScores.json?eventid=%d' % RACE:
-                    lambda t: float(team_points(t).get('Alpine', 0)) > float(team_points(t).get('A&M', 0)) > 0,
+                    lambda t: team_points(t) == {'Alpine': '10.000', 'A&M': '18.000'},
                 '/Stats.html': lambda t: b'Entries /w Results: 3<' in t,
                 '/newenterResultsData.json?eventid=%d&roundid=0' % RACE: lambda t: b"'10.31'" in t,
                 classic: lambda t: b"'10.31t'" in t,

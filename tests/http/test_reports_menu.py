@@ -17,7 +17,8 @@ DELETED_EVENT = 99
 
 def scored_meet():
     """The results meet with team score lines in the file: two per team,
-    one of them for an event that no longer exists."""
+    one of them for an event that no longer exists.  The lines of the events
+    that exist are made again from the marks posted; the other stays."""
     meet = resultsmeet.results_meet()
     meet['teams'][1]['scores'] = [(resultsmeet.A, resultsmeet.E1, 0, 10.0), (resultsmeet.E, resultsmeet.LJ, 0, 8.0)]
     meet['teams'][2]['scores'] = [(resultsmeet.B, DELETED_EVENT, 0, 1.5), (resultsmeet.F, resultsmeet.LJ, 0, 6.0)]

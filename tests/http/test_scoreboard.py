@@ -43,8 +43,10 @@ def line(position, lane, place, heat, name, team, grade, mark, points):
 
 
 def row(i):
-    """Line record of the fixture's row i (the winner first, in lane 5)."""
-    return line(i + 1, 5 - i, str(i + 1), 1, NAMES[i], 'ALP', 'Jr', '11.%02d' % (10 * i), 10 - i)
+    """Line record of the fixture's row i (the winner first, in lane 5): the
+    points are those the round's scoring gives, not the stale ones the file
+    holds."""
+    return line(i + 1, 5 - i, str(i + 1), 1, NAMES[i], 'ALP', 'Jr', '11.%02d' % (10 * i), [10, 8, 6, 5, 4][i])
 
 
 RUN_HEADER = header(EVENT, 1, "Men's 100 Meters", 'Timed Finals')
@@ -169,7 +171,10 @@ class SenderTest(BoardCase):
                         event_pages(self.listener.since(mark), b'\r10120'))
 
     def test_team_scores_with_nothing_scored_are_the_header_alone(self):
-        self.open(board_meet())
+        meet = board_meet()
+        for result in meet['events'][0]['rounds'][0]['rows']:
+            del result['mark']  # no results yet: nothing to score
+        self.open(meet)
         mark = self.listener.mark()
         r = self.srv.get('/ScoreBoardSendTeamScores.html?gender=3&division=0')
         self.assertEqual((r.status, r.body), (200, b''))

@@ -95,7 +95,11 @@ class DisplayTest(ScreenReader, MeetTestCase):
         self.assertEqual((r.status, r.body), (200, b''))
 
     def test_team_scores_with_nothing_scored_show_the_title_alone(self):
-        self.open(display_meet())
+        meet = display_meet()
+        for event in meet['events']:
+            for result in event['rounds'][0]['rows']:
+                del result['mark']  # no results yet: nothing to score
+        self.open(meet)
         r = self.srv.get('/ScoreBoardSendTeamScores.html?gender=0&division=0')
         self.assertEqual((r.status, r.body), (200, b''))
         html = self.screen()

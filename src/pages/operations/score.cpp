@@ -761,6 +761,9 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     if (!pRound) return CDataArray<CResult*>();  // no such round: nothing to score or store
     if (IsKept(pRound->m_placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
     CLock::RequireExclusive();
+    // Whether the results are complete decides the scoring; the pages that
+    // store marks one at a time leave that to be worked out here.
+    pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
     CDataArray<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
     // Looked up again: scoring may have made a round.
     pEvent = pDb->GetEvent(nEventId, pLock);
@@ -775,6 +778,23 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     }
     CLock::NoteMeetChange();  // kept pages may show what changed
     return aList;
+}
+
+void ScoreStaleRounds(CDatabase* pDb, CLock* pLock) {
+    // Each event's rounds in order, each looked at when the walk reaches it:
+    // scoring a round before the last clears the event's team lines and
+    // makes the last round stale, which then books them again.  A combined
+    // seeding's host holds no rows (its events score their own), and a
+    // round never made holds nothing to score.
+    int nCursor = -1;
+    for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
+         pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
+        if (pEvent->m_bCombinedHost) continue;
+        for (int r = 0; r < pEvent->m_nRounds; ++r) {
+            const CRound* pRound = pEvent->m_aRounds.GetAt(r);
+            if (pRound && !IsKept(pRound->m_placing.m_nScoredStamp)) ScoreRound(pDb, pEvent->m_nId, r, pLock);
+        }
+    }
 }
 
 void InstallRoundScoring() { SetRoundScorer(&ScoreRound); }
@@ -900,6 +920,10 @@ int GetCombinedEventPoints(CDatabase* pDb, int nEventId, int nRound, const CMark
 
 void SetTeamPoints(CTeam* pTeam, int nOwnerId, CEvent* pEvent, int nRound, float fPoints, CLock* pLock) {
     const bool bRelay = (pEvent->m_nType & ET_RELAY) != 0;
+    // A new line goes before the first line of a later event or round, so
+    // that a team's lines stand in event order whichever rounds were scored
+    // last (the score breakdown lists them as they stand).
+    int nBefore = pTeam->m_aScores.GetSize();
     for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i) {
         CTeamScore* pLine = pTeam->m_aScores.GetAt(i);
         const int nLineOwner = bRelay ? pLine->m_nRelayTeamId : pLine->m_nAthleteId;
@@ -907,6 +931,9 @@ void SetTeamPoints(CTeam* pTeam, int nOwnerId, CEvent* pEvent, int nRound, float
             pLine->m_fPoints = fPoints;
             return;
         }
+        if (nBefore == pTeam->m_aScores.GetSize() &&
+            (pLine->m_nEventId > pEvent->m_nId || (pLine->m_nEventId == pEvent->m_nId && pLine->m_nRound > nRound)))
+            nBefore = i;
     }
     CTeamScore line;
     if (bRelay)
@@ -916,7 +943,7 @@ void SetTeamPoints(CTeam* pTeam, int nOwnerId, CEvent* pEvent, int nRound, float
     line.m_nEventId = pEvent->m_nId;
     line.m_nRound = nRound;
     line.m_fPoints = fPoints;
-    pTeam->m_aScores.Add(line, pLock);
+    pTeam->m_aScores.InsertAt(nBefore, line, pLock);
 }
 
 void RemoveTeamScoreRows(CDatabase* pDb, CTeam* pTeam, int nEventId, int nRound, bool bForce, CLock* pLock) {
@@ -969,6 +996,7 @@ int CompareStandingByPoints(const STeamStanding* a, const STeamStanding* b, void
 std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
     // The team records' standing fields are saved with the meet: written as
     // ever where the hold may write, never in a shared one.
+    ScoreStaleRounds(pDb, pLock);
     const bool bStore = !CLock::InSharedHold();
     CDataArray<STeamStanding> aList;
     CDataArray<CTeam>& aTeams = pDb->m_aTeams;
@@ -994,6 +1022,7 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
 }
 
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
+    ScoreStaleRounds(pDb, pLock);
     const CMeet& meet = *pDb;
     int nCount = 0;
     int nCursor = -1;
@@ -1032,9 +1061,12 @@ std::vector<SCombinedStanding> GetCombinedStandings(CDatabase* pDb, int nEventId
     std::unordered_map<int, int> mapListed;  // athlete id -> index in aList
 
     for (int r = 0; r < nVisit; ++r) {
-        CRound* pRound = pEvent->GetRound(r, pLock);
-        if (!pRound || !(pRound->m_nStatus & SRoundStatus::kComplete)) break;
+        // Scoring brings the part's complete state up to date first.
         CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, r, pLock);
+        // ScoreRound may have made a round: the event is looked up again.
+        pEvent = pDb->GetEvent(nEventId, pLock);
+        const CRound* pRound = pEvent ? pEvent->GetRound(r, pLock) : nullptr;
+        if (!pRound || !(pRound->m_nStatus & SRoundStatus::kComplete)) break;
         if (aRows.GetSize() > 0 && nRequired < r + 1) nRequired = r + 1;
         for (int i = 0; i < aRows.GetSize(); ++i) {
             const CResult* pRow = *aRows.GetAt(i);
@@ -1053,9 +1085,6 @@ std::vector<SCombinedStanding> GetCombinedStandings(CDatabase* pDb, int nEventId
             mapListed[pRow->m_nAthleteId] = aList.GetSize();
             aList.Add(SCombinedStanding{pAthlete, static_cast<float>(nPoints), nCompeted}, pLock);
         }
-        // ScoreRound may have made a round: the event is looked up again.
-        pEvent = pDb->GetEvent(nEventId, pLock);
-        if (!pEvent) break;
     }
     // Only athletes who competed in every part so far stay.
     for (int i = aList.GetSize() - 1; i >= 0; --i)

@@ -110,12 +110,20 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
 
 // --- Round scoring ---------------------------------------------------------
 
-// Places the round and, once its results are complete, flags the qualifiers
-// of a round before the last with the advancement note, or gives the last
-// round of a scoring event its place points (booked into the teams' score
-// lines), or a combined event's part its combined-event points.  Returns
-// the rows in placing order; never fails.
+// Places the round and, once its results are complete (worked out from its
+// marks first), flags the qualifiers of a round before the last with the
+// advancement note, or gives the last round of a scoring event its place
+// points (booked into the teams' score lines), or a combined event's part
+// its combined-event points.  Returns the rows in placing order; never
+// fails.
 CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
+
+// Scores again every round of the meet whose kept scoring is stale (in a
+// shared hold that asks for the exclusive run), so that the team score
+// lines, the scored rounds and the standings are those of every round as
+// its marks stand, whichever pages were read before.  The readers of team
+// lines call it first; GetTeamStandings and CountScoredEvents do.
+void ScoreStaleRounds(CDatabase* pDb, CLock* pLock);
 
 // Hands ScoreRound to the meet core, which needs it for the entry list of a
 // later round.  The application calls it at start-up; linking this file
@@ -154,12 +162,14 @@ struct STeamStanding {
 };
 // The scoring teams with points, highest first, each with its standing
 // total and place (equal totals share a place: 1, 2, 2, 4), summed from
-// the team score lines as they stand.  The values come with the list, so
-// that pages in a shared hold write nothing; the team records' standing
-// fields (saved with the meet) are written only where the hold may write.
+// the team score lines once every stale round is scored again.  The values
+// come with the list, so that pages in a shared hold write nothing; the
+// team records' standing fields (saved with the meet) are written only
+// where the hold may write.
 std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
 // The scored rounds of scoring events of that gender and division that
-// have results; a combined event counts once.
+// have results, once every stale round is scored again; a combined event
+// counts once.
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
 // One athlete's standing in a combined event.
 struct SCombinedStanding {

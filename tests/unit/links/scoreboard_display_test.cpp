@@ -373,14 +373,14 @@ TEST_F(ScoreboardScreenTest, TitlesAndBoxes) {
         }
     }
 
-    // Team scores: men's and women's words as the meet words them.
-    CTeam* pBeta = AddTeam("Beta & Sons");
-    SetTeamPoints(pBeta, 1, pRun, 1, 10.0f, &m_lock);
+    // Team scores: men's and women's words as the meet words them; the
+    // final's winner scores for his team, though no page showed the final.
+    CopyFixedText(m_pTeam->m_szName, "Alpine & Sons", sizeof(m_pTeam->m_szName));
     m_state = SScoreboardState();
     m_state.m_bTeamScores = true;
     auto screen = Screen();
     EXPECT_EQ(screen[10][10], "Men's and Women's Team Scores");
-    EXPECT_EQ(screen[90][120], "Beta &amp; Sons");
+    EXPECT_EQ(screen[90][120], "Alpine &amp; Sons");
     EXPECT_EQ(screen[90][875], "10");
     EXPECT_EQ(screen[675][10], "After 1 Event");
 

@@ -121,7 +121,9 @@ std::string Line(int nPosition, int nLane, const char* szPlace, int nHeat, const
 std::string Blanks(int nLines) { return std::string(static_cast<size_t>(nLines) * 200, ' '); }
 
 // A men's 100 m of one round: five timed rows in one heat (the places
-// follow the times), the meet wording "Men's".
+// follow the times), the meet wording "Men's".  The rows carry stale
+// points: the board shows those the round's scoring gives (the default
+// table: 10, 8, 6, 5, 4).
 class ScoreBoardPageTest : public CDbQueryFixture {
 protected:
     ScoreBoardPageTest() {
@@ -140,8 +142,9 @@ protected:
     // Row i of the fixture's round (0: the winner, in lane 5).
     std::string RunLine(int i) {
         const char* aszName[] = {"Able, Al", "Baker, Al", "Cole, Al", "Dunn, Al", "Eads, Al"};
+        const int anPoints[] = {10, 8, 6, 5, 4};
         const std::string sPlace = std::to_string(i + 1), sMark = Printf("11.%02d", 10 * i);
-        return Line(i + 1, 5 - i, sPlace.c_str(), 1, aszName[i], "ALP", "Jr", sMark.c_str(), 10 - i);
+        return Line(i + 1, 5 - i, sPlace.c_str(), 1, aszName[i], "ALP", "Jr", sMark.c_str(), anPoints[i]);
     }
     std::string RunHeader() { return Header(m_pRun->m_nId, 1, "Men's 100 Meters", "Timed Finals"); }
 
@@ -235,7 +238,7 @@ TEST_F(ScoreBoardPageTest, PageBytes) {
              Line(1, 4, "1", 1, "Unattached A", "UNAT", "", "43.00", 0) + Blanks(1)},
         {"a field event: English distance, no lane", Event(pField->m_nId), 1,
          Header(pField->m_nId, 1, "Women's Long Jump", "Finals") +
-             Line(1, 0, "1", 1, "Ray, Di", "ALP", "", "16-08.00", 0)},
+             Line(1, 0, "1", 1, "Ray, Di", "ALP", "", "16-08.00", 10)},
         {"rows without a result or not started: header alone, ongoing", Event(pUnmarked->m_nId), 2,
          Header(pUnmarked->m_nId, 1, "Men's 800 Meters -- Ongoing", "Timed Finals")},
         {"a missing event", Event(9999), 2, "(Error)"},
@@ -290,12 +293,13 @@ TEST_F(ScoreBoardPageTest, CombinedStandingsShareEqualTotals) {
     EXPECT_EQ(Build(Event(pTri->m_nId, 1), 4), "(Error)");
 }
 
+// The standings score every round first: nothing need have been shown.
 TEST_F(ScoreBoardPageTest, TeamScores) {
-    CEvent* pWomen = AddEvent("Mile", "1600", 1, ET_RUNNING);
+    // Alpine: the 100 m's 10 + 8 + 6 + 5 + 4; Beta: a women's mile won.
     CTeam* pBeta = AddTeam("Beta & Sons");
     CopyFixedText(pBeta->m_szAbbrev, "B&S", sizeof(pBeta->m_szAbbrev));
-    SetTeamPoints(m_pTeam, 1, m_pRun, 0, 12.5f, &m_lock);
-    SetTeamPoints(pBeta, 2, pWomen, 0, 20.0f, &m_lock);
+    CEvent* pWomen = AddEvent("Mile", "1600", 1, ET_RUNNING);
+    AddRow(pWomen, 0, AddAthlete("Di", "Ray", 1, pBeta->m_nId)->m_nId, Time(3000000), 0, 0);
     CDivision* pOpen = AddDivision("Open");
 
     SScoreBoardChoice choice;
@@ -306,12 +310,14 @@ TEST_F(ScoreBoardPageTest, TeamScores) {
         int nDivision;
         std::string sWant;
     };
-    const std::string sBeta = Line(1, 0, "1", 0, "Beta & Sons", "B&S", "", "", 20);
     const SCase aCases[] = {
         {3, 0,
-         Header(0, 0, "Men's and Women's Team Scores", Printf("After %-14d", 0).c_str()) + sBeta +
-             Line(2, 0, "2", 0, "Alpine", "ALP", "", "", 12) + Blanks(1)},
-        {1, 0, Header(0, 0, "Women's Team Scores", "After 0             ") + sBeta + Blanks(2)},
+         Header(0, 0, "Men's and Women's Team Scores", Printf("After %-14d", 2).c_str()) +
+             Line(1, 0, "1", 0, "Alpine", "ALP", "", "", 33) + Line(2, 0, "2", 0, "Beta & Sons", "B&S", "", "", 10) +
+             Blanks(1)},
+        {1, 0,
+         Header(0, 0, "Women's Team Scores", "After 1             ") +
+             Line(1, 0, "1", 0, "Beta & Sons", "B&S", "", "", 10) + Blanks(2)},
         {2, pOpen->m_nId, Header(0, 0, "Men's Open Team Scores", "After 0             ")},
     };
     for (const SCase& c : aCases) {

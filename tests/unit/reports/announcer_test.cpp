@@ -188,7 +188,9 @@ TEST_F(AnnouncerViewTest, RelayRoundMatchesTheKeptPage) {
     CRelayTeam* pB = AddRelayTeam(pRelay, m_pAm->m_nId, 'B');
     AddRow(pRelay, 0, 0, Time(498000), 0, 2, pA->m_nId);
     AddRow(pRelay, 0, 0, Time(501200), 0, 3, pB->m_nId);
-    AddRow(pRelay, 0, 0, CMark(), 0, 4, 777777);  // a relay team that is not in the meet
+    // A relay team that is not in the meet; its row has a result, so that
+    // the round is complete and scores.
+    AddRow(pRelay, 0, 0, CMark(kMarkDidNotStart, 3, 0), 0, 4, 777777);
     Complete(pRelay, 0);
     EXPECT_EQ(View(pRelay->m_nId, 0), Golden("view-relay.html"));
 }

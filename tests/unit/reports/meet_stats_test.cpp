@@ -76,10 +76,13 @@ TEST_F(MeetStatsTest, TopAthletesSumOverTeamsAndSkipRelayLines) {
     CTeam* pAm = AddTeam("A&M");
     CAthlete* pBo = AddAthlete("Bo", "O'Ray", 2, pLee->m_nId);
     CAthlete* pDi = AddAthlete("Di", "Lo", 1, pAm->m_nId);
+    // Lines booked by hand stand as booked in a combined event (those of
+    // other events follow their rounds' marks).
+    const CEvent* pEvent = AddEvent("Pentathlon", "PEN", 3, ET_COMBINED);
     auto line = [&](CTeam* pTeam, int nAthlete, float fPoints, int nRelay = 0) {
         CTeamScore score;
         score.m_nAthleteId = nAthlete;
-        score.m_nEventId = m_pDash->m_nId;
+        score.m_nEventId = pEvent->m_nId;
         score.m_nRound = 0;
         score.m_fPoints = fPoints;
         score.m_nRelayTeamId = nRelay;
@@ -101,7 +104,11 @@ TEST_F(MeetStatsTest, TopAthletesSumOverTeamsAndSkipRelayLines) {
 TEST_F(MeetStatsTest, BreakdownCells) {
     CTeam* pLee = AddTeam("Lee");
     CAthlete* pBo = AddAthlete("Bo", "Ray", 2, pLee->m_nId);
-    CEvent* pRelay = AddEvent("4x100 <Relay>", "4x100", 3, ET_RELAY, 2);
+    // Lines booked by hand stand as booked in combined events (those of
+    // other events follow their rounds' marks).
+    const CEvent* pJump = AddEvent("Long Jump", "LJ", 2, ET_COMBINED);
+    const CEvent* pDash = AddEvent("100 Meters", "100", 2, ET_COMBINED);
+    CEvent* pRelay = AddEvent("4x100 <Relay>", "4x100", 3, ET_RELAY | ET_COMBINED, 2);
     CRelayTeam* pB = AddRelayTeam(pRelay, pLee->m_nId, 'B');
     auto line = [&](int nAthlete, int nEvent, int nRound, int nRelay) {
         CTeamScore score;
@@ -112,10 +119,10 @@ TEST_F(MeetStatsTest, BreakdownCells) {
         score.m_nRelayTeamId = nRelay;
         pLee->m_aScores.Add(score, &m_lock);
     };
-    line(pBo->m_nId, m_pJump->m_nId, 0, 0);
+    line(pBo->m_nId, pJump->m_nId, 0, 0);
     line(0, pRelay->m_nId, 1, pB->m_nId);
     line(pBo->m_nId, 9999, 0, 0);  // its event deleted
-    line(0, m_pDash->m_nId, 0, 0);  // nobody to show
+    line(0, pDash->m_nId, 0, 0);  // nobody to show
     const std::string sPage = Run(OnGetScoreBreakdown, "");
     const size_t nTable = sPage.find("<table>\n");
     ASSERT_NE(nTable, std::string::npos);

@@ -30,9 +30,11 @@ protected:
         m_pAm = AddTeam("A&M");
     }
 
-    // An event with one result in a round that scoring has scored.
+    // An event with one result in a round that scoring has scored.  A
+    // combined event: the lines booked by hand (Points) stand as booked,
+    // where those of other events follow their rounds' marks.
     CEvent* ScoredEvent(int nGender, int nDivisionId = 0) {
-        CEvent* pEvent = AddEvent("100 Meters", "100", nGender, ET_RUNNING);
+        CEvent* pEvent = AddEvent("100 Meters", "100", nGender, ET_COMBINED);
         pEvent->m_nDivisionId = nDivisionId;
         AddRow(pEvent, 0, AddAthlete("Al", "Ames", nGender)->m_nId, Time(110000));
         pEvent->GetRound(0, &m_lock)->m_nStatus |= SRoundStatus::kComplete | SRoundStatus::kScored;

@@ -541,8 +541,11 @@ TEST_F(PointsTest, IncompleteRoundScoresNothing) {
     CEvent* pEvent = Race({AddAthlete(pTeam), AddAthlete(pTeam)}, &aRows);
     ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
     ASSERT_EQ(LineCount(pTeam, pEvent->m_nId), 2);
-    Round(pEvent, 0)->m_nStatus &= ~SRoundStatus::kComplete;
+    // A result taken back: the round is no longer complete, whatever its
+    // status said.
+    aRows[1]->m_markResult = CMark();
     ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+    EXPECT_FALSE(Round(pEvent, 0)->m_nStatus & SRoundStatus::kComplete);
     for (CResult* pRow : aRows) {
         EXPECT_EQ(pRow->m_fPoints, 0.0f);
         EXPECT_EQ(pRow->m_nAdvance, 0);
@@ -671,8 +674,10 @@ TEST_F(ScoreTest, SettingPointsTwiceChangesTheLine) {
 }
 
 TEST_F(ScoreTest, TeamStandingsShareEqualTotals) {
-    CEvent* pWomen = AddEvent(ET_RUNNING, 1, 1);
-    CEvent* pMen = AddEvent(ET_RUNNING, 1, 2);
+    // Lines set by hand: those of combined events stay as they are when the
+    // standings score the rounds (the lines of other events follow the marks).
+    CEvent* pWomen = AddEvent(ET_COMBINED, 1, 1);
+    CEvent* pMen = AddEvent(ET_COMBINED, 1, 2);
     CTeam* pTen = AddTeam();
     CTeam* pHalfA = AddTeam();
     CTeam* pFifty = AddTeam();
@@ -854,8 +859,9 @@ TEST_F(CombinedTest, StandingsStopAtTheFirstIncompletePart) {
 TEST_F(CombinedTest, ScoredEventsCountACombinedEventOnce) {
     Part(0, {Time(11.0), Time(10.395), Time(11.5)});
     Part(1, {Cm(776), Cm(700), Cm(650)});
-    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
-    Standings();  // scores both parts
+    // Counting scores every round first: nothing need have been read.
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 1);
+    Standings();
     EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 1);
     EXPECT_EQ(CountScoredEvents(&m_db, 1, 0, &m_lock), 0);
 

@@ -21,13 +21,15 @@ int Count(const std::string& sText, const std::string& sPart) {
 class TeamScoresTest : public CPageFixture {
 protected:
     // Two divisions (named so that id order and name order differ), a women's
-    // and a men's event in Varsity, and points booked for two teams.
+    // and a men's event in Varsity, and points booked for two teams.  The
+    // events are combined events: their lines stand as booked here, where
+    // those of other events follow their rounds' marks.
     void SetUp() override {
         m_pVarsity = AddDivision("Varsity");
         m_pJv = AddDivision("JV");
-        m_pGirls = AddEvent("100 Meter Dash", "100", 1, ET_RUNNING);
+        m_pGirls = AddEvent("100 Meter Dash", "100", 1, ET_COMBINED);
         m_pGirls->m_nDivisionId = m_pVarsity->m_nId;
-        m_pBoys = AddEvent("100 Meter Dash", "100", 2, ET_RUNNING);
+        m_pBoys = AddEvent("100 Meter Dash", "100", 2, ET_COMBINED);
         m_pBoys->m_nDivisionId = m_pVarsity->m_nId;
         m_pOBrien = AddTeam("O'Brien \"A&M\"");
         m_pLee = AddTeam("Lee Prep");

@@ -1,0 +1,215 @@
+"""Every reader of points, places and standings sees every round scored as
+its marks stand, whichever pages were read before: results are entered only
+through the pages that store marks (POST /enterresults.html, the grid's
+store), then each reader is asked without any results page having been
+opened first.  The readers: the team-score data and page, the score
+breakdown and top athletes, both scoreboards (the TCP board's bytes on a
+listening socket, the browser board's screen), the printed meet results'
+team tables (on a private cupsd) and the results views and exports.
+
+The meet (scoring by gender): Alpine (ALP) and Birch (BIR), men's 100 m
+of one round, men's 200 m of two rounds (prelims, then a final seeded with
+two of them)."""
+import json
+import re
+import unittest
+
+from harness import HOST, LorvaneServer, redirect_target
+from meetcase import MeetTestCase
+from printservice import PrintService
+from test_printing import pdf_facts
+from test_scoreboard import HEADER_SIZE, LINE_SIZE, Listener, event_pages
+# One text of the browser scoreboard's screen: 34 divs each, the last the text.
+from test_scoreboard_display import DIV as BOARD_TEXT
+
+ALP, BIR = 5, 6
+DASH, TWO = 1, 2
+ATHLETES = {10: ('Able', ALP), 11: ('Baker', BIR), 12: ('Cole', ALP), 13: ('Dunn', BIR)}
+
+# Times posted: Able wins both, Baker second; in the 100 m Cole and Dunn
+# third and fourth.  Points 10, 8, 6, 5: Alpine 10 + 6 + 10, Birch 8 + 5 + 8.
+DASH_POST = b'eventid=1&roundid=0&fields=0&ids=[10,11,12,13,]&final=[11.00t,11.10t,11.20t,11.30t,]&dq=[f,f,f,f,]'
+PRELIM_POST = b'eventid=2&roundid=0&fields=0&ids=[10,11,12,13,]&final=[22.00t,22.10t,22.20t,22.30t,]&dq=[f,f,f,f,]'
+FINAL_POST = b'eventid=2&roundid=1&fields=0&ids=[10,11,]&final=[21.90t,22.05t,]&dq=[f,f,]'
+STANDINGS = [(1, 'Alpine', 26), (2, 'Birch', 21)]
+
+
+def standings_meet():
+    def rows(ids):
+        return [{'athlete': a, 'heat': 0, 'lane': lane} for lane, a in enumerate(ids)]
+
+    def entry(event, owner):
+        return {'event': event, 'seed': (0, 0), 'owner': owner}
+
+    return {
+        'name': 'Standings Meet', 'title': '', 'maxid': 20, 'round_counter': 3, 'scoring_type': 1,
+        'gender_wording': 0,
+        'events': [
+            {'id': DASH, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
+             'rounds': [{'id': 1, 'status': 1, 'rows': rows([10, 11, 12, 13])}]},
+            {'id': TWO, 'name': '200 Meters', 'code': '200', 'gender': 2, 'type': 4, 'nrounds': 2, 'lanes': 8,
+             'rounds': [{'id': 2, 'status': 1, 'rows': rows([10, 11, 12, 13])},
+                        {'id': 3, 'status': 1, 'qual': 1, 'rows': rows([10, 11])}]},
+        ],
+        'teams': [{'id': 0, 'name': 'Unattached'}, {'id': ALP, 'name': 'Alpine', 'abbr': 'ALP'},
+                  {'id': BIR, 'name': 'Birch', 'abbr': 'BIR'}],
+        'athletes': [{'id': i, 'gender': 2, 'first': 'Al', 'last': last, 'grade': 'Sr', 'team': team,
+                      'entries': [entry(DASH, i), entry(TWO, i)]} for i, (last, team) in ATHLETES.items()],
+        'divisions': [],
+    }
+
+
+def team_scores_json(text):
+    """The men's standings of /GetTeamScores.json: (count, [(place, team, points)])."""
+    men = [o for o in json.loads(text) if o['iGender'] == 2]
+    assert len(men) == 1, text
+    return men[0]['iCount'], [(s['iPlace'], s['sTeamName'], float(s['sTeamScore'])) for s in men[0]['aScores']]
+
+
+def html_text(html):
+    """The page's text without its tags, blanks made single."""
+    return ' '.join(re.sub(r'<[^>]*>', ' ', html).replace('&nbsp;', ' ').split())
+
+
+class StandingsCurrentTest(MeetTestCase):
+    """One program whose TCP board sends to a listener and whose printer is
+    a private cupsd; each test opens the meet afresh."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.listener = Listener()
+        cls.cups = PrintService(['TestPDF'], default='TestPDF')
+        cls.cups.start()
+        cls.srv = LorvaneServer(env=cls.cups.environment(), settings={
+            'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(cls.listener.port),
+            'ScoreBoard Lines': '2', 'ScoreBoard Page': '1', 'ScoreBoard Auto Resend': 'TRUE'})
+        cls.srv.start()
+        cls.count = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            cls.listener.close()
+            cls.cups.stop()
+
+    def entered(self, posts=(DASH_POST, PRELIM_POST, FINAL_POST)):
+        """Opens the meet afresh and enters its results through the classic
+        submit, nothing else."""
+        self.open(standings_meet())
+        for body in posts:
+            self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK', body)
+
+    def assert_json_standings(self):
+        self.assertEqual(team_scores_json(self.srv.get('/GetTeamScores.json').text), (2, STANDINGS))
+
+    # Readers that are pages: (setup request or None, page, what its text
+    # must hold, in order).
+    PAGES = [
+        (None, '/GetTeamScores.json', None),
+        (None, '/ViewTeamResults.html',
+         ["Men's Team Scores", 'After 2 Events', '1. Alpine 26', '2. Birch 21']),
+        (None, '/GetTeamScores.json?eventid=1',
+         ['"iCount": 2', '{"iPlace": 1, "sTeamName": "Alpine", "sTeamScore": "26.000"}',
+          '{"iPlace": 2, "sTeamName": "Birch", "sTeamScore": "21.000"}']),
+        (None, '/ScoreBreakdown.html',
+         ['Alpine', '100 Meters (M) (1/1) Al Able 10.000000', '100 Meters (M) (1/1) Al Cole 6.000000',
+          '200 Meters (M) (2/2) Al Able 10.000000',
+          'Birch', '100 Meters (M) (1/1) Al Baker 8.000000', '100 Meters (M) (1/1) Al Dunn 5.000000',
+          '200 Meters (M) (2/2) Al Baker 8.000000']),
+        (None, '/TopAthlete.html', ['Al Able(M) Alpine 20.000000', 'Al Baker(M) Birch 16.000000',
+                                    'Al Cole(M) Alpine 6.000000', 'Al Dunn(M) Birch 5.000000']),
+        # The browser scoreboard's team screen: its texts, each drawn with
+        # an outline.
+        ('/ScoreBoardSendTeamScores.html?gender=0&division=0', '/ScoreboardStuff.html',
+         ["Men's and Women's Team Scores", '1', 'Alpine', '26', '2', 'Birch', '21', 'After 2 Events']),
+    ]
+
+    def test_page_readers_see_every_round_scored(self):
+        for setup, path, wanted in self.PAGES:
+            with self.subTest(path=path):
+                self.entered()
+                if setup:
+                    self.assertEqual(self.srv.get(setup).status, 200)
+                r = self.srv.get(path)
+                self.assertEqual(r.status, 200)
+                if path == '/GetTeamScores.json':
+                    self.assertEqual(team_scores_json(r.text), (2, STANDINGS))
+                    continue
+                if path == '/ScoreboardStuff.html':
+                    text = ' '.join(t for _, _, t in BOARD_TEXT.findall(r.text)[33::34])
+                else:
+                    text = html_text(r.text) if not path.endswith('.json') else r.text
+                at = 0
+                for piece in wanted:
+                    found = text.find(piece, at)
+                    self.assertGreaterEqual(found, 0, '%r not after %d in %s' % (piece, at, text))
+                    at = found + len(piece)
+
+    def test_standings_do_not_depend_on_the_results_page_read_last(self):
+        # Scoring the prelims (a results page) clears the 200 m's team lines
+        # until its final is scored again: the standings score it first.
+        self.entered()
+        self.assert_json_standings()
+        self.assertEqual(self.srv.post('/enterresults.html', PRELIM_POST.replace(b'22.30t', b'22.40t')).text, 'OK')
+        self.assertIn('Able', self.srv.get('/ViewNormalResults.html?eventid=2&roundid=0').text)
+        self.assert_json_standings()
+        self.assertIn('After 2 Events', html_text(self.srv.get('/ViewTeamResults.html').text))
+
+    def test_marks_stored_one_at_a_time_score_once_complete(self):
+        # The grid stores one mark per request and works out nothing: the
+        # round's readers find it complete and score it.
+        self.entered(posts=(PRELIM_POST, FINAL_POST))
+        for athlete, time in ((10, '11.00'), (11, '11.10'), (12, '11.20'), (13, '11.30')):
+            r = self.srv.post('/enterResultsSubmit.json', ('eventid=1&roundid=0&heat=0&mark=%s&precision=2&id=%d'
+                                                           '&col=-1&type=3' % (time, athlete)).encode())
+            self.assertTrue(r.text.startswith('[ {'), r.text)
+        text = html_text(self.srv.get('/ViewNormalResults.html?eventid=1&roundid=0').text)
+        self.assertIn('1. Al Able Sr Alpine 11.00 10 2. Al Baker Sr Birch 11.10 8', text)
+        # The export's result lines: time, place and points.
+        lines = [line.split('|') for line in self.srv.get('/FullResults.txt').text.splitlines()]
+        dash = [(f[12], f[6], f[19]) for f in lines if f[0] == 'R' and f[12].startswith('11.')]
+        self.assertEqual(sorted(dash), [('11.00', '1', '10.000000'), ('11.10', '2', '8.000000'),
+                                        ('11.20', '3', '6.000000'), ('11.30', '4', '5.000000')])
+        self.assertEqual(team_scores_json(self.srv.get('/GetTeamScores.json').text), (2, STANDINGS))
+
+    def board_lines(self, mark, header):
+        """The lines of the first whole page after mark whose header begins
+        with header, each cut into (place, name, team, points)."""
+        def whole(got):
+            return any(len(p) >= HEADER_SIZE + 2 * LINE_SIZE for p in event_pages(got, header))
+        self.assertTrue(self.listener.wait_for(mark, whole, 10), self.listener.since(mark)[-800:])
+        page = [p for p in event_pages(self.listener.since(mark), header) if len(p) >= HEADER_SIZE + 2 * LINE_SIZE][0]
+        lines = [page[HEADER_SIZE + i * LINE_SIZE:HEADER_SIZE + (i + 1) * LINE_SIZE] for i in range(2)]
+        return [(l[10:20].strip(), l[25:65].strip(), l[65:85].strip(), l[135:150].strip()) for l in lines]
+
+    def test_tcp_board_points_and_team_page(self):
+        self.entered()
+        # The final's page: each row's place points.
+        mark = self.listener.mark()
+        self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=2&roundid=1').status, 200)
+        self.assertEqual(self.board_lines(mark, b'\r10120    1%5.5d%5.5d' % (TWO, 2)),
+                         [(b'1', b'Able, Al', b'ALP', b'10'), (b'2', b'Baker, Al', b'BIR', b'8')])
+        # The team page: place, team name, abbreviation, points.
+        mark = self.listener.mark()
+        self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=2&division=0').status, 200)
+        self.assertEqual(self.board_lines(mark, b"\r10120    10000000000Men's Team Scores".ljust(61) + b'After 2 '),
+                         [(b'1', b'Alpine', b'ALP', b'26'), (b'2', b'Birch', b'BIR', b'21')])
+
+    def test_printed_meet_results_team_tables(self):
+        # Only the 100 m is printed: its own scoring is no help to the 200 m.
+        self.entered()
+        mark = self.cups.mark()
+        r = self.srv.post('/MultiReport.html', b'reporttype=4&printer=TestPDF&copies=1&event1round0=on')
+        self.assertEqual(redirect_target(r.text), 'Events.html')
+        jobs = self.cups.wait_for_jobs(1, mark)
+        _, text = pdf_facts(jobs[0][2])
+        table = text[text.index("Men's Team Scores"):]
+        self.assertIn('After 2 Events', table)
+        self.assertRegex(table, r'1\)\s+Alpine\s+26')
+        self.assertRegex(table, r'2\)\s+Birch\s+21')
+
+
+if __name__ == '__main__':
+    unittest.main()
