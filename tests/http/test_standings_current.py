@@ -11,10 +11,11 @@ The meet (scoring by gender): Alpine (ALP) and Birch (BIR), men's 100 m
 of one round, men's 200 m of two rounds (prelims, then a final seeded with
 two of them)."""
 import json
+import os
 import re
 import unittest
 
-from harness import HOST, LorvaneServer, redirect_target
+from harness import HOST, LorvaneServer, redirect_target, wait_until
 from meetcase import MeetTestCase
 from printservice import PrintService
 from test_printing import pdf_facts
@@ -96,10 +97,11 @@ class StandingsCurrentTest(MeetTestCase):
 
     def entered(self, posts=(DASH_POST, PRELIM_POST, FINAL_POST)):
         """Opens the meet afresh and enters its results through the classic
-        submit, nothing else."""
-        self.open(standings_meet())
+        submit, nothing else; returns the meet's folder."""
+        folder = self.open(standings_meet())
         for body in posts:
             self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK', body)
+        return folder
 
     def assert_json_standings(self):
         self.assertEqual(team_scores_json(self.srv.get('/GetTeamScores.json').text), (2, STANDINGS))
@@ -173,6 +175,24 @@ class StandingsCurrentTest(MeetTestCase):
         self.assertEqual(sorted(dash), [('11.00', '1', '10.000000'), ('11.10', '2', '8.000000'),
                                         ('11.20', '3', '6.000000'), ('11.30', '4', '5.000000')])
         self.assertEqual(team_scores_json(self.srv.get('/GetTeamScores.json').text), (2, STANDINGS))
+
+    def test_times_read_from_the_timing_files_score(self):
+        # The timing system's result file of the 100 m, read by the link's
+        # watcher: no page places the round, yet the standings count it.
+        folder = self.entered(posts=(PRELIM_POST, FINAL_POST))
+        self.assertEqual(self.srv.post('/ATS.html', b'format=finishlynx&autoDir=on').status, 200)
+        running = os.path.join(folder, 'Lynx', 'Running Events')
+        self.assertTrue(wait_until(lambda: os.path.isdir(running)))
+        lines = [b'%d,1,1,x,' % DASH]
+        for lane, (athlete, time) in enumerate(((10, '11.00'), (11, '11.10'), (12, '11.20'), (13, '11.30'))):
+            lines.append(b'%d,%d,%d,%s,Al,%s,%s' % (lane + 1, athlete, lane + 1, ATHLETES[athlete][0].encode(),
+                                                    b'ALP' if ATHLETES[athlete][1] == ALP else b'BIR', time.encode()))
+        with open(os.path.join(running, '%03d-1-01.lif' % DASH), 'wb') as f:
+            f.write(b'\r\n'.join(lines) + b'\r\n')
+        self.assertTrue(wait_until(
+            lambda: team_scores_json(self.srv.get('/GetTeamScores.json').text) == (2, STANDINGS)),
+            self.srv.get('/GetTeamScores.json').text)
+        self.assertIn('After 2 Events', html_text(self.srv.get('/ViewTeamResults.html').text))
 
     def board_lines(self, mark, header):
         """The lines of the first whole page after mark whose header begins
