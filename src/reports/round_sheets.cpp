@@ -54,6 +54,19 @@ void KeepRoundName(CDatabase* pMeet, int nEventId, const char* szName, CDocBase&
         doc.KeepEndOfNextTextAfter(szName, pEvent->m_szName);
 }
 
+// The rows of one heat or flight that have a lane or position, in its
+// order (rows sharing one in the round's order).
+std::vector<CResult*> RowsByPosition(CDatabase* pMeet, int nEventId, int nRound, int nHeat, CLock* pLock) {
+    CDataArray<CResult*> aRows;
+    pMeet->GetRoundResults(aRows, nEventId, nRound, nHeat, pLock);
+    std::vector<CResult*> aByPosition;
+    for (int i = 0; i < aRows.GetSize(); ++i)
+        if ((*aRows.GetAt(i))->m_nLane >= 0) aByPosition.push_back(*aRows.GetAt(i));
+    std::stable_sort(aByPosition.begin(), aByPosition.end(),
+                     [](const CResult* a, const CResult* b) { return a->m_nLane < b->m_nLane; });
+    return aByPosition;
+}
+
 // The opening of both heat sheets; returns the column width.
 int StartHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CDocBase& doc, CLock* pLock) {
     char szName[CDatabase::kEventNameSize];
@@ -100,21 +113,10 @@ void PrintHeatSheet(CDatabase* pMeet, int nEventId, int nRound, int nColumns, CD
     for (int h = 0; h < nHeats; ++h) {
         StartHeat(h, nHeats, nWidth, doc);
         // The heat's rows by lane: the loop follows the rows, never the
-        // event's lane count.
-        CDataArray<CResult*> aRows;
-        pMeet->GetRoundResults(aRows, nEventId, nRound, h, &lock);
-        std::vector<CResult*> aByLane;
-        for (int i = 0; i < aRows.GetSize(); ++i)
-            if ((*aRows.GetAt(i))->m_nLane >= 0) aByLane.push_back(*aRows.GetAt(i));
-        std::stable_sort(aByLane.begin(), aByLane.end(),
-                         [](const CResult* a, const CResult* b) { return a->m_nLane < b->m_nLane; });
-        int nLastLane = -1;
-        for (CResult* pRow : aByLane) {
-            // One row a lane, as a lookup by lane finds it.
-            if (pRow->m_nLane == nLastLane) continue;
-            nLastLane = pRow->m_nLane;
+        // event's lane count.  Two rows in one lane both print: no sheet
+        // leaves a seeded competitor out.
+        for (CResult* pRow : RowsByPosition(pMeet, nEventId, nRound, h, &lock))
             writeRow(*pEvent, *pRow, pRow->m_nLane, nColumnWidth, nWidth, &lock);
-        }
         EndHeat(nWidth, doc);
     }
     doc.EndPage();
@@ -184,24 +186,53 @@ void HorizontalAttempts(CDocBase& doc, const CEvent& event, CResult* pRow, CLock
     }
 }
 
+// One row of a flight sheet: the competitor at a position (null for an
+// empty position), and the position's number (0: a blank row beyond the
+// numbered positions).
+struct SFlightSlot {
+    CResult* pRow;
+    int nNumber;
+};
+
+// A flight's rows, sorted by position, as the sheet's rows: each position
+// up to the last one used, empty or with every row that holds it (two rows
+// at one position both print: no sheet leaves a seeded competitor out).
+std::vector<SFlightSlot> FlightSlots(const std::vector<CResult*>& aByPosition) {
+    std::vector<SFlightSlot> aSlots;
+    int nPositions = 0;  // positions 0 .. nPositions - 1 have their slots
+    for (CResult* pRow : aByPosition) {
+        while (nPositions < pRow->m_nLane) aSlots.push_back({nullptr, ++nPositions});
+        if (pRow->m_nLane == nPositions) ++nPositions;
+        aSlots.push_back({pRow, pRow->m_nLane + 1});
+    }
+    return aSlots;
+}
+
+// Row i of a flight's pages: its slot, or past them an empty position while
+// the event's lane count numbers it, else a blank row.
+SFlightSlot FlightSlotAt(const std::vector<SFlightSlot>& aSlots, int i, int nLanes) {
+    if (i < static_cast<int>(aSlots.size())) return aSlots[static_cast<size_t>(i)];
+    const int nLastPosition = aSlots.empty() ? 0 : aSlots.back().nNumber;
+    const int nNumber = nLastPosition + (i - static_cast<int>(aSlots.size())) + 1;
+    return {nullptr, nNumber <= nLanes ? nNumber : 0};
+}
+
 // One competitor row: the name line with its heavy boxes and the line of
-// team, bib, seed mark and attempt boxes.  nNumbered is the count of rows
-// that carry a number.
-void PrintFlightRow(CDatabase* pMeet, const CEvent& event, const std::vector<CResult*>& aByPosition, int i,
-                    int nNumbered, const SFlightSheetKind& kind, CDocBase& doc, CLock* pLock) {
-    CResult* pRow = nullptr;
+// team, bib, seed mark and attempt boxes.
+void PrintFlightRow(CDatabase* pMeet, const CEvent& event, const SFlightSlot& slot, const SFlightSheetKind& kind,
+                    CDocBase& doc, CLock* pLock) {
+    CResult* pRow = slot.pRow;
     CAthlete* pAthlete = nullptr;
     doc.SetBorder(kBorderTop);
-    if (i >= nNumbered) {
+    if (slot.nNumber == 0) {
         doc.DrawText(kNameWidth, kAlignLeft, "%s", "");
     } else {
-        pRow = i < static_cast<int>(aByPosition.size()) ? aByPosition[static_cast<size_t>(i)] : nullptr;
         if (pRow != nullptr) pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
         if (pAthlete != nullptr)
-            doc.DrawText(kNameWidth, kAlignLeft, "%d) %s %s", i + 1, pAthlete->m_szFirstName,
+            doc.DrawText(kNameWidth, kAlignLeft, "%d) %s %s", slot.nNumber, pAthlete->m_szFirstName,
                          pAthlete->m_szLastName);
         else
-            doc.DrawText(kNameWidth, kAlignLeft, "%d)", i + 1);
+            doc.DrawText(kNameWidth, kAlignLeft, "%d)", slot.nNumber);
     }
     doc.SetBorder(kBorderLeft | kBorderTop);
     for (int c = 0; c < kAttemptColumns + 1; ++c) doc.DrawText(kAttemptWidth, kAlignLeft, "%s", "");
@@ -259,30 +290,31 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
     char szName[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szName, &lock);
     const int nFlights = pMeet->GetNextHeatNumber(nEventId, nRound, &lock);
-    // Every flight prints as many pages as the fullest one needs.
-    const int nPages = std::max(
-        1, (HighestPosition(pMeet, nEventId, nRound, -1, &lock) + 1 + kFlightRows - 1) / kFlightRows);
-    // Each flight's rows by position (the first row of a position, as a
-    // lookup by position finds it), from one pass over the round.
+    // Each flight's rows by position, from one pass over the round.
     const CDataArray<CResult*> aRows = pMeet->GetRoundResults(nEventId, nRound, -1, &lock);
-    std::vector<std::vector<CResult*>> aFlights(static_cast<size_t>(std::max(nFlights, 0)));
+    std::vector<std::vector<CResult*>> aByFlight(static_cast<size_t>(std::max(nFlights, 0)));
     for (int i = 0; i < aRows.GetSize(); ++i) {
         CResult* pRow = *aRows.GetAt(i);
         if (pRow->m_nHeat < 0 || pRow->m_nHeat >= nFlights || pRow->m_nLane < 0) continue;
-        std::vector<CResult*>& aByPosition = aFlights[static_cast<size_t>(pRow->m_nHeat)];
-        if (pRow->m_nLane >= static_cast<int>(aByPosition.size()))
-            aByPosition.resize(static_cast<size_t>(pRow->m_nLane) + 1, nullptr);
-        if (aByPosition[static_cast<size_t>(pRow->m_nLane)] == nullptr)
-            aByPosition[static_cast<size_t>(pRow->m_nLane)] = pRow;
+        aByFlight[static_cast<size_t>(pRow->m_nHeat)].push_back(pRow);
     }
+    // Every flight prints as many pages as the fullest one needs.
+    int nMostRows = HighestPosition(pMeet, nEventId, nRound, -1, &lock) + 1;
+    std::vector<std::vector<SFlightSlot>> aFlights;
+    for (std::vector<CResult*>& aByPosition : aByFlight) {
+        std::stable_sort(aByPosition.begin(), aByPosition.end(),
+                         [](const CResult* a, const CResult* b) { return a->m_nLane < b->m_nLane; });
+        aFlights.push_back(FlightSlots(aByPosition));
+        nMostRows = std::max(nMostRows, static_cast<int>(aFlights.back().size()));
+    }
+    const int nPages = std::max(1, (nMostRows + kFlightRows - 1) / kFlightRows);
     for (int f = 0; f < nFlights; ++f) {
-        const std::vector<CResult*>& aByPosition = aFlights[static_cast<size_t>(f)];
+        const std::vector<SFlightSlot>& aSlots = aFlights[static_cast<size_t>(f)];
         // An empty flight prints its empty forms only while there are no
         // more flights than rows (or the one flight of an unseeded round):
         // a damaged flight number of 999 must not print a thousand flights
         // of them.
-        if (aByPosition.empty() && f >= std::max(aRows.GetSize(), 1)) continue;
-        const int nNumbered = std::max(static_cast<int>(pEvent->m_nLanes), static_cast<int>(aByPosition.size()));
+        if (aSlots.empty() && f >= std::max(aRows.GetSize(), 1)) continue;
         for (int p = 0; p < nPages; ++p) {
             doc.StartPage(true);
             doc.SetScale(1.0);
@@ -304,7 +336,8 @@ void PrintFlightSheet(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc,
             kind.pHeading(doc, &lock);
             doc.NewLine();
             for (int r = 0; r < kFlightRows; ++r)
-                PrintFlightRow(pMeet, *pEvent, aByPosition, p * kFlightRows + r, nNumbered, kind, doc, &lock);
+                PrintFlightRow(pMeet, *pEvent, FlightSlotAt(aSlots, p * kFlightRows + r, pEvent->m_nLanes), kind,
+                               doc, &lock);
             PrintOfficialsLines(doc);
             doc.EndPage();
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
@@ -544,7 +545,36 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
 // puts more through than the next round holds.
 constexpr char kTieAtTheLineNote[] = "Tie at the last qualifying place: referee to draw.";
 
-bool HasTieAtTheLine(const CRound& round) { return strcmp(round.m_szAdvanceNote, kTieAtTheLineNote) == 0; }
+std::vector<const CResult*> GetTiedAtTheLine(const CRound& round, const CDataArray<CResult*>& aScored) {
+    // The last place given by mark or time, and each heat's count and last
+    // heat place given by place.
+    int nLastByMark = 0;
+    int nAtLastByMark = 0;
+    std::map<int, std::pair<int, int>> mapHeats;  // heat -> (count, last heat place)
+    for (int i = 0; i < aScored.GetSize(); ++i) {
+        const CResult* pRow = *aScored.GetAt(i);
+        if (pRow->m_nAdvance == 1) {
+            if (pRow->m_nPlace > nLastByMark) {
+                nLastByMark = pRow->m_nPlace;
+                nAtLastByMark = 0;
+            }
+            if (pRow->m_nPlace == nLastByMark) ++nAtLastByMark;
+        } else if (pRow->m_nAdvance == 2) {
+            auto& [nCount, nLast] = mapHeats[pRow->m_nHeat];
+            ++nCount;
+            nLast = std::max(nLast, static_cast<int>(pRow->m_nHeatPlace));
+        }
+    }
+    std::vector<const CResult*> aTied;
+    for (int i = 0; i < aScored.GetSize(); ++i) {
+        const CResult* pRow = *aScored.GetAt(i);
+        if (pRow->m_nAdvance == 1 && nAtLastByMark > 1 && pRow->m_nPlace == nLastByMark) aTied.push_back(pRow);
+        if (pRow->m_nAdvance != 2) continue;
+        const auto& [nCount, nLast] = mapHeats[pRow->m_nHeat];
+        if (nCount > round.m_nQualifyByPlace && pRow->m_nHeatPlace == nLast) aTied.push_back(pRow);
+    }
+    return aTied;
+}
 
 namespace {
 

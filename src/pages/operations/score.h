@@ -64,10 +64,14 @@ struct SCompareResultsCtx {
     CTieBreakKeys* m_pKeys = nullptr;
 };
 
-// Whether the round's scoring found a tie at its last qualifying place that
-// puts more through than the next round holds (the referee decides it by
-// draw; seeding keeps the next round's heats as set).
-bool HasTieAtTheLine(const CRound& round);
+// The qualifiers of a scored round before the last that stand tied at its
+// last qualifying place, in the given order: the rows through by mark or
+// time that share the last place given that way, and in a heat that puts
+// more than the round's count through by place, the rows that share its
+// last place given that way; a group counts only when it holds two rows or
+// more.  The referee decides such a tie by draw when the next round has
+// no room for all of them.
+std::vector<const CResult*> GetTiedAtTheLine(const CRound& round, const CDataArray<CResult*>& aScored);
 
 // --- Placing and tie-breaks ------------------------------------------------
 

@@ -15,7 +15,6 @@
 #include "core/result.h"
 #include "core/round.h"
 #include "core/vocabulary.h"
-#include "pages/operations/score.h"
 
 namespace {
 
@@ -207,15 +206,11 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
             if (pnBreaks[i] >= kBreakNone && pnBreaks[i] <= kBreakScratch)
                 aMarkers[static_cast<size_t>(i)] = pnBreaks[i];
         const int nLanes = pEvent->m_nLanes;
-        // A tie at the last qualifying place of the round before may bring
-        // more than this round's heats hold: they stay in the heats the round
-        // was given (a final stays one final) until the referee's draw.
-        int nLimit = nLanes;
-        const CRound* pBefore = nFrom > 0 ? pEvent->GetRound(nFrom - 1, &lock) : nullptr;
-        if (pBefore && !bSectioned && HasTieAtTheLine(*pBefore) && pFrom->m_nQualify > 0 && nLanes > 0 &&
-            n > static_cast<int64_t>(nLanes) * pFrom->m_nQualify)
-            nLimit = (n + pFrom->m_nQualify - 1) / pFrom->m_nQualify;
-        SplitIntoSections(n + 1, nLimit, aMarkers.data(), pFrom->m_nMaxFast == 1, bSectioned);
+        // No heat ever holds more than its lanes: more qualifiers than the
+        // round's heats hold (a tie at the last qualifying place) run in one
+        // more heat, unless the officials take one out after the referee's
+        // draw (the seeding page says so).
+        SplitIntoSections(n + 1, nLanes, aMarkers.data(), pFrom->m_nMaxFast == 1, bSectioned);
         for (int i = 0; i < nGiven; ++i) pnBreaks[i] = aMarkers[static_cast<size_t>(i)];
 
         int nHeat = 0;

@@ -1,7 +1,10 @@
 // The seeding page, its submit and its two previews.
 #include "pages/operations/seedevent.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,8 +53,9 @@ struct SCompetitor {
 };
 
 // The competitors to seed, in seeding order; those whose athlete or relay
-// team is gone are left out.
-std::vector<SCompetitor> ListCompetitors(CDatabase* pMeet, const CEvent* pEvent, int nRound, CLock* pLock) {
+// team is gone are left out, and so are those taken out (ids of anOut).
+std::vector<SCompetitor> ListCompetitors(CDatabase* pMeet, const CEvent* pEvent, int nRound,
+                                         const std::vector<int>& anOut, CLock* pLock) {
     std::vector<SCompetitor> aList;
     CDataArray<CEntry*> aEntries;
     pMeet->GetEventEntries(aEntries, pEvent->m_nId, nRound, pLock);
@@ -61,9 +65,144 @@ std::vector<SCompetitor> ListCompetitors(CDatabase* pMeet, const CEvent* pEvent,
         if (!pEntry) continue;
         const int nId = bRelay && pEntry->m_nRelayTeamId ? pEntry->m_nRelayTeamId : pEntry->m_nOwnerId;
         const bool bFound = bRelay ? pMeet->GetRelayTeam(nId, pLock) != nullptr : pMeet->GetAthlete(nId, pLock) != nullptr;
-        if (bFound) aList.push_back({nId, bRelay, pEntry});
+        if (bFound && std::find(anOut.begin(), anOut.end(), nId) == anOut.end()) aList.push_back({nId, bRelay, pEntry});
     }
     return aList;
+}
+
+// A competitor's name as the page shows it: the athlete's names, or the
+// relay's team name with its letter; and the team's abbreviation.
+struct SCompetitorName {
+    std::string sWho;
+    std::string sLetter;  // a relay: a blank and its letter
+    std::string sTeam;
+    std::string Full() const { return sWho + sLetter + (sTeam.empty() ? "" : " " + sTeam); }
+};
+
+SCompetitorName NameOf(CDatabase* pMeet, int nId, bool bRelay, CLock* pLock) {
+    SCompetitorName name;
+    if (bRelay) {
+        if (const CRelayTeam* pRelay = pMeet->GetRelayTeam(nId, pLock)) {
+            name.sWho = TeamNameText(FindCompetitorTeam(pMeet, pRelay->m_nTeamId, pLock));
+            name.sLetter = std::string(" ") + (pRelay->m_cLetter ? pRelay->m_cLetter : ' ');
+        }
+    } else if (const CAthlete* pAthlete = pMeet->GetAthlete(nId, pLock)) {
+        name.sWho = std::string(pAthlete->m_szFirstName) + " " + pAthlete->m_szLastName;
+        name.sTeam = TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, pLock));
+    }
+    return name;
+}
+
+// The competitors taken out of a later round after the referee's draw
+// ("out", a bracketed list of athlete or relay team ids); at most as many
+// as the round has qualifiers.
+std::vector<int> ReadTakenOut(const CWebParams* pArgs, const CEvent* pEvent, int nRound, CDatabase* pMeet,
+                              CLock* pLock) {
+    std::vector<int> anOut;
+    const CListArg out(pArgs, "out");
+    if (!out.IsPresent() || nRound < 1 || pEvent->IsType(ET_SECTIONED)) return anOut;
+    const int nMax = pMeet->GetEventEntries(pEvent->m_nId, nRound, pLock).GetSize();
+    for (int i = 0; i < out.GetCount() && static_cast<int>(anOut.size()) < nMax; ++i) {
+        const int nId = TextToInt(out.Item(i));
+        if (nId > 0 && std::find(anOut.begin(), anOut.end(), nId) == anOut.end()) anOut.push_back(nId);
+    }
+    return anOut;
+}
+
+// The link to this seeding page with the given competitors taken out.
+std::string SeedPageLink(const CEvent* pEvent, int nRound, const std::vector<int>& anOut) {
+    std::string sLink = "/SeedEvent.html?eventid=" + std::to_string(pEvent->m_nId) + "&amp;roundid=" +
+                        std::to_string(nRound);
+    if (anOut.empty()) return sLink;
+    sLink += "&amp;out=%5B";
+    for (size_t i = 0; i < anOut.size(); ++i) sLink += (i ? "," : "") + std::to_string(anOut[i]);
+    return sLink + "%5D";
+}
+
+// Room the notice below takes above the competitor list, in pixels: the
+// list stands at fixed places that the page script also uses.
+constexpr int kNoticeRoom = 80;
+
+// How many round nRound's heats hold (the event's lane count times the
+// heats the round was given) where a tie at the last qualifying place may
+// bring more: a later round of a race that is not sectioned; 0 otherwise.
+int64_t HeatsRoom(const CEvent* pEvent, const CRound* pRound, int nRound) {
+    if (nRound < 1 || !pEvent->IsType(ET_RUNNING | ET_RELAY) || pEvent->IsType(ET_SECTIONED)) return 0;
+    return static_cast<int64_t>(std::max(pRound->m_nQualify, 0)) * std::max(pEvent->m_nLanes, 0);
+}
+
+// "9 qualifiers for 8 lanes", or "for 2 heats of 8 lanes".
+std::string TooManyText(int64_t nCompetitors, const CEvent* pEvent, const CRound* pRound) {
+    char sz[128];
+    if (pRound->m_nQualify == 1)
+        std::snprintf(sz, sizeof sz, "%lld qualifiers for %d lanes", static_cast<long long>(nCompetitors),
+                      pEvent->m_nLanes);
+    else
+        std::snprintf(sz, sizeof sz, "%lld qualifiers for %d heats of %d lanes", static_cast<long long>(nCompetitors),
+                      pRound->m_nQualify, pEvent->m_nLanes);
+    return sz;
+}
+
+// What the officials can do then.
+constexpr char kTooManyChoices[] = "take one out after the referee's draw, or seed another heat.";
+
+// A later round of a race with more qualifiers than its heats have lanes
+// (a tie at the last qualifying place puts them all through): the page
+// says so, names the tied competitors and offers what the officials can
+// do: take out the one who lost the referee's draw, or seed another heat.
+// Until they do, the submit seeds nothing.  Competitors taken out are
+// named with a way back.  Returns whether it wrote the notice.
+bool WriteQualifierNotice(CWebBuffer* pPage, CDatabase* pMeet, CEvent* pEvent, const CRound* pRound, int nRound,
+                          size_t nCompetitors, const std::vector<int>& anOut, CLock* pLock) {
+    const int64_t nRoom = HeatsRoom(pEvent, pRound, nRound);
+    const bool bOver = nRoom > 0 && static_cast<int64_t>(nCompetitors) > nRoom;
+    if (!bOver && anOut.empty()) return false;
+    const bool bRelay = pEvent->IsType(ET_RELAY);
+    pPage->Printf("<div class=\"seedNotice\">");
+    if (bOver) {
+        pPage->Printf("<b>%s:</b> %s", TooManyText(static_cast<int64_t>(nCompetitors), pEvent, pRound).c_str(),
+                      kTooManyChoices);
+        // The tied ones, from the round before as its scoring placed them.
+        const CDataArray<CResult*> aBefore = ScoreRound(pMeet, pEvent->m_nId, nRound - 1, pLock);
+        std::vector<int> anTied;
+        if (const CRound* pBefore = pEvent->GetRound(nRound - 1, pLock))
+            for (const CResult* pRow : GetTiedAtTheLine(*pBefore, aBefore)) {
+                const int nId = bRelay ? pRow->m_nRelayTeamId : pRow->m_nAthleteId;
+                if (std::find(anOut.begin(), anOut.end(), nId) == anOut.end()) anTied.push_back(nId);
+            }
+        if (!anTied.empty()) {
+            pPage->Printf(" Tied at the last qualifying place of the round before: ");
+            for (size_t i = 0; i < anTied.size(); ++i)
+                pPage->Printf("%s%s", i == 0 ? "" : i + 1 == anTied.size() ? " and " : ", ",
+                              HtmlEscape(NameOf(pMeet, anTied[i], bRelay, pLock).Full()).c_str());
+            pPage->Printf(".<br />");
+            for (int nId : anTied) {
+                std::vector<int> anWith = anOut;
+                anWith.push_back(nId);
+                pPage->Printf("<a class=\"takeOut\" href=\"%s\">Take out %s</a> ",
+                              SeedPageLink(pEvent, nRound, anWith).c_str(),
+                              HtmlEscape(NameOf(pMeet, nId, bRelay, pLock).sWho).c_str());
+            }
+        } else {
+            pPage->Printf("<br />");
+        }
+        // The heats the page shows become the officials' own breaks.
+        pPage->Printf("<input type=\"button\" value=\"Seed Another Heat\" onclick=\"seedAnotherHeat()\" />\n");
+    }
+    if (!anOut.empty()) {
+        pPage->Printf("%sTaken out after the referee's draw:", bOver ? "<br />" : "");
+        for (int nId : anOut) {
+            std::vector<int> anBack;
+            for (int nOther : anOut)
+                if (nOther != nId) anBack.push_back(nOther);
+            pPage->Printf(" %s (<a class=\"putBack\" href=\"%s\">put back</a>)",
+                          HtmlEscape(NameOf(pMeet, nId, bRelay, pLock).Full()).c_str(),
+                          SeedPageLink(pEvent, nRound, anBack).c_str());
+        }
+        pPage->Printf("\n");
+    }
+    pPage->Printf("</div>\n");
+    return true;
 }
 
 void WriteRadio(CWebBuffer* pPage, const char* szName, int nPosition, bool bChecked, const char* szLabel,
@@ -138,13 +277,13 @@ void WriteSettingsForm(CWebBuffer* pPage, const CEvent* pEvent, const CRound* pR
 constexpr int kListTop = 200;
 constexpr int kLineHeight = 20;
 
-// The competitor lines with a marker box before every one but the first,
-// and the end marker after the last.
+// The competitor lines from nListTop down, with a marker box before every
+// one but the first, and the end marker after the last.
 void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event,
-                      const std::vector<SCompetitor>& aList, CLock* pLock) {
+                      const std::vector<SCompetitor>& aList, int nListTop, CLock* pLock) {
     for (size_t i = 0; i < aList.size(); ++i) {
         const SCompetitor& c = aList[i];
-        const int nTop = kListTop + kLineHeight * static_cast<int>(i);
+        const int nTop = nListTop + kLineHeight * static_cast<int>(i);
         if (i > 0)
             pPage->Printf("<div id=\"l%4.4d\" class=\"noArrow\" style=\"top: %dpx;\"></div>\n", c.nId,
                           nTop - kLineHeight / 2 - 3);
@@ -155,21 +294,11 @@ void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event,
         // The name and team stay left of the seed mark: a long name is cut
         // at its end with an ellipsis (the team or relay letter kept), the
         // whole of it in the line's tooltip.
-        std::string sWho, sTeam, sLetter;
-        if (c.bRelay) {
-            const CRelayTeam* pRelay = pMeet->GetRelayTeam(c.nId, pLock);
-            sWho = TeamNameText(FindCompetitorTeam(pMeet, pRelay->m_nTeamId, pLock));
-            sLetter = std::string(" ") + (pRelay->m_cLetter ? pRelay->m_cLetter : ' ');
-        } else {
-            const CAthlete* pAthlete = pMeet->GetAthlete(c.nId, pLock);
-            sWho = std::string(pAthlete->m_szFirstName) + " " + pAthlete->m_szLastName;
-            sTeam = TeamAbbrevText(FindCompetitorTeam(pMeet, pAthlete->m_nTeamId, pLock));
-        }
-        const std::string sFull = sWho + sLetter + (sTeam.empty() ? "" : " " + sTeam);
+        const SCompetitorName name = NameOf(pMeet, c.nId, c.bRelay, pLock);
         pPage->Printf("<span class=\"seedName\" title=\"%s\"><span class=\"seedWho\">%s</span>",
-                      HtmlEscape(sFull).c_str(), HtmlEscape(sWho).c_str());
-        if (c.bRelay) pPage->Printf("<span class=\"seedLetter\">%s</span>", HtmlEscape(sLetter).c_str());
-        pPage->Printf("<span class=\"seedTeam\">%s</span></span>", HtmlEscape(sTeam).c_str());
+                      HtmlEscape(name.Full()).c_str(), HtmlEscape(name.sWho).c_str());
+        if (c.bRelay) pPage->Printf("<span class=\"seedLetter\">%s</span>", HtmlEscape(name.sLetter).c_str());
+        pPage->Printf("<span class=\"seedTeam\">%s</span></span>", HtmlEscape(name.sTeam).c_str());
         char szMark[kMarkTextSize];
         pPage->Printf("<span class=\"seedMark\">");
         // As typed (its digits), in the event's unit.
@@ -179,7 +308,7 @@ void WriteCompetitors(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event,
     }
     if (!aList.empty())
         pPage->Printf("<div id=\"endArrow\" class=\"noArrow\" style=\"top: %dpx;\"></div>\n",
-                      kListTop + kLineHeight * static_cast<int>(aList.size()) - kLineHeight / 2 - 3);
+                      nListTop + kLineHeight * static_cast<int>(aList.size()) - kLineHeight / 2 - 3);
 }
 
 // The page script: the markers and their behaviour, the live preview of
@@ -420,6 +549,15 @@ function my_DropFunc()
 	}
 }
 
+// Another heat for more qualifiers than the heats hold: the heats the
+// page shows become the officials' own.
+function seedAnotherHeat()
+{
+	for (var i = 0; i < aMarkers.length - 1; i++)
+		if (markerDiv(i).className == "compArrow") markerDiv(i).className = "solidArrow";
+	UpdateHeats();
+}
+
 function submitData()
 {
 	var aTo = [3, 2, 1, 4];
@@ -472,6 +610,7 @@ div.hollowArrow, div.compArrow { background-image: url(/Images/HollowArrow.bmp);
 div.solidArrow { background-image: url(/Images/SolidArrow.bmp); }
 div.seededArrow { background-image: url(/Images/SeededArrow.bmp); }
 div.scratchArrow { background-image: url(/Images/ScratchArrow.bmp); }
+div.seedNotice { box-sizing: border-box; height: 72px; overflow: auto; margin: 4px 0; padding: 4px 8px; border: 1px solid #CC3333; background-color: #FFF4E0; }
 div.seedGroup { position: absolute; left: 580px; width: 150px; border-left: 2px solid #336699; padding-left: 6px; overflow: hidden; }
 </style>
 )CSS";
@@ -489,7 +628,8 @@ const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     CRound* pRound = pEvent->GetRound(nRound, &lock);
     if (!pRound) return "/error.html?error=Unable+to+find+round.";
     const bool bRunning = pEvent->IsType(ET_RUNNING | ET_RELAY);
-    const std::vector<SCompetitor> aList = ListCompetitors(pMeet, pEvent, nRound, &lock);
+    const std::vector<int> anOut = ReadTakenOut(pArgs, pEvent, nRound, pMeet, &lock);
+    const std::vector<SCompetitor> aList = ListCompetitors(pMeet, pEvent, nRound, anOut, &lock);
 
     pPage->Printf("<!DOCTYPE html>\n<html>\n<head>\n<title>Lorvane Track &amp; Field</title>\n");
     pPage->Printf("<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\" />\n%s", kSeedStyle);
@@ -507,17 +647,15 @@ const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     pPage->Printf(" ");
     WriteHelpIcon(pPage, "Seed Event");
     pPage->Printf("</h2>\n");
-    if (const CRound* pBefore = nRound > 0 ? pEvent->GetRound(nRound - 1, &lock) : nullptr;
-        pBefore && HasTieAtTheLine(*pBefore))
-        pPage->Printf("<p class=\"seedWarning\">A tie at the last qualifying place of the round before needs the "
-                      "referee's decision (a draw): every tied athlete is listed here.</p>\n");
+    const int nListTop =
+        kListTop + (WriteQualifierNotice(pPage, pMeet, pEvent, pRound, nRound, aList.size(), anOut, &lock) ? kNoticeRoom : 0);
     WriteSettingsForm(pPage, pEvent, pRound, nRound);
-    WriteCompetitors(pPage, pMeet, *pEvent, aList, &lock);
+    WriteCompetitors(pPage, pMeet, *pEvent, aList, nListTop, &lock);
 
     pPage->Printf("<script type=\"text/javascript\">\n");
     pPage->Printf("var nEventId = %d;\nvar nRoundId = %d;\nvar bRunning = %s;\nvar bSectioned = %s;\n", pEvent->m_nId,
                   nRound, JsonBool(bRunning), JsonBool(bSectioned));
-    pPage->Printf("var nListTop = %d;\nvar nLineHeight = %d;\nvar aMarkers = [", kListTop, kLineHeight);
+    pPage->Printf("var nListTop = %d;\nvar nLineHeight = %d;\nvar aMarkers = [", nListTop, kLineHeight);
     for (size_t i = 0; i < aList.size(); ++i) {
         if (i + 1 < aList.size())
             pPage->Printf("\"l%4.4d\", ", aList[i + 1].nId);
@@ -589,6 +727,22 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         }
         for (int i = 0; i < nIds; ++i) anIds.push_back(TextToInt(ids.Item(i)));
         nCount = nIds;
+    }
+    // More than the heats hold, and no heat break of the officials' own:
+    // a final is not split into heats unasked (the page offers the choice).
+    const int64_t nRoom = HeatsRoom(pEvent, pRound, nRound);
+    if (nRoom > 0) {
+        const int64_t n = anIds.empty() ? pMeet->GetEventEntries(pEvent->m_nId, nRound, &lock).GetSize()
+                                        : static_cast<int64_t>(anIds.size());
+        // Between two competitors: the end marker is no break of theirs.
+        bool bHeatBreak = false;
+        for (int64_t i = 1; i < n && i < nMarkers; ++i)
+            bHeatBreak = bHeatBreak || anMarkers[static_cast<size_t>(i)] == kBreakHard;
+        if (n > nRoom && !bHeatBreak) {
+            pPage->Printf("%s: %s", TooManyText(n, pEvent, pRound).c_str(), kTooManyChoices);
+            GetApp().SetModified();  // the settings are stored
+            return nullptr;
+        }
     }
     const int nResult = SeedRound(pMeet, pEvent->m_nId, nRound, anIds.empty() ? nullptr : anIds.data(),
                                   anMarkers.empty() ? nullptr : anMarkers.data(), nCount, &lock);

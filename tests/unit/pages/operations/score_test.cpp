@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -302,22 +303,31 @@ TEST_F(ScoreTest, JudgesPlaceTakesItsPositionAmongHeatMates) {
 // Ties at the qualifying line: none goes out for its athlete id.  A tie at
 // the last time place puts all tied through and, beyond the final's lanes,
 // the note asks the referee for a draw; a tie at the last heat place puts
-// both through and takes one place from those by time.
+// both through and takes one place from those by time.  The tied rows are
+// those the seeding page names.
 TEST_F(ScoreTest, TiesAtTheQualifyingLine) {
     struct SCase {
         const char* szName;
         double aadTimes[3][4];
         int anAdvance[3][4];
         bool bDrawNote;
+        std::vector<std::pair<int, int>> aTied;  // heat, runner
     } cases[] = {
         {"tie for the last time place",
          {{10.00, 10.50, 11.00, 11.50}, {10.01, 10.51, 11.01, 11.51}, {10.02, 10.52, 11.01, 11.52}},
          {{2, 2, 1, 0}, {2, 2, 1, 0}, {2, 2, 1, 0}},
-         true},
+         true,
+         {{1, 2}, {2, 2}}},
         {"tie for the last heat place",
          {{10.00, 10.50, 10.50, 11.50}, {10.01, 10.51, 11.01, 11.51}, {10.02, 10.52, 11.02, 11.52}},
          {{2, 2, 2, 0}, {2, 2, 1, 0}, {2, 2, 0, 0}},
-         false},
+         false,
+         {{0, 1}, {0, 2}}},
+        {"no tie at the line",
+         {{10.00, 10.50, 11.00, 11.50}, {10.01, 10.51, 11.01, 11.51}, {10.02, 10.52, 11.02, 11.52}},
+         {{2, 2, 1, 0}, {2, 2, 1, 0}, {2, 2, 0, 0}},
+         false,
+         {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -329,11 +339,15 @@ TEST_F(ScoreTest, TiesAtTheQualifyingLine) {
         for (int h = 0; h < 3; ++h)
             for (int i = 0; i < 4; ++i) apRows[h][i] = AddRow(pEvent, 0, nId++, Time(c.aadTimes[h][i]), h);
         Complete(pEvent, 0);
-        ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+        const CDataArray<CResult*> aScored = ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
         for (int h = 0; h < 3; ++h)
             for (int i = 0; i < 4; ++i) EXPECT_EQ(apRows[h][i]->m_nAdvance, c.anAdvance[h][i]) << h << "/" << i;
         EXPECT_EQ(strstr(Round(pEvent, 0)->m_szAdvanceNote, "referee") != nullptr, c.bDrawNote)
             << Round(pEvent, 0)->m_szAdvanceNote;
+        std::set<const CResult*> tied, expected;
+        for (const CResult* pRow : GetTiedAtTheLine(*Round(pEvent, 0), aScored)) tied.insert(pRow);
+        for (auto [h, i] : c.aTied) expected.insert(apRows[h][i]);
+        EXPECT_EQ(tied, expected);
     }
 }
 
