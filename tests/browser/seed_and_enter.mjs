@@ -11,6 +11,7 @@
 // Exits 0 when every step saw what it should; prints what it saw as one
 // JSON line.  An alert or other dialog the steps do not expect fails it.
 import { goTo, openPage, runScenario } from './launch.mjs';
+import { check, waitForGroups } from './seedpage.mjs';
 
 const [base] = process.argv.slice(2);
 const E1 = 1;
@@ -18,24 +19,6 @@ const E2 = 2;
 const DQ_ATHLETE = 25;
 // Athletes whose times are typed with a decimal comma.
 const DECIMAL_COMMAS = [21, 24];
-
-function check(bOk, szWhat, seen) {
-    if (!bOk) throw new Error('step failed: ' + szWhat + (seen !== undefined ? ' (saw ' + JSON.stringify(seen) + ')' : ''));
-}
-
-async function groups(page) {
-    return page.$$eval('div.seedGroup', (a) => a.map((d) => d.innerText.replace(/\s+/g, ' ').trim()));
-}
-
-// Waits until the group boxes read as wanted.
-async function waitForGroups(page, want) {
-    await page.waitForFunction((w) => {
-        const a = Array.from(document.querySelectorAll('div.seedGroup')).map((d) => d.innerText.replace(/\s+/g, ' ').trim());
-        return JSON.stringify(a) == JSON.stringify(w);
-    }, want).catch(() => {});
-    const seen = await groups(page);
-    check(JSON.stringify(seen) == JSON.stringify(want), 'groups ' + JSON.stringify(want), seen);
-}
 
 async function centre(page, selector) {
     const box = await page.locator(selector).boundingBox();

@@ -9,26 +9,10 @@
 // then seeds them.  Prints what it saw as one JSON line; the caller checks
 // what was stored.
 import { goTo, openPage, runScenario } from './launch.mjs';
+import { check, waitForGroups } from './seedpage.mjs';
 
 const [base, eventId] = process.argv.slice(2);
 const REFUSAL = "Submit Error: 9 qualifiers for 8 lanes: take one out after the referee's draw, or seed another heat.";
-
-function check(bOk, szWhat, seen) {
-    if (!bOk) throw new Error('step failed: ' + szWhat + (seen !== undefined ? ' (saw ' + JSON.stringify(seen) + ')' : ''));
-}
-
-async function groups(page) {
-    return page.$$eval('div.seedGroup', (a) => a.map((d) => d.innerText.replace(/\s+/g, ' ').trim()));
-}
-
-async function waitForGroups(page, want) {
-    await page.waitForFunction((w) => {
-        const a = Array.from(document.querySelectorAll('div.seedGroup')).map((d) => d.innerText.replace(/\s+/g, ' ').trim());
-        return JSON.stringify(a) == JSON.stringify(w);
-    }, want).catch(() => {});
-    const seen = await groups(page);
-    check(JSON.stringify(seen) == JSON.stringify(want), 'groups ' + JSON.stringify(want), seen);
-}
 
 runScenario('seed_tie', async (browser) => {
     const seen = {};
