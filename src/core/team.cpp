@@ -1,5 +1,8 @@
-// CTeam and CTeamScore: defaults, copies and file forms.
+// CTeam and CTeamScore: defaults, copies and file forms; the team texts of
+// competitors.
 #include "core/team.h"
+
+#include "core/database.h"
 
 CTeamScore::CTeamScore() {
     ZeroImage(static_cast<STeamScoreImage&>(*this));
@@ -45,3 +48,11 @@ int CTeam::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     }
     return m_aScores.Serialize(pFile, bLoad, &lock);
 }
+
+CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock) {
+    return nTeamId > 0 ? pDb->GetTeam(nTeamId, pLock) : nullptr;
+}
+
+const char* TeamNameText(const CTeam* pTeam) { return pTeam ? pTeam->m_szName : "Unattached"; }
+
+const char* TeamAbbrevText(const CTeam* pTeam) { return pTeam ? pTeam->m_szAbbrev : "UNAT"; }

@@ -8,6 +8,8 @@
 #include "core/lock.h"
 #include "core/recordimage.h"
 
+class CDatabase;
+
 // The file image of a score line (272 bytes; stored in the file: never
 // change).
 #pragma pack(push, 4)
@@ -104,3 +106,10 @@ public:
 
     CDataArray<CTeamScore> m_aScores;
 };
+
+// A competitor's team: null for team id 0 (unattached) or a missing team.
+CTeam* FindCompetitorTeam(CDatabase* pDb, int nTeamId, CLock* pLock);
+// The team's name and abbreviation as lists and answers show them:
+// "Unattached" and "UNAT" without a team.
+const char* TeamNameText(const CTeam* pTeam);
+const char* TeamAbbrevText(const CTeam* pTeam);

@@ -8,7 +8,6 @@
 #include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
-#include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "reports/html_tree.h"
 #include "reports/points_text.h"

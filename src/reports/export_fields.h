@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/exportid.h"
 #include "core/round.h"
 #include "core/shownmarks.h"  // RoundTypeBits, MarkTextIn
-#include "pages/operations/pagedata.h"
 
 class CAthlete;
 struct SCombinedStanding;
@@ -19,7 +19,7 @@ class CEvent;
 class CLock;
 class CResult;
 
-// ExportId (pagedata.h): the site key of a record from the maker's site,
+// ExportId (core/exportid.h): the site key of a record from the maker's site,
 // else its id negated.
 
 // The attempts of a row that are written: the row's attempts up to the

@@ -2,7 +2,6 @@
 #include "reports/multi_results.h"
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "reports/team_scores.h"
 #include "web/escape.h"

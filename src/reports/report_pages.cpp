@@ -10,7 +10,6 @@
 #include "core/lock.h"
 #include "core/round.h"
 #include "core/textutil.h"
-#include "pages/operations/pagedata.h"
 #include "platform/clock.h"
 #include "platform/printing.h"
 #include "reports/checkin_sheets.h"

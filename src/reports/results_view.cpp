@@ -12,7 +12,6 @@
 #include "core/database.h"
 #include "core/shownmarks.h"
 #include "core/textutil.h"
-#include "pages/operations/pagedata.h"
 #include "pages/operations/score.h"
 #include "reports/points_text.h"
 #include "reports/team_scores.h"

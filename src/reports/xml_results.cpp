@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
+#include "core/exportid.h"
 #include "pages/operations/score.h"
 #include "reports/export_fields.h"
 #include "web/escape.h"

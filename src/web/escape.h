@@ -29,6 +29,8 @@ std::string UrlAttributeEscape(std::string_view text);
 std::string JsonEscape(std::string_view text);
 // Appends the JSON-escaped text to a page (a null text appends nothing).
 void AppendJsonEscaped(CWebBuffer* pPage, const char* szText);
+// A JSON truth value.
+inline const char* JsonBool(bool b) { return b ? "true" : "false"; }
 
 // The inside of a script string in either kind of quotes, inside a script
 // block of a page: \ ' and " get a backslash, line feed and carriage return

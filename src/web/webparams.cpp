@@ -1,4 +1,4 @@
-// CWebParams and the bracketed lists.
+// CWebParams, the bracketed lists and the numbers of arguments.
 #include "web/webparams.h"
 
 #include <cstring>
@@ -157,4 +157,14 @@ CListArg::CListArg(const CWebParams* pArgs, const char* szName) {
 const char* CListArg::Item(int i) const {
     const char* p = i >= 0 && i < GetCount() ? m_apItems[static_cast<size_t>(i)] : nullptr;
     return p != nullptr ? p : "";
+}
+
+int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
+    const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
+    return szValue ? TextToInt(szValue) : nDefault;
+}
+
+const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer) {
+    pArgs->Set("\x01answer", sAnswer.c_str());
+    return pArgs->Get("\x01answer");
 }

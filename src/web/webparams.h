@@ -81,3 +81,11 @@ private:
     std::vector<char> m_text;
     std::vector<char*> m_apItems;
 };
+
+// The argument's number (as TextToInt reads it), or nDefault when the
+// argument is missing.
+int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
+
+// A page's answer text (a redirect target) kept in the request's
+// arguments, so that it lives as long as the request.
+const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer);

@@ -6,7 +6,7 @@
 
 #include "core/database.h"
 #include "core/mark.h"
-#include "pages/operations/pagedata.h"
+#include "core/textutil.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

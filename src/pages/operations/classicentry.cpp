@@ -10,7 +10,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
-#include "pages/operations/pagedata.h"
+#include "core/team.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

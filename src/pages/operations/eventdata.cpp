@@ -6,8 +6,9 @@
 #include <string>
 
 #include "core/database.h"
+#include "core/exportid.h"
 #include "core/shownmarks.h"
-#include "pages/operations/pagedata.h"
+#include "core/team.h"
 #include "pages/operations/score.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
@@ -82,8 +83,7 @@ void WriteCompetitor(CWebBuffer* pPage, int nId, const char* szFirst, const char
         "{\"iAthleteId\": %d, \"sFName\": \"%s\", \"sLName\": \"%s\", \"sYearInSchool\": \"%s\", "
         "\"sDivision\": \"\", \"sTeamName\": \"%s\", \"sTeamAbb\": \"%s\", \"iTeamId\": %d, ",
         nId, JsonEscape(szFirst).c_str(), JsonEscape(szLast).c_str(), JsonEscape(szYear).c_str(),
-        JsonEscape(TeamNameText(pTeam)).c_str(), JsonEscape(TeamAbbrevText(pTeam)).c_str(),
-        TeamScriptId(pTeam));
+        JsonEscape(TeamNameText(pTeam)).c_str(), JsonEscape(TeamAbbrevText(pTeam)).c_str(), ExportId(pTeam));
 }
 
 void WriteAttempts(CWebBuffer* pPage, const SRoundView& view, const CResult& row) {

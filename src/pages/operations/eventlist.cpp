@@ -2,10 +2,10 @@
 #include "pages/operations/eventlist.h"
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
+#include "web/webparams.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "core/database.h"
 #include "core/vocabulary.h"
-#include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
+#include "web/webparams.h"
 
 namespace {
 

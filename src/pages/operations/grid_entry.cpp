@@ -13,7 +13,6 @@
 #include "core/mark.h"
 #include "core/textutil.h"
 #include "pages/operations/grid_page_js.h"
-#include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

@@ -5,7 +5,9 @@
 
 #include "core/database.h"
 #include "core/mark.h"
-#include "pages/operations/pagedata.h"
+#include "core/roundentryindex.h"
+#include "core/team.h"
+#include "core/textutil.h"
 #include "pages/operations/score.h"
 #include "web/appservices.h"
 #include "web/escape.h"

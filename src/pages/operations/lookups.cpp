@@ -7,9 +7,11 @@
 #include "pages/operations/lookups.h"
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
+#include "core/exportid.h"
+#include "core/team.h"
 #include "web/dispatcher.h"
 #include "web/webbuffer.h"
+#include "web/webparams.h"
 
 namespace {
 

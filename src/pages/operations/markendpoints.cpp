@@ -8,7 +8,6 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/markformat.h"
-#include "pages/operations/pagedata.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 

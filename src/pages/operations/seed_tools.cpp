@@ -8,7 +8,7 @@
 #include "core/comparators.h"
 #include "core/database.h"
 #include "core/mark.h"
-#include "pages/operations/pagedata.h"
+#include "core/team.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/pagecache.h"

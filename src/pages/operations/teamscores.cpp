@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
+#include "core/textutil.h"
 #include "pages/operations/score.h"
 #include "web/escape.h"
 #include "web/pagecache.h"

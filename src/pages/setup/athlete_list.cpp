@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
+#include "core/team.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/kepttexts.h"

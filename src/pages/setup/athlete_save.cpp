@@ -11,7 +11,6 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
-#include "pages/operations/pagedata.h"
 #include "pages/setup/athlete_editor.h"
 #include "web/appservices.h"
 #include "web/escape.h"

@@ -10,7 +10,7 @@
 #include "core/comparators.h"
 #include "core/database.h"
 #include "core/datetime.h"
-#include "pages/operations/pagedata.h"
+#include "core/textutil.h"
 #include "pages/setup/division_manager_js.h"
 #include "web/appservices.h"
 #include "web/escape.h"

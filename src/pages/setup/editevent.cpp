@@ -12,7 +12,6 @@
 #include "core/database.h"
 #include "core/meetfile.h"
 #include "core/textutil.h"
-#include "pages/operations/pagedata.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

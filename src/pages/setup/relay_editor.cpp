@@ -9,8 +9,8 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/textutil.h"
 #include "core/vocabulary.h"
-#include "pages/operations/pagedata.h"
 #include "pages/setup/team_relays.h"
 #include "web/appservices.h"
 #include "web/escape.h"

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "core/database.h"
-#include "pages/operations/pagedata.h"
 #include "pages/setup/scoring_editor_js.h"
 #include "web/appservices.h"
 #include "web/htmlhelper.h"

@@ -3,7 +3,6 @@
 
 #include "core/database.h"
 #include "pages/operations/combineevents.h"
-#include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"

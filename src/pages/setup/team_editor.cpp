@@ -11,7 +11,7 @@
 #include "core/comparators.h"
 #include "core/database.h"
 #include "core/recordimage.h"
-#include "pages/operations/pagedata.h"
+#include "core/textutil.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

@@ -5,7 +5,6 @@
 
 #include "core/database.h"
 #include "core/vocabulary.h"
-#include "pages/operations/pagedata.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/markformat.h"
+#include "core/roundentryindex.h"
 #include "pagefixture.h"
-#include "pages/operations/pagedata.h"
 
 namespace {
 
