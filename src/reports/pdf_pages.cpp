@@ -18,11 +18,6 @@
 
 namespace {
 
-int IntArg(CWebParams* pArgs, const char* szName, int nDefault) {
-    const char* sz = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
-    return sz != nullptr ? atoi(sz) : nDefault;
-}
-
 // A URL argument, cut to the longest URL the preview takes.
 std::string UrlArg(CWebParams* pArgs, const char* szName) {
     constexpr size_t kMaxUrl = 1024;
@@ -35,8 +30,8 @@ std::string UrlArg(CWebParams* pArgs, const char* szName) {
 }  // namespace
 
 const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    const int nEventId = IntArg(pArgs, "eventid", 0);
-    const int nRound = IntArg(pArgs, "roundid", 0);
+    const int nEventId = GetIntArg(pArgs, "eventid", 0);
+    const int nRound = GetIntArg(pArgs, "roundid", 0);
     if (nEventId < 1 || nRound < 0) return "Error.html?error=Event+Not+Found.";
     // The sheets only read (placing and entry lists are kept once per
     // change; a field row's missing attempt slots are made exclusively).
@@ -53,9 +48,9 @@ const char* OnGetPdfHeatSheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 }
 
 const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    const int nEventId = IntArg(pArgs, "eventid", 0);
-    const int nRound = IntArg(pArgs, "roundid", -1);
-    const int nStatusBit = IntArg(pArgs, "statusbit", 0);
+    const int nEventId = GetIntArg(pArgs, "eventid", 0);
+    const int nRound = GetIntArg(pArgs, "roundid", -1);
+    const int nStatusBit = GetIntArg(pArgs, "statusbit", 0);
     const std::string sPreview = UrlArg(pArgs, "preview");
     const std::string sPrintDirect = UrlArg(pArgs, "printdirect");
 

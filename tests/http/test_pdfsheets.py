@@ -147,7 +147,10 @@ class PdfSheetTest(SheetMeetTest):
             response = self.srv.get('/PdfHeatSheet.pdf?' + query)
             self.assertEqual(redirect_target(response.text), 'Error.html?error=Event+Not+Found.', query)
         # An id that passes the test but names nothing: a PDF without pages.
-        for query in ('eventid=99999', 'eventid=%d&roundid=1' % RUNNING, 'eventid=1&roundid=0'):
+        # One beyond the int range names nothing either, not the event it
+        # would name cut down to 32 bits.
+        for query in ('eventid=99999', 'eventid=%d&roundid=1' % RUNNING, 'eventid=1&roundid=0',
+                      'eventid=%d&roundid=0' % (RUNNING + 2 ** 32)):
             response = self.srv.get('/PdfHeatSheet.pdf?' + query)
             self.assertEqual(response.headers['content-type'], 'application/pdf', query)
             self.assertTrue(response.body.startswith(b'%PDF-1.3\n'))
