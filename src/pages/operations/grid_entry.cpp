@@ -12,6 +12,7 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/textutil.h"
+#include "pages/operations/grid_editor_js.h"
 #include "pages/operations/grid_page_js.h"
 #include "web/appservices.h"
 #include "web/escape.h"
@@ -642,7 +643,8 @@ const char* WriteGridPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
     pPage->Printf("var ENGLISH = %d;\nvar METRIC = %d;\nvar TIME = %d;\nvar HEIGHT = %d;\nvar WIND = %d;\n",
                   kMarkEnglish, kMarkMetric, kMarkTime, kMarkHeight, kMarkWind);
     pPage->Printf("var iEventKind = %d;\nvar bWind = %s;\n", args.grid.nKind, JsonBool(args.grid.bWind));
-    pPage->Printf("%s", kGridPageJs);
+    // The grid's script: its lines, requests and drawing, then its cell editor and keys.
+    pPage->Printf("%s%s", kGridPageJs, kGridEditorJs);
     pPage->Printf("</script>\n</head>\n<body>\n");
     pPage->Printf("<input type='text' id='editGrey' disabled='disabled' />\n");
     pPage->Printf("<input type='text' id='editBox' autocomplete='off' />\n");
