@@ -251,7 +251,7 @@ void CServerApp::CreateScoreBoard() {
     CLock lock;
     delete m_pScoreBoard;
     m_pScoreBoard = nullptr;
-    if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet);
+    if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet, &m_settings);
 }
 
 int CServerApp::StartPostResultsThread(CDatabase* pMeet) { return ::StartPostResultsThread(pMeet); }
@@ -275,7 +275,7 @@ void CServerApp::CreateTimingObjects() {
                                          SetModified();
                                          RefreshScoreBoard(nEventId, nRound);
                                      });
-    if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet);
+    if (!m_pScoreBoard) m_pScoreBoard = new CScoreBoard(&m_meet, &m_settings);
 }
 
 void CServerApp::DeleteTimingObjects() {

@@ -30,7 +30,6 @@
 #include "pages/operations/score.h"
 #include "platform/socket.h"
 #include "reports/textfit.h"
-#include "web/appservices.h"
 #include "web/httpclient.h"
 #include "web/settings.h"
 
@@ -275,9 +274,10 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
 
 namespace {
 
-SScoreBoardSettings CopyScoreBoardSettings() {
-    const CProgramSettings& settings = GetApp().GetSettings();
+SScoreBoardSettings CopyScoreBoardSettings(const CProgramSettings* pSettings) {
     SScoreBoardSettings copy;
+    if (pSettings == nullptr) return copy;
+    const CProgramSettings& settings = *pSettings;
     copy.m_bEnable = settings.m_bEnableScoreBoard;
     copy.m_sHost.assign(settings.m_szScoreBoardIP, strnlen(settings.m_szScoreBoardIP, sizeof(settings.m_szScoreBoardIP)));
     copy.m_nPort = settings.m_nScoreBoardPort;
@@ -289,8 +289,8 @@ SScoreBoardSettings CopyScoreBoardSettings() {
 
 }  // namespace
 
-CScoreBoard::CScoreBoard(CDatabase* pMeet)
-    : m_pMeet(pMeet), m_sPage(kScoreBoardBlankSize, ' ') {
+CScoreBoard::CScoreBoard(CDatabase* pMeet, const CProgramSettings* pSettings)
+    : m_pMeet(pMeet), m_pSettings(pSettings), m_sPage(kScoreBoardBlankSize, ' ') {
     StartThread();
 }
 
@@ -298,7 +298,7 @@ CScoreBoard::~CScoreBoard() { StopThread(); }
 
 void CScoreBoard::StartThread() {
     if (m_bRunning.load() || m_thread.joinable()) return;
-    m_settings = CopyScoreBoardSettings();
+    m_settings = CopyScoreBoardSettings(m_pSettings);
     m_bRunning = true;
     m_thread = std::thread(&CScoreBoard::ThreadProc, this);
 }

@@ -13,6 +13,7 @@
 
 class CDatabase;
 class CLock;
+class CProgramSettings;
 
 // The scoreboard protocol's record sizes: a page is one header and
 // "ScoreBoard Lines" line records; the blank page has no header.
@@ -47,9 +48,11 @@ struct SScoreBoardSettings {
 
 class CScoreBoard {
 public:
-    // Stores the meet, shows the blank page (mode 0) and starts the thread,
-    // which ends at once when "Enable ScoreBoard" is off.
-    explicit CScoreBoard(CDatabase* pMeet);
+    // Stores the meet and the program settings it reads its own from (the
+    // application's, which outlive it; null: none, so the board stays off),
+    // shows the blank page (mode 0) and starts the thread, which ends at
+    // once when "Enable ScoreBoard" is off.
+    CScoreBoard(CDatabase* pMeet, const CProgramSettings* pSettings);
     // Stops the thread.
     ~CScoreBoard();
     CScoreBoard(const CScoreBoard&) = delete;
@@ -105,6 +108,7 @@ public:
     static constexpr int kMeetLockWaitMs = 1000;
 
     CDatabase* m_pMeet;
+    const CProgramSettings* m_pSettings;
     SScoreBoardSettings m_settings;  // written only while no thread runs
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bAlive{false};

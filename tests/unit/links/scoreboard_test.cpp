@@ -20,21 +20,19 @@
 
 #include "../core/dbqueryfixture.h"
 #include "core/lock.h"
-#include "hang.h"
 #include "core/round.h"
+#include "hang.h"
 #include "pages/operations/score.h"
-#include "web/appservices.h"
 #include "web/settings.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Sets the stand-by application's scoreboard settings for one test.
+// The program settings a sender of one test reads its own from.
 class CBoardSettings {
 public:
-    CBoardSettings(bool bEnable, bool bAutoResend, int nPage = 5, int nPort = 0)
-        : m_settings(GetApp().GetSettings()), m_saved(m_settings) {
+    CBoardSettings(bool bEnable, bool bAutoResend, int nPage = 5, int nPort = 0) {
         m_settings.m_bEnableScoreBoard = bEnable;
         m_settings.m_bScoreBoardAutoResend = bAutoResend;
         m_settings.m_nScoreBoardPage = nPage;
@@ -42,11 +40,11 @@ public:
         snprintf(m_settings.m_szScoreBoardIP, sizeof(m_settings.m_szScoreBoardIP), "127.0.0.1");
         m_settings.m_nScoreBoardPort = nPort;
     }
-    ~CBoardSettings() { m_settings = m_saved; }
+    CProgramSettings* operator->() { return &m_settings; }
+    const CProgramSettings* Get() const { return &m_settings; }
 
 private:
-    CProgramSettings& m_settings;
-    CProgramSettings m_saved;
+    CProgramSettings m_settings;
 };
 
 // A scoreboard controller on a loopback port: keeps every byte of the
@@ -344,7 +342,7 @@ TEST(ScoreBoardTest, RefreshIfShowing) {
     };
     for (const SCase& c : aCases) {
         CBoardSettings settings(false, c.bAutoResend);
-        CScoreBoard board(nullptr);
+        CScoreBoard board(nullptr, settings.Get());
         board.m_nEventId = 7;
         board.m_nRound = 1;
         board.m_nCursor = 4;
@@ -358,14 +356,14 @@ TEST(ScoreBoardTest, RefreshIfShowing) {
 
 TEST(ScoreBoardTest, NothingIsShownBeforeTheFirstShowEvent) {
     CBoardSettings settings(false, true);
-    CScoreBoard board(nullptr);
+    CScoreBoard board(nullptr, settings.Get());
     board.RefreshIfShowing(0, 0);
     EXPECT_EQ(board.m_nMode, 0);
 }
 
 TEST(ScoreBoardTest, ShowEventAndShowTeamScores) {
     CBoardSettings settings(false, true);
-    CScoreBoard board(nullptr);
+    CScoreBoard board(nullptr, settings.Get());
     board.ShowTeamScores(2, 5);
     EXPECT_EQ(board.m_nMode, 1);
     EXPECT_TRUE(board.m_bTeamScores);
@@ -385,7 +383,7 @@ TEST(ScoreBoardTest, ShowEventAndShowTeamScores) {
 
 TEST(ScoreBoardTest, DisabledBoardEndsItsThreadAtOnce) {
     CBoardSettings settings(false, true);
-    CScoreBoard board(nullptr);
+    CScoreBoard board(nullptr, settings.Get());
     EXPECT_TRUE(WaitUntil([&] { return !board.IsAlive(); }));
     auto tStart = std::chrono::steady_clock::now();
     board.StopThread();
@@ -396,7 +394,7 @@ TEST(ScoreBoardTest, StopWhileHoldingTheMeetLockReturns) {
     // Page 0: the sender waits until kicked; each kick builds a page, which
     // waits up to a second for the meet lock held here.
     CBoardSettings settings(true, true, 0);
-    auto board = std::make_unique<CScoreBoard>(nullptr);
+    auto board = std::make_unique<CScoreBoard>(nullptr, settings.Get());
     ASSERT_TRUE(WaitUntil([&] { return board->IsAlive(); }));
     CLock lock;
     board->ShowEvent(1, 0);
@@ -409,7 +407,7 @@ TEST(ScoreBoardTest, StopWhileHoldingTheMeetLockReturns) {
 TEST(ScoreBoardTest, NegativePageTimeWaitsForAKickInsteadOfSpinning) {
     CListener listener;
     CBoardSettings settings(true, true, -3, listener.Port());
-    CScoreBoard board(nullptr);
+    CScoreBoard board(nullptr, settings.Get());
     // Mode 0: one blank page, then the wait (a page time below 0 counts as 0).
     EXPECT_EQ(listener.WaitFor(1600), std::string(1600, ' '));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -421,12 +419,12 @@ TEST(ScoreBoardTest, NegativePageTimeWaitsForAKickInsteadOfSpinning) {
 TEST_F(ScoreBoardPageTest, FirstPageWithoutTheMeetLockIsTheBlankPage) {
     CListener listener;
     CBoardSettings off(false, true, 0, listener.Port());
-    CScoreBoard board(&m_db);
+    CScoreBoard board(&m_db, off.Get());
     board.StopThread();
     board.ShowEvent(m_pRun->m_nId, 0);
     // The test holds the meet lock (m_lock) throughout: the first page
     // cannot be built and what the buffer held goes out.
-    GetApp().GetSettings().m_bEnableScoreBoard = true;
+    off->m_bEnableScoreBoard = true;
     board.StartThread();
     EXPECT_EQ(listener.WaitFor(1600), std::string(1600, ' '));
 }
