@@ -462,22 +462,6 @@ private:
 CDatabase* GetOpenMeet();
 void SetOpenMeet(CDatabase* pDatabase);
 
-// The round counter of the open meet (the meet file's word at 7104) under
-// the name the pages use: ++g_nRoundCounter increments the counter and
-// takes its new value (0 while no meet is open); read as an int it is the
-// last number given out.  Pages that hold the meet call NextRoundId on it.
-struct SRoundCounter {
-    int operator++() const {
-        CDatabase* pDb = GetOpenMeet();
-        return pDb ? pDb->NextRoundId(nullptr) : 0;
-    }
-    operator int() const {
-        CDatabase* pDb = GetOpenMeet();
-        return pDb ? *pDb->GetRoundCounter() : 0;
-    }
-};
-inline constexpr SRoundCounter g_nRoundCounter{};
-
 // Counts a team's athletes into the four counters, which are added to, not
 // reset: athletes, athletes with any entry, their entries, their scratched
 // entries.

@@ -437,7 +437,7 @@ char* CDatabase::GetEventName(int nEventId, int nRound, char* szOut, size_t nOut
     szOut[0] = 0;
     CEvent* pEvent = GetEvent(nEventId, &lock);
     if (!pEvent) return szOut;
-    const char* szGender = GetGenderName(pEvent->m_nGender, 1, true);
+    const char* szGender = GetGenderName(*this, pEvent->m_nGender, 1, true);
     CRound* pRound = pEvent->GetRound(nRound, &lock);
     if (!pRound) {
         snprintf(szOut, nOutSize, "%s %s", szGender, pEvent->m_szName);

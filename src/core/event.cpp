@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/counts.h"
-#include "core/database.h"
 #include "core/meet.h"
 
 CEvent::CEvent() {
@@ -81,12 +80,6 @@ CRound* CEvent::GetRound(int nIndex, CLock* pLock) {
     CLock::RequireExclusive();   // a shared hold makes nothing: run again exclusively
     CLock::NoteContentChange();  // a round made here is a change even in a read-only hold
     return m_aRounds.ElementAt(nIndex, &lock);
-}
-
-int CEvent::IsScoringRound(int nIndex) const {
-    if (const CDatabase* pMeet = GetOpenMeet()) return IsScoringRound(nIndex, *pMeet);
-    static const CMeet kNewMeet;
-    return IsScoringRound(nIndex, kNewMeet);
 }
 
 int CEvent::IsScoringRound(int nIndex, const CMeet& meet) const {

@@ -104,8 +104,6 @@ public:
     // otherwise the last round of a scoring event gives the meet's scoring
     // type (0 = no team scoring), any other round 0.
     int IsScoringRound(int nIndex, const CMeet& meet) const;
-    // The same over the open meet (a new meet's settings when none is open).
-    int IsScoringRound(int nIndex) const;
 
     // The event number: no field holds one, so it is always 0.
     int GetEventNumber() const { return 0; }

@@ -11,6 +11,7 @@
 
 #include "core/database.h"
 #include "core/markformat.h"
+#include "core/meet.h"
 
 CMark::CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0), m_aReserved{} {}
 
@@ -245,6 +246,10 @@ bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
             break;
     }
     return m_nValue != kMarkInvalid;
+}
+
+bool CMark::Parse(const char* szText, int nType, const CMeet& meet) {
+    return Parse(szText, nType, meet.m_nTimeEntryMode, 0);
 }
 
 bool CMark::Parse(const char* szText, int nType) {

@@ -39,6 +39,8 @@ constexpr int kMarkSourceTyped = 2;   // an official typed it
 // Output buffers for mark texts hold this many bytes.
 constexpr int kMarkTextSize = 64;
 
+class CMeet;
+
 class CMark {
 public:
     int32_t m_nValue;   // in the unit of the type; negative: a status
@@ -102,6 +104,8 @@ public:
     // times (0 whole seconds, 1 tenths, 2 hundredths); nMinSeconds re-reads
     // a short time with points as separators.  False when unreadable.
     bool Parse(const char* szText, int nType, int nMode, int nMinSeconds);
+    // The same with the meet's time-entry mode and no minimum.
+    bool Parse(const char* szText, int nType, const CMeet& meet);
     // The same with the open meet's time-entry mode (a new meet's, 2, when
     // none is open) and no minimum.
     bool Parse(const char* szText, int nType);

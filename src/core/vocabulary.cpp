@@ -58,7 +58,7 @@ const char* GetHeatUnitName(CDatabase* pDatabase, int nEventId, int nRound, CLoc
     return "Flight";
 }
 
-const char* GetGenderName(int nGender, int nAgeClass, bool bPossessive) {
+const char* GetGenderName(const CMeet& meet, int nGender, int nAgeClass, bool bPossessive) {
     if (nGender == 3) return "Coed";
     if (nGender != 1 && nGender != 2) return "(error)";
     const bool bFemale = nGender == 1;
@@ -66,9 +66,7 @@ const char* GetGenderName(int nGender, int nAgeClass, bool bPossessive) {
         if (bFemale) return bPossessive ? "Female's" : "Female";
         return bPossessive ? "Male's" : "Male";
     }
-    const CDatabase* pMeet = GetOpenMeet();
-    const int nWording = pMeet ? pMeet->m_nGenderWording : 1;  // 1 in a new meet
-    if (nWording == 1) {
+    if (meet.m_nGenderWording == 1) {
         if (bFemale) return bPossessive ? "Girl's" : "Girl";
         return bPossessive ? "Boy's" : "Boy";
     }

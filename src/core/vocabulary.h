@@ -6,6 +6,7 @@
 class CDatabase;
 class CEvent;
 class CLock;
+class CMeet;
 
 // The EEventType kind of an event code: 2 for the vertical jumps, 1 for the
 // horizontal jumps and throws, 16 for the combined events, 4 for anything else.
@@ -31,9 +32,9 @@ inline bool IsWindEvent(const CEvent* pEvent) { return pEvent && IsWindEvent(*pE
 const char* GetHeatUnitName(CDatabase* pDatabase, int nEventId, int nRound, CLock* pLock);
 
 // The gender word: "Female"/"Male" (age class not 1), "Girl"/"Boy" or
-// "Women"/"Men" (age class 1, by the open meet's gender wording), with "'s"
+// "Women"/"Men" (age class 1, by the meet's gender wording), with "'s"
 // when bPossessive is set; "Coed" for 3, "(error)" for anything else.
-const char* GetGenderName(int nGender, int nAgeClass, bool bPossessive);
+const char* GetGenderName(const CMeet& meet, int nGender, int nAgeClass, bool bPossessive);
 
 // Names a round by its place from the end ("Heats", "Semi-Final", "Finals",
 // ...); "(Invalid)" when no row fits.

@@ -254,7 +254,7 @@ void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock, CRoundPi
         const int nId = pEvent->m_nId;
         const int nRoundNo = rr.nRound + 1;
         std::string sGenderName, sCode;
-        CText(sGenderName).Quoted(GetGenderName(pEvent->m_nGender, 1, true)) << ' ';
+        CText(sGenderName).Quoted(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) << ' ';
         CText(sGenderName).Quoted(DisplayName(pEvent));
         CText(sCode).Quoted(pEvent->m_szCode);
         const bool bCombined = pEvent->IsType(ET_COMBINED);
@@ -372,7 +372,7 @@ void BuildField(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock, CRoundPiec
         if (strcasecmp(sCode.c_str(), "JAV") == 0) sCode = "JT";
         std::string sGender, sName, sTitle;
         if (pEvent->m_nGender != 0 && pEvent->m_nGender != 3)
-            CText(sGender).Plain(GetGenderName(pEvent->m_nGender, 1, true));
+            CText(sGender).Plain(GetGenderName(*pMeet, pEvent->m_nGender, 1, true));
         CText(sName).Plain(DisplayName(pEvent));
         char szTitle[CDatabase::kEventNameSize];
         pMeet->GetEventName(pEvent->m_nId, rr.nRound, szTitle, pLock);

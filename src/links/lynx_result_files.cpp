@@ -70,9 +70,9 @@ bool TypedByOfficial(const CMark& m) {
     return m.m_nSource != kMarkSourceNone && m.m_nSource != kMarkSourceTiming && m.m_nValue != 0;
 }
 
-CMark ParseMark(const char* szText, int nType) {
+CMark ParseMark(const CMeet& meet, const char* szText, int nType) {
     CMark m;
-    m.Parse(szText, nType);
+    m.Parse(szText, nType, meet);
     return m;
 }
 
@@ -89,7 +89,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
         if (!bEagleEye && !HeaderFor(h, pEvent, nRound)) return false;
         const bool bWind = pEvent->IsType(ET_COMBINED) ? pRound->IsPartWind() : pEvent->m_nWind != 0;
         if (bWind && h.F(4)[0] && nHeat >= 0) {
-            CMark wind = ParseMark(h.F(4), kMarkWind);
+            CMark wind = ParseMark(*pMeet, h.F(4), kMarkWind);
             CMark* pHeatWind = pRound->m_aHeatWinds.ElementAt(nHeat, pLock);
             if (wind.IsValid() && !pHeatWind->IsSameAs(wind)) {
                 *pHeatWind = wind;
@@ -130,7 +130,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
         if (TypedByOfficial(pRow->m_markResult)) continue;
         const char* szTime = l.F(6);
         if (!szTime[0] && l.F(0)[0] && !(l.F(0)[0] >= '0' && l.F(0)[0] <= '9')) szTime = l.F(0);
-        CMark time = ParseMark(szTime, kMarkTime);
+        CMark time = ParseMark(*pMeet, szTime, kMarkTime);
         if (!time.IsSameAs(pRow->m_markResult)) {
             SetMark(pRow->m_markResult, time);
             bChanged = true;
@@ -172,13 +172,13 @@ void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* 
             if (nField + 1 >= l.nFields) break;
             // Read as the same throw typed on a page: to the centimetre (or
             // quarter inch) below, never to an even centimetre.
-            CMark attempt = ParseMark(l.F(nField), nUnit);
+            CMark attempt = ParseMark(*pMeet, l.F(nField), nUnit);
             CMark* pAttempt = pRow->m_aAttempts.ElementAt(a, pLock);
             if (!pAttempt->IsSameAs(attempt)) {
                 *pAttempt = attempt;
                 bChanged = true;
             }
-            CMark wind = ParseMark(l.F(nField + 1), kMarkWind);
+            CMark wind = ParseMark(*pMeet, l.F(nField + 1), kMarkWind);
             CMark* pWind = pRow->m_aAttemptWinds.ElementAt(a, pLock);
             if (!pWind->IsSameAs(wind)) {
                 *pWind = wind;
@@ -201,7 +201,7 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
     if (h.nFields >= 6 && strcasecmp(h.F(5), "SH") == 0) {
         int nBars = 0;
         for (int f = 6; f < h.nFields && strcasecmp(h.F(f), "EH") != 0; ++f, ++nBars) {
-            CMark bar = ParseMark(h.F(f), nUnit);
+            CMark bar = ParseMark(*pMeet, h.F(f), nUnit);
             CMark* pBar = pBars->ElementAt(nBars, pLock);
             if (!pBar->IsSameAs(bar)) {
                 *pBar = bar;
@@ -240,7 +240,7 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
         CMark best;
         for (int a = 0; a <= l.nFields - 8; ++a) {
             const char* szText = l.F(7 + a);
-            CMark attempt = ParseMark(szText, kMarkHeight);
+            CMark attempt = ParseMark(*pMeet, szText, kMarkHeight);
             CMark* pAttempt = pRow->m_aAttempts.ElementAt(a, pLock);
             if (!pAttempt->IsSameAs(attempt)) {
                 *pAttempt = attempt;

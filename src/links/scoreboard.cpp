@@ -169,8 +169,8 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     const bool bCombined = pEvent->IsType(ET_COMBINED);
     const bool bRelay = pEvent->IsType(ET_RELAY);
     const std::string_view state = bComplete ? "" : " -- Ongoing";
-    const std::string sTitle =
-        std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName + std::string(state);
+    const std::string sTitle = std::string(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) + " " +
+                               pEvent->m_szName + std::string(state);
     const std::string sRound =
         bCombined ? pRound->m_noteName.GetText(&lock)
                   : std::string(GetRoundKindName(nRound, pEvent->m_nRounds, pEvent->m_nType));
@@ -229,7 +229,7 @@ void CScoreBoard::BuildCombinedPage(CDatabase* pMeet, int nEventId, int* pnCurso
                 ? anPlace[i - 1]
                 : i + 1;
     const std::string sTitle =
-        std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
+        std::string(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) + " " + pEvent->m_szName;
     const int nParts = nRows > 0 ? aList[0].m_nParts : 0;
     psPage->clear();
     AppendHeader(psPage, nEventId, 0, sTitle, FormatString("After %2d", nParts));

@@ -252,14 +252,15 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
     std::string sTitle;
     if (nKind == kBoardTeamScores) {
         if (state.m_nGender < 1 || state.m_nGender > 2)
-            sTitle = std::string(GetGenderName(2, 1, true)) + " and " + GetGenderName(1, 1, true);
+            sTitle =
+                std::string(GetGenderName(*pMeet, 2, 1, true)) + " and " + GetGenderName(*pMeet, 1, 1, true);
         else
-            sTitle = GetGenderName(state.m_nGender, 1, true);
+            sTitle = GetGenderName(*pMeet, state.m_nGender, 1, true);
         if (const CDivision* pDivision = pMeet->GetDivision(state.m_nDivision, &lock))
             sTitle += " " + pDivision->m_noteName.GetText(&lock);
         sTitle += kTeamScores;
     } else {
-        sTitle = std::string(GetGenderName(pEvent->m_nGender, 1, true)) + " " +
+        sTitle = std::string(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) + " " +
                  (pEvent->m_szShortName[0] ? pEvent->m_szShortName : pEvent->m_szName);
     }
     paint.Box(layout.title, layout.nTitleFont, layout.szTitleColour, sTitle,

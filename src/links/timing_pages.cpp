@@ -192,7 +192,7 @@ const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDat
 
     if (const char* szWind = pArgs->Get("wind")) {
         CMark wind;
-        if (wind.Parse(szWind, kMarkWind) && wind.IsValid() && nHeat >= 0 && nHeat < kMaxPushHeats) {
+        if (wind.Parse(szWind, kMarkWind, *pMeet) && wind.IsValid() && nHeat >= 0 && nHeat < kMaxPushHeats) {
             *pRound->m_aHeatWinds.ElementAt(nHeat, &lock) = wind;
             bStored = true;
         }
@@ -212,13 +212,13 @@ const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDat
         const char* szMark = ArgK(pArgs, "mark", k);
         if (!szMark) break;
         CMark mark;
-        mark.Parse(szMark, kMarkTime);
+        mark.Parse(szMark, kMarkTime, *pMeet);
         if (!mark.IsValid()) {
             // No time: the place holds the status word (DNF, DQ; SCR is DNS).
             const char* szPlace = ArgK(pArgs, "place", k);
             if (!szPlace) break;
             mark = CMark();
-            mark.Parse(strcasecmp(szPlace, "SCR") == 0 ? "DNS" : szPlace, kMarkTime);
+            mark.Parse(strcasecmp(szPlace, "SCR") == 0 ? "DNS" : szPlace, kMarkTime, *pMeet);
         }
         if (pRow->m_markResult.m_nSource != kMarkSourceTyped) {
             if (mark.IsValid()) {

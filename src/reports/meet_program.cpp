@@ -76,7 +76,7 @@ void PrintRoundTitle(CDatabase* pMeet, const CEvent& event, int nRound, CDocBase
     if (!doc.HasRoom(kTitleRoom)) doc.NextColumn();
     doc.SelectBodyBoldFont();
     doc.DrawText(50, kAlignLeft, "%s", "");
-    doc.DrawText(kTitleWidth, kAlignCentre, "%s %s", GetGenderName(event.m_nGender, 1, true), event.m_szName);
+    doc.DrawText(kTitleWidth, kAlignCentre, "%s %s", GetGenderName(*pMeet, event.m_nGender, 1, true), event.m_szName);
     doc.NewLine();
     doc.SelectSmallFont();
     doc.DrawText(50, kAlignLeft, "%s", "");

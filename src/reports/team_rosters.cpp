@@ -115,21 +115,21 @@ void PrintSummaryLine(CDocBase& doc, int nLeft, int nRight, const char* szCaptio
     doc.SetBorder(0);
 }
 
-std::string GenderCounts(int nTotal, const int anCounts[2]) {
+std::string GenderCounts(const CMeet& meet, int nTotal, const int anCounts[2]) {
     char sz[160];
-    snprintf(sz, sizeof(sz), "  %d (%d %s%s and %d %s%s)", nTotal, anCounts[0], GetGenderName(1, 1, false),
-             anCounts[0] == 1 ? "" : "s", anCounts[1], GetGenderName(2, 1, false), anCounts[1] == 1 ? "" : "s");
+    snprintf(sz, sizeof(sz), "  %d (%d %s%s and %d %s%s)", nTotal, anCounts[0], GetGenderName(meet, 1, 1, false),
+             anCounts[0] == 1 ? "" : "s", anCounts[1], GetGenderName(meet, 2, 1, false), anCounts[1] == 1 ? "" : "s");
     return sz;
 }
 
-void PrintSummary(const STeamFeeCounts& counts, CDocBase& doc) {
+void PrintSummary(const CMeet& meet, const STeamFeeCounts& counts, CDocBase& doc) {
     doc.MoveY(-5);
     doc.SetColumns(1);
     PrintSummaryLine(doc, kBorderLeft | kBorderTop, kBorderRight | kBorderTop, "Athletes:",
-                     GenderCounts(counts.m_nAthletes, counts.m_anAthletes).c_str());
+                     GenderCounts(meet, counts.m_nAthletes, counts.m_anAthletes).c_str());
     doc.NewLine();
     PrintSummaryLine(doc, kBorderLeft, kBorderRight, "Individual Participations:",
-                     GenderCounts(counts.m_nParticipations, counts.m_anParticipations).c_str());
+                     GenderCounts(meet, counts.m_nParticipations, counts.m_anParticipations).c_str());
     doc.NewLine();
     char sz[96];
     snprintf(sz, sizeof(sz), "  %d in %d Relay%s", counts.m_nRelayPlaces, counts.m_nRelayTeams,
@@ -205,7 +205,7 @@ void PrintTeamRoster(CDatabase* pMeet, int nTeamId, CDocBase& doc, CLock* pLock)
     fFee += static_cast<float>(counts.m_nChargedAthletes) * costs.m_fAthleteFee;
     fFee += costs.m_fBaseFee;
     if (IsFeeSet(costs.m_fMinimumFee) || IsFeeSet(fFee)) PrintCostBlock(costs, counts, fFee, doc);
-    PrintSummary(counts, doc);
+    PrintSummary(*pMeet, counts, doc);
     doc.EndPage();
 }
 

@@ -222,7 +222,7 @@ const char* OnGetEventOrder(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase*
                 ? pRound->m_noteName.GetText(&lock)
                 : std::string(GetRoundKindName(pItem->m_nRound, pEvent->m_nRounds, pEvent->m_nType));
         pPage->Printf("CreateEventItem(\"%s\", \"%s\", \"%s\", %d, %d);\n",
-                      ScriptEscape(GetGenderName(pEvent->m_nGender, 1, true)).c_str(),
+                      ScriptEscape(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)).c_str(),
                       ScriptEscape(pEvent->m_szName).c_str(), ScriptEscape(sRound).c_str(), pEvent->m_nId,
                       pItem->m_nRound);
     }

@@ -638,7 +638,7 @@ const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     pPage->Printf("<script type=\"text/javascript\" src=\"ajax.js\"></script>\n</head>\n");
     pPage->Printf("<body onload=\"seedLoad()\">\n<h2 class=\"seedTitle\" style=\"margin: 4px 0;\">");
     if (bSectioned) {
-        AppendHtmlEscaped(pPage, GetGenderName(pEvent->m_nGender, 1, true));
+        AppendHtmlEscaped(pPage, GetGenderName(*pMeet, pEvent->m_nGender, 1, true));
         pPage->Printf(" ");
         AppendHtmlEscaped(pPage, pEvent->m_szName);
     } else {

@@ -306,13 +306,13 @@ std::vector<int> GetCheckboxEvents(CDatabase* pMeet, CLock* pLock) {
     return std::vector<int>(ids.begin(), ids.end());
 }
 
-bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark) {
+bool ReadSeedMark(const CMeet& meet, const CEvent& event, const char* szText, CMark* pMark) {
     int nType = IsRunningOrRelay(event) ? kMarkTime : kMarkNone;
     if (nType == kMarkNone && event.IsType(ET_HORIZONTAL | ET_VERTICAL) && ClassifyMarkText(szText, 0) == 0 &&
         strchr(szText, '.') != nullptr && strspn(szText, "0123456789. ") == strlen(szText))
         nType = kMarkMetric;
     CMark mark;
-    if (!mark.Parse(szText, nType)) return false;
+    if (!mark.Parse(szText, nType, meet)) return false;
     // A text that gave nothing must have said nothing.
     if (mark.m_nValue == 0 && strspn(szText, "0.:- ") != strlen(szText)) return false;
     *pMark = mark;
@@ -436,7 +436,7 @@ void WriteEntryLine(CDatabase* pMeet, CWebBuffer* pPage, CEvent& event, const CA
                       nId, bEntered ? " checked" : "", nId);
     pPage->Printf("</td><td width=\"10\"></td><td nowrap><label for=\"check%d\" id=\"event%d\">%s %s</label></td>"
                   "<td width=\"10\"></td>",
-                  nId, nId, GetGenderName(event.m_nGender, 1, true), HtmlEscape(event.m_szName).c_str());
+                  nId, nId, GetGenderName(*pMeet, event.m_nGender, 1, true), HtmlEscape(event.m_szName).c_str());
     pPage->Printf("<td><input type=\"text\" name=\"seed%d\" id=\"seed%d\" size=\"10\" value=\"%s\" "
                   "onblur=\"SeedMarkBlur(%d, '%s');\" /></td><td width=\"10\"></td>",
                   nId, nId, HtmlEscape(pEntry ? SeedBoxText(event, pEntry->m_markSeed) : "").c_str(), nId,

@@ -14,6 +14,7 @@ class CEvent;
 class CResult;
 class CLock;
 class CMark;
+class CMeet;
 class CWebBuffer;
 class CWebParams;
 
@@ -38,11 +39,12 @@ std::vector<int> GetCheckboxEvents(CDatabase* pMeet, CLock* pLock);
 std::string EditorInfoText(CDatabase* pMeet, CEvent& event, const CAthlete& athlete, const CEntry* pEntry,
                            const CResult* pRow, CLock* pLock);
 
-// Reads a typed seed mark for the event.  A field event's bare number with
+// Reads a typed seed mark for the event (digits alone as the meet's time
+// entry mode says).  A field event's bare number with
 // a decimal point ("1.55", "5.20") is metres, as officials type them;
 // "5-03" and 17'1" stay English.  False when the text holds a mark that
 // cannot be read (an empty box, or zero, is no seed and reads).
-bool ReadSeedMark(const CEvent& event, const char* szText, CMark* pMark);
+bool ReadSeedMark(const CMeet& meet, const CEvent& event, const char* szText, CMark* pMark);
 
 // "?fg=..&fd=..&ft=..&fa=<id>" when all three athlete-list filters were
 // given, else "".

@@ -124,7 +124,7 @@ std::string UnreadableSeed(CDatabase* pMeet, const std::vector<int>& aEvents, co
         const char* szSeed = pArgs->Get(("seed" + std::to_string(nEventId)).c_str());
         if (!pEvent || !szCheck || ToUpperAscii(szCheck[0]) != 'O' || !szSeed) continue;
         CMark mark;
-        if (!ReadSeedMark(*pEvent, szSeed, &mark)) {
+        if (!ReadSeedMark(*pMeet, *pEvent, szSeed, &mark)) {
             char szName[CDatabase::kEventNameSize];
             pMeet->GetEventName(nEventId, -1, szName, pLock);
             return "The seed mark \"" + std::string(szSeed) + "\" for " + szName + " could not be read.";
@@ -157,7 +157,7 @@ void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const std::vector<int>& aE
             while (athlete.FindEntry(nEventId, pLock)) athlete.RemoveEntry(nEventId, pLock);
         }
         const char* szSeed = pArgs->Get(sSeed.c_str());
-        if (pEntry && szSeed) ReadSeedMark(*pEvent, szSeed, &pEntry->m_markSeed);
+        if (pEntry && szSeed) ReadSeedMark(*pMeet, *pEvent, szSeed, &pEntry->m_markSeed);
     }
 }
 

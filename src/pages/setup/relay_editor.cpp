@@ -133,7 +133,7 @@ const char* WriteEditRelayTeamPage(CDatabase* pMeet, CWebBuffer* pPage, const CR
 
     pPage->Printf("<table cellpadding=\"0\" cellspacing=\"0\" align=\"center\">\n");
     pPage->Printf("<tr><td><div class=\"relayTeam\" id=\"heading\">%s %s<br>%s %s</div></td></tr>\n",
-                  GetGenderName(pEvent->m_nGender, pMeet->m_nGenderWording, true),
+                  GetGenderName(*pMeet, pEvent->m_nGender, pMeet->m_nGenderWording, true),
                   HtmlEscape(pEvent->m_szName).c_str(), HtmlEscape(pTeam->m_szName).c_str(),
                   HtmlEscape(szLetter).c_str());
     char szMark[kMarkTextSize];
@@ -211,7 +211,7 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     const char* szSeed = pArgs->Get("seedmark");
     if (!szSeed) return kNoSeedMark;
     CMark markSeed;
-    if (!markSeed.Parse(szSeed, kMarkTime)) markSeed = CMark();
+    if (!markSeed.Parse(szSeed, kMarkTime, *pMeet)) markSeed = CMark();
     team.m_entry.m_markSeed = markSeed;
 
     if (bUp || bDown) {

@@ -53,10 +53,10 @@ std::string Money(float fAmount) {
 }
 
 // "%d (%d %s%s and %d %s%s)": a total and its two gender counts.
-std::string GenderColumn(int nTotal, const int anByGender[2]) {
+std::string GenderColumn(const CMeet& meet, int nTotal, const int anByGender[2]) {
     char sz[128];
-    const char* szFemale = GetGenderName(1, 1, false);
-    const char* szMale = GetGenderName(2, 1, false);
+    const char* szFemale = GetGenderName(meet, 1, 1, false);
+    const char* szMale = GetGenderName(meet, 2, 1, false);
     snprintf(sz, sizeof(sz), "%d (%d %s%s and %d %s%s)", nTotal, anByGender[0], szFemale,
              anByGender[0] == 1 ? "" : "s", anByGender[1], szMale, anByGender[1] == 1 ? "" : "s");
     return sz;
@@ -160,8 +160,8 @@ void WriteTeamFeeReport(CDatabase* pMeet, CWebBuffer* pPage, CLock* pLock) {
 
         pPage->Printf("%s\t", ReportName(pTeam->m_szName).c_str());
         if (bBase) pPage->Printf("%s\t", Money(costs.m_fBaseFee).c_str());
-        pPage->Printf("%s\t", GenderColumn(counts.m_nAthletes, counts.m_anAthletes).c_str());
-        pPage->Printf("%s\t", GenderColumn(counts.m_nParticipations, counts.m_anParticipations).c_str());
+        pPage->Printf("%s\t", GenderColumn(*pMeet, counts.m_nAthletes, counts.m_anAthletes).c_str());
+        pPage->Printf("%s\t", GenderColumn(*pMeet, counts.m_nParticipations, counts.m_anParticipations).c_str());
         pPage->Printf("%d in %d Relay%s\t", counts.m_nRelayPlaces, counts.m_nRelayTeams,
                       counts.m_nRelayTeams == 1 ? "" : "s");
         if (bMinimum && costs.m_fMinimumFee > fFee) {

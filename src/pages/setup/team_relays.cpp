@@ -55,7 +55,7 @@ void WriteRelayTeam(CDatabase* pMeet, CWebBuffer* pPage, const CEvent& event, co
 void WriteEventColumn(CDatabase* pMeet, CWebBuffer* pPage, const CEvent& event, int nTeamId, CLock* pLock) {
     pPage->Printf("<td valign=\"top\"><table cellpadding=\"0\" cellspacing=\"0\">\n");
     pPage->Printf("<tr><td><div class=\"event\">%s %s</div></td></tr>\n",
-                  GetGenderName(event.m_nGender, pMeet->m_nGenderWording, true),
+                  GetGenderName(*pMeet, event.m_nGender, pMeet->m_nGenderWording, true),
                   HtmlEscape(event.m_szName).c_str());
     pPage->Printf("<tr><td>&nbsp;</td></tr>\n");
     CDataArray<CRelayTeam*> aTeams;

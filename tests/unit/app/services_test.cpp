@@ -158,7 +158,7 @@ TEST_F(ServicesTest, EveryNameCompilesAndAnswers) {
     // Rounds, heats and relays.
     EXPECT_EQ(pRun->GetRound(1, &lock), pRun->m_aRounds.GetAt(1));
     EXPECT_EQ(pRun->GetRound(2, &lock), nullptr);
-    EXPECT_EQ(pRun->IsScoringRound(0), 0);
+    EXPECT_EQ(pRun->IsScoringRound(0, m_db), 0);
     EXPECT_EQ(pRun->GetEventNumber(), 0);
     EXPECT_EQ(m_db.GetNextHeatNumber(pRun->m_nId, 0, &lock), 2);
     EXPECT_NE(m_db.FindRoundEntry(pRun->m_nId, 0, pAth->m_nId, &lock), nullptr);
@@ -218,14 +218,9 @@ TEST_F(ServicesTest, EveryNameCompilesAndAnswers) {
     EXPECT_EQ(m_db.DeleteRelayTeam(pRt->m_nId, &lock), 1);
     EXPECT_EQ(m_db.DeleteEvent(nRelayId, &lock), 1);
 
-    // Round numbers: the counter of the open meet.
-    const int nBefore = g_nRoundCounter;
-    EXPECT_EQ(++g_nRoundCounter, nBefore + 1);
-    EXPECT_EQ(*m_db.GetRoundCounter(), nBefore + 1);
-
     // Value types.
     CMark mark;
-    EXPECT_TRUE(mark.Parse("10.45", kMarkTime));
+    EXPECT_TRUE(mark.Parse("10.45", kMarkTime, m_db));
     EXPECT_TRUE(mark.Parse("10.45", kMarkTime, 2, 0));
     char szMark[kMarkTextSize];
     EXPECT_STREQ(mark.Format(szMark, 0, 0), "10.45");
@@ -246,7 +241,7 @@ TEST_F(ServicesTest, EveryNameCompilesAndAnswers) {
     EXPECT_TRUE(note == CNoteArray("Masters"));
 
     // Free functions.
-    EXPECT_STREQ(GetGenderName(1, 0, true), "Female's");
+    EXPECT_STREQ(GetGenderName(m_db, 1, 0, true), "Female's");
     EXPECT_EQ(GetEventTypeFromCode("JAV"), ET_HORIZONTAL);
     EXPECT_TRUE(IsWindEvent(pRun));
     EXPECT_TRUE(IsWindEvent(*pRun));

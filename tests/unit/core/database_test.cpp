@@ -539,59 +539,49 @@ TEST(Database, CountTeamEntriesAddsToTheCounters) {
     EXPECT_EQ(nScratched, 11);
 }
 
-TEST(Database, OpenMeetSettingsReachTheVocabulary) {
-    EXPECT_EQ(GetOpenMeet(), nullptr);
-    EXPECT_STREQ(GetGenderName(1, 1, false), "Girl");  // a new meet's wording
-    {
-        CDatabase db;
-        SetOpenMeet(&db);
-        EXPECT_EQ(GetOpenMeet(), &db);
-        struct SCase {
-            int nWording, nGender, nAgeClass;
-            bool bPossessive;
-            const char* szName;
-        } cases[] = {
-            {1, 1, 1, false, "Girl"},   {1, 2, 1, true, "Boy's"},    {0, 1, 1, true, "Women's"},
-            {0, 2, 1, false, "Men"},    {1, 1, 0, true, "Female's"}, {0, 2, 2, false, "Male"},
-            {1, 3, 1, true, "Coed"},    {0, 3, 0, false, "Coed"},    {1, 0, 1, false, "(error)"},
-            {1, 4, 0, true, "(error)"},
-        };
-        for (const auto& c : cases) {
-            db.m_nGenderWording = c.nWording;
-            EXPECT_STREQ(GetGenderName(c.nGender, c.nAgeClass, c.bPossessive), c.szName)
-                << c.nWording << "/" << c.nGender << "/" << c.nAgeClass;
-        }
+TEST(Database, GenderWordsFollowTheMeetsWording) {
+    CMeet meet;
+    EXPECT_STREQ(GetGenderName(meet, 1, 1, false), "Girl");  // a new meet's wording
+    struct SCase {
+        int nWording, nGender, nAgeClass;
+        bool bPossessive;
+        const char* szName;
+    } cases[] = {
+        {1, 1, 1, false, "Girl"},   {1, 2, 1, true, "Boy's"},    {0, 1, 1, true, "Women's"},
+        {0, 2, 1, false, "Men"},    {1, 1, 0, true, "Female's"}, {0, 2, 2, false, "Male"},
+        {1, 3, 1, true, "Coed"},    {0, 3, 0, false, "Coed"},    {1, 0, 1, false, "(error)"},
+        {1, 4, 0, true, "(error)"},
+    };
+    for (const auto& c : cases) {
+        meet.m_nGenderWording = c.nWording;
+        EXPECT_STREQ(GetGenderName(meet, c.nGender, c.nAgeClass, c.bPossessive), c.szName)
+            << c.nWording << "/" << c.nGender << "/" << c.nAgeClass;
     }
-    EXPECT_EQ(GetOpenMeet(), nullptr) << "a destroyed meet is no longer the open one";
 }
 
-// The scoring type and the time-entry mode come from the open meet.
-TEST(Database, OpenMeetScoringAndTimeEntry) {
+// The scoring type and the time-entry mode come from the meet given.
+TEST(Database, ScoringAndTimeEntryFollowTheMeet) {
     CEvent event;
     event.m_nType = ET_RUNNING;
     event.m_nRounds = 2;
+    CMeet meet;
     CMark mark;
-    EXPECT_EQ(event.IsScoringRound(1), 1);  // a new meet's scoring type
-    ASSERT_TRUE(mark.Parse("1234", kMarkTime));
+    EXPECT_EQ(event.IsScoringRound(1, meet), 1);  // a new meet's scoring type
+    ASSERT_TRUE(mark.Parse("1234", kMarkTime, meet));
     const int nNewMeetValue = mark.m_nValue;
 
-    CDatabase db;
-    SetOpenMeet(&db);
-    db.m_nScoringType = 3;
-    EXPECT_EQ(event.IsScoringRound(1), 3);
-    EXPECT_EQ(event.IsScoringRound(0), 0);
-    db.m_nScoringType = 0;
-    EXPECT_EQ(event.IsScoringRound(1), 0);
-    ASSERT_TRUE(mark.Parse("1234", kMarkTime));
-    EXPECT_EQ(mark.m_nValue, nNewMeetValue);
-    db.m_nTimeEntryMode = 0;
+    meet.m_nScoringType = 3;
+    EXPECT_EQ(event.IsScoringRound(1, meet), 3);
+    EXPECT_EQ(event.IsScoringRound(0, meet), 0);
+    meet.m_nScoringType = 0;
+    EXPECT_EQ(event.IsScoringRound(1, meet), 0);
+    meet.m_nTimeEntryMode = 0;
     CMark other;
-    ASSERT_TRUE(other.Parse("1234", kMarkTime));
+    ASSERT_TRUE(other.Parse("1234", kMarkTime, meet));
     CMark direct;
     ASSERT_TRUE(direct.Parse("1234", kMarkTime, 0, 0));
     EXPECT_EQ(other.m_nValue, direct.m_nValue);
     EXPECT_NE(other.m_nValue, nNewMeetValue);
-    SetOpenMeet(nullptr);
 }
 
 TEST(Database, HeatUnitNames) {

@@ -156,7 +156,7 @@ TEST_F(LynxResultFilesTest, ThrowsAreStoredAsTyped) {
         EXPECT_EQ(pRow->m_markResult.m_nValue, c.nValue) << c.szCode << " " << c.szThrow;
         // The same throw typed on a page.
         CMark typed;
-        typed.Parse(c.szThrow, c.szUnit[0] == 'M' ? kMarkMetric : kMarkEnglish);
+        typed.Parse(c.szThrow, c.szUnit[0] == 'M' ? kMarkMetric : kMarkEnglish, m_db);
         EXPECT_TRUE(typed.IsSameAs(*pRow->m_aAttempts.GetAt(0))) << c.szCode << " " << c.szThrow;
     }
 }
@@ -180,7 +180,7 @@ TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7227);
     // The second round's first attempt is slot 4; the best over all slots.
     pDtFinal->m_aAttempts.ElementAt(0, &m_lock)->Parse("50.00", kMarkMetric);
-    pDtFinal->m_markResult.Parse("50.00", kMarkMetric);
+    pDtFinal->m_markResult.Parse("50.00", kMarkMetric, m_db);
     EXPECT_EQ(Read(pDt, dt + ",2,1,x,m\r\n1,1,1,x,Ames,Al,x,48.00,,52.00,\r\n", 1), kLynxReadDone);
     EXPECT_EQ(pDtFinal->m_aAttempts.GetSize(), 5);
     EXPECT_EQ(pDtFinal->m_aAttempts.GetAt(3)->m_nValue, 4800);

@@ -147,7 +147,7 @@ TEST_F(ResultsViewTest, VerticalSeriesShowsBarHeightsAndAttemptLettersWithoutGro
     pHeights->Add(Metres(150), &m_lock);
     CResult* pRow = AddRow(pEvent, 0, AddAthlete("Ivy", "Hill")->m_nId, Metres(150));
     CMark clearance;
-    ASSERT_TRUE(clearance.Parse("xo", kMarkHeight));
+    ASSERT_TRUE(clearance.Parse("xo", kMarkHeight, m_db));
     pRow->m_aAttempts.Add(clearance, &m_lock);
     pRow->m_aAttempts.Add(clearance, &m_lock);  // a column beyond the heights list
 
