@@ -6,7 +6,7 @@
  *       Letters and digits stay, a blank becomes "+", every other character
  *       up to code 255 becomes "%" and two hexadecimal digits (the meet's
  *       texts are single bytes); a character beyond that is written as its
- *       UTF-8 bytes.
+ *       UTF-8 bytes, which the server reads as UTF-8.
  */
 
 function StringToQuery(szText)
@@ -23,6 +23,10 @@ function StringToQuery(szText)
 			szOut += "+";
 		else if (n < 256)
 			szOut += "%" + (n < 16 ? "0" : "") + n.toString(16);
+		else if (n >= 0xD800 && n < 0xDC00 && /^[\uDC00-\uDFFF]$/.test(s.charAt(i + 1)))
+			szOut += encodeURIComponent(s.substr(i++, 2));   // a character beyond U+FFFF
+		else if (n >= 0xD800 && n < 0xE000)
+			szOut += "%3f";   // half of one, no character: the '?' it would be stored as
 		else
 			szOut += encodeURIComponent(c);
 	}

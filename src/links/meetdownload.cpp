@@ -24,7 +24,7 @@ constexpr const char* kDownloadFailed = "/BlankMeet.html?loginerror=Unable+to+do
 }  // namespace
 
 std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
-    const char* szValue = pArgs->Get(szName);
+    const char* szValue = pArgs->GetAsSent(szName);
     return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
 }
 

@@ -44,6 +44,13 @@ const char* Arg(const CWebParams* pArgs, const char* szName) {
     return sz != nullptr ? sz : "";
 }
 
+// The printer chosen on the printer list: the print service's own name,
+// byte for byte, whatever its encoding.
+const char* PrinterArg(const CWebParams* pArgs) {
+    const char* sz = pArgs->GetAsSent("printer");
+    return sz != nullptr ? sz : "";
+}
+
 // Letters and digits kept, a blank "+", every other byte %xx.
 std::string UrlEncoded(const char* szText) {
     std::string sOut(3 * strlen(szText) + 1, '\0');
@@ -85,7 +92,7 @@ const char* AnswerPrint(CWebBuffer* pPage, CWebParams* pArgs, const SPrintOutcom
     if (outcome.sNote.empty()) return KeepAnswer(pArgs, sReturn);
     WritePageHead(pPage);
     pPage->Printf("</head>\n<body>\n<div id=\"printReport\">\n<p>%s</p>\n",
-                  HtmlTextEscape(outcome.sNote).c_str());
+                  HtmlTextEscape(ToMeetText(outcome.sNote)).c_str());
     pPage->Printf("<p><a href=\"%s\">Continue</a></p>\n</div>\n</body>\n</html>\n",
                   UrlAttributeEscape(sReturn).c_str());
     return nullptr;
@@ -131,7 +138,7 @@ void WritePrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, bo
     pPage->Printf("<select name=\"printer\">\n");
     for (const std::string& sName : aPrinters) {
         pPage->Printf("<option value=\"%s\"%s>%s</option>\n", HtmlEscape(UrlEncoded(sName.c_str())).c_str(),
-                      sName == sDefault ? " selected" : "", HtmlTextEscape(sName).c_str());
+                      sName == sDefault ? " selected" : "", HtmlTextEscape(ToMeetText(sName)).c_str());
     }
     pPage->Printf("</select>\n<br />\n");
     pPage->Printf("Number of copies <input type=\"text\" name=\"copies\" value=\"1\" size=\"3\" />\n<br />\n");
@@ -227,7 +234,7 @@ const char* OnPostPrinterList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
 }
 
 const char* OnGetSetPrinterDef(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    if (const char* szPrinter = pArgs->Get("printer")) {
+    if (const char* szPrinter = pArgs->GetAsSent("printer")) {
         // The save thread writes this note: change it under the meet lock.
         CLock lock(nullptr, -1);
         pMeet->m_notePrinter = szPrinter;
@@ -242,7 +249,7 @@ const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     if (pArgs->Get("roundid") == nullptr) return "/error.html?error=Round+Id+not+found.";
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", 0);
-    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, PrinterArg(pArgs), CopiesArg(pArgs), [&](CLock* pLock) {
         return PrintRoundSheetJob(pMeet, nEventId, nRound, pLock);
     });
     // The round counts as printed, even when no copy was asked for, unless
@@ -256,7 +263,7 @@ const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 }
 
 const char* OnGetMeetProgram(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, PrinterArg(pArgs), CopiesArg(pArgs), [&](CLock* pLock) {
         return PrintFullMeetProgramJob(pMeet, pLock);
     });
     return AnswerPrint(pPage, pArgs, outcome, ReturnTarget(pArgs));
@@ -316,7 +323,7 @@ const char* OnPostMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const SReportKind* pKind = FindReportKind(GetIntArg(pArgs, "reporttype", 0));
     if (pKind == nullptr) return "Events.html";
     std::vector<SEventRound> aRounds;
-    const SPrintOutcome outcome = PrintFromMeet(pMeet, Arg(pArgs, "printer"), CopiesArg(pArgs), [&](CLock* pLock) {
+    const SPrintOutcome outcome = PrintFromMeet(pMeet, PrinterArg(pArgs), CopiesArg(pArgs), [&](CLock* pLock) {
         aRounds.clear();
         std::vector<int> aTeamIds;
         if (pKind->bTeams) {

@@ -25,23 +25,43 @@ bool EndsWithNoCase(const std::string& sText, const char* szEnd) {
     return sText.size() >= 4 && sText.size() >= n && strcasecmp(sText.c_str() + sText.size() - n, szEnd) == 0;
 }
 
-// What the path asks of the answer, decided before its query is cut off.
-struct SRequestFlags {
-    bool bExport = false;
-    bool bTfrrs = false;
-    bool bPdf = false;
-    bool bCss = false;
-    bool bTiming = false;
-    bool bGzip = false;
+// The type of a page's answer and, for a file to save, its disposition.
+struct SAnswerType {
+    const char* szType;
+    const char* szDisposition;
 };
 
-void SetPathFlags(const std::string& sPath, SRequestFlags& flags) {
-    flags.bExport = strcasecmp(sPath.c_str(), "/Export.txt") == 0;
-    flags.bTfrrs = strcasecmp(sPath.c_str(), "/TFRRS.csv") == 0;
-    flags.bPdf = EndsWithNoCase(sPath, ".pdf") || strcasestr(sPath.c_str(), ".pdf?") != nullptr;
-    flags.bCss = EndsWithNoCase(sPath, ".css") || strcasestr(sPath.c_str(), ".css?") != nullptr;
-    flags.bTiming = strncasecmp(sPath.c_str(), kLynxResultPath, 21) == 0 ||
-                    strncasecmp(sPath.c_str(), kLynxScoreboardPath, 25) == 0;
+// The exports: each goes out as a type that no browser shows as a page (with
+// nosniff, see SendPageResponse), whatever the query, so that no stored name
+// in them runs as script.
+struct SExportRoute {
+    const char* szPath;
+    SAnswerType type;
+};
+constexpr SExportRoute kExportRoutes[] = {
+    {"/Export.txt", {kCsvType, "attachment; filename=Export.csv"}},
+    {"/TFRRS.csv", {kCsvType, "attachment; filename=TFRRS.csv"}},
+    {"/FullResults.txt", {kPlainTextType, nullptr}},
+    {"/export3.txt", {kPlainTextType, nullptr}},
+    {"/export4.txt", {kPlainTextType, nullptr}},
+    {"/export5.txt", {kPlainTextType, nullptr}},
+    {"/ExportStuff.txt", {kPlainTextType, nullptr}},
+    {"/xmlResults.xml", {kXmlType, nullptr}},
+};
+
+// The type of the answer to the page at sPath (without its query).
+SAnswerType AnswerTypeOf(const std::string& sPath) {
+    for (const SExportRoute& route : kExportRoutes)
+        if (strcasecmp(sPath.c_str(), route.szPath) == 0) return route.type;
+    if (EndsWithNoCase(sPath, ".pdf")) return {"application/pdf", nullptr};
+    if (EndsWithNoCase(sPath, ".css")) return {kCssType, nullptr};
+    return {kHtmlType, nullptr};
+}
+
+// The timing system's push paths, which get no answer at all.
+bool IsTimingPath(const std::string& sPath) {
+    return strncasecmp(sPath.c_str(), kLynxResultPath, 21) == 0 ||
+           strncasecmp(sPath.c_str(), kLynxScoreboardPath, 25) == 0;
 }
 
 // The timing system sends result fields with unencoded blanks: every blank
@@ -116,10 +136,9 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
     int nBody = 0;
     if (ReadHttpMessageAfter(s, pRequest, 0, &pBody, &nBody) != 0) return;
 
-    SRequestFlags flags;
     const char* szHead = pRequest->GetData();
-    flags.bGzip = strstr(szHead, "Accept-Encoding: gzip, deflate") != nullptr ||
-                  strstr(szHead, "Accept-Encoding: gzip,deflate") != nullptr;
+    const bool bGzipAccepted = strstr(szHead, "Accept-Encoding: gzip, deflate") != nullptr ||
+                               strstr(szHead, "Accept-Encoding: gzip,deflate") != nullptr;
 
     char* pCursor = pRequest->GetData();
     char* szLine = ReadLine(pCursor);
@@ -143,7 +162,7 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
 
     std::string sPath = szTarget;
     if (sPath == "/") sPath = "/main.html";
-    SetPathFlags(sPath, flags);
+    const bool bTiming = IsTimingPath(sPath);
 
     const SRouteTables* pRoutes = pServer->m_pRoutes;
     std::string sResult;
@@ -187,37 +206,30 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         }
     }
 
-    if (flags.bTiming) return;
+    if (bTiming) return;
+    // The type follows the path alone, so a kept answer goes out as the
+    // one first written did.
+    const SAnswerType type = AnswerTypeOf(sPath);
     if (bHasResult && strcasecmp(sResult.c_str(), "GZip") == 0) {
-        if (flags.bGzip) {
-            SendGzipResponse(pPage, s, "text/html");
+        if (bGzipAccepted) {
+            SendGzipResponse(pPage, s, type.szType);
             return;
         }
         bHasResult = false;
     }
     if (bHasResult && !bNoRoute && strcmp(sResult.c_str(), kPlainTextAnswer) == 0) {
-        // No charset, as for the pages: scripts read the bytes as they did.
-        SendPageResponse(pPage, s, "text/plain", nullptr);
+        SendPageResponse(pPage, s, kPlainTextType, nullptr);
         return;
     }
     if (bHasResult) {
         if (bNoRoute) {
             pPage->Clear(false);
             WriteNotFoundPage(pPage, &args, pServer->m_pContext, sResult.c_str());
-            SendPageResponse(pPage, s, "text/html", nullptr);
+            SendPageResponse(pPage, s, kHtmlType, nullptr);
         } else {
             SendRedirect(s, sResult.c_str());
         }
         return;
     }
-    if (flags.bExport)
-        SendPageResponse(pPage, s, "text/csv", "attachment; filename=Export.csv");
-    else if (flags.bTfrrs)
-        SendPageResponse(pPage, s, "text/csv", "attachment; filename=TFRRS.csv");
-    else if (flags.bPdf)
-        SendPageResponse(pPage, s, "application/pdf", nullptr);
-    else if (flags.bCss)
-        SendPageResponse(pPage, s, "text/css", nullptr);
-    else
-        SendPageResponse(pPage, s, "text/html", nullptr);
+    SendPageResponse(pPage, s, type.szType, type.szDisposition);
 }

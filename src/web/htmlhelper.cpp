@@ -111,7 +111,7 @@ int WriteMeetHeader(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet, 
                   kHelpWindowFeatures);
     pPage->Printf("\t\t\t</td>\n");
     pPage->Printf("\t\t\t<td align=\"right\" valign=\"top\"><font size=\"2\">[%s]</font></td>\n",
-                  HtmlEscape(GetFileNamePart(meet.m_szFolder)).c_str());
+                  HtmlEscape(ToMeetText(GetFileNamePart(meet.m_szFolder))).c_str());
     pPage->Printf("\t\t</tr>\n");
     pPage->Printf("\t\t<tr>\n");
     pPage->Printf("\t\t\t<td colspan=\"2\">\n");

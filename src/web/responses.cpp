@@ -44,7 +44,7 @@ void SendHeaderAndBody(Socket s, const CWebBuffer& header, const char* pBody, lo
 void SendPlainPage(Socket s, const CWebBuffer& body) {
     CWebBuffer header;
     header.Printf("HTTP/1.1 200 OK\r\n");
-    header.Printf("Content-Type: text/html; charset=ISO-8859-1\r\n");
+    header.Printf("Content-Type: %s\r\n", kHtmlType);
     header.Printf("Content-Length: %d\r\n", PageBytes(&body));
     header.Printf("%s", kServerLine);
     header.Printf("Connection: close\r\n");
@@ -65,6 +65,15 @@ void SendConfigurationPage(Socket s, const char* szName, const char* szBody) {
 }
 
 bool Contains(const char* szText, const char* szWord) { return strcasestr(szText, szWord) != nullptr; }
+
+// The Content-Type line of a generated answer and, for any type but a
+// page's, the line that forbids a browser to guess another.  (A page
+// loads "/tree.js", sent as a page, as its script: a page's type may not
+// carry it.)
+void AppendTypeLines(CWebBuffer& header, const char* szType) {
+    header.Printf("Content-Type: %s\r\n", szType);
+    if (strncasecmp(szType, "text/html", 9) != 0) header.Printf("X-Content-Type-Options: nosniff\r\n");
+}
 
 // Resolves a name under the document root.  '\' counts as '/'.  Each
 // component is the exact name when it exists, else the first (in name
@@ -128,8 +137,8 @@ void WriteFileHeader(CWebBuffer& header, const char* szName, long nSize, int nCa
     static const SType aTypes[] = {
         {".gif", "Content-Type: image/gif\r\n"},
         {".bmp", "Content-Type: image/bmp\r\n"},
-        {".js", "Content-Type: text/plain\r\n"},
-        {".css", "Content-Type: text/css\r\n"},
+        {".js", "Content-Type: text/plain; charset=ISO-8859-1\r\n"},
+        {".css", "Content-Type: text/css; charset=ISO-8859-1\r\n"},
         {".htm", "Content-Type: text/html; charset=ISO-8859-1\r\n"},
         {".jpg", "Content-Type: image/jpeg\r\n"},
         {".ico", "Content-Type: image/ico\r\n"},
@@ -147,7 +156,7 @@ void WriteFileHeader(CWebBuffer& header, const char* szName, long nSize, int nCa
         header.Printf("%s", pType->szLine);
         if (strcmp(pType->szExtension, ".htm") == 0) nCache = kCacheNone;
     } else {
-        header.Printf("Content-Type: %s\r\n", szDefaultType);
+        AppendTypeLines(header, szDefaultType);
     }
     if (Contains(szName, ".gz")) {
         header.Printf("Content-Encoding: gzip\r\n");
@@ -251,9 +260,7 @@ void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const cha
     CWebBuffer header;
     header.Printf("HTTP/1.1 200 OK\r\n");
     AppendDateLine(&header);
-    header.Printf("Content-Type: %s\r\n", szType);
-    // Plain text stays plain text: no browser guesses a page from it.
-    if (strncmp(szType, "text/plain", 10) == 0) header.Printf("X-Content-Type-Options: nosniff\r\n");
+    AppendTypeLines(header, szType);
     if (szDisposition != nullptr) header.Printf("content-disposition: %s\r\n", szDisposition);
     header.Printf("Cache-control: no-cache\r\n");
     header.Printf("Content-Length: %d\r\n", PageBytes(pPage));

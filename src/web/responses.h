@@ -13,6 +13,15 @@ class CWebBuffer;
 class CWebParams;
 struct SWebServer;
 
+// The types of the generated text answers.  The meet's texts are Latin-1
+// bytes, and every text answer says so: a page script reads an answer that
+// names no character set as UTF-8.
+inline constexpr char kHtmlType[] = "text/html; charset=ISO-8859-1";
+inline constexpr char kPlainTextType[] = "text/plain; charset=ISO-8859-1";
+inline constexpr char kCsvType[] = "text/csv; charset=ISO-8859-1";
+inline constexpr char kXmlType[] = "text/xml; charset=ISO-8859-1";
+inline constexpr char kCssType[] = "text/css; charset=ISO-8859-1";
+
 // Cache settings for SendStaticFile: 1 or more refreshes after that many
 // seconds; kCacheDay and kCacheShort allow caching; any other negative value
 // forbids it.
@@ -21,6 +30,8 @@ constexpr int kCacheShort = -2;
 constexpr int kCacheNone = -1;
 
 // Sends the page's text with its content type and, when given, disposition.
+// Any type but a page's comes with "X-Content-Type-Options: nosniff", so
+// that no browser takes the text for a page and runs what it holds.
 void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition);
 // Sends a page that moves the browser on to szTarget.
 void SendRedirect(Socket s, const char* szTarget);

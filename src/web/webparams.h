@@ -3,18 +3,23 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "web/webbuffer.h"
 
-// One argument.  Both texts are always NUL-terminated.
+// One argument.  The texts are always NUL-terminated.
 class CWebParam {
 public:
     CWebBuffer m_name;
     CWebBuffer m_value;
+    // The value's bytes as the request carried them, kept only where they
+    // differ from m_value (see CWebParams::GetAsSent).
+    std::optional<std::string> m_sent;
 };
 
 class CWebParams {
@@ -24,8 +29,14 @@ public:
     CWebParams& operator=(const CWebParams&) = delete;
     ~CWebParams();
 
-    // The value of the first argument named szName (any case), or null.
+    // The value of the first argument named szName (any case), or null:
+    // as the meet stores a text (see ToMeetText).
     const char* Get(const char* szName) const;
+    // The same value's bytes as the request carried them (percent-decoded
+    // only), or null: for a value that names something outside the meet
+    // (a folder, a printer, a login at another site), which this program
+    // wrote into the page itself and must get back byte for byte.
+    const char* GetAsSent(const char* szName) const;
     // Replaces the value of the argument of that name (its name stays as
     // first written) or appends a new argument.
     void Set(const char* szName, const char* szValue);
@@ -37,15 +48,22 @@ public:
     // The arguments as they stand, and putting them back as they stood: a
     // page written again from the start sees the request as it came, even
     // when the first writing changed or cut up its arguments.
-    using SSnapshot = std::vector<std::pair<std::string, std::string>>;
+    struct SSnapshotParam {
+        std::string sName, sValue;
+        std::optional<std::string> sent;  // where it differs from sValue
+    };
+    using SSnapshot = std::vector<SSnapshotParam>;
     SSnapshot Snapshot() const;
     void Restore(const SSnapshot& snapshot);
     // Parses form-encoded text (after its first '?', if any) into the list,
-    // URL-decoding names and values.  The text is cut up in place.
+    // URL-decoding names and values and reading them as ToMeetText
+    // does.  The text is cut up in place.
     void ParseQuery(char* szText);
 
 private:
     int Find(const char* szName) const;
+    // Sets the value, and the bytes as sent where they differ from it.
+    void SetSent(const char* szName, const char* szValue, std::optional<std::string> sent);
     // The request's own list, no meet data: it takes no meet lock, so
     // reading or freeing a request's arguments never waits for a change
     // nor holds pages back.  Each argument stays where it is while others
@@ -56,6 +74,23 @@ private:
     // the whole list for every name.
     std::unordered_map<std::string, int> m_index;
 };
+
+// A text in the meet's own character set, Latin-1 (ISO-8859-1), which every
+// text answer names: a request text, percent-decoded, or a name the system
+// gives in UTF-8 (a folder, a printer) to be shown.  Browsers send what is typed
+// in two ways: a form that the browser posts itself comes in the page's
+// character set (taken by browsers as windows-1252; a character that it
+// cannot hold comes as a "&#NNNN;" reference), while whatever a page script
+// sends (encodeURIComponent, XMLHttpRequest, jQuery) is UTF-8 whatever the
+// page says, and some scripts mix the two.  So every well-formed UTF-8
+// sequence reads as UTF-8 and every other byte as a byte of the page's
+// character set.  (A Latin-1 text that would read as UTF-8 holds a capital A
+// with circumflex or tilde right before a symbol from 0x80 to 0xBF, as in
+// "Ã©": no name does.)  A character that Latin-1 cannot hold becomes its
+// plain look-alike (typographic quotes and dashes, the ellipsis) or
+// kUnstorableMark, which shows the official that it was not kept.
+inline constexpr char kUnstorableMark = '?';
+std::string ToMeetText(std::string_view bytes);
 
 // Number of items of a bracketed list "[a,b,c]"; 0 for "[]", 1 for a plain value.
 int CountListItems(const char* szValue);

@@ -112,7 +112,7 @@ class EventDataTest(MeetTestCase):
         self.open(empty_meet())
         r = self.srv.get('/EventList.json?meetid=3')
         self.assertEqual(r.status, 200)
-        self.assertEqual(r.headers['content-type'], 'text/html')
+        self.assertEqual(r.headers['content-type'], 'text/html; charset=ISO-8859-1')
         self.assertTrue(r.text.startswith('{"sTitle": "Empty Meet", "sLocation": "", "sCityState": ", ", '
                                           '"sDate": "", "MeetId": 0, "bScoring": true, aEvents: ['), r.text)
         self.assertTrue(r.text.endswith('aEvents: []}'), r.text)

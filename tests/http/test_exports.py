@@ -84,13 +84,38 @@ class ExportsTest(MeetTestCase):
                     self.fail(first_difference(expected, actual, sep))
 
     def test_answer_kinds(self):
-        full = self.answers['/FullResults.txt']
-        self.assertEqual(full.status, 200)
-        self.assertTrue(full.headers['content-type'].startswith('text/html'))
-        self.assertNotIn('content-disposition', full.headers)
-        export = self.answers['/Export.txt']
-        self.assertTrue(export.headers['content-type'].startswith('text/csv'))
-        self.assertEqual(export.headers['content-disposition'], 'attachment; filename=Export.csv')
+        """Every export goes out as a type that no browser runs as a page,
+        naming the charset of its bytes, with nosniff, and the CSV files as
+        attachments: whatever the query, and also when the answer is the
+        one kept from before (asked for twice) or compressed."""
+        plain, csv_type = 'text/plain; charset=ISO-8859-1', 'text/csv; charset=ISO-8859-1'
+        cases = [
+            ('/FullResults.txt', plain, None),
+            ('/FullResults.txt?eventid=1', plain, None),
+            ('/export3.txt', plain, None),
+            ('/export4.txt?x=%3Cb%3E', plain, None),
+            ('/export5.txt', plain, None),
+            ('/ExportStuff.txt?eventid=1', plain, None),
+            ('/Export.txt', csv_type, 'attachment; filename=Export.csv'),
+            ('/Export.txt?eventid=1', csv_type, 'attachment; filename=Export.csv'),
+            ('/EXPORT.TXT?a=1&b=2', csv_type, 'attachment; filename=Export.csv'),
+            ('/TFRRS.csv?eventid=1', csv_type, 'attachment; filename=TFRRS.csv'),
+            ('/xmlResults.xml', 'text/xml; charset=ISO-8859-1', None),
+            (ROUND_XML, 'text/xml; charset=ISO-8859-1', None),
+        ]
+        for path, kind, disposition in cases:
+            for headers in ({}, GZIP, {}):
+                with self.subTest(path=path, headers=headers):
+                    answer = self.srv.get(path, headers=headers)
+                    self.assertEqual(answer.status, 200)
+                    self.assertEqual(answer.headers['content-type'], kind)
+                    self.assertEqual(answer.headers.get('x-content-type-options'), 'nosniff')
+                    self.assertEqual(answer.headers.get('content-disposition'), disposition)
+                    body = answer.body
+                    if answer.headers.get('content-encoding') == 'gzip':
+                        body = gzip.decompress(body)
+                    if path in self.answers:
+                        self.assertEqual(body, self.body(path))
 
     def test_full_results_records_keep_their_fields(self):
         lines = self.body('/FullResults.txt').split(b'\r\n')

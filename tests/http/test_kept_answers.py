@@ -68,7 +68,8 @@ class KeptAnswersTest(MeetTestCase):
         for answer in answers:
             self.assertEqual(answer.status, 200)
             self.assertEqual(answer.headers['content-encoding'], 'gzip')
-            self.assertEqual(answer.headers['content-type'], 'text/html')
+            self.assertEqual(answer.headers['content-type'], 'text/xml; charset=ISO-8859-1')
+            self.assertEqual(answer.headers['x-content-type-options'], 'nosniff')
             self.assertEqual(int(answer.headers['content-length']), len(answer.body))
             self.assertEqual(answer.raw.count(b'HTTP/1.1'), 1)
             self.assertEqual(gunzip_one_stream(answer.body), plain)

@@ -169,7 +169,7 @@ class PdfPreviewTest(SheetMeetTest):
     def page(self, query):
         response = self.srv.get('/PDFPreview.html?' + query)
         self.assertEqual(response.status, 200)
-        self.assertEqual(response.headers['content-type'], 'text/html')
+        self.assertEqual(response.headers['content-type'], 'text/html; charset=ISO-8859-1')
         return response.text
 
     def test_heat_sheet_preview(self):

@@ -108,7 +108,7 @@ class StartPageTest(unittest.TestCase):
     def start_page(self, query=''):
         response = self.srv.get('/BlankMeet.html' + query)
         self.assertEqual(response.status, 200)
-        self.assertEqual(response.headers['content-type'], 'text/html')
+        self.assertEqual(response.headers['content-type'], 'text/html; charset=ISO-8859-1')
         return PageParts(response.text)
 
     def framed(self):

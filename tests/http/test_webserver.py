@@ -38,9 +38,9 @@ class WebServerTest(unittest.TestCase):
 
     def test_static_files(self):
         cases = [
-            ('/Sub/Ajax.js', 'text/plain', 'Sub/Ajax.js'),
-            ('/sub/AJAX.JS', 'text/plain', 'Sub/Ajax.js'),
-            ('/STYLE.css?v=3', 'text/css', 'style.css'),
+            ('/Sub/Ajax.js', 'text/plain; charset=ISO-8859-1', 'Sub/Ajax.js'),
+            ('/sub/AJAX.JS', 'text/plain; charset=ISO-8859-1', 'Sub/Ajax.js'),
+            ('/STYLE.css?v=3', 'text/css; charset=ISO-8859-1', 'style.css'),
             ('/logo.gif', 'image/gif', 'logo.gif'),
             ('/images/check.jpg', 'image/jpeg', 'Images/Check.JPG'),
             ('/empty.htm', 'text/html; charset=ISO-8859-1', 'empty.htm'),

@@ -8,6 +8,7 @@ import unittest
 from harness import LorvaneServer, fixture_path
 
 DEBIAN_JQUERY = '/usr/share/javascript/jquery/jquery.min.js'
+HTML = 'text/html; charset=ISO-8859-1'
 
 
 def open_fixture(srv, fixture, folder):
@@ -40,7 +41,7 @@ class SmallPagesTest(unittest.TestCase):
             with self.subTest(path=path):
                 r = self.srv.get(path)
                 self.assertEqual(r.status, 200)
-                self.assertEqual(r.headers['content-type'], 'text/html')
+                self.assertEqual(r.headers['content-type'], 'text/html; charset=ISO-8859-1')
                 self.assertEqual(
                     r.text,
                     '<html>\n<head>\n<title>Error - Lorvane Track & Field</title>\n</head>\n<body>\n<h1>\nError\n'
@@ -69,13 +70,13 @@ class SmallPagesTest(unittest.TestCase):
 
     def test_content_types_of_the_tree_and_small_pages(self):
         cases = [
-            ('/tree.css', 'text/css', 'span.minus'),
-            ('/tree.js', 'text/html', 'function dotClick(pThis, id)'),
-            ('/eventCount.html', 'text/html', ''),
-            ('/Test.html', 'text/html', '2999 Row - 2 Col'),
-            ('/TestEnterResults.html', 'text/html', 'function CreateAthleteLine()'),
-            ('/RelayRegistration.html', 'text/html', 'CreateEventDiv(1, "Women\'s 4 X 400", 4, 1);'),
-            ('/Header.html', 'text/html', 'value="Registration"'),
+            ('/tree.css', 'text/css; charset=ISO-8859-1', 'span.minus'),
+            ('/tree.js', HTML, 'function dotClick(pThis, id)'),
+            ('/eventCount.html', HTML, ''),
+            ('/Test.html', HTML, '2999 Row - 2 Col'),
+            ('/TestEnterResults.html', HTML, 'function CreateAthleteLine()'),
+            ('/RelayRegistration.html', HTML, 'CreateEventDiv(1, "Women\'s 4 X 400", 4, 1);'),
+            ('/Header.html', HTML, 'value="Registration"'),
         ]
         for path, kind, text in cases:
             with self.subTest(path=path):
@@ -88,7 +89,8 @@ class SmallPagesTest(unittest.TestCase):
         r = self.srv.get('/jquery-1.7.1.min.js')
         with open(DEBIAN_JQUERY, 'rb') as f:
             self.assertEqual(r.body, f.read())
-        for path, kind in (('/main.css', 'text/css'), ('/kp_dragdrop.js', 'text/plain'),
+        for path, kind in (('/main.css', 'text/css; charset=ISO-8859-1'),
+                           ('/kp_dragdrop.js', 'text/plain; charset=ISO-8859-1'),
                            ('/Images/b_tl.GIF', 'image/gif'), ('/images/WARNING.jpg', 'image/jpeg'),
                            ('/help.html', 'text/html; charset=ISO-8859-1')):
             with self.subTest(path=path):

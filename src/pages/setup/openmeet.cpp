@@ -24,14 +24,14 @@ void WriteHead(CWebBuffer* pPage) {
 }
 
 // The link to open one meet folder: its full path URL-encoded as the
-// argument, its name as the text.
+// argument, its name (in the file system's UTF-8) as the page shows it.
 void WriteFolderLink(CWebBuffer* pPage, const CMeetFolder& folder, CLock* pLock) {
     const std::string sPath = folder.m_notePath.GetText(pLock);
     std::string sEncoded(sPath.size() * 3 + 1, '\0');
     UrlEncode(sPath.c_str(), sEncoded.data(), sEncoded.size());
     sEncoded.resize(std::char_traits<char>::length(sEncoded.c_str()));
     pPage->Printf("<tr><td><a href=\"OpenMeet.html?meetdir=%s\">%s</a></td></tr>\n",
-                  HtmlEscape(sEncoded).c_str(), HtmlEscape(folder.m_noteName.GetText(pLock)).c_str());
+                  HtmlEscape(sEncoded).c_str(), HtmlEscape(ToMeetText(folder.m_noteName.GetText(pLock))).c_str());
 }
 
 void WriteOr(CWebBuffer* pPage) { pPage->Printf("<br />\n<font size=\"6\">OR</font>\n<br /><br />\n"); }
@@ -90,7 +90,8 @@ const char* OnGetBlankMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
 
 const char* OnGetOpenMeet(CWebBuffer*, CWebParams* pArgs, CDatabase*) {
     CLock lock;
-    const char* szFolder = pArgs->Get("meetdir");
+    // The folder's path as the start page wrote it, in the file system's bytes.
+    const char* szFolder = pArgs->GetAsSent("meetdir");
     if (!szFolder) return "error.html?error=No+Filename+was+found.";
     if (GetApp().OpenMeet(szFolder, &lock)) return "Events.html";
     return "BlankMeet.html?openerror=Unable+to+open+meet";

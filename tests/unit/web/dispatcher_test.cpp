@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -92,6 +93,7 @@ const SRoute kGet[] = {
     {"/error.html", OnEcho},
     {"/Export.txt", OnData},
     {"/export3.txt", OnData},
+    {"/FullResults.txt", OnData},
     {"/GZipPage.html", OnGzip},
     {"/Main.html", OnMain},
     {"/NeedsExclusive.html", OnNeedsExclusive},
@@ -103,12 +105,13 @@ const SRoute kGet[] = {
     {"/throwint.html", OnThrowInt},
     {"/tree.css", OnData},
     {"/tree.js", OnData},
+    {"/xmlResults.xml", OnGzip},
 };
 const SRoute kPost[] = {
     {"/JD.html", OnEcho},
     {"/SeedEvent.html", OnEcho},
 };
-const SRouteTables kTables = {kGet, 14, kPost, 2};
+const SRouteTables kTables = {kGet, sizeof(kGet) / sizeof(kGet[0]), kPost, sizeof(kPost) / sizeof(kPost[0])};
 
 struct SAnswer {
     std::string sHead;
@@ -194,32 +197,44 @@ TEST_F(DispatcherTest, PageHeadersInOrder) {
     // Status, Date, type, cache, length, server, close: in that order.
     std::string sPattern =
         "HTTP/1.1 200 OK\r\nDate: [A-Z][a-z][a-z], [0-9][0-9] [A-Z][a-z][a-z] [0-9]{4} "
-        "[0-9]{2}:[0-9]{2}:[0-9]{2} GMT\r\nContent-Type: text/html\r\nCache-control: no-cache\r\n"
+        "[0-9]{2}:[0-9]{2}:[0-9]{2} GMT\r\nContent-Type: text/html; charset=ISO-8859-1\r\nCache-control: no-cache\r\n"
         "Content-Length: 9\r\nServer: Lorvane WebServer\r\nConnection: close";
     EXPECT_TRUE(testing::internal::RE::FullMatch(a.sHead, testing::internal::RE(sPattern.c_str()))) << a.sHead;
     EXPECT_EQ(Get("/MAIN.HTML").sBody, "main page");
 }
 
+// Every text answer names the charset of its bytes, and the exports, which
+// hold stored names, go out as types that no browser runs as a page,
+// whatever their query.  (A page loads "/tree.js" as its script: a page's
+// type carries no nosniff.)
 TEST_F(DispatcherTest, ContentTypeFollowsThePath) {
     struct SCase {
         const char* szTarget;
         const char* szType;
         const char* szDisposition;
+        const char* szNoSniff;
     };
+    constexpr const char* kCsv = "text/csv; charset=ISO-8859-1";
+    constexpr const char* kPlain = "text/plain; charset=ISO-8859-1";
     const SCase aCases[] = {
-        {"/Export.txt", "text/csv", "attachment; filename=Export.csv"},
-        {"/export.TXT", "text/csv", "attachment; filename=Export.csv"},
-        {"/Export.txt?x=1", "text/html", "<none>"},
-        {"/TFRRS.csv", "text/csv", "attachment; filename=TFRRS.csv"},
-        {"/PdfHeatSheet.pdf?eventid=3", "application/pdf", "<none>"},
-        {"/tree.css", "text/css", "<none>"},
-        {"/tree.js", "text/html", "<none>"},
-        {"/export3.txt", "text/html", "<none>"},
+        {"/Export.txt", kCsv, "attachment; filename=Export.csv", "nosniff"},
+        {"/export.TXT", kCsv, "attachment; filename=Export.csv", "nosniff"},
+        {"/Export.txt?x=1", kCsv, "attachment; filename=Export.csv", "nosniff"},
+        {"/Export.txt#x=1", kCsv, "attachment; filename=Export.csv", "nosniff"},
+        {"/TFRRS.csv", kCsv, "attachment; filename=TFRRS.csv", "nosniff"},
+        {"/tfrrs.CSV?eventid=2&a=%3Cb%3E", kCsv, "attachment; filename=TFRRS.csv", "nosniff"},
+        {"/export3.txt", kPlain, "<none>", "nosniff"},
+        {"/EXPORT3.txt?eventid=1", kPlain, "<none>", "nosniff"},
+        {"/FullResults.txt?x=1", kPlain, "<none>", "nosniff"},
+        {"/PdfHeatSheet.pdf?eventid=3", "application/pdf", "<none>", "nosniff"},
+        {"/tree.css", "text/css; charset=ISO-8859-1", "<none>", "nosniff"},
+        {"/tree.js", "text/html; charset=ISO-8859-1", "<none>", "<none>"},
     };
     for (const SCase& c : aCases) {
         SAnswer a = Get(c.szTarget);
         EXPECT_EQ(a.Header("Content-Type"), c.szType) << c.szTarget;
         EXPECT_EQ(a.Header("content-disposition"), c.szDisposition) << c.szTarget;
+        EXPECT_EQ(a.Header("X-Content-Type-Options"), c.szNoSniff) << c.szTarget;
         EXPECT_EQ(a.sBody, "a,b\n") << c.szTarget;
     }
 }
@@ -273,7 +288,8 @@ TEST_F(DispatcherTest, GzipAnswer) {
     SAnswer a = Get("/GZipPage.html", "Accept-Encoding: gzip, deflate\r\n");
     EXPECT_EQ(a.sRaw.find("HTTP/1.1", 1), std::string::npos) << "one status line";
     EXPECT_EQ(a.Header("Content-Encoding"), "gzip");
-    EXPECT_EQ(a.Header("Content-Type"), "text/html");
+    EXPECT_EQ(a.Header("Content-Type"), "text/html; charset=ISO-8859-1");
+    EXPECT_EQ(a.Header("X-Content-Type-Options"), "<none>");
     EXPECT_EQ(a.Header("Content-Length"), std::to_string(a.sBody.size()));
     EXPECT_EQ(Gunzip(a.sBody), GzipPageText());
     EXPECT_LT(a.sBody.size(), GzipPageText().size());
@@ -286,6 +302,13 @@ TEST_F(DispatcherTest, GzipAnswer) {
         SAnswer plain = Get("/GZipPage.html", szHeader);
         EXPECT_EQ(plain.sBody, GzipPageText()) << szHeader;
         EXPECT_EQ(plain.Header("Content-Encoding"), "<none>") << szHeader;
+    }
+    // The XML export keeps its own type, compressed or not.
+    for (const char* szHeader : {"Accept-Encoding: gzip, deflate\r\n", ""}) {
+        SAnswer xml = Get("/xmlResults.xml?eventid=1", szHeader);
+        EXPECT_EQ(xml.Header("Content-Type"), "text/xml; charset=ISO-8859-1") << szHeader;
+        EXPECT_EQ(xml.Header("X-Content-Type-Options"), "nosniff") << szHeader;
+        EXPECT_EQ(*szHeader ? Gunzip(xml.sBody) : xml.sBody, GzipPageText()) << szHeader;
     }
 }
 
@@ -336,18 +359,24 @@ TEST_F(DispatcherTest, StaticFiles) {
         const char* szCache;
         const char* szBody;
     };
+    constexpr const char* kScript = "text/plain; charset=ISO-8859-1";
     const SCase aCases[] = {
         {"/logo.gif", "image/gif", "max-age=86400", "GIF89a"},
         {"/page.htm", "text/html; charset=ISO-8859-1", "no-cache", "<p>static</p>"},
         {"/pic.png", "application/plain", "max-age=86400", "png"},
-        {"/list.json", "text/plain", "max-age=86400", "{}"},
-        {"/sub/AJAX.JS", "text/plain", "max-age=86400", "function ajaxFunction(){}"},
-        {"/Sub\\ajax.js", "text/plain", "max-age=86400", "function ajaxFunction(){}"},
+        {"/list.json", kScript, "max-age=86400", "{}"},
+        {"/sub/AJAX.JS", kScript, "max-age=86400", "function ajaxFunction(){}"},
+        {"/Sub\\ajax.js", kScript, "max-age=86400", "function ajaxFunction(){}"},
         {"/LOGO.gif?v=2", "image/gif", "max-age=86400", "GIF89a"},
     };
     for (const SCase& c : aCases) {
         SAnswer a = Get(c.szTarget);
         EXPECT_EQ(a.Header("Content-Type"), c.szType) << c.szTarget;
+        // The pages load the document root's scripts: nothing may forbid
+        // a browser to run them.
+        if (strcasestr(c.szTarget, ".js") != nullptr) {
+            EXPECT_EQ(a.Header("X-Content-Type-Options"), "<none>") << c.szTarget;
+        }
         EXPECT_EQ(a.Header("Cache-control"), c.szCache) << c.szTarget;
         EXPECT_EQ(a.sBody, c.szBody) << c.szTarget;
         EXPECT_EQ(a.Header("Content-Length"), std::to_string(a.sBody.size())) << c.szTarget;

@@ -51,6 +51,81 @@ TEST(WebParams, ParseQuery) {
     for (const SCase& c : aCases) EXPECT_EQ(Parsed(c.szText), c.szPairs) << c.szText;
 }
 
+// What a browser sends for a typed text, in whichever way the page sent it,
+// is stored as typed, in Latin-1; what Latin-1 cannot hold is never stored
+// as the bytes of another encoding.
+TEST(WebParams, ToMeetText) {
+    struct SCase {
+        const char* szSent;
+        const char* szStored;
+    };
+    const SCase aCases[] = {
+        // A script's UTF-8 and a form's page character set give the same.
+        {"Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez", "Jos\xE9 N\xFA\xF1" "ez"},
+        {"Jos\xE9 N\xFA\xF1" "ez", "Jos\xE9 N\xFA\xF1" "ez"},
+        {"Zo\xC3\xAB", "Zo\xEB"},
+        {"\xC3\x85ngstr\xC3\xB6m", "\xC5ngstr\xF6m"},
+        {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},
+        // Typographic quotes, dashes and the ellipsis, from a script or a
+        // form (windows-1252), become their plain look-alikes.
+        {"O\xE2\x80\x99" "Brien", "O'Brien"},
+        {"O\x92" "Brien", "O'Brien"},
+        {"\x93" "Bo\x94 \xE2\x80\x9C\xE2\x80\x9D", "\"Bo\" \"\""},
+        {"A\x96" "B\xE2\x80\x94" "C", "A-B-C"},
+        {"\x85|\xE2\x80\xA6", "...|..."},
+        // Whatever else Latin-1 cannot hold shows as '?'.
+        {"\x80 \xE2\x82\xAC \x81 \x9D", "? ? ? ?"},
+        {"Ha\xC5\x91s", "Ha?s"},
+        {"\xF0\x9F\x8F\x83!", "?!"},
+        {"\xC2\x85", "?"},
+        // The reference a form sends for a character beyond its character
+        // set; one below 256 was typed as it stands.
+        {"Ha&#337;s", "Ha?s"},
+        {"&#12354;&#8217;", "?'"},
+        {"&#233; &#39; &#; &#x151; &#1114112; &#337", "&#233; &#39; &#; &#x151; &#1114112; &#337"},
+        // A script's mix: Latin-1 bytes beside UTF-8 beyond them.
+        {"Zo\xEB \xE2\x82\xAC", "Zo\xEB ?"},
+        // Bytes that are no well-formed UTF-8 are the page's own.
+        {"\xC3", "\xC3"},
+        {"\xC3(", "\xC3("},
+        {"\xC0\xAF", "\xC0\xAF"},
+        {"\xE0\x9F\xBF", "\xE0?\xBF"},
+        {"\xED\xA0\xBF", "\xED\xA0\xBF"},
+        {"\xF4\x90\x80\xA0", "\xF4?" "?\xA0"},
+        {"\xE2\x80", "\xE2?"},
+        {"plain <b> & 'text' +", "plain <b> & 'text' +"},
+        {"", ""},
+    };
+    for (const SCase& c : aCases) EXPECT_EQ(ToMeetText(c.szSent), c.szStored) << c.szSent;
+}
+
+TEST(WebParams, ParseQueryStoresTextAsTyped) {
+    EXPECT_EQ(Parsed("last=N%C3%BA%C3%B1ez&first=Jos%E9&team=%C3%85+%26+M"),
+              "last=N\xFA\xF1" "ez;first=Jos\xE9;team=\xC5 & M");
+    EXPECT_EQ(Parsed("n%C3%A4me=Ha%26%23337%3Bs"), "n\xE4me=Ha?s");
+}
+
+// A value that names something outside the meet (a folder, a printer) comes
+// back byte for byte as the page wrote it, also after the arguments were
+// put back as they came.
+TEST(WebParams, ValuesAsSent) {
+    CWebParams params;
+    std::string text = "meetdir=%2Fdata%2FZ%C3%BC" "rich&lname=Z%C3%BC" "rich&plain=a";
+    params.ParseQuery(text.data());
+    EXPECT_STREQ(params.Get("meetdir"), "/data/Z\xFC" "rich");
+    EXPECT_STREQ(params.GetAsSent("MEETDIR"), "/data/Z\xC3\xBC" "rich");
+    EXPECT_STREQ(params.GetAsSent("plain"), "a");
+    EXPECT_EQ(params.GetAsSent("missing"), nullptr);
+
+    const CWebParams::SSnapshot snapshot = params.Snapshot();
+    params.Set("meetdir", "/other");
+    EXPECT_STREQ(params.GetAsSent("meetdir"), "/other");
+    params.Restore(snapshot);
+    EXPECT_STREQ(params.Get("lname"), "Z\xFC" "rich");
+    EXPECT_STREQ(params.GetAsSent("lname"), "Z\xC3\xBC" "rich");
+    EXPECT_STREQ(params.GetAsSent("plain"), "a");
+}
+
 TEST(WebParams, LookupIsCaseInsensitive) {
     CWebParams params;
     std::string text = "A=1&a=2&Name=O%27Brien";
