@@ -161,28 +161,65 @@ CDivision* CDatabase::FindDivisionByKey(int nKey, CLock* pLock) {
 
 // ---- Adding ----------------------------------------------------------------
 
+// The copying adders make the stored copy and hand it to the adopting ones,
+// then write the id back into the caller's record.
 CEvent* CDatabase::AddEvent(CEvent& event, CLock* pLock) {
     CLock lock(pLock, -1);
-    event.m_nId = TakeId(event.m_nId);
-    CEvent* pStored = m_aEvents.Add(event, &lock);
-    SetSlot(pStored->m_nId, RK_EVENT, pStored);
-    RegisterKey(m_mapEventKeys, *pStored);
+    CEvent* pStored = AddEvent(MakeRecord<CEvent>(event), &lock);
+    event.m_nId = pStored->m_nId;
     return pStored;
 }
 
 CTeam* CDatabase::AddTeam(CTeam& team, CLock* pLock) {
     CLock lock(pLock, -1);
-    team.m_nId = TakeId(team.m_nId);
-    CTeam* pStored = m_aTeams.Add(team, &lock);
-    SetSlot(pStored->m_nId, RK_TEAM, pStored);
-    RegisterKey(m_mapTeamKeys, *pStored);
+    CTeam* pStored = AddTeam(MakeRecord<CTeam>(team), &lock);
+    team.m_nId = pStored->m_nId;
     return pStored;
 }
 
 CAthlete* CDatabase::AddAthlete(CAthlete& athlete, CLock* pLock) {
     CLock lock(pLock, -1);
-    athlete.m_nId = TakeId(athlete.m_nId);
-    CAthlete* pStored = m_aAthletes.Add(athlete, &lock);
+    CAthlete* pStored = AddAthlete(MakeRecord<CAthlete>(athlete), &lock);
+    athlete.m_nId = pStored->m_nId;
+    return pStored;
+}
+
+CRelayTeam* CDatabase::AddRelayTeam(CRelayTeam& relayTeam, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CRelayTeam* pStored = AddRelayTeam(MakeRecord<CRelayTeam>(relayTeam), &lock);
+    relayTeam.m_nId = pStored->m_nId;
+    return pStored;
+}
+
+CDivision* CDatabase::AddDivision(CDivision& division, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CDivision* pStored = AddDivision(MakeRecord<CDivision>(division), &lock);
+    if (pStored != &m_divisionRefused) division.m_nId = pStored->m_nId;
+    return pStored;
+}
+
+CEvent* CDatabase::AddEvent(RecordPtr<CEvent> pEvent, CLock* pLock) {
+    CLock lock(pLock, -1);
+    pEvent->m_nId = TakeId(pEvent->m_nId);
+    CEvent* pStored = m_aEvents.Adopt(std::move(pEvent), &lock);
+    SetSlot(pStored->m_nId, RK_EVENT, pStored);
+    RegisterKey(m_mapEventKeys, *pStored);
+    return pStored;
+}
+
+CTeam* CDatabase::AddTeam(RecordPtr<CTeam> pTeam, CLock* pLock) {
+    CLock lock(pLock, -1);
+    pTeam->m_nId = TakeId(pTeam->m_nId);
+    CTeam* pStored = m_aTeams.Adopt(std::move(pTeam), &lock);
+    SetSlot(pStored->m_nId, RK_TEAM, pStored);
+    RegisterKey(m_mapTeamKeys, *pStored);
+    return pStored;
+}
+
+CAthlete* CDatabase::AddAthlete(RecordPtr<CAthlete> pAthlete, CLock* pLock) {
+    CLock lock(pLock, -1);
+    pAthlete->m_nId = TakeId(pAthlete->m_nId);
+    CAthlete* pStored = m_aAthletes.Adopt(std::move(pAthlete), &lock);
     for (int i = 0; i < pStored->m_aEntries.GetSize(); ++i)
         pStored->m_aEntries.GetAt(i)->m_nOwnerId = pStored->m_nId;
     SetSlot(pStored->m_nId, RK_ATHLETE, pStored);
@@ -190,27 +227,25 @@ CAthlete* CDatabase::AddAthlete(CAthlete& athlete, CLock* pLock) {
     return pStored;
 }
 
-CRelayTeam* CDatabase::AddRelayTeam(CRelayTeam& relayTeam, CLock* pLock) {
+CRelayTeam* CDatabase::AddRelayTeam(RecordPtr<CRelayTeam> pRelayTeam, CLock* pLock) {
     CLock lock(pLock, -1);
-    relayTeam.m_nId = TakeId(relayTeam.m_nId);
-    const char cLetter = relayTeam.m_cLetter != 0
-                             ? relayTeam.m_cLetter
-                             : GetNextRelayLetter(relayTeam.m_nEventId, relayTeam.m_nTeamId, &lock);
-    CRelayTeam* pStored = m_aRelayTeams.Add(relayTeam, &lock);
-    pStored->m_cLetter = cLetter;
+    pRelayTeam->m_nId = TakeId(pRelayTeam->m_nId);
+    if (pRelayTeam->m_cLetter == 0)
+        pRelayTeam->m_cLetter = GetNextRelayLetter(pRelayTeam->m_nEventId, pRelayTeam->m_nTeamId, &lock);
+    CRelayTeam* pStored = m_aRelayTeams.Adopt(std::move(pRelayTeam), &lock);
     SetSlot(pStored->m_nId, RK_RELAY_TEAM, pStored);
     return pStored;
 }
 
-CDivision* CDatabase::AddDivision(CDivision& division, CLock* pLock) {
+CDivision* CDatabase::AddDivision(RecordPtr<CDivision> pDivision, CLock* pLock) {
     CLock lock(pLock, -1);
-    const std::string sName = division.m_noteName.GetText(&lock);
+    const std::string sName = pDivision->m_noteName.GetText(&lock);
     if (sName.empty() || sName[0] == '-') {
         m_divisionRefused = CDivision();
         return &m_divisionRefused;
     }
-    division.m_nId = TakeId(0);
-    CDivision* pStored = m_aDivisions.Add(division, &lock);
+    pDivision->m_nId = TakeId(0);
+    CDivision* pStored = m_aDivisions.Adopt(std::move(pDivision), &lock);
     SetSlot(pStored->m_nId, RK_DIVISION, pStored);
     RegisterKey(m_mapDivisionKeys, *pStored);
     return pStored;

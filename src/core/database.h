@@ -164,6 +164,14 @@ public:
     // nothing is added and an empty division with id 0 is returned (a shared
     // record, emptied again on every refusal).
     CDivision* AddDivision(CDivision& division, CLock* pLock);
+    // The same for a record made by MakeRecord, which the meet takes over
+    // without a copy (an import builds its records before it takes the
+    // lock).  A refused division is freed.
+    CEvent* AddEvent(RecordPtr<CEvent> pEvent, CLock* pLock);
+    CTeam* AddTeam(RecordPtr<CTeam> pTeam, CLock* pLock);
+    CAthlete* AddAthlete(RecordPtr<CAthlete> pAthlete, CLock* pLock);
+    CRelayTeam* AddRelayTeam(RecordPtr<CRelayTeam> pRelayTeam, CLock* pLock);
+    CDivision* AddDivision(RecordPtr<CDivision> pDivision, CLock* pLock);
     // A new team named by the first 63 characters of szName.
     CTeam* AddTeamByName(const char* szName, CLock* pLock);
     // A new division named szName, refused as AddDivision refuses.
@@ -456,6 +464,11 @@ private:
     // random draw GetEventEntries keeps, with the content count it was drawn at.
     std::unordered_map<int64_t, uint64_t> m_mapDrawn;
 };
+
+// The division name a school-year word stands for when a meet names its
+// divisions by number ("Fr", "So", "Jr", "Sr", any case: "9" to "12"), as
+// FindDivisionByName looks it up; null for any other text.
+const char* GradeNumberFor(const char* szName);
 
 // The open meet: the one CDatabase of the program, set by its owner (the
 // application object, or a test). Null until set.

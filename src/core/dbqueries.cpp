@@ -19,16 +19,14 @@ namespace {
 
 bool SameTextNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// The grade words that stand for the school years 9 to 12 when a meet names
-// its divisions by number.
+}  // namespace
+
 const char* GradeNumberFor(const char* szName) {
     static const char* const aszPairs[][2] = {{"Fr", "9"}, {"So", "10"}, {"Jr", "11"}, {"Sr", "12"}};
     for (const auto& pair : aszPairs)
         if (SameTextNoCase(szName, pair[0])) return pair[1];
     return nullptr;
 }
-
-}  // namespace
 
 // ---- Finders ---------------------------------------------------------------
 

@@ -106,6 +106,11 @@ public:
     // files whose contents were built under the lock: no page waits for it.
     static void RunAfterRelease(std::function<void()> fn);
 
+protected:
+    // For COwnDataLock: an outer lock of its own that holds nothing.
+    struct SOwnData {};
+    explicit CLock(SOwnData) : m_pOuter(this), m_bLocked(true) {}
+
 private:
     friend class CSharedRetryScope;
     void Acquire(int nTimeoutMs, ELockMode eMode);
@@ -125,6 +130,17 @@ public:
     explicit CListLock(CLock* pOuter) : CLock(pOuter, -1, ELockMode::kShared) {
         if (!pOuter) DeclareReadOnly();
     }
+};
+
+// The lock to hand to data operations on records that only the calling
+// thread can reach: records being built before they are added to the meet
+// (an import reads its whole export into records of its own without the
+// meet lock).  It neither waits on the meet mutex nor releases it; list and
+// note operations given it take no lock either.  Never give it for records
+// of the meet.
+class COwnDataLock : public CLock {
+public:
+    COwnDataLock() : CLock(SOwnData{}) {}
 };
 
 // Marks this thread's work as able to run again with the lock exclusive:

@@ -8,10 +8,14 @@ CNoteArray::CNoteArray(const char* szText) { *this = szText; }
 CNoteArray::CNoteArray(const CNoteArray& other) { *this = other; }
 
 CNoteArray& CNoteArray::operator=(const char* szText) {
-    CListLock lock(nullptr);
+    SetText(szText, nullptr);
+    return *this;
+}
+
+void CNoteArray::SetText(const char* szText, CLock* pLock) {
+    CListLock lock(pLock);
     m_aChars.clear();
     if (szText && *szText) m_aChars.assign(szText, szText + strlen(szText) + 1);
-    return *this;
 }
 
 CNoteArray& CNoteArray::operator=(const CNoteArray& other) {

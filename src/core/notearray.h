@@ -30,6 +30,9 @@ public:
     // leaves the note empty.
     CNoteArray& operator=(const char* szText);
     CNoteArray& operator=(const CNoteArray& other);
+    // The same as assigning the text, under the caller's lock (for a note of
+    // a record being built: see COwnDataLock).
+    void SetText(const char* szText, CLock* pLock);
 
     // Characters stored, the terminator included; 0 for an empty note.
     int GetSize() const { return static_cast<int>(m_aChars.size()); }
