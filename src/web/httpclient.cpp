@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "web/webbuffer.h"
@@ -21,6 +22,34 @@ thread_local void* g_pProgressContext = nullptr;
 
 // A POST's connection stays open this long after the answer.
 constexpr int kPostLingerMs = 250;
+
+// The connections of the exchanges under way, so that the shut-down can end
+// their reading.
+std::mutex g_exchangesMutex;
+std::set<Socket> g_exchanges;
+bool g_bExchangesStopped = false;
+
+bool ExchangesStopped() {
+    std::lock_guard<std::mutex> guard(g_exchangesMutex);
+    return g_bExchangesStopped;
+}
+
+// Enters the connection of an exchange; false (nothing entered) once the
+// exchanges are stopped.
+bool EnterExchange(Socket s) {
+    std::lock_guard<std::mutex> guard(g_exchangesMutex);
+    if (g_bExchangesStopped) return false;
+    g_exchanges.insert(s);
+    return true;
+}
+
+// Takes the connection out again; false when the exchanges were stopped
+// meanwhile.
+bool LeaveExchange(Socket s) {
+    std::lock_guard<std::mutex> guard(g_exchangesMutex);
+    g_exchanges.erase(s);
+    return !g_bExchangesStopped;
+}
 
 // Writes a fetched body to an open stream: 0, or -1 without a body or
 // when the write fails.
@@ -58,30 +87,48 @@ int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat,
 }
 
 int HttpExchange(const char* szHost, int nPort, const CWebBuffer& head, const char* pForm, int nForm,
-                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs) {
+                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs, bool* pbCut) {
     *ppBody = nullptr;
     *pnBody = 0;
+    if (pbCut != nullptr) *pbCut = false;
+    if (ExchangesStopped()) return -1;
     Socket s = ConnectToHost(szHost, nPort, kConnectTimeoutMs);
     if (s == kInvalidSocket) return -1;
+    if (!EnterExchange(s)) {
+        CloseSocket(s);
+        return -1;
+    }
     const long long nDeadline = SteadyNowMs() + kAnswerTimeoutMs;
     char* pBody = nullptr;
     int nBody = 0;
     int nContentLength = 0;
     pAnswer->Clear(false);
-    const bool bRead = SendBuffer(s, &head, -1) == 0 && (nForm <= 0 || SendRaw(s, pForm, nForm) == 0) &&
-                       ReadHttpMessageAfter(s, pAnswer, nDeadline, &pBody, &nBody, &kClientLimits,
-                                            &nContentLength) == 0;
-    if (bRead && nLingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nLingerMs));
+    int nRead = kReadError;
+    if (SendBuffer(s, &head, -1) == 0 && (nForm <= 0 || SendRaw(s, pForm, nForm) == 0))
+        nRead = ReadHttpMessageAfter(s, pAnswer, nDeadline, &pBody, &nBody, &kClientLimits, &nContentLength);
+    // The head came whole and the body ended early: the caller may take it.
+    const bool bCut = nRead != 0 && pbCut != nullptr && pBody != nullptr &&
+                      (nRead == kReadClosed || nRead == kReadTimeout || nRead == kReadError);
+    const bool bRead = nRead == 0 || bCut;
+    if (nRead == 0 && nLingerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nLingerMs));
+    const bool bRunning = LeaveExchange(s);
     CloseSocket(s);
-    if (!bRead) return -1;
+    if (!bRead || !bRunning) return -1;
     if (nContentLength > 0 && nBody > nContentLength) nBody = nContentLength;
     *ppBody = pBody;
     *pnBody = pBody != nullptr ? nBody : 0;
+    if (pbCut != nullptr) *pbCut = bCut;
     return 0;
 }
 
 long long PostDeadlineMs(long long nBytes) {
     return SteadyNowMs() + kAnswerTimeoutMs + (nBytes > 0 ? nBytes / kLeastSendBytesPerMs : 0);
+}
+
+void StopHttpExchanges() {
+    std::lock_guard<std::mutex> guard(g_exchangesMutex);
+    g_bExchangesStopped = true;
+    for (Socket s : g_exchanges) StopReading(s);
 }
 
 void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath) {
@@ -94,10 +141,10 @@ void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath) {
 }
 
 int HttpGetAnswer(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, char** ppBody,
-                  int* pnBody) {
+                  int* pnBody, bool* pbCut) {
     CWebBuffer head;
     WriteGetHead(&head, szHost, szPath);
-    return HttpExchange(szHost, nPort, head, nullptr, 0, pAnswer, ppBody, pnBody);
+    return HttpExchange(szHost, nPort, head, nullptr, 0, pAnswer, ppBody, pnBody, 0, pbCut);
 }
 
 char* HttpGet(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, int* pnBody) {

@@ -41,9 +41,17 @@ long long PostDeadlineMs(long long nBytes);
 // the connection is closed on every path.  0 read (*ppBody / *pnBody give
 // the body inside pAnswer, null / 0 without one; bytes past an announced
 // length are not part of it); -1 no connection, a failed send, or an answer
-// that failed, came too late or was too large.
+// that failed, came too late or was too large, and every exchange once
+// StopHttpExchanges was called.  With pbCut given, an answer whose body
+// ended early (the peer closed or stopped sending before all of it came)
+// counts as read: *pbCut is set and the body is what arrived.
 int HttpExchange(const char* szHost, int nPort, const CWebBuffer& head, const char* pForm, int nForm,
-                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs = 0);
+                 CWebBuffer* pAnswer, char** ppBody, int* pnBody, int nLingerMs = 0, bool* pbCut = nullptr);
+
+// Shut-down: every exchange under way stops reading and fails, and every
+// later one fails at once, so that no worker keeps the program waiting on
+// a slow or silent computer.  It cannot be undone.
+void StopHttpExchanges();
 
 // The head of a GET as the program sends it: the request line, "Accept",
 // "Accept-Language", "Host" and "Connection: close", then the blank line.
@@ -51,7 +59,7 @@ void WriteGetHead(CWebBuffer* pHead, const char* szHost, const char* szPath);
 
 // GETs path from host:port with HttpExchange: 0, or -1 as it gives.
 int HttpGetAnswer(const char* szHost, const char* szPath, int nPort, CWebBuffer* pAnswer, char** ppBody,
-                  int* pnBody);
+                  int* pnBody, bool* pbCut = nullptr);
 
 // GETs path from host:port.  The answer is read into pAnswer; the result
 // points at its body inside it, or is null (no connection, a failed read,

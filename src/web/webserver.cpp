@@ -14,8 +14,8 @@
 #include "web/headreader.h"
 #include "web/webbuffer.h"
 
-const SHttpLimits kServerLimits = {16 * 1024, 8 * 1024, 100, 4 * 1024 * 1024, 10000, 30000};
-const SHttpLimits kClientLimits = {64 * 1024, 0, 0, 64 * 1024 * 1024, 0, 0};
+const SHttpLimits kServerLimits = {16 * 1024, 8 * 1024, 100, 4 * 1024 * 1024, 10000, 30000, false};
+const SHttpLimits kClientLimits = {64 * 1024, 0, 0, 64 * 1024 * 1024, 0, 0, true};
 
 namespace {
 
@@ -146,6 +146,18 @@ int ReadBodyByLength(SHttpReadState& state, Socket s) {
     return 0;
 }
 
+namespace {
+
+// A chunked body that could not be read whole keeps its whole chunks, the
+// nWrite bytes decoded so far: the rest of the buffer is dropped.
+int EndChunks(CWebBuffer& buffer, int nWrite, int nResult) {
+    SetLength(buffer, nWrite + 1);
+    buffer.GetData()[nWrite] = '\0';
+    return nResult;
+}
+
+}  // namespace
+
 int DecodeChunked(SHttpReadState& state, Socket s) {
     CWebBuffer& buffer = *state.pBuffer;
     long nMax = state.pLimits->nMaxBody > 0 ? state.pLimits->nMaxBody : INT_MAX / 2;
@@ -157,7 +169,7 @@ int DecodeChunked(SHttpReadState& state, Socket s) {
         char* pLineEnd = static_cast<char*>(memmem(pData + nRead, TextBytes(buffer) - nRead, "\r\n", 2));
         if (pLineEnd == nullptr) {
             int r = RecvIntoBuffer(state, s);
-            if (r != 0) return r;
+            if (r != 0) return EndChunks(buffer, nWrite, r);
             continue;
         }
         long nSize = ParseChunkSize(pData + nRead, nMax - nTotal);
@@ -170,7 +182,7 @@ int DecodeChunked(SHttpReadState& state, Socket s) {
         int nStart = static_cast<int>(pLineEnd - pData) + 2;
         while (TextBytes(buffer) < nStart + nSize + 2) {
             int r = RecvIntoBuffer(state, s);
-            if (r != 0) return r;
+            if (r != 0) return EndChunks(buffer, nWrite, r);
         }
         pData = buffer.GetData();
         memmove(pData + nWrite, pData + nStart, nSize);
@@ -184,8 +196,9 @@ int DecodeChunked(SHttpReadState& state, Socket s) {
 int ReadUntilClose(SHttpReadState& state, Socket s) {
     for (;;) {
         int r = RecvIntoBuffer(state, s);
+        if (r == 0) continue;
         if (r == kReadTooLarge) return r;
-        if (r != 0) return 0;
+        return r == kReadClosed || !state.pLimits->bCloseEndsBody ? 0 : r;
     }
 }
 
@@ -234,15 +247,17 @@ int ReadHttpMessageAfter(Socket s, CWebBuffer* pBuffer, long long nHeadDeadline,
         } else {
             r = ReadUntilClose(state, s);
         }
-        if (r != 0) return r;
+        // A body cut short is still given: callers that report how far
+        // it got read it.
+        if (r != 0 && r != kReadClosed && r != kReadTimeout && r != kReadError) return r;
     }
     if (pnContentLength != nullptr) *pnContentLength = state.nContentLength;
     int nBody = TextBytes(*pBuffer) - state.nBodyOffset;
-    if (state.nBodyOffset != 0 && nBody > 0) {
+    if (state.nBodyOffset != 0 && (nBody > 0 || r != 0)) {
         if (ppBody != nullptr) *ppBody = pBuffer->GetData() + state.nBodyOffset;
-        if (pnBody != nullptr) *pnBody = nBody;
+        if (pnBody != nullptr) *pnBody = nBody > 0 ? nBody : 0;
     }
-    return 0;
+    return r;
 }
 
 namespace {

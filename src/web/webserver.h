@@ -27,12 +27,16 @@ struct SHttpLimits {
     int nMaxBody;         // body bytes as received
     int nHeadDeadlineMs;  // the whole head, from the first byte received
     int nBodyDeadlineMs;  // the whole body, from the end of the head
+    // A body read until the close is whole only when the peer closed: a
+    // failed receive or the deadline fails it (else they end it too).
+    bool bCloseEndsBody;
 };
 
 // Requests: 16 KiB head, 8 KiB lines, 100 header lines, 4 MiB body; the
 // head within 10 s of its first byte, the body within 30 s.
 extern const SHttpLimits kServerLimits;
-// Answers read by the HTTP client: 64 MiB, no deadline.
+// Answers read by the HTTP client: 64 MiB, no deadline, a body read until
+// the close whole only when the peer closed.
 extern const SHttpLimits kClientLimits;
 
 // Every receive waits at most this long for data.
@@ -63,6 +67,9 @@ struct SHttpReadState {
 // Reads one HTTP message into pBuffer.  On success *ppBody points at the
 // body inside the buffer and *pnBody is its byte count (null/0 without a
 // body); *pnContentLength, when given, receives the announced length.
+// When the body could not be read whole (kReadClosed, kReadTimeout or
+// kReadError after the head), they give what arrived of it (of a chunked
+// body, its whole chunks; *ppBody is set even when nothing arrived).
 // Never closes the socket.
 int ReadHttpMessage(Socket s, CWebBuffer* pBuffer, char** ppBody, int* pnBody,
                     const SHttpLimits* pLimits = &kServerLimits, int* pnContentLength = nullptr);

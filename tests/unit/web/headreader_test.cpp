@@ -18,7 +18,7 @@
 namespace {
 
 // Small bounds so that the cases stay short.
-const SHttpLimits kLimits = {64, 40, 4, 1024, 400, 1000};
+const SHttpLimits kLimits = {64, 40, 4, 1024, 400, 1000, false};
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

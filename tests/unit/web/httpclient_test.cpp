@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "hang.h"
 #include "web/netfixture.h"
@@ -67,6 +69,71 @@ TEST(HttpClient, ACutAnswerIsAFailure) {
     char* pBody = nullptr;
     int nBody = 0;
     EXPECT_EQ(HttpGetAnswer("127.0.0.1", "/", server.Port(), &answer, &pBody, &nBody), -1);
+}
+
+// An export that arrives cut short is given as far as it came, for the
+// import to say where it stopped; a head cut short is no answer at all.
+TEST(HttpClient, ACutAnswerIsGivenWhenAskedFor) {
+    struct SCase {
+        const char* szName;
+        std::string sAnswer;
+        int nResult;
+        bool bCut;
+        const char* szBody;  // null: none
+    };
+    const SCase aCases[] = {
+        {"shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234", 0, true, "01234"},
+        {"nothing of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", 0, true, ""},
+        {"chunks without the last", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n3\r\nef", 0,
+         true, "abcd"},
+        {"whole by its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n01234", 0, false, "01234"},
+        {"whole until the close", "HTTP/1.1 200 OK\r\n\r\nhello", 0, false, "hello"},
+        {"a head cut short", "HTTP/1.1 200 OK\r\nContent-Le", -1, false, nullptr},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CCannedServer server(c.sAnswer);
+        CWebBuffer answer;
+        char* pBody = nullptr;
+        int nBody = -1;
+        bool bCut = !c.bCut;
+        EXPECT_EQ(HttpGetAnswer("127.0.0.1", "/mwexport.exp", server.Port(), &answer, &pBody, &nBody, &bCut),
+                  c.nResult);
+        if (c.nResult != 0) continue;
+        EXPECT_EQ(bCut, c.bCut);
+        ASSERT_NE(pBody, nullptr);
+        EXPECT_EQ(std::string(pBody, static_cast<size_t>(nBody)), c.szBody);
+    }
+}
+
+// At shut-down an exchange waiting on a silent computer ends at once, and no
+// later exchange connects.  (In a child process: the stop cannot be undone.)
+TEST(HttpClient, StoppedExchangesEndAndNoneBegins) {
+    EXPECT_EXIT(
+        {
+            Socket listener = CreateListener(0, 0);
+            ListenOn(listener, 4);
+            const int nPort = GetBoundPort(listener);
+            int nResult = 0;
+            std::thread asker([&] {
+                CWebBuffer answer;
+                char* pBody = nullptr;
+                int nBody = 0;
+                nResult = HttpGetAnswer("127.0.0.1", "/mwexport.exp", nPort, &answer, &pBody, &nBody);
+            });
+            // The silent computer takes the connection and says nothing.
+            Socket held = AcceptConnection(listener);
+            StopHttpExchanges();
+            asker.join();
+            CCannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            CWebBuffer answer;
+            const bool bLaterFails = HttpGet("127.0.0.1", "/", server.Port(), &answer) == nullptr;
+            // The canned server's accept gets a connection of its own.
+            CloseSocket(ConnectToHost("127.0.0.1", server.Port(), 1000));
+            CloseSocket(held);
+            exit(nResult == -1 && bLaterFails && server.Request().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpClient, PostSendsTheFormHeadAndWritesTheBody) {

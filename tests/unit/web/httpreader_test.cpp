@@ -85,6 +85,44 @@ TEST(HttpReader, Messages) {
     for (const SReadCase& c : aCases) CheckRead(c);
 }
 
+// A body that ends early is given as far as it came: whole chunks of a
+// chunked one.  A body read until the close ends with the close: for the
+// client, a body that stops coming is cut short, not whole.
+TEST(HttpReader, ABodyCutShortIsGivenAsFarAsItCame) {
+    const SHttpLimits client = {64 * 1024, 0, 0, 1 << 20, 0, 300, true};
+    const SHttpLimits server = {64 * 1024, 0, 0, 1 << 20, 0, 300, false};
+    struct SCase {
+        const char* szName;
+        std::vector<std::string> aPieces;
+        bool bKeepOpen;
+        const SHttpLimits* pLimits;
+        int nExpected;
+        const char* szBody;
+    };
+    const SCase aCases[] = {
+        {"closed inside a length", {"POST /p HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"}, false, &client, kReadClosed,
+         "abc"},
+        {"closed inside a chunk",
+         {"POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\nde"}, false, &client, kReadClosed,
+         "abc"},
+        {"closed before any of the body", {"POST /p HTTP/1.1\r\nContent-Length: 10\r\n\r\n"}, false, &client,
+         kReadClosed, ""},
+        {"stops coming until the close", {"POST /p HTTP/1.1\r\n\r\nhello"}, true, &client, kReadTimeout, "hello"},
+        {"a server takes what came", {"POST /p HTTP/1.1\r\n\r\nhello"}, true, &server, 0, "hello"},
+        {"ends with the close", {"POST /p HTTP/1.1\r\n\r\nhello"}, false, &client, 0, "hello"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CPieceWriter writer(c.aPieces, c.bKeepOpen);
+        CWebBuffer buffer;
+        char* pBody = nullptr;
+        int nBody = -1;
+        EXPECT_EQ(ReadHttpMessage(writer.ReadEnd(), &buffer, &pBody, &nBody, c.pLimits), c.nExpected);
+        ASSERT_NE(pBody, nullptr);
+        EXPECT_EQ(std::string(pBody, static_cast<size_t>(nBody)), c.szBody);
+    }
+}
+
 TEST(HttpReader, BinaryBodyKeepsItsZeros) {
     std::string sBody("a\0b\0c", 5);
     CPieceWriter writer({"POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\n" + sBody});
