@@ -11,7 +11,10 @@
 #include "core/textutil.h"
 #include "links/meetimport.h"
 #include "platform/message.h"
+#include "platform/shutdownsignal.h"
 #include "web/appservices.h"
+#include "web/escape.h"
+#include "web/htmlhelper.h"
 #include "web/httpclient.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -35,20 +38,47 @@ bool IsUsableHostName(const char* szHost) {
     return true;
 }
 
-int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages,
-                           void (*pfnAccepted)(CDatabase*, CLock*)) {
-    CLock lock(nullptr, -1);
-    const bool bWasOpen = pMeet->IsOpen();
+int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
+                           CMessageList& aMessages, void (*pfnAccepted)(CDatabase*, CLock*)) {
+    // The message list is the caller's own.
+    COwnDataLock own;
     const int nBefore = aMessages.GetSize();
-    ImportMeetExport(aMessages, pMeet, pText, nLength, &lock, pfnAccepted);
-    CAppServices& app = GetApp();
-    if (bWasOpen) {
-        app.SetModified();
-        app.UpdateLynxEvents();
+    CMeetExport meetExport;
+    const EExportRead eRead = meetExport.Read(pText, nLength, bWhole, IsShutdownRequested);
+    bool bStopped = eRead == EExportRead::kStopped;
+    bool bApplied = false;
+    if (eRead == EExportRead::kReady) {
+        CLock lock;
+        // Checked again under the hold: once applying begins it goes to the
+        // end, and the shut-down saves it.
+        bStopped = IsShutdownRequested();
+        if (!bStopped) {
+            const bool bWasOpen = pMeet->IsOpen();
+            bApplied = meetExport.Apply(aMessages, pMeet, &lock, pfnAccepted);
+            if (bApplied && bWasOpen) {
+                GetApp().SetModified();
+                GetApp().UpdateLynxEvents();
+            }
+        }
     }
-    app.SaveMeetNow();
-    for (int i = nBefore; i < aMessages.GetSize(); ++i) ReportMessage(aMessages.GetAt(i)->GetText(&lock));
-    return aMessages.GetSize() - nBefore;
+    for (const std::string& sMessage : meetExport.ReadMessages()) ImportError(aMessages, &own, "%s", sMessage.c_str());
+    if (bApplied) GetApp().SaveMeetNow();
+    for (int i = nBefore; i < aMessages.GetSize(); ++i) ReportMessage(aMessages.GetAt(i)->GetText(&own));
+    return bStopped ? -1 : aMessages.GetSize() - nBefore;
+}
+
+void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages) {
+    COwnDataLock own;
+    const int nMessages = aMessages.GetSize();
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<table>\n");
+    pPage->Printf("\t<tr>\n\t\t<td>There %s %d error%s</td>\n\t</tr>\n", nMessages == 1 ? "is" : "are", nMessages,
+                  nMessages == 1 ? "" : "s");
+    pPage->Printf("\t<tr>\n\t\t<td>&nbsp;</td>\n\t</tr>\n");
+    // Each message escaped, its line feeds kept.
+    for (int i = 0; i < nMessages; ++i)
+        pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n", HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
+    pPage->Printf("</table>\n<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
 }
 
 int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CMessageList* pMessages) {
@@ -58,17 +88,22 @@ int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CM
     CWebBuffer answer;
     char* pBody = nullptr;
     int nBody = 0;
-    if (HttpGetAnswer(szHost, kExportPath, nPort, &answer, &pBody, &nBody) != 0) return -1;
+    bool bCut = false;
+    if (HttpGetAnswer(szHost, kExportPath, nPort, &answer, &pBody, &nBody, &bCut) != 0) return -1;
     CMessageList aOwn;
     CMessageList& aMessages = pMessages != nullptr ? *pMessages : aOwn;
-    char szEmpty[1] = {0};
-    return ImportDownloadedExport(pMeet, pBody != nullptr ? pBody : szEmpty, pBody != nullptr ? nBody : 0,
+    return ImportDownloadedExport(pMeet, pBody != nullptr ? pBody : "", pBody != nullptr ? nBody : 0, !bCut,
                                   aMessages);
 }
 
-const char* OnGetImportLVCC(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
+const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     const std::string sComputer = CutArg(pArgs, "computer", kMaxComputerName);
     const std::string sPort = CutArg(pArgs, "port", kMaxPortText);
-    if (DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet) < 0) return kDownloadFailed;
-    return "/Events.html";
+    CMessageList aMessages;
+    const int nMessages = DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages);
+    if (nMessages < 0) return kDownloadFailed;
+    if (nMessages == 0) return "/Events.html";
+    // What was not imported is told, never passed over in silence.
+    WriteImportMessagesPage(pPage, aMessages);
+    return nullptr;
 }

@@ -1,8 +1,8 @@
 // Meet download from another computer on the venue network: the other
 // computer serves its meet export at "/mwexport.exp"; it is fetched over
-// HTTP (without the meet lock) and then imported into the open meet and
-// saved at once, under one hold of the lock.  The maker-site download uses
-// the same fetch-then-import shape (ImportDownloadedExport).
+// HTTP and read without the meet lock, then imported into the open meet in
+// one short hold of the lock and saved at once.  The maker-site download
+// uses the same fetch-then-import shape (ImportDownloadedExport).
 #pragma once
 
 #include <cstddef>
@@ -28,14 +28,21 @@ std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep);
 // empty, no blank, no control byte.
 bool IsUsableHostName(const char* szHost);
 
-// Under one hold of the meet lock: imports the export text (changed in
-// place) into the meet (pfnAccepted as ImportMeetExport takes it), marks an
-// already open
-// meet modified and has its timing files rewritten (a new meet gets both
-// with its first save), and saves the meet at once.  Every message goes to
-// aMessages and to standard error.  Returns the number of messages.
-int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessageList& aMessages,
-                           void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+// Reads and checks the export text without the meet lock (an export cut
+// short, bWhole false or damaged is refused whole), then, under one hold of
+// the lock, applies it to the meet (pfnAccepted as CMeetExport::Apply takes
+// it), marks an already open meet modified and has its timing files
+// rewritten (a new meet gets both with its first save); once the hold has
+// ended the meet is saved.  A stop asked for while the export is read
+// (IsShutdownRequested) ends it with nothing applied.  Every message goes to
+// aMessages and to standard error.  The number of messages, or -1 when the
+// stop ended it.
+int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
+                           CMessageList& aMessages, void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+
+// The page that lists an import's messages: "There are N errors", one row
+// per message, and the link "Continue" to "/events.html".
+void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages);
 
 // Fetches "/mwexport.exp" from host:port and imports it.  The number of
 // import messages (0 or more; they go to pMessages when given), or -1 when
@@ -44,5 +51,7 @@ int ImportDownloadedExport(CDatabase* pMeet, char* pText, size_t nLength, CMessa
 int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CMessageList* pMessages = nullptr);
 
 // GET /ImportLVCC.html (computer, port): downloads the meet and goes to
-// "/Events.html", or on failure back to the start page with its message.
+// "/Events.html", or lists the import's messages when there are any (an
+// export cut short or damaged, records not taken), or on failure goes back
+// to the start page with its message.
 const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

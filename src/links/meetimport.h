@@ -2,17 +2,29 @@
 // computer running the program exports it, into the open meet.  Pure data:
 // the callers fetch the text and hold the meet lock.
 //
-// The export is "|"-separated text, one record a line.  The first non-empty
-// line is the header (version 1, the meet's identity, names and dates);
-// every later line is a record whose first field is its kind: V division,
-// E event, T team, A athlete, D entry, R relay team.  Divisions, events,
-// teams and athletes carry the exporting side's key; a record whose key the
-// meet already knows is passed over, so the same export can be read again to
-// pick up what was added since.  Nothing is ever rolled back: every rejected
-// line becomes one readable message.
+// The export is "|"-separated text, one record a line, every line ended by
+// a line feed.  The first non-empty line is the header (version 1, the
+// meet's identity, names and dates); every later line is a record whose
+// first field is its kind: V division, E event, T team, A athlete, D entry,
+// R relay team.  Divisions, events, teams and athletes carry the exporting
+// side's key; a record whose key the meet already knows is passed over, so
+// the same export can be read again to pick up what was added since.
+//
+// An import runs in two steps.  Reading (CMeetExport::Read) checks the whole
+// text and builds its records without touching any meet, so it needs no
+// meet lock however large the export; a text that is cut short or damaged
+// is refused whole, with messages that say how far it was read and where it
+// stopped.  Applying (CMeetExport::Apply) then adds the finished records to
+// the meet in one hold of the lock: every lookup it makes is by key or by a
+// name index, so its cost grows with the export and no faster.  A record
+// that refers to something the meet lacks (an entry for an unknown event)
+// costs only that record, with one readable message.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/notearray.h"
 
@@ -26,30 +38,60 @@ constexpr int kMaxExportFields = 64;
 // Relay legs an imported event may have (the event editor's bound).
 constexpr int kMaxImportRelayLegs = 8;
 
-// Reads the export (nLength bytes; a NUL ends a line's text) into the meet.
-// The text is changed in place.  One message per error line is appended to
-// aMessages, which is returned; none means everything was taken.
-// pfnAccepted, when given, runs once the header is accepted, before the
-// first record.
-CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, char* pText, size_t nLength,
+// What reading an export came to.
+enum class EExportRead {
+    kReady,    // read whole and checked: Apply adds it to a meet
+    kRefused,  // no header, another format, cut short or damaged: nothing of it may be taken
+    kStopped,  // the stop was asked for while reading
+};
+
+class CMeetExport {
+public:
+    CMeetExport();
+    ~CMeetExport();
+    CMeetExport(const CMeetExport&) = delete;
+    CMeetExport& operator=(const CMeetExport&) = delete;
+
+    // Reads and checks the nLength bytes of the text and builds its records,
+    // without any meet or lock.  bWhole is false when the text's transfer
+    // ended early: it is then cut short wherever it ends.  pfnStop, when
+    // given, is asked every few thousand lines; reading gives up when it
+    // answers true.  The text is not changed; it must stay as it is until
+    // Apply, whose messages quote its lines.
+    EExportRead Read(const char* pText, size_t nLength, bool bWhole = true, bool (*pfnStop)() = nullptr);
+    // The messages of a refused or stopped reading, in order (none after
+    // kReady).
+    const std::vector<std::string>& ReadMessages() const;
+
+    // True when the header may go into the meet: the meet's site id and meet
+    // number are empty or the header's (exact comparison).
+    bool MatchesMeet(CDatabase* pMeet, CLock* pLock) const;
+    // Adds what Read built to the meet, under the caller's lock: the header
+    // into the meet's settings, the unattached team when the meet has none,
+    // then pfnAccepted (when given), then every record in the order of the
+    // text.  One message per record that could not be taken is appended to
+    // aMessages.  False (nothing changed, two messages) when the header names
+    // another meet.  Once only, after a Read that gave kReady.
+    bool Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
+               void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+    // Entries Apply gave to athletes.
+    int EntriesAdded() const;
+
+private:
+    struct SImpl;
+    std::unique_ptr<SImpl> m_pImpl;
+};
+
+// Reads the export (nLength bytes) and applies it to the meet under the
+// caller's lock: both steps of CMeetExport in one call.  The messages of a
+// refused export, or of the records not taken, are appended to aMessages,
+// which is returned; none means everything was taken.
+CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, const char* pText, size_t nLength,
                                CLock* pLock, void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
 
 // Formats one message (at most kMaxExportLine characters) and appends it.
 void ImportError(CMessageList& aMessages, CLock* pLock, const char* szFormat, ...)
     __attribute__((format(printf, 3, 4)));
-
-// The record readers: fields as split, their count, the meet.  0 done or
-// passed over, -1 skipped without a message, anything else an error code.
-// The header: -1 too few fields, 1 another format version, 2 another meet.
-int ImportExportHeader(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-int ImportExportDivision(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-int ImportExportEvent(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-int ImportExportTeam(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-int ImportExportAthlete(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-// 1 unknown event, 2 unknown athlete.
-int ImportExportEntry(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
-// 5 unknown event, 6 unknown team.
-int ImportExportRelay(char** apFields, int nFields, CDatabase* pMeet, CLock* pLock);
 
 // Gives the meet its unattached team (id 0, "Unattached", "UNAT",
 // non-scoring) when it has none.

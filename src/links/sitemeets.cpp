@@ -162,22 +162,29 @@ int SiteLogin(char* szUser, const char* szPassword, CSiteMeetList& aMeets, CLock
     return aMeets.GetSize() == 0 ? kSiteNoMeets : 0;
 }
 
-char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody) {
+char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody, bool* pbCut) {
     if (pnBody != nullptr) *pnBody = 0;
     SMakerHost host;
     if (!GetMakerHost(&host)) return nullptr;
     // The id came URL-decoded: it goes into the request line encoded again.
     const std::string sPath = "/e/tolvo.KXTQL?meetid=" + UrlEncoded(szId) + "&version=3";
-    return HttpGet(host.sHost.c_str(), sPath.c_str(), host.nPort, pAnswer, pnBody);
+    char* pBody = nullptr;
+    int nBody = 0;
+    if (HttpGetAnswer(host.sHost.c_str(), sPath.c_str(), host.nPort, pAnswer, &pBody, &nBody, pbCut) != 0)
+        return nullptr;
+    if (pnBody != nullptr) *pnBody = nBody;
+    return pBody;
 }
 
 int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages,
                      void (*pfnAccepted)(CDatabase*, CLock*)) {
     CWebBuffer answer;
     int nBody = 0;
-    char* pBody = RequestSiteMeetExport(&answer, szId, &nBody);
+    bool bCut = false;
+    char* pBody = RequestSiteMeetExport(&answer, szId, &nBody, &bCut);
     if (pBody == nullptr) return kSiteNoAnswer;
-    ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), aMessages, pfnAccepted);
+    if (ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages, pfnAccepted) < 0)
+        return kSiteNoAnswer;
     return 0;
 }
 
@@ -229,17 +236,8 @@ const char* OnGetDownloadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     if (sId.empty()) return "Error.html?error=meet+id+is+missing.";
     CMessageList aMessages;
     if (DownloadSiteMeet(pMeet, sId.c_str(), aMessages) != 0) return kNoConnection;
-    const int nMessages = aMessages.GetSize();
-    if (nMessages == 0) return "Events.html";
-    CLock lock;
-    WritePageHead(pPage);
-    pPage->Printf("</head>\n<body>\n<table>\n");
-    pPage->Printf("\t<tr>\n\t\t<td>There %s %d error%s</td>\n\t</tr>\n", nMessages == 1 ? "is" : "are", nMessages,
-                  nMessages == 1 ? "" : "s");
-    pPage->Printf("\t<tr>\n\t\t<td>&nbsp;</td>\n\t</tr>\n");
-    for (int i = 0; i < nMessages; ++i)
-        pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n", MessageHtml(*aMessages.GetAt(i), &lock).c_str());
-    pPage->Printf("</table>\n<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
+    if (aMessages.GetSize() == 0) return "Events.html";
+    WriteImportMessagesPage(pPage, aMessages);
     return nullptr;
 }
 

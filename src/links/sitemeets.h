@@ -51,13 +51,14 @@ void ReadAllMeetsList(const char* szText, CSiteMeetList& aMeets, CLock* pLock);
 int CompareSiteMeets(const SSiteMeet* pA, const SSiteMeet* pB, bool bAllMeets);
 
 // GETs the export of the site meet szId into pAnswer: the body, or null.
-char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody = nullptr);
+// With pbCut given, a body that ended early is given too, and *pbCut set.
+char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody = nullptr, bool* pbCut = nullptr);
 
 // Fetches the site meet's export and imports it into the meet, saving it at
 // once (see ImportDownloadedExport); messages are appended to aMessages.
-// pfnAccepted runs under the same hold of the meet lock once the export
-// has arrived and its header is accepted.  0 done (messages may be
-// present), or kSiteNoAnswer (nothing changed).
+// pfnAccepted runs under the hold of the meet lock that applies the export,
+// once it has arrived whole and been read and its header is accepted.  0
+// done (messages may be present), or kSiteNoAnswer (nothing changed).
 int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages,
                      void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
 

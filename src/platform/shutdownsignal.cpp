@@ -6,11 +6,14 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/desktopwindow.h"
 
 namespace {
+
+std::atomic<bool> g_bShutdownRequested{false};
 
 sigset_t ShutdownSet() {
     sigset_t set;
@@ -67,6 +70,10 @@ int WaitForShutdown(CDesktopWindow* pWindow) {
     if (fdSignal >= 0) close(fdSignal);
     return nResult;
 }
+
+void RaiseShutdownRequest() { g_bShutdownRequested = true; }
+
+bool IsShutdownRequested() { return g_bShutdownRequested.load(); }
 
 void RestoreDefaultSignals() {
     sigset_t set = ShutdownSet();

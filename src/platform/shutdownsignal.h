@@ -15,6 +15,13 @@ void BlockShutdownSignals();
 // signal number, or 0 when the window was closed or its display lost.
 int WaitForShutdown(CDesktopWindow* pWindow);
 
+// Raised once when the program begins to shut down (a signal, or the
+// window closed), before it waits for the web workers: long work on a
+// worker (an import being read) asks for it and gives up, so that the
+// shut-down does not wait for it.  It cannot be lowered again.
+void RaiseShutdownRequest();
+bool IsShutdownRequested();
+
 // Undoes BlockShutdownSignals for a process about to run another program.
 // Async-signal-safe (for use between fork and exec).
 void RestoreDefaultSignals();

@@ -1,7 +1,10 @@
 """Black-box tests of the meet download from another computer: the real
 program imports the shipped meet export from a second copy of itself that
 serves it from its document root, and from small stand-ins on loopback that
-record the request, refuse, answer nothing, or answer an empty body."""
+record the request, refuse, answer nothing, answer an empty body, or answer
+an export cut short or damaged (which changes nothing, and the page says
+where it stopped)."""
+import html
 import os
 import re
 import shutil
@@ -156,14 +159,24 @@ class MeetDownloadTest(unittest.TestCase):
             os.remove(os.path.join(self.srv.root, 'mwexport.exp'))
             self.srv.get('/CloseMeet.html')
 
+    def import_page(self, answer):
+        """The page of an import from a stand-in that sends `answer`."""
+        with StandIn(answer) as peer:
+            return self.srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % peer.port, timeout=60).text
+
     def test_the_request_is_exactly_the_program_s_get(self):
         with StandIn(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n') as peer:
-            self.assertEqual(self.import_from('127.0.0.1', peer.port), '/Events.html')
+            self.import_from('127.0.0.1', peer.port)
         self.assertEqual(peer.received, [REQUEST])
 
-    def test_an_empty_body_without_a_length_still_goes_to_the_events(self):
-        with StandIn(b'HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n') as peer:
-            self.assertEqual(self.import_from('127.0.0.1', peer.port), '/Events.html')
+    def test_an_empty_body_is_told(self):
+        for answer in (b'HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n',
+                       b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n'):
+            with self.subTest(answer=answer):
+                page = self.import_page(answer)
+                self.assertIn('There is 1 error', page)
+                self.assertIn('<td>Error: Unable to read from file.</td>', page)
+                self.assertIn('<a href="/events.html">Continue</a>', page)
 
     def test_a_refused_connection_fails(self):
         with socket.socket() as probe:
@@ -194,17 +207,70 @@ class MeetDownloadTest(unittest.TestCase):
             worker.join(HANG)
         self.assertEqual(results, [200, FAILED])
 
-    def test_a_cut_or_oversized_answer_imports_nothing(self):
+    def test_an_oversized_answer_imports_nothing(self):
         self.srv.get('/CloseMeet.html')
         with open(FIXTURE, 'rb') as f:
             body = f.read()
-        for length in (len(body) + 100, 65 * 1024 * 1024):
-            with self.subTest(length=length):
-                answer = b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % length + body
-                with StandIn(answer) as peer:
-                    self.assertEqual(self.import_from('127.0.0.1', peer.port), FAILED)
+        answer = b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % (65 * 1024 * 1024) + body
+        with StandIn(answer) as peer:
+            self.assertEqual(self.import_from('127.0.0.1', peer.port), FAILED)
+        self.assertNotIn(MEET_NAME, self.srv.get('/Events.html').text)
+
+    def test_an_export_cut_short_or_damaged_changes_nothing(self):
+        with open(FIXTURE, 'rb') as f:
+            body = f.read()
+        lines = body.split(b'\n')
+        # Line 17 (record 15) is the athlete "Eli Fox": where each cut
+        # falls and what the page then says.
+        at = len(b'\n'.join(lines[:16])) + 1
+        record = lines[16]
+        self.assertTrue(record.startswith(b"A|805|Eli"), record)
+        stopped = 'Error: Nothing was imported. Read: the header and 14 records; stopped at line 17 (record 15).'
+        ended = ('Error: Nothing was imported. Read: the header and 14 records; the export ends early, after '
+                 'line 16.')
+        close = b'HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n'
+
+        def length(n):
+            return b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % n
+        chunked = b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n'
+        damaged = body[:at] + record[:10] + b'\x00\x00\x00' + record[13:] + body[at + len(record):]
+        last_whole = lines[15].decode('latin-1')
+        cases = [
+            ('cut inside a record', close + body[:at + 11], ["Error: Record Cut Short\n\"A|805|Eli||\"", stopped]),
+            ('cut at a record boundary, before its line feed', close + body[:at + len(record)],
+             ['Error: Record Cut Short\n"%s"' % record.decode('latin-1'), stopped]),
+            ('cut at a line end, shorter than its length', length(len(body)) + body[:at],
+             ['Error: Export Cut Short\n"%s"' % last_whole, ended]),
+            ('chunks without the last one', chunked + b'%x\r\n%s\r\n' % (at, body[:at]),
+             ['Error: Export Cut Short\n"%s"' % last_whole, ended]),
+            ('a damaged record', length(len(damaged)) + damaged,
+             ['Error: Damaged Record\n"%s"' % (record[:10] + b'???' + record[13:]).decode('latin-1'), stopped]),
+        ]
+        self.srv.get('/CloseMeet.html')
+        folders = self.meet_folders()
+        for name, answer, messages in cases:
+            with self.subTest(name=name):
+                page = self.import_page(answer)
+                self.assertIn('There are 2 errors', page)
+                rows = [html.unescape(r) for r in re.findall(r'<td>(.*?)</td>', page, re.S)]
+                self.assertEqual(rows[2:], messages)
+                self.assertIn('<a href="/events.html">Continue</a>', page)
+                self.assertEqual(self.meet_folders(), folders)
                 self.assertNotIn(MEET_NAME, self.srv.get('/Events.html').text)
 
+        # Into an open meet: a cut export with a team the meet lacks, before
+        # the cut, leaves the meet as it was.
+        self.assertEqual(self.import_from('127.0.0.1', self.source.port), '/Events.html')
+        made = sorted(set(self.meet_folders()) - set(folders)) or [MEET_NAME]
+        late = lines[0] + b'\nT|799|Late Club|LATE\n' + b'\n'.join(lines[1:])
+        page = self.import_page(close + late[:at + 30])
+        self.assertIn('Error: Record Cut Short', page)
+        self.srv.get('/CloseMeet.html')
+        with open(os.path.join(self.srv.data_dir, made[0], 'MeetData.LVM'), 'rb') as f:
+            meet = lvm.read_meet(f.read())
+        self.assertEqual(meet['name'], MEET_NAME)
+        self.assertNotIn('Late Club', [t['name'] for t in meet['teams']])
+        self.assertEqual(len(meet['athletes']), len(fixture_records('A')))
 
 if __name__ == '__main__':
     unittest.main()

@@ -158,7 +158,7 @@ class SiteMeetsTest(SiteTestCase):
         # The update fetches the meet by its meet number and replaces the
         # entries with the site's.
         entries = sum(1 for line in read_export().splitlines() if line.startswith(b'D|'))
-        fewer = b'\n'.join(line for line in read_export().splitlines() if not line.startswith(b'D|601|802'))
+        fewer = b''.join(line + b'\n' for line in read_export().splitlines() if not line.startswith(b'D|601|802'))
         self.site.answers[export_path('7301')] = Answer(fewer, content_type='text/plain')
         self.assertEqual(self.srv.get('/UpdateMeet.html').body, b'Meet Updated successfully')
         self.assertEqual(self.count_entries(), entries - 1)

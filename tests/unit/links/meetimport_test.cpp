@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,12 +267,9 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
          "1|S1|77|Name\nT|2|Club\n",
          {"Error: Error while reading file\n\"1|S1|77|Name\"", "Error: Unable to continue do to last error."},
          [](CDatabase& db) { EXPECT_EQ(db.m_aTeams.GetSize(), 0); }},
-        {"type of two letters", sHeader + "TT|2|Club\n", {"Error: Incorrect Type-Length\n\"TT|2|Club\""}, nullptr},
-        {"empty type", sHeader + "|2|Club\n", {"Error: Incorrect Type-Length\n\"|2|Club\""}, nullptr},
-        {"unknown letter", sHeader + "X|2|Club\n", {"Error: Invalid Record\n\"X|2|Club\""}, nullptr},
         {"quotes and tabs are dropped, the message quotes the line as it stood",
-         sHeader + "T|2\t|O'Brien \"Club\"\nX|'1'\n",
-         {"Error: Invalid Record\n\"X|'1'\""},
+         sHeader + "T|2\t|O'Brien \"Club\"\nD|'1'|2\n",
+         {"Error: Error in Record (1)\n\"D|'1'|2\""},
          [](CDatabase& db) {
              ASSERT_NE(Team(db, 2), nullptr);
              EXPECT_STREQ(Team(db, 2)->m_szName, "OBrien Club");
@@ -292,10 +291,10 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_anMembers[0], Athlete(db, 3)->m_nId);
              EXPECT_EQ(db.m_aRelayTeams.GetAt(1)->m_cLetter, 'B');
          }},
-        {"records after errors are still read", sHeader + "X\n" + sTeam + "\n", {"Error: Invalid Record\n\"X\""},
-         [](CDatabase& db) { EXPECT_NE(Team(db, 2), nullptr); }},
-        {"CRLF, blank lines and a header without a line end after it",
-         "\r\n\n1|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I\r\n\r\n\r\n" + sTeam,
+        {"records after errors are still read", sHeader + "D|9|9\n" + sTeam + "\n",
+         {"Error: Error in Record (1)\n\"D|9|9\""}, [](CDatabase& db) { EXPECT_NE(Team(db, 2), nullptr); }},
+        {"CRLF and blank lines",
+         "\r\n\n1|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I\r\n\r\n\r\n" + sTeam + "\r\n",
          {},
          [](CDatabase& db) {
              EXPECT_STREQ(db.m_szState, "ST");
@@ -310,8 +309,8 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(db.m_aTeams.GetSize(), 3);
          }},
         {"messages quote at most the kept part of a long line",
-         sHeader + "Q|" + Long('z', 9000) + "\n",
-         {("Error: Invalid Record\n\"Q|" + Long('z', 8189) + "\"").substr(0, 8191)},
+         sHeader + "D|1|1|" + Long('z', 9000) + "\n",
+         {("Error: Error in Record (1)\n\"D|1|1|" + Long('z', 8185) + "\"").substr(0, 8191)},
          nullptr},
         {"round orders for one, two, three rounds and sectioned",
          sHeader + "E|1|A|100||4|||8|3|2|1|4|1|0||0|\nE|2|B|100||4|||8|3|2|1|4|1|0||1|\n"
@@ -447,6 +446,160 @@ TEST(MeetImport, TheHeaderMustNameTheOpenMeet) {
             EXPECT_EQ(db.m_aTeams.GetSize(), 0);
         }
     }
+}
+
+// An export cut short or damaged changes nothing: the line where reading
+// stopped is named, and how much was read before it.
+TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
+    const std::string sHeader = kHeader;
+    const std::string sRecords = "T|2|Club|CLB\nA|3|Al||Bo||M|||||||||||2\n";
+    const std::string sRead = "Error: Nothing was imported. Read: the header and 2 records; stopped at line 4 (record 3).";
+    struct SCutCase {
+        const char* szName;
+        std::string sText;
+        std::vector<std::string> aMessages;
+    };
+    const std::vector<SCutCase> aCases = {
+        {"cut inside a record", sHeader + sRecords + "A|4|Cy|",
+         {"Error: Record Cut Short\n\"A|4|Cy|\"", sRead}},
+        {"cut at a record's end, before its line feed", sHeader + sRecords + "D|1|3|4:40",
+         {"Error: Record Cut Short\n\"D|1|3|4:40\"", sRead}},
+        {"cut after the carriage return of a line end", sHeader + sRecords + "D|1|3|4:40\r",
+         {"Error: Record Cut Short\n\"D|1|3|4:40?\"", sRead}},
+        {"cut inside the header", "1|S1|77|Test",
+         {"Error: Record Cut Short\n\"1|S1|77|Test\"", "Error: Nothing was imported. Stopped at line 1, the header."}},
+        {"a zero byte", sHeader + sRecords + std::string("T|5|Cl\0b\n", 9),
+         {"Error: Damaged Record\n\"T|5|Cl?b\"", sRead}},
+        {"a control byte", sHeader + sRecords + "T|5|Cl\x1b[0mb\n", {"Error: Damaged Record\n\"T|5|Cl?[0mb\"", sRead}},
+        {"a carriage return inside a line", sHeader + sRecords + "T|5|Cl\rT|6|Ub\n",
+         {"Error: Damaged Record\n\"T|5|Cl?T|6|Ub\"", sRead}},
+        {"a key that is no number", sHeader + sRecords + "A|3x|Al\n", {"Error: Damaged Record\n\"A|3x|Al\"", sRead}},
+        {"an entry's athlete key that is no number", sHeader + sRecords + "D|1|Bo|4:40\n",
+         {"Error: Damaged Record\n\"D|1|Bo|4:40\"", sRead}},
+        {"a type of two letters", sHeader + sRecords + "TT|2|Club\n",
+         {"Error: Incorrect Type-Length\n\"TT|2|Club\"", sRead}},
+        {"an empty type", sHeader + sRecords + "|2|Club\n", {"Error: Incorrect Type-Length\n\"|2|Club\"", sRead}},
+        {"an unknown letter", sHeader + sRecords + "X|'2'|Club\n", {"Error: Invalid Record\n\"X|'2'|Club\"", sRead}},
+        {"a damaged line before the last", sHeader + "T|2|Club|CLB\n<html>\n" + sRecords,
+         {"Error: Incorrect Type-Length\n\"<html>\"",
+          "Error: Nothing was imported. Read: the header and 1 record; stopped at line 3 (record 2)."}},
+    };
+    for (const SCutCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        CDatabase db;
+        EXPECT_EQ(Import(db, c.sText), c.aMessages);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(Counts(db), (SCounts{0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(db.m_nMaxId, 0);
+    }
+
+    // A transfer that ended early, here at a line end: nothing in the text
+    // tells, but the transfer did.
+    const std::string sText = sHeader + sRecords;
+    for (size_t nCut : {sText.size(), sHeader.size()}) {
+        CMeetExport meetExport;
+        EXPECT_EQ(meetExport.Read(sText.data(), nCut, false), EExportRead::kRefused);
+        if (nCut == sHeader.size())
+            EXPECT_EQ(meetExport.ReadMessages(),
+                      (std::vector<std::string>{"Error: Export Cut Short\n\"" + sHeader.substr(0, sHeader.size() - 1) + "\"",
+                                                "Error: Nothing was imported. Read: the header and 0 records; the "
+                                                "export ends early, after line 1."}));
+        else
+            EXPECT_EQ(meetExport.ReadMessages(),
+                      (std::vector<std::string>{"Error: Export Cut Short\n\"A|3|Al||Bo||M|||||||||||2\"",
+                                                "Error: Nothing was imported. Read: the header and 2 records; the "
+                                                "export ends early, after line 3."}));
+    }
+    CMeetExport nothing;
+    EXPECT_EQ(nothing.Read("", 0, false), EExportRead::kRefused);
+    EXPECT_EQ(nothing.ReadMessages(), (std::vector<std::string>{"Error: Export Cut Short\n\"\"",
+                                                                "Error: Nothing was imported. The export ends early, "
+                                                                "before its header."}));
+
+    // A meet that holds records already keeps them all as they were.
+    CDatabase db;
+    ASSERT_EQ(Import(db, ReadFixture()), std::vector<std::string>{});
+    const SCounts before = Counts(db);
+    const std::string sFixture = ReadFixture();
+    EXPECT_EQ(Import(db, sFixture.substr(0, sFixture.size() - 1) + "\nT|9|New Club|NEW").size(), 2u);
+    EXPECT_EQ(Counts(db), before);
+    EXPECT_EQ(Team(db, 9), nullptr);
+}
+
+// Reading builds the records without the meet lock: it runs to its end while
+// another thread holds the lock.
+TEST(MeetImport, ReadingTakesNoMeetLock) {
+    const std::string sText = ReadFixture();
+    CMeetExport meetExport;
+    std::future<EExportRead> read;
+    bool bReadWhileHeld = false;
+    {
+        CLock held;
+        read = std::async(std::launch::async, [&] { return meetExport.Read(sText.data(), sText.size()); });
+        bReadWhileHeld = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    EXPECT_TRUE(bReadWhileHeld);
+    EXPECT_EQ(read.get(), EExportRead::kReady);
+    CDatabase db;
+    CLock lock;
+    CMessageList aMessages;
+    EXPECT_TRUE(meetExport.Apply(aMessages, &db, &lock));
+    EXPECT_EQ(aMessages.GetSize(), 0);
+    // Every athlete and entry of the export, each line one record.
+    const auto lines = [&sText](const char* szKind) {
+        int nLines = 0;
+        for (size_t at = sText.find(szKind); at != std::string::npos; at = sText.find(szKind, at + 1)) ++nLines;
+        return nLines;
+    };
+    EXPECT_EQ(db.m_aAthletes.GetSize(), lines("\nA|"));
+    EXPECT_EQ(meetExport.EntriesAdded(), lines("\nD|"));
+}
+
+// A stop asked for while reading ends it; nothing is applied.
+TEST(MeetImport, AStopEndsTheReading) {
+    const std::string sText = ReadFixture();
+    CMeetExport meetExport;
+    EXPECT_EQ(meetExport.Read(sText.data(), sText.size(), true, [] { return true; }), EExportRead::kStopped);
+    EXPECT_EQ(meetExport.ReadMessages(),
+              std::vector<std::string>{"Error: The program is stopping: nothing was imported."});
+    CDatabase db;
+    CLock lock;
+    CMessageList aMessages;
+    EXPECT_FALSE(meetExport.Apply(aMessages, &db, &lock));
+    EXPECT_EQ(Counts(db), (SCounts{0, 0, 0, 0, 0, 0}));
+}
+
+// The lookups by name give what the meet's own lookups give, and a record
+// that finds nothing finds nothing again without a new record each time.
+TEST(MeetImport, NamesAreLookedUpAsTheMeetLooksThemUp) {
+    const std::string sLongTeam = Long('L', 70);
+    const std::string sText = std::string(kHeader) + "V|1|9|14|15\n" +
+                              "A|3|Al||Bo|Fr|M|||||||||||0|" + sLongTeam + "\n" +
+                              "A|4|Cy||Do|fr|M|||||||||||0|" + sLongTeam + "\n" +
+                              "A|5|Di||Ed|-none|M|||||||||||0|unattached\n" +
+                              "A|6|Ed||Fu|-none|M|||||||||||0|UNATTACHED\n" +
+                              "E|10|4x1|4x100||8|||8|||||||||4\nT|11|Club\nR|10|11\nR|10|11\nR|10|11|A\n";
+    CDatabase db;
+    EXPECT_EQ(Import(db, sText), std::vector<std::string>{});
+    CLock lock;
+    // "Fr" in any case is the division "9".
+    EXPECT_EQ(Athlete(db, 3)->m_nDivisionId, db.FindDivisionByKey(1, &lock)->m_nId);
+    EXPECT_EQ(Athlete(db, 4)->m_nDivisionId, db.FindDivisionByKey(1, &lock)->m_nId);
+    // A name the meet refuses gives no division, however often.
+    EXPECT_EQ(Athlete(db, 5)->m_nDivisionId, 0);
+    EXPECT_EQ(db.m_aDivisions.GetSize(), 1);
+    // One team for a name longer than a team's name holds.
+    EXPECT_EQ(Athlete(db, 3)->m_nTeamId, Athlete(db, 4)->m_nTeamId);
+    EXPECT_EQ(std::string(db.GetTeam(Athlete(db, 3)->m_nTeamId, &lock)->m_szName), Long('L', 63));
+    // Team names without regard to case: the unattached team.
+    EXPECT_EQ(Athlete(db, 5)->m_nTeamId, 0);
+    EXPECT_EQ(Athlete(db, 6)->m_nTeamId, 0);
+    EXPECT_EQ(db.m_aTeams.GetSize(), 3);
+    // Relay teams without a letter take the next one; a letter the team has
+    // already is passed over.
+    ASSERT_EQ(db.m_aRelayTeams.GetSize(), 2);
+    EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_cLetter, 'A');
+    EXPECT_EQ(db.m_aRelayTeams.GetAt(1)->m_cLetter, 'B');
 }
 
 TEST(MeetImport, StripTabsAndQuotesRemovesOnlyThem) {
