@@ -27,6 +27,7 @@
 #include "platform/message.h"
 #include "platform/shutdownsignal.h"
 #include "platform/socket.h"
+#include "web/httpclient.h"
 #include "web/savestatus.h"
 #include "web/webserver.h"
 
@@ -128,6 +129,10 @@ void CServerApp::PrintAddresses() const {
 void CServerApp::Run() { WaitForShutdown(&m_mainFrame.GetWindow()); }
 
 int CServerApp::ExitInstance() {
+    // Work on a web worker that would keep the shut-down waiting gives up
+    // first: an import being read, an exchange with another computer.
+    RaiseShutdownRequest();
+    StopHttpExchanges();
     const bool bUnsaved = m_autoSave.IsDirty();
     StopWebServer();
     // An update worker waiting on a silent site gives up at once.
@@ -362,12 +367,13 @@ std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
         SetMeetSaveProblem("");
         return 1;
     };
-    if (m_pLynx && m_pScoreBoard) return fnWrite;
-    // A new meet gets its timing link and scoreboard sender on its first
-    // save, which therefore writes under the meet lock.
-    const int nResult = fnWrite();
-    if (nResult) CreateTimingObjects();
-    return [nResult] { return nResult; };
+    // A new meet gets its timing link and scoreboard sender with its first
+    // save, which gave it its folder.  They are made now, in this hold; the
+    // file is written after it like every other save (a large imported
+    // meet would keep every page waiting for the disk), and a save that
+    // fails is tried again like every other.
+    CreateTimingObjects();
+    return fnWrite;
 }
 
 void CServerApp::CloseMeet(CLock* pLock) {
