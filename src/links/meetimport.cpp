@@ -19,6 +19,7 @@
 #include "core/recordimage.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -179,6 +180,27 @@ std::string Format(const char* szFormat, ...) {
     vsnprintf(szMessage, sizeof szMessage, szFormat, args);
     va_end(args);
     return szMessage;
+}
+
+// The bytes the records that the text's lines make take, about: the size
+// of the record region they are made in.  A region spares growing the heap
+// one record at a time, as it spares a meet file's load.
+size_t RecordBytes(const char* p, const char* pEnd) {
+    size_t nBytes = 0;
+    while (p < pEnd) {
+        switch (*p) {
+            case 'A': nBytes += sizeof(CAthlete); break;
+            case 'D': nBytes += sizeof(CEntry); break;
+            case 'E': nBytes += sizeof(CEvent) + 4 * sizeof(CRound); break;
+            case 'R': nBytes += sizeof(CRelayTeam); break;
+            case 'T': nBytes += sizeof(CTeam); break;
+            case 'V': nBytes += sizeof(CDivision); break;
+            default: break;
+        }
+        const char* pFeed = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(pEnd - p)));
+        p = pFeed != nullptr ? pFeed + 1 : pEnd;
+    }
+    return nBytes;
 }
 
 // ---- What reading builds ---------------------------------------------------
@@ -605,6 +627,7 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
     size_t nLastLength = 0;
     std::string sScratch;
     char* apFields[kMaxExportFields];
+    const CRecordRegionScope region(RecordBytes(pText, pEnd));
 
     // Where reading stopped: the line's own message, then what was read.
     auto stop = [&](const std::string& sLineMessage) {
