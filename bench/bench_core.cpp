@@ -160,30 +160,57 @@ void BM_LoadMeet(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMeet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The import runs under the meet lock: the large meet's export read into a
-// fresh meet.
-void BM_ImportMeetExport(benchmark::State& state) {
+std::string ReadExportFile() {
     FILE* pFile = fopen(Env("LORVANE_BENCH_EXPORT", "mwexport.exp").c_str(), "rb");
-    if (pFile == nullptr) {
-        state.SkipWithError("no export named by LORVANE_BENCH_EXPORT");
-        return;
-    }
+    if (pFile == nullptr) return "";
     std::string sExport;
     char aPiece[65536];
     for (size_t n; (n = fread(aPiece, 1, sizeof aPiece, pFile)) > 0;) sExport.append(aPiece, n);
     fclose(pFile);
+    return sExport;
+}
+
+// The whole import of the large meet's export into a fresh meet: reading it
+// (no meet lock) and applying it (one hold).
+void BM_ImportMeetExport(benchmark::State& state) {
+    const std::string sExport = ReadExportFile();
+    if (sExport.empty()) {
+        state.SkipWithError("no export named by LORVANE_BENCH_EXPORT");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        std::string sText = sExport;
         auto pDb = std::make_unique<CDatabase>();
         state.ResumeTiming();
         CLock lock;
         CMessageList aMessages;
-        ImportMeetExport(aMessages, pDb.get(), sText.data(), sText.size(), &lock);
+        ImportMeetExport(aMessages, pDb.get(), sExport.data(), sExport.size(), &lock);
         if (aMessages.GetSize() != 0 || pDb->m_aAthletes.GetSize() < 3000) state.SkipWithError("import failed");
     }
 }
 BENCHMARK(BM_ImportMeetExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only the part of the import that holds the meet lock: applying the read
+// export to a fresh meet.
+void BM_ApplyMeetExport(benchmark::State& state) {
+    const std::string sExport = ReadExportFile();
+    if (sExport.empty()) {
+        state.SkipWithError("no export named by LORVANE_BENCH_EXPORT");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pDb = std::make_unique<CDatabase>();
+        auto pExport = std::make_unique<CMeetExport>();
+        if (pExport->Read(sExport.data(), sExport.size()) != EExportRead::kReady) state.SkipWithError("read failed");
+        state.ResumeTiming();
+        CLock lock;
+        CMessageList aMessages;
+        pExport->Apply(aMessages, pDb.get(), &lock);
+        if (aMessages.GetSize() != 0 || pDb->m_aAthletes.GetSize() < 3000) state.SkipWithError("import failed");
+    }
+}
+BENCHMARK(BM_ApplyMeetExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the saved file's byte count written with write + fsync and
 // read back with read.

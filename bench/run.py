@@ -9,7 +9,7 @@ reference, printed as one table.
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
-                                memory, answers, kept
+                                memory, answers, kept, import
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -60,7 +60,7 @@ SEED = 7
 
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
-          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept')
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -183,6 +183,11 @@ def in_process(prog, meet_path, opts, rows):
                  ratio(ms['BM_FullMeetProgramJob'], ms['BM_SeededHeatSheetsPdf'], '<= 1.5x')))
     rows.append(('import export of large meet into a fresh meet', '%.1f ms' % ms['BM_ImportMeetExport'],
                  'fresh load %.1f ms' % fresh['load'], ratio(ms['BM_ImportMeetExport'], fresh['load'], '<= 3x')))
+    if 'BM_ApplyMeetExport' in ms:
+        # The part of the import that holds the meet lock.
+        rows.append(('import of large meet: its hold of the meet lock', '%.1f ms' % ms['BM_ApplyMeetExport'],
+                     'whole import %.1f ms' % ms['BM_ImportMeetExport'],
+                     ratio(ms['BM_ApplyMeetExport'], ms['BM_ImportMeetExport'])))
 
 
 def timed_run(args, stdout):
@@ -742,6 +747,57 @@ def open_against_cat(prog, meet_path, opts, rows):
                  '%.1fx (target <= 4x) %s' % (opened / cat, verdict(opened <= 4 * cat))))
 
 
+def import_against_open(prog, tmp, opts, rows):
+    """GET /ImportLVCC.html of a meet export that a second program serves on
+    loopback, into a fresh program with no meet open (fetched, read, applied
+    and saved), against GET /OpenMeet.html of the meet that import made, in
+    a fresh program; medians, ours and the reference alternating.  Beside
+    it the longest wait of /events.html, read again and again meanwhile.
+    The exports: the large meet's, and one of 40,000 athletes."""
+    exports = [('the large meet', mwexport.write_export(genmeet.make_meet('large', SEED))),
+               ('40,000 athletes', mwexport.large_export(40000))]
+    runs = 1 if opts.smoke else 5
+    with prog.server() as source:
+        for label, body in exports:
+            with open(os.path.join(source.root, 'mwexport.exp'), 'wb') as f:
+                f.write(body)
+            saved = os.path.join(tmp, 'imported', 'MeetData.LVM')
+            imported, opened, waits = [], [], []
+            for _ in range(runs):
+                with prog.server() as srv:
+                    done = threading.Event()
+                    longest = [0.0]
+
+                    def read_pages():
+                        while not done.is_set():
+                            start = time.perf_counter()
+                            srv.get('/events.html', timeout=600)
+                            longest[0] = max(longest[0], (time.perf_counter() - start) * 1000)
+
+                    reader = threading.Thread(target=read_pages)
+                    reader.start()
+                    try:
+                        start = time.perf_counter()
+                        answer = srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % source.port, timeout=600)
+                        imported.append((time.perf_counter() - start) * 1000)
+                    finally:
+                        done.set()
+                        reader.join()
+                    waits.append(longest[0])
+                    if 'url=/Events.html' not in answer.text:
+                        raise RuntimeError('the import of %s failed: %s' % (label, answer.text[:300]))
+                    srv.stop()
+                    made = [os.path.join(srv.data_dir, d, 'MeetData.LVM') for d in os.listdir(srv.data_dir)]
+                    os.makedirs(os.path.dirname(saved), exist_ok=True)
+                    shutil.copyfile(made[0], saved)
+                opened.append(fresh_open_ms(prog, saved))
+            imp, opn = statistics.median(imported), statistics.median(opened)
+            rows.append(('GET /ImportLVCC.html of %s (%.1f MB export) vs GET /OpenMeet.html of the meet it makes'
+                         % (label, len(body) / 1e6),
+                         '%.0f ms, pages waited at most %.0f ms' % (imp, statistics.median(waits)),
+                         'open %.0f ms' % opn, ratio(imp, opn, '<= 3x')))
+
+
 def meet_at_scale(tmp, scale):
     """The large meet with `scale` times its teams and athletes, made once."""
     folder = os.path.join(tmp, 'scale%d' % scale)
@@ -1149,6 +1205,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         single_answers(prog, meet_path, tmp, opts, rows)
     if opts.runs('kept'):
         kept_answers(prog, tmp, opts, rows)
+    if opts.runs('import'):
+        import_against_open(prog, tmp, opts, rows)
 
 
 def merge_tables(tables, labels):
