@@ -202,12 +202,14 @@ void BM_ApplyMeetExport(benchmark::State& state) {
         state.PauseTiming();
         auto pDb = std::make_unique<CDatabase>();
         auto pExport = std::make_unique<CMeetExport>();
-        if (pExport->Read(sExport.data(), sExport.size()) != EExportRead::kReady) state.SkipWithError("read failed");
+        if (pExport->Read(sExport.data(), sExport.size()) != EExportRead::kReady)
+            state.SkipWithError("read failed");
         state.ResumeTiming();
         CLock lock;
         CMessageList aMessages;
         pExport->Apply(aMessages, pDb.get(), &lock);
-        if (aMessages.GetSize() != 0 || pDb->m_aAthletes.GetSize() < 3000) state.SkipWithError("import failed");
+        if (aMessages.GetSize() != 0 || pDb->m_aAthletes.GetSize() < 3000)
+            state.SkipWithError("import failed");
     }
 }
 BENCHMARK(BM_ApplyMeetExport)->Unit(benchmark::kMillisecond)->UseRealTime();

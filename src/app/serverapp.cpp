@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,8 +20,8 @@
 #include "core/textutil.h"
 #include "links/lynx_link.h"
 #include "links/resultsupload.h"
-#include "links/siteuploads.h"
 #include "links/scoreboard.h"
+#include "links/siteuploads.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/message.h"

@@ -172,7 +172,8 @@ public:
     // Appends an element made by MakeRecord, taking it over without a copy;
     // returns it.  Takes no lock: the caller holds it.
     T* Adopt(RecordPtr<T> pElement, CLock* /*pLock*/) {
-        if (m_aData.size() == m_aData.capacity()) m_aData.reserve(std::max<size_t>(4, 2 * m_aData.capacity()));
+        if (m_aData.size() == m_aData.capacity())
+            m_aData.reserve(std::max<size_t>(4, 2 * m_aData.capacity()));
         m_aData.push_back(std::move(pElement));
         return m_aData.back().get();
     }

@@ -39,7 +39,7 @@ bool IsUsableHostName(const char* szHost) {
 }
 
 int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
-                           CMessageList& aMessages, void (*pfnAccepted)(CDatabase*, CLock*)) {
+                           CMessageList& aMessages) {
     // The message list is the caller's own.
     COwnDataLock own;
     const int nBefore = aMessages.GetSize();
@@ -54,14 +54,15 @@ int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, 
         bStopped = IsShutdownRequested();
         if (!bStopped) {
             const bool bWasOpen = pMeet->IsOpen();
-            bApplied = meetExport.Apply(aMessages, pMeet, &lock, pfnAccepted);
+            bApplied = meetExport.Apply(aMessages, pMeet, &lock);
             if (bApplied && bWasOpen) {
                 GetApp().SetModified();
                 GetApp().UpdateLynxEvents();
             }
         }
     }
-    for (const std::string& sMessage : meetExport.ReadMessages()) ImportError(aMessages, &own, "%s", sMessage.c_str());
+    for (const std::string& sMessage : meetExport.ReadMessages())
+        ImportError(aMessages, &own, "%s", sMessage.c_str());
     if (bApplied) GetApp().SaveMeetNow();
     for (int i = nBefore; i < aMessages.GetSize(); ++i) ReportMessage(aMessages.GetAt(i)->GetText(&own));
     return bStopped ? -1 : aMessages.GetSize() - nBefore;
@@ -72,12 +73,13 @@ void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages) {
     const int nMessages = aMessages.GetSize();
     WritePageHead(pPage);
     pPage->Printf("</head>\n<body>\n<table>\n");
-    pPage->Printf("\t<tr>\n\t\t<td>There %s %d error%s</td>\n\t</tr>\n", nMessages == 1 ? "is" : "are", nMessages,
-                  nMessages == 1 ? "" : "s");
+    pPage->Printf("\t<tr>\n\t\t<td>There %s %d error%s</td>\n\t</tr>\n", nMessages == 1 ? "is" : "are",
+                  nMessages, nMessages == 1 ? "" : "s");
     pPage->Printf("\t<tr>\n\t\t<td>&nbsp;</td>\n\t</tr>\n");
     // Each message escaped, its line feeds kept.
     for (int i = 0; i < nMessages; ++i)
-        pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n", HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
+        pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n",
+                      HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
     pPage->Printf("</table>\n<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
 }
 
@@ -100,7 +102,8 @@ const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     const std::string sComputer = CutArg(pArgs, "computer", kMaxComputerName);
     const std::string sPort = CutArg(pArgs, "port", kMaxPortText);
     CMessageList aMessages;
-    const int nMessages = DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages);
+    const int nMessages =
+        DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages);
     if (nMessages < 0) return kDownloadFailed;
     if (nMessages == 0) return "/Events.html";
     // What was not imported is told, never passed over in silence.

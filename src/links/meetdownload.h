@@ -30,15 +30,14 @@ bool IsUsableHostName(const char* szHost);
 
 // Reads and checks the export text without the meet lock (an export cut
 // short, bWhole false or damaged is refused whole), then, under one hold of
-// the lock, applies it to the meet (pfnAccepted as CMeetExport::Apply takes
-// it), marks an already open meet modified and has its timing files
+// the lock, applies it to the meet, marks an already open meet modified and has its timing files
 // rewritten (a new meet gets both with its first save); once the hold has
 // ended the meet is saved.  A stop asked for while the export is read
 // (IsShutdownRequested) ends it with nothing applied.  Every message goes to
 // aMessages and to standard error.  The number of messages, or -1 when the
 // stop ended it.
 int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
-                           CMessageList& aMessages, void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+                           CMessageList& aMessages);
 
 // The page that lists an import's messages: "There are N errors", one row
 // per message, and the link "Continue" to "/events.html".

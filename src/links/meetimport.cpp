@@ -157,29 +157,32 @@ bool IsRecordKind(char c) { return strchr("ADERTV", c) != nullptr && c != 0; }
 
 // A byte no export text holds: a control character other than TAB.  Such
 // bytes come from a damaged file or transfer, never from an exporter.
-bool HasControlByte(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) < 0x20 && p[i] != '\t') return true;
-    return false;
-}
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
+
+bool HasControlByte(const char* p, size_t n) { return std::any_of(p, p + n, IsControlByte); }
 
 // A line quoted in a message about damage: its control bytes as '?', so the
 // message stays one readable text.
 std::string Printable(const char* p, size_t n) {
     std::string s(p, n);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    std::replace_if(s.begin(), s.end(), IsControlByte, '?');
     return s;
+}
+
+// One message: at most kMaxExportLine characters.
+std::string FormatMessage(const char* szFormat, va_list args) {
+    char szMessage[kMaxExportLine + 1];
+    vsnprintf(szMessage, sizeof szMessage, szFormat, args);
+    return szMessage;
 }
 
 std::string Format(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* szFormat, ...) {
-    char szMessage[kMaxExportLine + 1];
     va_list args;
     va_start(args, szFormat);
-    vsnprintf(szMessage, sizeof szMessage, szFormat, args);
+    std::string sMessage = FormatMessage(szFormat, args);
     va_end(args);
-    return szMessage;
+    return sMessage;
 }
 
 // The bytes the records that the text's lines make take, about: the size
@@ -189,13 +192,26 @@ size_t RecordBytes(const char* p, const char* pEnd) {
     size_t nBytes = 0;
     while (p < pEnd) {
         switch (*p) {
-            case 'A': nBytes += sizeof(CAthlete); break;
-            case 'D': nBytes += sizeof(CEntry); break;
-            case 'E': nBytes += sizeof(CEvent) + 4 * sizeof(CRound); break;
-            case 'R': nBytes += sizeof(CRelayTeam); break;
-            case 'T': nBytes += sizeof(CTeam); break;
-            case 'V': nBytes += sizeof(CDivision); break;
-            default: break;
+            case 'A':
+                nBytes += sizeof(CAthlete);
+                break;
+            case 'D':
+                nBytes += sizeof(CEntry);
+                break;
+            case 'E':
+                nBytes += sizeof(CEvent) + 4 * sizeof(CRound);
+                break;
+            case 'R':
+                nBytes += sizeof(CRelayTeam);
+                break;
+            case 'T':
+                nBytes += sizeof(CTeam);
+                break;
+            case 'V':
+                nBytes += sizeof(CDivision);
+                break;
+            default:
+                break;
         }
         const char* pFeed = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(pEnd - p)));
         p = pFeed != nullptr ? pFeed + 1 : pEnd;
@@ -323,7 +339,8 @@ public:
     }
     void NoteRelay(const CRelayTeam* pRelay) {
         if (!m_bRelays) return;
-        if (pRelay->m_nRound == -1) m_setRelays.insert(RelayKey(pRelay->m_nEventId, pRelay->m_nTeamId, pRelay->m_cLetter));
+        if (pRelay->m_nRound == -1)
+            m_setRelays.insert(RelayKey(pRelay->m_nEventId, pRelay->m_nTeamId, pRelay->m_cLetter));
         const auto [it, bNew] = m_mapHighestLetters.emplace(Pair(pRelay->m_nEventId, pRelay->m_nTeamId),
                                                             static_cast<signed char>(pRelay->m_cLetter));
         if (!bNew) it->second = std::max(it->second, static_cast<signed char>(pRelay->m_cLetter));
@@ -358,7 +375,8 @@ private:
         if (m_bTeams) return;
         m_bTeams = true;
         int nCursor = -1;
-        for (CTeam* p = m_pMeet->GetFirstTeam(&nCursor, m_pLock); p; p = m_pMeet->GetNextTeam(&nCursor, m_pLock))
+        for (CTeam* p = m_pMeet->GetFirstTeam(&nCursor, m_pLock); p;
+             p = m_pMeet->GetNextTeam(&nCursor, m_pLock))
             NoteTeam(p);
     }
     void FillEntries() {
@@ -367,7 +385,8 @@ private:
         int nCursor = -1;
         for (CAthlete* p = m_pMeet->GetFirstAthlete(&nCursor, m_pLock); p;
              p = m_pMeet->GetNextAthlete(&nCursor, m_pLock))
-            for (int i = 0; i < p->m_aEntries.GetSize(); ++i) NoteEntry(p->m_nId, p->m_aEntries.GetAt(i)->m_nEventId);
+            for (int i = 0; i < p->m_aEntries.GetSize(); ++i)
+                NoteEntry(p->m_nId, p->m_aEntries.GetAt(i)->m_nEventId);
     }
     void FillRelays() {
         if (m_bRelays) return;
@@ -386,9 +405,9 @@ private:
     bool m_bRelays = false;
     std::unordered_map<std::string, int> m_mapDivisions;  // exact name: the first division by id
     std::unordered_set<std::string> m_setRefusedDivisions;
-    std::unordered_map<std::string, int> m_mapTeams;  // folded name: the first team by id
-    std::unordered_set<uint64_t> m_setEntries;        // (athlete, event)
-    std::unordered_set<uint64_t> m_setRelays;         // (event, team, letter) of every round
+    std::unordered_map<std::string, int> m_mapTeams;                // folded name: the first team by id
+    std::unordered_set<uint64_t> m_setEntries;                      // (athlete, event)
+    std::unordered_set<uint64_t> m_setRelays;                       // (event, team, letter) of every round
     std::unordered_map<uint64_t, signed char> m_mapHighestLetters;  // (event, team)
 };
 
@@ -434,12 +453,18 @@ struct CMeetExport::SImpl {
 
 uint32_t CMeetExport::SImpl::Place(char cKind) const {
     switch (cKind) {
-        case 'V': return static_cast<uint32_t>(aDivisions.size());
-        case 'E': return static_cast<uint32_t>(aEvents.size());
-        case 'T': return static_cast<uint32_t>(aTeams.size());
-        case 'A': return static_cast<uint32_t>(aAthletes.size());
-        case 'D': return static_cast<uint32_t>(aEntries.size());
-        default: return static_cast<uint32_t>(aRelays.size());
+        case 'V':
+            return static_cast<uint32_t>(aDivisions.size());
+        case 'E':
+            return static_cast<uint32_t>(aEvents.size());
+        case 'T':
+            return static_cast<uint32_t>(aTeams.size());
+        case 'A':
+            return static_cast<uint32_t>(aAthletes.size());
+        case 'D':
+            return static_cast<uint32_t>(aEntries.size());
+        default:
+            return static_cast<uint32_t>(aRelays.size());
     }
 }
 
@@ -620,10 +645,10 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
     if (pText == nullptr) nLength = 0;
     const char* const pEnd = pText + nLength;
     const char* p = pText;
-    int nLine = 0;         // lines begun, empty ones included
-    int nRecords = 0;      // non-empty lines after the header
-    int nLastLine = 0;     // the last non-empty line read whole
-    size_t nLastAt = 0;    // and where it stood
+    int nLine = 0;       // lines begun, empty ones included
+    int nRecords = 0;    // non-empty lines after the header
+    int nLastLine = 0;   // the last non-empty line read whole
+    size_t nLastAt = 0;  // and where it stood
     size_t nLastLength = 0;
     std::string sScratch;
     char* apFields[kMaxExportFields];
@@ -635,9 +660,10 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
         if (nRecords == 0)
             self.Refuse(Format("Error: Nothing was imported. Stopped at line %d, the header.", nLine));
         else
-            self.Refuse(Format("Error: Nothing was imported. Read: the header and %d record%s; stopped at line %d "
-                               "(record %d).",
-                               nRecords - 1, nRecords == 2 ? "" : "s", nLine, nRecords));
+            self.Refuse(
+                Format("Error: Nothing was imported. Read: the header and %d record%s; stopped at line %d "
+                       "(record %d).",
+                       nRecords - 1, nRecords == 2 ? "" : "s", nLine, nRecords));
         return EExportRead::kRefused;
     };
 
@@ -675,7 +701,8 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
                 if (nCode == 1)
                     self.Refuse("Error: Cannot Import Format\nPlease Upgrade to new version of Lorvane.");
                 else
-                    self.Refuse(Format("Error: Error while reading file\n\"%.*s\"", static_cast<int>(nChars), pLine));
+                    self.Refuse(
+                        Format("Error: Error while reading file\n\"%.*s\"", static_cast<int>(nChars), pLine));
                 self.Refuse("Error: Unable to continue do to last error.");
                 return EExportRead::kRefused;
             }
@@ -687,20 +714,34 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
         }
         StripTabsAndQuotes(sScratch.data());
         const int nFields = SplitFields(apFields, kMaxExportFields, sScratch.data(), '|');
-        const std::string sLine(pLine, nChars);
-        if (strlen(apFields[0]) != 1) return stop(Format("Error: Incorrect Type-Length\n\"%s\"", sLine.c_str()));
+        // Messages quote the line as it stood.
+        const int nQuoted = static_cast<int>(nChars);
+        if (strlen(apFields[0]) != 1)
+            return stop(Format("Error: Incorrect Type-Length\n\"%.*s\"", nQuoted, pLine));
         const char cKind = apFields[0][0];
-        if (!IsRecordKind(cKind)) return stop(Format("Error: Invalid Record\n\"%s\"", sLine.c_str()));
+        if (!IsRecordKind(cKind)) return stop(Format("Error: Invalid Record\n\"%.*s\"", nQuoted, pLine));
         if (!KeysAreWhole(cKind, apFields, nFields))
-            return stop(Format("Error: Damaged Record\n\"%s\"", sLine.c_str()));
+            return stop(Format("Error: Damaged Record\n\"%.*s\"", nQuoted, pLine));
         self.aOrder.push_back({cKind, self.Place(cKind), nAt, static_cast<uint32_t>(nChars)});
         switch (cKind) {
-            case 'V': self.ReadDivision(apFields, nFields); break;
-            case 'E': self.ReadEvent(apFields, nFields); break;
-            case 'T': self.ReadTeam(apFields, nFields); break;
-            case 'A': self.ReadAthlete(apFields, nFields); break;
-            case 'D': self.ReadEntry(apFields, nFields); break;
-            default: self.ReadRelay(apFields, nFields); break;
+            case 'V':
+                self.ReadDivision(apFields, nFields);
+                break;
+            case 'E':
+                self.ReadEvent(apFields, nFields);
+                break;
+            case 'T':
+                self.ReadTeam(apFields, nFields);
+                break;
+            case 'A':
+                self.ReadAthlete(apFields, nFields);
+                break;
+            case 'D':
+                self.ReadEntry(apFields, nFields);
+                break;
+            default:
+                self.ReadRelay(apFields, nFields);
+                break;
         }
         nLastLine = nLine;
         nLastAt = nAt;
@@ -713,13 +754,15 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
     if (!bWhole) {
         // The transfer ended early, here at a line end: nothing tells how
         // much is missing.
-        self.Refuse(Format("Error: Export Cut Short\n\"%s\"", std::string(pText + nLastAt, nLastLength).c_str()));
+        self.Refuse(
+            Format("Error: Export Cut Short\n\"%.*s\"", static_cast<int>(nLastLength), pText + nLastAt));
         if (self.asHeader.empty())
             self.Refuse("Error: Nothing was imported. The export ends early, before its header.");
         else
-            self.Refuse(Format("Error: Nothing was imported. Read: the header and %d record%s; the export ends "
-                               "early, after line %d.",
-                               nRecords, nRecords == 1 ? "" : "s", nLastLine));
+            self.Refuse(
+                Format("Error: Nothing was imported. Read: the header and %d record%s; the export ends "
+                       "early, after line %d.",
+                       nRecords, nRecords == 1 ? "" : "s", nLastLine));
         return EExportRead::kRefused;
     }
     return EExportRead::kReady;
@@ -736,8 +779,7 @@ bool CMeetExport::MatchesMeet(CDatabase* pMeet, CLock* pLock) const {
            (!pMeet->m_szMeetNumber[0] || strcmp(pMeet->m_szMeetNumber, szMeetNumber) == 0);
 }
 
-bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
-                        void (*pfnAccepted)(CDatabase*, CLock*)) {
+bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock, -1);
     SImpl& self = *m_pImpl;
     if (self.bApplied || self.asHeader.empty()) return false;
@@ -770,7 +812,6 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
     if (pMeet->m_dtAgeDate.IsEmpty()) pMeet->m_dtAgeDate = pMeet->m_dtFirstDay;
 
     EnsureUnattachedTeam(pMeet, &lock);
-    if (pfnAccepted != nullptr) pfnAccepted(pMeet, &lock);
 
     CImportIndex index(pMeet, &lock);
     for (const SRecordPlace& place : self.aOrder) {
@@ -866,8 +907,10 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
                 if (index.HasRelay(pEvent->m_nId, pTeam->m_nId, relay.m_cLetter)) break;
                 relay.m_nEventId = pEvent->m_nId;
                 relay.m_nTeamId = pTeam->m_nId;
-                if (relay.m_cLetter == 0) relay.m_cLetter = index.NextRelayLetter(pEvent->m_nId, pTeam->m_nId);
-                const int nLegs = std::min(std::clamp(pEvent->m_nRelayLegs, 0, kMaxImportRelayLegs), plan.nLegKeys);
+                if (relay.m_cLetter == 0)
+                    relay.m_cLetter = index.NextRelayLetter(pEvent->m_nId, pTeam->m_nId);
+                const int nLegs =
+                    std::min(std::clamp(pEvent->m_nRelayLegs, 0, kMaxImportRelayLegs), plan.nLegKeys);
                 for (int i = 0; i < nLegs; ++i) {
                     const CAthlete* pAthlete = pMeet->FindAthleteByKey(plan.anLegKeys[i], &lock);
                     relay.m_anMembers[i] = pAthlete != nullptr ? pAthlete->m_nId : 0;
@@ -881,10 +924,9 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
                 break;
             }
         }
-        if (nResult != 0) {
-            const std::string sLine(self.pText + place.nAt, place.nLength);
-            ImportError(aMessages, &lock, "Error: Error in Record (%d)\n\"%s\"", nResult, sLine.c_str());
-        }
+        if (nResult != 0)
+            ImportError(aMessages, &lock, "Error: Error in Record (%d)\n\"%.*s\"", nResult,
+                        static_cast<int>(place.nLength), self.pText + place.nAt);
     }
     return true;
 }
@@ -900,14 +942,12 @@ char* StripTabsAndQuotes(char* szLine) {
 }
 
 void ImportError(CMessageList& aMessages, CLock* pLock, const char* szFormat, ...) {
-    char szMessage[kMaxExportLine + 1];
     va_list args;
     va_start(args, szFormat);
-    vsnprintf(szMessage, sizeof szMessage, szFormat, args);
+    const std::string sMessage = FormatMessage(szFormat, args);
     va_end(args);
     CLock lock(pLock, -1);
-    CNoteArray* pNote = aMessages.ElementAt(aMessages.GetSize(), &lock);
-    *pNote = szMessage;
+    aMessages.ElementAt(aMessages.GetSize(), &lock)->SetText(sMessage.c_str(), &lock);
 }
 
 void EnsureUnattachedTeam(CDatabase* pMeet, CLock* pLock) {
@@ -926,13 +966,14 @@ void EnsureUnattachedTeam(CDatabase* pMeet, CLock* pLock) {
 }
 
 CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, const char* pText, size_t nLength,
-                               CLock* pLock, void (*pfnAccepted)(CDatabase*, CLock*)) {
+                               CLock* pLock) {
     CLock lock(pLock, -1);
     CMeetExport meetExport;
     if (meetExport.Read(pText, nLength) != EExportRead::kReady) {
-        for (const std::string& sMessage : meetExport.ReadMessages()) ImportError(aMessages, &lock, "%s", sMessage.c_str());
+        for (const std::string& sMessage : meetExport.ReadMessages())
+            ImportError(aMessages, &lock, "%s", sMessage.c_str());
         return aMessages;
     }
-    meetExport.Apply(aMessages, pMeet, &lock, pfnAccepted);
+    meetExport.Apply(aMessages, pMeet, &lock);
     return aMessages;
 }

@@ -68,12 +68,11 @@ public:
     bool MatchesMeet(CDatabase* pMeet, CLock* pLock) const;
     // Adds what Read built to the meet, under the caller's lock: the header
     // into the meet's settings, the unattached team when the meet has none,
-    // then pfnAccepted (when given), then every record in the order of the
-    // text.  One message per record that could not be taken is appended to
-    // aMessages.  False (nothing changed, two messages) when the header names
-    // another meet.  Once only, after a Read that gave kReady.
-    bool Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock,
-               void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+    // then every record in the order of the text.  One message per record
+    // that could not be taken is appended to aMessages.  False (nothing
+    // changed, two messages) when the header names another meet.  Once
+    // only, after a Read that gave kReady.
+    bool Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock);
     // Entries Apply gave to athletes.
     int EntriesAdded() const;
 
@@ -87,7 +86,7 @@ private:
 // refused export, or of the records not taken, are appended to aMessages,
 // which is returned; none means everything was taken.
 CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, const char* pText, size_t nLength,
-                               CLock* pLock, void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+                               CLock* pLock);
 
 // Formats one message (at most kMaxExportLine characters) and appends it.
 void ImportError(CMessageList& aMessages, CLock* pLock, const char* szFormat, ...)

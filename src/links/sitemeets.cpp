@@ -5,15 +5,25 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/database.h"
 #include "core/lock.h"
+#include "core/meetfile.h"
 #include "core/recordimage.h"
 #include "core/textutil.h"
 #include "links/meetdownload.h"
+#include "links/meetimport.h"
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/path.h"
+#include "platform/shutdownsignal.h"
+#include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/httpclient.h"
@@ -78,11 +88,133 @@ std::string UrlEncoded(const char* szText) {
     return sOut;
 }
 
-// Every message HTML-escaped, its line feeds kept.
-std::string MessageHtml(const CNoteArray& message, CLock* pLock) { return HtmlEscape(message.GetText(pLock)); }
+// The copy an update keeps of the meet before it removes anything: beside
+// the meet file, named for the update (and numbered when two updates fall
+// in one second).
+std::string UpdateCopyPath(const std::string& sFolder) {
+    const SLocalTime now = GetLocalTime();
+    char szName[64];
+    snprintf(szName, sizeof szName, "Before Update %04d-%02d-%02d %02d.%02d.%02d", now.nYear, now.nMonth,
+             now.nDay, now.nHour, now.nMinute, now.nSecond);
+    std::string sPath = JoinPath(sFolder, std::string(szName) + ".LVM");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(sPath, ec); ++n)
+        sPath = JoinPath(sFolder, std::string(szName) + " " + std::to_string(n) + ".LVM");
+    return sPath;
+}
+
+// What an update removes: every entry of every athlete, and a fingerprint of
+// them (FNV-1a over each entry's image and seed note) that tells whether
+// they changed since the copy was made.
+int CountEntries(CDatabase* pMeet) {
+    int nEntries = 0;
+    for (int i = 0; i < pMeet->m_aAthletes.GetSize(); ++i)
+        nEntries += pMeet->m_aAthletes.GetAt(i)->m_aEntries.GetSize();
+    return nEntries;
+}
+
+uint64_t EntriesFingerprint(CDatabase* pMeet, CLock* pLock) {
+    uint64_t nHash = 14695981039346656037ull;
+    auto mix = [&nHash](const void* pData, size_t nBytes) {
+        for (size_t i = 0; i < nBytes; ++i)
+            nHash = (nHash ^ static_cast<const unsigned char*>(pData)[i]) * 1099511628211ull;
+    };
+    for (int i = 0; i < pMeet->m_aAthletes.GetSize(); ++i) {
+        const CAthlete* pAthlete = pMeet->m_aAthletes.GetAt(i);
+        const int nEntries = pAthlete->m_aEntries.GetSize();
+        mix(&pAthlete->m_nId, sizeof pAthlete->m_nId);
+        mix(&nEntries, sizeof nEntries);
+        for (int e = 0; e < nEntries; ++e) {
+            const CEntry* pEntry = pAthlete->m_aEntries.GetAt(e);
+            mix(static_cast<const SEntryImage*>(pEntry), sizeof(SEntryImage));
+            const std::string sNote = pEntry->m_noteSeed.GetText(pLock);
+            mix(sNote.c_str(), sNote.size() + 1);
+        }
+    }
+    return nHash;
+}
 
 void RemoveAllEntries(CDatabase* pMeet, CLock* pLock) {
     for (int i = 0; i < pMeet->m_aAthletes.GetSize(); ++i) pMeet->m_aAthletes.GetAt(i)->m_aEntries.RemoveAll(pLock);
+}
+
+// How an update went.
+struct SUpdate {
+    bool bApplied = false;
+    int nRemoved = 0;
+    int nAdded = 0;
+    std::string sCopy;
+    std::string sFailure;  // why nothing was changed, when not for the export's messages
+};
+
+// A copy made while the entries change is made again, at most this often.
+constexpr int kCopyTries = 3;
+
+// The update of the open meet from its site export: read and checked
+// without the meet lock; the meet serialised in one hold, written beside
+// itself as the copy with no lock held, and in a second hold, when its
+// entries are still those the copy holds, every entry removed and the
+// export applied.  Nothing is removed before the copy is on disk.
+SUpdate UpdateFromExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
+                         CMessageList& aMessages) {
+    SUpdate update;
+    COwnDataLock own;
+    CMeetExport meetExport;
+    if (meetExport.Read(pText, nLength, bWhole, IsShutdownRequested) != EExportRead::kReady) {
+        for (const std::string& sMessage : meetExport.ReadMessages())
+            ImportError(aMessages, &own, "%s", sMessage.c_str());
+        return update;
+    }
+    for (int nTry = 0; nTry < kCopyTries; ++nTry) {
+        std::string sBytes;
+        std::string sFolder;
+        uint64_t nFingerprint = 0;
+        {
+            CLock lock;
+            if (!meetExport.MatchesMeet(pMeet, &lock)) {
+                meetExport.Apply(aMessages, pMeet, &lock);  // refuses it, with its messages
+                return update;
+            }
+            if (!pMeet->IsOpen() || !pMeet->m_szFolder[0] || !SerializeMeetFile(pMeet, &sBytes)) {
+                update.sFailure = "Unable to keep a copy of the meet: nothing was changed.";
+                return update;
+            }
+            sFolder = pMeet->m_szFolder;
+            if (update.sCopy.empty()) update.sCopy = UpdateCopyPath(sFolder);
+            nFingerprint = EntriesFingerprint(pMeet, &lock);
+        }
+        if (!WriteMeetFile(update.sCopy, sBytes)) {
+            update.sFailure =
+                "Unable to keep a copy of the meet in " + update.sCopy + ": nothing was changed.";
+            return update;
+        }
+        CLock lock;
+        if (IsShutdownRequested()) {
+            update.sFailure = "The program is stopping: nothing was changed.";
+            return update;
+        }
+        // The same meet, still taking this export, with the entries the copy
+        // holds; else the copy is made again.
+        if (!pMeet->IsOpen() || sFolder != pMeet->m_szFolder || !meetExport.MatchesMeet(pMeet, &lock) ||
+            EntriesFingerprint(pMeet, &lock) != nFingerprint)
+            continue;
+        update.nRemoved = CountEntries(pMeet);
+        RemoveAllEntries(pMeet, &lock);
+        update.bApplied = meetExport.Apply(aMessages, pMeet, &lock);
+        update.nAdded = meetExport.EntriesAdded();
+        GetApp().SetModified();
+        GetApp().UpdateLynxEvents();
+        break;
+    }
+    if (update.bApplied) {
+        GetApp().SaveMeetNow();
+    } else if (update.sFailure.empty() && aMessages.GetSize() == 0) {
+        update.sFailure =
+            "The entries kept changing while the meet's copy was written: nothing was changed. "
+            "Try the update again.";
+    }
+    for (int i = 0; i < aMessages.GetSize(); ++i) ReportMessage(aMessages.GetAt(i)->GetText(&own));
+    return update;
 }
 
 }  // namespace
@@ -176,14 +308,13 @@ char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody, 
     return pBody;
 }
 
-int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages,
-                     void (*pfnAccepted)(CDatabase*, CLock*)) {
+int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages) {
     CWebBuffer answer;
     int nBody = 0;
     bool bCut = false;
     char* pBody = RequestSiteMeetExport(&answer, szId, &nBody, &bCut);
     if (pBody == nullptr) return kSiteNoAnswer;
-    if (ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages, pfnAccepted) < 0)
+    if (ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages) < 0)
         return kSiteNoAnswer;
     return 0;
 }
@@ -247,21 +378,32 @@ const char* OnGetUpdateMeet(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase*
         CLock lock;
         if (pMeet->IsOpen()) sNumber = pMeet->m_szMeetNumber;
     }
-    CMessageList aMessages;
-    // The entries go only once the site's export has arrived and its header
-    // names this meet, under the hold that imports it: a failed connection
-    // or a refused export leaves them all.
-    if (sNumber.empty() || DownloadSiteMeet(pMeet, sNumber.c_str(), aMessages, RemoveAllEntries) != 0) {
+    CWebBuffer answer;
+    int nBody = 0;
+    bool bCut = false;
+    char* pBody = sNumber.empty() ? nullptr : RequestSiteMeetExport(&answer, sNumber.c_str(), &nBody, &bCut);
+    if (pBody == nullptr) {
         pPage->Printf("%s", kNoConnectionLine);
         return nullptr;
     }
-    CLock lock;
-    const int nMessages = aMessages.GetSize();
-    if (nMessages == 0) {
-        pPage->Printf("Meet Updated successfully");
+    // The message list is this page's own.
+    COwnDataLock own;
+    CMessageList aMessages;
+    const SUpdate update = UpdateFromExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages);
+    if (!update.sFailure.empty()) {
+        pPage->Printf("%s", HtmlEscape(update.sFailure).c_str());
         return nullptr;
     }
-    pPage->Printf("Meet updated with %d Error%s<br>", nMessages, nMessages == 1 ? "" : "s");
-    for (int i = 0; i < nMessages; ++i) pPage->Printf("%s<br>", MessageHtml(*aMessages.GetAt(i), &lock).c_str());
+    const int nMessages = aMessages.GetSize();
+    if (nMessages == 0)
+        pPage->Printf("Meet Updated successfully");
+    else
+        pPage->Printf("Meet updated with %d Error%s<br>", nMessages, nMessages == 1 ? "" : "s");
+    for (int i = 0; i < nMessages; ++i)
+        pPage->Printf("%s<br>", HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
+    if (update.bApplied)
+        pPage->Printf("%s%d entr%s removed, %d added; the meet as it was before the update is kept in %s",
+                      nMessages == 0 ? "<br>" : "", update.nRemoved, update.nRemoved == 1 ? "y" : "ies",
+                      update.nAdded, HtmlEscape(update.sCopy).c_str());
     return nullptr;
 }

@@ -52,20 +52,21 @@ int CompareSiteMeets(const SSiteMeet* pA, const SSiteMeet* pB, bool bAllMeets);
 
 // GETs the export of the site meet szId into pAnswer: the body, or null.
 // With pbCut given, a body that ended early is given too, and *pbCut set.
-char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody = nullptr, bool* pbCut = nullptr);
+char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody = nullptr,
+                            bool* pbCut = nullptr);
 
 // Fetches the site meet's export and imports it into the meet, saving it at
-// once (see ImportDownloadedExport); messages are appended to aMessages.
-// pfnAccepted runs under the hold of the meet lock that applies the export,
-// once it has arrived whole and been read and its header is accepted.  0
+// once (see ImportDownloadedExport); messages are appended to aMessages.  0
 // done (messages may be present), or kSiteNoAnswer (nothing changed).
-int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages,
-                     void (*pfnAccepted)(CDatabase*, CLock*) = nullptr);
+int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages);
 
 // GET /MeetsList.html (username, pass): the meets the account may download.
 const char* OnGetMeetsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /DownloadMeet.html (meetid): downloads and imports one site meet.
 const char* OnGetDownloadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /UpdateMeet.html: fetches the open meet again and replaces every
-// athlete's entries with the site's.  Answers one line of text.
+// athlete's entries with the site's, once a copy of the meet as it was is
+// kept beside it.  Answers a few lines of text: the export's messages, how
+// many entries were removed and added and where the copy is, or why
+// nothing was changed.
 const char* OnGetUpdateMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

@@ -2,6 +2,7 @@
 update against the stand-in site (makerhost.py) named by LORVANE_MAKER_HOST:
 the exact requests the program sends, what each answer of the site gives, and
 a program without a maker host that never connects."""
+import html
 import os
 import re
 import shutil
@@ -160,7 +161,9 @@ class SiteMeetsTest(SiteTestCase):
         entries = sum(1 for line in read_export().splitlines() if line.startswith(b'D|'))
         fewer = b''.join(line + b'\n' for line in read_export().splitlines() if not line.startswith(b'D|601|802'))
         self.site.answers[export_path('7301')] = Answer(fewer, content_type='text/plain')
-        self.assertEqual(self.srv.get('/UpdateMeet.html').body, b'Meet Updated successfully')
+        self.assertRegex(self.srv.get('/UpdateMeet.html').text,
+                         r'^Meet Updated successfully<br>%d entries removed, %d added; the meet as it was before the '
+                         r'update is kept in .*Before Update [-0-9 .]+\.LVM$' % (entries, entries - 1))
         self.assertEqual(self.count_entries(), entries - 1)
         self.site.answers[export_path('7301')] = Answer(b'', cut=0)
         self.assertEqual(self.srv.get('/UpdateMeet.html').body, b'Unable to Connect to Lorvane Server.')
@@ -181,6 +184,72 @@ class SiteMeetsTest(SiteTestCase):
         """The entries of the open meet as the athlete list counts them."""
         page = self.srv.get('/AthleteList.html').text
         return sum(int(n) for n in re.findall(r'AddAthlete\("[^"]*", "[^"]*", "(\d+)"', page))
+
+
+class SiteUpdateTest(SiteTestCase):
+    """The update from the site removes every entry before it imports the
+    site's: first it keeps a copy of the meet beside it."""
+
+    def saved_meet(self, path=None):
+        with open(path or os.path.join(self.srv.data_dir, MEET_NAME, 'MeetData.LVM'), 'rb') as f:
+            return lvm.read_meet(f.read())
+
+    @staticmethod
+    def entries_of(meet, first, last):
+        """The entries of one athlete: event code to seed mark."""
+        codes = {e['id']: e['code'] for e in meet['events']}
+        athlete = [a for a in meet['athletes'] if (a['first'], a['last']) == (first, last)][0]
+        return {codes[e['event']]: tuple(e['seed']) for e in athlete['entries']}
+
+    def test_an_update_keeps_a_copy_with_what_it_removes(self):
+        self.assertEqual(self.target('/DownloadMeet.html?meetid=7301'), 'Events.html')
+        meet = self.saved_meet()
+        entries = sum(len(a['entries']) for a in meet['athletes'])
+        # A late entry typed at the venue, which the site does not know: an
+        # athlete added to the 100 m beside the entries she has.
+        dash = [e for e in meet['events'] if e['code'] == '100'][0]
+        late = [a for a in meet['athletes']
+                if a['gender'] == dash['gender'] and dash['id'] not in [e['event'] for e in a['entries']]][0]
+        name = (late['first'], late['last'])
+        form = {'id': late['id'], 'fname': late['first'], 'lname': late['last'], 'gender': late['gender'],
+                'team': late['team'], 'check%d' % dash['id']: 'on', 'seed%d' % dash['id']: '13.50'}
+        for entry in late['entries']:
+            form['check%d' % entry['event']] = 'on'
+        self.srv.post('/EditAthlete.html', urllib.parse.urlencode(form))
+        self.srv.get('/CloseMeet.html')
+        self.assertIn('100', self.entries_of(self.saved_meet(), *name))
+        self.assertEqual(redirect_target(self.srv.get('/OpenMeet.html?meetdir=' + urllib.parse.quote_plus(
+            os.path.join(self.srv.data_dir, MEET_NAME))).text), 'Events.html')
+
+        # An export cut short removes nothing and keeps no copy.
+        body = read_export()
+        self.site.answers[export_path('7301')] = Answer(body, content_type='text/plain', cut=len(body) - 20)
+        answer = self.srv.get('/UpdateMeet.html').text
+        self.assertTrue(answer.startswith('Meet updated with 2 Errors<br>Error: '), answer)
+        self.assertIn(' Cut Short\n', answer)
+        self.assertIn('Error: Nothing was imported.', answer)
+        self.assertEqual(os.listdir(os.path.join(self.srv.data_dir, MEET_NAME)).count('MeetData.LVM'), 1)
+        self.assertFalse([f for f in os.listdir(os.path.join(self.srv.data_dir, MEET_NAME))
+                          if f.startswith('Before Update')])
+
+        # The whole export: every entry removed, the site's added, and the
+        # copy beside the meet file holds the late entry.
+        self.site.answers[export_path('7301')] = Answer(body, content_type='text/plain')
+        answer = self.srv.get('/UpdateMeet.html').text
+        found = re.match(r'^Meet Updated successfully<br>(\d+) entries removed, (\d+) added; the meet as it was '
+                         r'before the update is kept in (.*)$', answer)
+        self.assertIsNotNone(found, answer)
+        self.assertEqual((int(found.group(1)), int(found.group(2))), (entries + 1, entries))
+        copy = html.unescape(found.group(3))
+        self.assertEqual(os.path.dirname(copy), os.path.join(self.srv.data_dir, MEET_NAME))
+        self.assertRegex(os.path.basename(copy), r'^Before Update \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.LVM$')
+        self.assertIn('100', self.entries_of(self.saved_meet(copy), *name))
+        self.srv.get('/CloseMeet.html')
+        self.assertNotIn('100', self.entries_of(self.saved_meet(), *name))
+        self.assertEqual(sum(len(a['entries']) for a in self.saved_meet()['athletes']), entries)
+
+        # The copy is a whole meet file of the same meet.
+        self.assertEqual(self.saved_meet(copy)['name'], MEET_NAME)
 
 
 class NoMakerHostTest(SiteTestCase):

@@ -275,7 +275,8 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_STREQ(Team(db, 2)->m_szName, "OBrien Club");
          }},
         {"entry errors",
-         sHeader + sEvent + "\n" + sTeam + "\n" + sAthlete + "\nD|99|3|4:40\nD|1|99|4:40\nD|1|3|4:40\nD|1|3|4:30\n",
+         sHeader + sEvent + "\n" + sTeam + "\n" + sAthlete +
+             "\nD|99|3|4:40\nD|1|99|4:40\nD|1|3|4:40\nD|1|3|4:30\n",
          {"Error: Error in Record (1)\n\"D|99|3|4:40\"", "Error: Error in Record (2)\n\"D|1|99|4:40\""},
          [](CDatabase& db) {
              ASSERT_EQ(Athlete(db, 3)->m_aEntries.GetSize(), 1);
@@ -291,8 +292,10 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_anMembers[0], Athlete(db, 3)->m_nId);
              EXPECT_EQ(db.m_aRelayTeams.GetAt(1)->m_cLetter, 'B');
          }},
-        {"records after errors are still read", sHeader + "D|9|9\n" + sTeam + "\n",
-         {"Error: Error in Record (1)\n\"D|9|9\""}, [](CDatabase& db) { EXPECT_NE(Team(db, 2), nullptr); }},
+        {"records after errors are still read",
+         sHeader + "D|9|9\n" + sTeam + "\n",
+         {"Error: Error in Record (1)\n\"D|9|9\""},
+         [](CDatabase& db) { EXPECT_NE(Team(db, 2), nullptr); }},
         {"CRLF and blank lines",
          "\r\n\n1|S1|77|Test Meet|Stadium|Town|ST|June 1, 2026|June 1, 2026|I\r\n\r\n\r\n" + sTeam + "\r\n",
          {},
@@ -332,8 +335,9 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Round(Event(db, 1), 0)->m_nMaxFast, 1);
          }},
         {"qualifying doubles toward round 1 and saturates",
-         sHeader + "E|1|A|100||4|||8||||||3||3|\nE|2|B|100||4|||8||||||2000000000||3|\nE|3|C|LJ||0|||8||||||0||1|\n"
-                   "E|4|D|100||4|||8||||||-5||1|\nE|5|E|100||4|||8||||||||9|\n",
+         sHeader +
+             "E|1|A|100||4|||8||||||3||3|\nE|2|B|100||4|||8||||||2000000000||3|\nE|3|C|LJ||0|||8||||||0||1|\n"
+             "E|4|D|100||4|||8||||||-5||1|\nE|5|E|100||4|||8||||||||9|\n",
          {},
          [](CDatabase& db) {
              EXPECT_EQ(Event(db, 1)->m_nRounds, 4);
@@ -395,7 +399,8 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Athlete(db, 4)->m_nGender, 2);
          }},
         {"round numbers beyond the meet's ids count as none",
-         sHeader + "E|1|A|100||4|||8|||||||||||||||||2147483647\nE|2|B|100||4|||8|||||||||||||||||40\nE|3|C|100||4\n",
+         sHeader + "E|1|A|100||4|||8|||||||||||||||||2147483647\nE|2|B|100||4|||8|||||||||||||||||40\nE|3|C|"
+                   "100||4\n",
          {},
          [](CDatabase& db) {
              EXPECT_EQ(Round(Event(db, 1), 0)->m_nRoundId, 1);
@@ -453,34 +458,53 @@ TEST(MeetImport, TheHeaderMustNameTheOpenMeet) {
 TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
     const std::string sHeader = kHeader;
     const std::string sRecords = "T|2|Club|CLB\nA|3|Al||Bo||M|||||||||||2\n";
-    const std::string sRead = "Error: Nothing was imported. Read: the header and 2 records; stopped at line 4 (record 3).";
+    const std::string sRead =
+        "Error: Nothing was imported. Read: the header and 2 records; stopped at line 4 (record 3).";
     struct SCutCase {
         const char* szName;
         std::string sText;
         std::vector<std::string> aMessages;
     };
     const std::vector<SCutCase> aCases = {
-        {"cut inside a record", sHeader + sRecords + "A|4|Cy|",
+        {"cut inside a record",
+         sHeader + sRecords + "A|4|Cy|",
          {"Error: Record Cut Short\n\"A|4|Cy|\"", sRead}},
-        {"cut at a record's end, before its line feed", sHeader + sRecords + "D|1|3|4:40",
+        {"cut at a record's end, before its line feed",
+         sHeader + sRecords + "D|1|3|4:40",
          {"Error: Record Cut Short\n\"D|1|3|4:40\"", sRead}},
-        {"cut after the carriage return of a line end", sHeader + sRecords + "D|1|3|4:40\r",
+        {"cut after the carriage return of a line end",
+         sHeader + sRecords + "D|1|3|4:40\r",
          {"Error: Record Cut Short\n\"D|1|3|4:40?\"", sRead}},
-        {"cut inside the header", "1|S1|77|Test",
-         {"Error: Record Cut Short\n\"1|S1|77|Test\"", "Error: Nothing was imported. Stopped at line 1, the header."}},
-        {"a zero byte", sHeader + sRecords + std::string("T|5|Cl\0b\n", 9),
+        {"cut inside the header",
+         "1|S1|77|Test",
+         {"Error: Record Cut Short\n\"1|S1|77|Test\"",
+          "Error: Nothing was imported. Stopped at line 1, the header."}},
+        {"a zero byte",
+         sHeader + sRecords + std::string("T|5|Cl\0b\n", 9),
          {"Error: Damaged Record\n\"T|5|Cl?b\"", sRead}},
-        {"a control byte", sHeader + sRecords + "T|5|Cl\x1b[0mb\n", {"Error: Damaged Record\n\"T|5|Cl?[0mb\"", sRead}},
-        {"a carriage return inside a line", sHeader + sRecords + "T|5|Cl\rT|6|Ub\n",
+        {"a control byte",
+         sHeader + sRecords + "T|5|Cl\x1b[0mb\n",
+         {"Error: Damaged Record\n\"T|5|Cl?[0mb\"", sRead}},
+        {"a carriage return inside a line",
+         sHeader + sRecords + "T|5|Cl\rT|6|Ub\n",
          {"Error: Damaged Record\n\"T|5|Cl?T|6|Ub\"", sRead}},
-        {"a key that is no number", sHeader + sRecords + "A|3x|Al\n", {"Error: Damaged Record\n\"A|3x|Al\"", sRead}},
-        {"an entry's athlete key that is no number", sHeader + sRecords + "D|1|Bo|4:40\n",
+        {"a key that is no number",
+         sHeader + sRecords + "A|3x|Al\n",
+         {"Error: Damaged Record\n\"A|3x|Al\"", sRead}},
+        {"an entry's athlete key that is no number",
+         sHeader + sRecords + "D|1|Bo|4:40\n",
          {"Error: Damaged Record\n\"D|1|Bo|4:40\"", sRead}},
-        {"a type of two letters", sHeader + sRecords + "TT|2|Club\n",
+        {"a type of two letters",
+         sHeader + sRecords + "TT|2|Club\n",
          {"Error: Incorrect Type-Length\n\"TT|2|Club\"", sRead}},
-        {"an empty type", sHeader + sRecords + "|2|Club\n", {"Error: Incorrect Type-Length\n\"|2|Club\"", sRead}},
-        {"an unknown letter", sHeader + sRecords + "X|'2'|Club\n", {"Error: Invalid Record\n\"X|'2'|Club\"", sRead}},
-        {"a damaged line before the last", sHeader + "T|2|Club|CLB\n<html>\n" + sRecords,
+        {"an empty type",
+         sHeader + sRecords + "|2|Club\n",
+         {"Error: Incorrect Type-Length\n\"|2|Club\"", sRead}},
+        {"an unknown letter",
+         sHeader + sRecords + "X|'2'|Club\n",
+         {"Error: Invalid Record\n\"X|'2'|Club\"", sRead}},
+        {"a damaged line before the last",
+         sHeader + "T|2|Club|CLB\n<html>\n" + sRecords,
          {"Error: Incorrect Type-Length\n\"<html>\"",
           "Error: Nothing was imported. Read: the header and 1 record; stopped at line 3 (record 2)."}},
     };
@@ -501,20 +525,23 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
         EXPECT_EQ(meetExport.Read(sText.data(), nCut, false), EExportRead::kRefused);
         if (nCut == sHeader.size())
             EXPECT_EQ(meetExport.ReadMessages(),
-                      (std::vector<std::string>{"Error: Export Cut Short\n\"" + sHeader.substr(0, sHeader.size() - 1) + "\"",
-                                                "Error: Nothing was imported. Read: the header and 0 records; the "
-                                                "export ends early, after line 1."}));
+                      (std::vector<std::string>{
+                          "Error: Export Cut Short\n\"" + sHeader.substr(0, sHeader.size() - 1) + "\"",
+                          "Error: Nothing was imported. Read: the header and 0 records; the "
+                          "export ends early, after line 1."}));
         else
-            EXPECT_EQ(meetExport.ReadMessages(),
-                      (std::vector<std::string>{"Error: Export Cut Short\n\"A|3|Al||Bo||M|||||||||||2\"",
-                                                "Error: Nothing was imported. Read: the header and 2 records; the "
-                                                "export ends early, after line 3."}));
+            EXPECT_EQ(
+                meetExport.ReadMessages(),
+                (std::vector<std::string>{"Error: Export Cut Short\n\"A|3|Al||Bo||M|||||||||||2\"",
+                                          "Error: Nothing was imported. Read: the header and 2 records; the "
+                                          "export ends early, after line 3."}));
     }
     CMeetExport nothing;
     EXPECT_EQ(nothing.Read("", 0, false), EExportRead::kRefused);
-    EXPECT_EQ(nothing.ReadMessages(), (std::vector<std::string>{"Error: Export Cut Short\n\"\"",
-                                                                "Error: Nothing was imported. The export ends early, "
-                                                                "before its header."}));
+    EXPECT_EQ(nothing.ReadMessages(),
+              (std::vector<std::string>{"Error: Export Cut Short\n\"\"",
+                                        "Error: Nothing was imported. The export ends early, "
+                                        "before its header."}));
 
     // A meet that holds records already keeps them all as they were.
     CDatabase db;
@@ -573,9 +600,8 @@ TEST(MeetImport, AStopEndsTheReading) {
 // that finds nothing finds nothing again without a new record each time.
 TEST(MeetImport, NamesAreLookedUpAsTheMeetLooksThemUp) {
     const std::string sLongTeam = Long('L', 70);
-    const std::string sText = std::string(kHeader) + "V|1|9|14|15\n" +
-                              "A|3|Al||Bo|Fr|M|||||||||||0|" + sLongTeam + "\n" +
-                              "A|4|Cy||Do|fr|M|||||||||||0|" + sLongTeam + "\n" +
+    const std::string sText = std::string(kHeader) + "V|1|9|14|15\n" + "A|3|Al||Bo|Fr|M|||||||||||0|" +
+                              sLongTeam + "\n" + "A|4|Cy||Do|fr|M|||||||||||0|" + sLongTeam + "\n" +
                               "A|5|Di||Ed|-none|M|||||||||||0|unattached\n" +
                               "A|6|Ed||Fu|-none|M|||||||||||0|UNATTACHED\n" +
                               "E|10|4x1|4x100||8|||8|||||||||4\nT|11|Club\nR|10|11\nR|10|11\nR|10|11|A\n";

@@ -84,8 +84,8 @@ TEST(HttpClient, ACutAnswerIsGivenWhenAskedFor) {
     const SCase aCases[] = {
         {"shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234", 0, true, "01234"},
         {"nothing of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", 0, true, ""},
-        {"chunks without the last", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n3\r\nef", 0,
-         true, "abcd"},
+        {"chunks without the last",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n3\r\nef", 0, true, "abcd"},
         {"whole by its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n01234", 0, false, "01234"},
         {"whole until the close", "HTTP/1.1 200 OK\r\n\r\nhello", 0, false, "hello"},
         {"a head cut short", "HTTP/1.1 200 OK\r\nContent-Le", -1, false, nullptr},
