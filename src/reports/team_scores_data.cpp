@@ -1,5 +1,5 @@
 // Team-score data: "/GetTeamScores.json" and its object writer.
-#include "pages/operations/teamscores.h"
+#include "reports/team_scores_data.h"
 
 #include <cstdio>
 #include <cstring>

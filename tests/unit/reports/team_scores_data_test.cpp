@@ -1,7 +1,7 @@
 // "/GetTeamScores.json" in its four modes and the object writer's filters.
-#include "pages/operations/teamscores.h"
+#include "reports/team_scores_data.h"
 
-#include "pagefixture.h"
+#include "pages/operations/pagefixture.h"
 #include "pages/operations/score.h"
 
 namespace {
