@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "core/database.h"
-#include "web/appservices.h"
 
 namespace {
 
@@ -38,11 +37,11 @@ bool MoveRoundRows(CDatabase* pDb, CEvent* pKeep, CEvent* pDrop, int nRound, CLo
 
 }  // namespace
 
-void CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock) {
+bool CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock) {
     CLock lock(pLock, -1);
     CEvent* pKeep = pDb->GetEvent(nKeepId, &lock);
     CEvent* pDrop = pDb->GetEvent(nDropId, &lock);
-    if (!pKeep || !pDrop || !AreTwins(*pKeep, *pDrop)) return;
+    if (!pKeep || !pDrop || !AreTwins(*pKeep, *pDrop)) return false;
 
     int nCursor = -1;
     for (CAthlete* p = pDb->GetFirstAthlete(&nCursor, &lock); p; p = pDb->GetNextAthlete(&nCursor, &lock))
@@ -65,6 +64,5 @@ void CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock) {
     }
 
     pDb->DeleteEvent(nDropId, &lock);
-    GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxEventFiles);
+    return true;
 }

@@ -9,6 +9,6 @@ class CLock;
 // event nKeepId and deletes nDropId.  Both must exist, be different records
 // and have the same code and name (ignoring case), gender, division and
 // number of rounds; otherwise nothing happens.  The moved heats follow the
-// kept round's heats.  Marks the meet modified and has the timing event
-// files rewritten.
-void CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock);
+// kept round's heats.  True when the events were merged: the caller marks
+// the meet modified and has the timing event files rewritten.
+bool CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock);

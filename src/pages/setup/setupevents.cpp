@@ -3,6 +3,7 @@
 
 #include "core/database.h"
 #include "pages/operations/combineevents.h"
+#include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/webbuffer.h"
@@ -114,7 +115,10 @@ const char* OnGetSetupEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 
 const char* OnGetCombineEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    CombineEvents(pMeet, GetIntArg(pArgs, "event1", -1), GetIntArg(pArgs, "event2", -2), &lock);
+    if (CombineEvents(pMeet, GetIntArg(pArgs, "event1", -1), GetIntArg(pArgs, "event2", -2), &lock)) {
+        GetApp().SetModified();
+        GetApp().UpdateLynxEvents(kLynxEventFiles);
+    }
     pPage->Printf("the return is ignored\r\n");
     return nullptr;
 }

@@ -2,9 +2,9 @@
 // checks that leave both events alone.
 #include "pages/operations/combineevents.h"
 
-#include "pagefixture.h"
+#include "core/dbqueryfixture.h"
 
-class CombineEventsTest : public CPageFixture {
+class CombineEventsTest : public CDbQueryFixture {
 protected:
     // Two twin 100 m events with three heats each in round 0, an athlete
     // entered in each and a relay-style team on the dropped one.
@@ -37,7 +37,7 @@ TEST_F(CombineEventsTest, MovesRowsEntriesAndRelayTeamsAndDeletesTheTwin) {
     CRound* pKept = m_pKeep->GetRound(0, &m_lock);
     pKept->m_nStatus = SRoundStatus::kHeatSheetChanged | SRoundStatus::kComplete;
 
-    CombineEvents(&m_db, nKeep, nDrop, &m_lock);
+    EXPECT_TRUE(CombineEvents(&m_db, nKeep, nDrop, &m_lock));
 
     EXPECT_EQ(m_db.GetEvent(nDrop, &m_lock), nullptr);
     ASSERT_EQ(pKept->m_aResults.GetSize(), 6);
@@ -58,8 +58,6 @@ TEST_F(CombineEventsTest, MovesRowsEntriesAndRelayTeamsAndDeletesTheTwin) {
     // Heat sheets asked for again, complete cleared so the results are checked anew.
     EXPECT_TRUE(pKept->m_nStatus & SRoundStatus::kHeatSheetDone);
     EXPECT_FALSE(pKept->m_nStatus & SRoundStatus::kComplete);
-    EXPECT_EQ(m_app.m_nModified, 1);
-    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
 }
 
 TEST_F(CombineEventsTest, CaseOfCodeAndNameDoesNotMatter) {
@@ -96,16 +94,13 @@ TEST_F(CombineEventsTest, NothingHappensUnlessTheEventsAreTwins) {
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.szWhat);
         m_db.Reset(&m_lock);
-        m_app.m_nModified = 0;
         MakeTwins();
         c.pfnSpoil(m_pKeep, m_pDrop);
         const int nDrop = c.bSameRecord ? m_pKeep->m_nId : m_pDrop->m_nId;
-        CombineEvents(&m_db, m_pKeep->m_nId, nDrop, &m_lock);
+        EXPECT_FALSE(CombineEvents(&m_db, m_pKeep->m_nId, nDrop, &m_lock));
         EXPECT_NE(m_db.GetEvent(m_pDrop->m_nId, &m_lock), nullptr);
         EXPECT_EQ(m_pKeep->GetRound(0, &m_lock)->m_aResults.GetSize(), 3);
-        EXPECT_EQ(m_app.m_nModified, 0);
     }
     // A missing event.
-    CombineEvents(&m_db, m_pKeep->m_nId, 9999, &m_lock);
-    EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_FALSE(CombineEvents(&m_db, m_pKeep->m_nId, 9999, &m_lock));
 }

@@ -310,4 +310,26 @@ TEST_F(EditEventTest, DeleteAndDuplicate) {
     EXPECT_EQ(m_app.m_nModified, nModified + 1);
 }
 
+// The merge endpoint marks the meet modified and has the timing event files
+// rewritten when it merged the twins, and only then.
+TEST_F(EditEventTest, CombineMarksTheMeetOnlyWhenItMerged) {
+    CEvent* pOld = AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
+    CEvent* pTwin = AddEvent("100 METERS", "100", 2, ET_RUNNING, 1);
+    CEvent* pOther = AddEvent("100 Meters", "100H", 2, ET_RUNNING, 1);
+    const std::string sOld = std::to_string(pOld->m_nId);
+    const std::string sTwin = std::to_string(pTwin->m_nId);
+    const std::string sOther = std::to_string(pOther->m_nId);
+    for (const std::string& sQuery : {"event1=" + sOld + "&event2=" + sOther, std::string(),
+                                      "event1=" + sOld + "&event2=" + sOld}) {
+        EXPECT_EQ(Run(OnGetCombineEvents, sQuery.c_str()), "the return is ignored\r\n") << sQuery;
+        EXPECT_EQ(m_app.m_nModified, 0) << sQuery;
+        EXPECT_EQ(m_app.m_nLynxUpdates, 0) << sQuery;
+    }
+    Run(OnGetCombineEvents, ("event1=" + sOld + "&event2=" + sTwin).c_str());
+    EXPECT_EQ(m_db.GetEvent(std::stoi(sTwin), &m_lock), nullptr);
+    EXPECT_EQ(m_app.m_nModified, 1);
+    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
+    EXPECT_EQ(m_app.m_nLynxFiles, static_cast<unsigned>(kLynxEventFiles));
+}
+
 }  // namespace
