@@ -2,7 +2,7 @@
 #include "pages/setup/setupevents.h"
 
 #include "core/database.h"
-#include "pages/operations/combineevents.h"
+#include "rules/combineevents.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

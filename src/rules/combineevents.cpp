@@ -1,5 +1,5 @@
 // CombineEvents: one event out of two.
-#include "pages/operations/combineevents.h"
+#include "rules/combineevents.h"
 
 #include <strings.h>
 

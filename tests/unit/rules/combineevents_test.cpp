@@ -1,6 +1,6 @@
 // Merging a duplicate event: what moves, where the heats go, and the
 // checks that leave both events alone.
-#include "pages/operations/combineevents.h"
+#include "rules/combineevents.h"
 
 #include "core/dbqueryfixture.h"
 
