@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/team.h"
+#include "rules/unseeding.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
@@ -49,24 +50,6 @@ void WriteCancelButton(CWebBuffer* pPage, int nEventId) {
         "<input type=\"button\" value=\"Cancel\" "
         "onclick=\"window.location='/SeedEvent.html?eventid=%d&amp;roundid=0';\" />\n",
         nEventId);
-}
-
-// Removes every row of the round from its end; with bUnscratch the row's
-// athlete entry (or relay team entry) for the event is unscratched first.
-void EmptyRound(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, bool bUnscratch, CLock* pLock) {
-    while (pRound->m_aResults.GetSize() > 0) {
-        const int nLast = pRound->m_aResults.GetSize() - 1;
-        const CResult* pRow = pRound->m_aResults.GetAt(nLast);
-        if (bUnscratch) {
-            if (CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock))
-                if (CEntry* pEntry = pAthlete->FindEntry(pEvent->m_nId, pLock)) pEntry->m_nScratched = 0;
-            if (CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock))
-                pRelay->m_entry.m_nScratched = 0;
-        }
-        pRound->m_aResults.RemoveAt(nLast, pLock);
-    }
-    pRound->ClearStatus();
-    pRound->m_nHostEventId = 0;
 }
 
 // The id the scratch pad names an entrant by: the relay team's in a relay
@@ -222,33 +205,11 @@ const char* OnPostCombineSeeding(CWebBuffer* /*pPage*/, CWebParams* pArgs, CData
 
 // ---- Unseeding -------------------------------------------------------------
 
-const char* UnseedEventRound(CDatabase* pMeet, CWebParams* pArgs, CLock* pLock) {
-    CLock lock(pLock, -1);
-    const int nEventId = GetIntArg(pArgs, "eventid", 0);
-    const int nRound = GetIntArg(pArgs, "roundid", -1);
-    CEvent* pNamed = pMeet->GetEvent(nEventId, &lock);
-    if (!pNamed || !pNamed->GetRound(nRound, &lock)) return kEventsPage;
-
-    CDataArray<CEvent*> aEvents = pMeet->GetCombinedEvents(nEventId, nRound, &lock);
-    for (int i = 0; i < aEvents.GetSize(); ++i) {
-        CEvent* pEvent = *aEvents.GetAt(i);
-        // A sectioned race keeps its sections in round 0 and its open
-        // sections in round 1.
-        const bool bSectioned = pEvent->IsType(ET_SECTIONED);
-        CRound* pRound = pEvent->GetRound(bSectioned ? 0 : nRound, &lock);
-        if (!pRound) continue;
-        EmptyRound(pMeet, pEvent, pRound, true, &lock);
-        if (bSectioned)
-            if (CRound* pOpen = pEvent->GetRound(1, &lock)) EmptyRound(pMeet, pEvent, pOpen, false, &lock);
-    }
-    if (pNamed->m_bCombinedHost) pMeet->DeleteEvent(nEventId, &lock);
-    MarkSeedingChanged();
-    return kEventsPage;
-}
-
 const char* OnGetUnSeedEvent(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    return UnseedEventRound(pMeet, pArgs, &lock);
+    if (UnseedRound(pMeet, GetIntArg(pArgs, "eventid", 0), GetIntArg(pArgs, "roundid", -1), &lock))
+        MarkSeedingChanged();
+    return kEventsPage;
 }
 
 // ---- Scratch pad -----------------------------------------------------------

@@ -4,7 +4,6 @@
 #pragma once
 
 class CDatabase;
-class CLock;
 class CWebBuffer;
 class CWebParams;
 
@@ -13,12 +12,8 @@ class CWebParams;
 const char* OnGetCombineSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 const char* OnPostCombineSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
-// Removes every row of the round ("eventid", "roundid") from each event
-// seeded in it, unscratching their entries, clears the round's status and
-// host link, and deletes the event when it is a combined-seeding host.
-// Returns "/Events.html" in every case.
-const char* UnseedEventRound(CDatabase* pMeet, CWebParams* pArgs, CLock* pLock);
-// GET "/UnSeedEvent.html".
+// GET "/UnSeedEvent.html": unseeds the round ("eventid", "roundid"; see
+// UnseedRound) and answers "/Events.html" in every case.
 const char* OnGetUnSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
 // GET/POST "/ScratchList.html": the checklist of an event's entrants.

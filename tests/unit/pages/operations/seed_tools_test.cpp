@@ -77,31 +77,11 @@ TEST_F(SeedToolsTest, CombineSeedingListsLikeEventsAndMakesTheHost) {
               std::string::npos);
 }
 
-TEST_F(SeedToolsTest, UnseedingAHostEmptiesEveryGuestAndDeletesIt) {
+// The page unseeds the round it names and marks the meet changed only when
+// the round is there; it answers the events page in every case.
+TEST_F(SeedToolsTest, UnseedingPageUnseedsTheNamedRound) {
     CEvent* pHost = Combine({m_pGirls, m_pBoys});
     const int nHostId = pHost->m_nId;
-    AddRow(m_pGirls, 0, m_pAnn->m_nId, CMark(), 0, 1);
-    AddRow(m_pGirls, 0, m_pCy->m_nId, CMark(), 0, 2);
-    AddRow(m_pBoys, 0, m_pBo->m_nId, CMark(), 0, 3);
-    Round0(m_pGirls)->m_nStatus = SRoundStatus::kSeeded;
-
-    std::string sRedirect;
-    Run(OnGetUnSeedEvent, ("eventid=" + std::to_string(nHostId) + "&roundid=0").c_str(), &sRedirect);
-    EXPECT_EQ(sRedirect, "/Events.html");
-    EXPECT_EQ(m_db.GetEvent(nHostId, &m_lock), nullptr);
-    for (CEvent* p : {m_pGirls, m_pBoys}) {
-        EXPECT_EQ(Round0(p)->m_aResults.GetSize(), 0);
-        EXPECT_EQ(Round0(p)->m_nStatus, 0);
-        EXPECT_EQ(Round0(p)->m_nHostEventId, 0);
-    }
-    EXPECT_EQ(Scratched(m_pCy, m_pGirls), 0);
-    EXPECT_EQ(Scratched(m_pBo, m_pBoys), 0);
-    EXPECT_EQ(m_app.m_nModified, 1);
-    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
-}
-
-TEST_F(SeedToolsTest, UnseedingAGuestOrAMissingRound) {
-    CEvent* pHost = Combine({m_pGirls, m_pBoys});
     AddRow(m_pGirls, 0, m_pAnn->m_nId);
     AddRow(m_pBoys, 0, m_pBo->m_nId);
     std::string sRedirect;
@@ -113,28 +93,15 @@ TEST_F(SeedToolsTest, UnseedingAGuestOrAMissingRound) {
     }
     EXPECT_EQ(Round0(m_pGirls)->m_aResults.GetSize(), 1);
     EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_EQ(m_app.m_nLynxUpdates, 0);
 
-    // A guest alone: its own rows and host link go, the host stays.
-    Run(OnGetUnSeedEvent, ("eventid=" + Id(m_pGirls) + "&roundid=0").c_str());
+    Run(OnGetUnSeedEvent, ("eventid=" + std::to_string(nHostId) + "&roundid=0").c_str(), &sRedirect);
+    EXPECT_EQ(sRedirect, "/Events.html");
+    EXPECT_EQ(m_db.GetEvent(nHostId, &m_lock), nullptr);
     EXPECT_EQ(Round0(m_pGirls)->m_aResults.GetSize(), 0);
-    EXPECT_EQ(Round0(m_pGirls)->m_nHostEventId, 0);
-    EXPECT_EQ(Round0(m_pBoys)->m_aResults.GetSize(), 1);
-    EXPECT_EQ(Round0(m_pBoys)->m_nHostEventId, pHost->m_nId);
-    EXPECT_NE(m_db.GetEvent(pHost->m_nId, &m_lock), nullptr);
-}
-
-TEST_F(SeedToolsTest, UnseedingASectionedRaceEmptiesBothRounds) {
-    CEvent* pRace = AddEvent("3200 Meter Run", "3200", 1, ET_RUNNING | ET_SECTIONED, 2);
-    Enter(m_pAnn, pRace, CMark(), true);
-    AddRow(pRace, 0, m_pAnn->m_nId);
-    AddRow(pRace, 1, m_pAnn->m_nId);
-    pRace->GetRound(1, &m_lock)->m_nStatus = SRoundStatus::kSeeded;
-    Run(OnGetUnSeedEvent, ("eventid=" + Id(pRace) + "&roundid=1").c_str());
-    for (int r = 0; r < 2; ++r) {
-        EXPECT_EQ(pRace->GetRound(r, &m_lock)->m_aResults.GetSize(), 0) << r;
-        EXPECT_EQ(pRace->GetRound(r, &m_lock)->m_nStatus, 0) << r;
-    }
-    EXPECT_EQ(Scratched(m_pAnn, pRace), 0);
+    EXPECT_EQ(Round0(m_pBoys)->m_aResults.GetSize(), 0);
+    EXPECT_EQ(m_app.m_nModified, 1);
+    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
 }
 
 TEST_F(SeedToolsTest, ScratchPadListsAndSavesScratches) {
