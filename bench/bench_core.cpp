@@ -28,11 +28,11 @@
 #include "core/meetfile.h"
 #include "fixtures/tiedflight.h"
 #include "links/meetimport.h"
-#include "pages/operations/score.h"
 #include "reports/meet_program.h"
 #include "reports/pdf_doc.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
+#include "rules/roundscoring.h"
 #include "web/webbuffer.h"
 
 namespace {

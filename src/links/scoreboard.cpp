@@ -27,9 +27,9 @@
 #include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
-#include "pages/operations/score.h"
 #include "platform/socket.h"
 #include "reports/textfit.h"
+#include "rules/roundscoring.h"
 #include "web/httpclient.h"
 #include "web/settings.h"
 

@@ -8,9 +8,10 @@
 #include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
-#include "pages/operations/score.h"
+
 #include "reports/html_tree.h"
 #include "reports/points_text.h"
+#include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

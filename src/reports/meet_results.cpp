@@ -8,9 +8,9 @@
 #include "core/mark.h"
 #include "core/round.h"
 #include "core/shownmarks.h"
-#include "pages/operations/score.h"
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
+#include "rules/roundscoring.h"
 #include "web/appservices.h"
 
 namespace {

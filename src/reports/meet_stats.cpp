@@ -7,7 +7,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

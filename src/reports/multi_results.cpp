@@ -2,8 +2,9 @@
 #include "reports/multi_results.h"
 
 #include "core/database.h"
-#include "pages/operations/score.h"
+
 #include "reports/team_scores.h"
+#include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

@@ -12,9 +12,10 @@
 #include "core/database.h"
 #include "core/shownmarks.h"
 #include "core/textutil.h"
-#include "pages/operations/score.h"
+
 #include "reports/points_text.h"
 #include "reports/team_scores.h"
+#include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/kepttexts.h"

@@ -5,9 +5,9 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
-#include "pages/operations/score.h"
 #include "reports/points_text.h"
 #include "reports/team_scores_data.h"
+#include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

@@ -11,8 +11,8 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
-#include "pages/operations/score.h"
 #include "reports/export_fields.h"
+#include "rules/roundscoring.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
 

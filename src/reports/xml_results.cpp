@@ -8,8 +8,8 @@
 
 #include "core/database.h"
 #include "core/exportid.h"
-#include "pages/operations/score.h"
 #include "reports/export_fields.h"
+#include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"

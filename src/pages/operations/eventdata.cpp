@@ -9,7 +9,7 @@
 #include "core/exportid.h"
 #include "core/shownmarks.h"
 #include "core/team.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"

@@ -8,7 +8,7 @@
 #include "core/roundentryindex.h"
 #include "core/team.h"
 #include "core/textutil.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/pagecache.h"

@@ -33,10 +33,11 @@
 #include "pages/operations/eventlist.h"
 #include "pages/operations/grid_entry.h"
 #include "pages/operations/judges_places.h"
-#include "pages/operations/score.h"
+
 #include "platform/socket.h"
 #include "reports/team_scores_data.h"
 #include "rules/combineevents.h"
+#include "rules/roundscoring.h"
 #include "tempfolder.h"
 #include "web/appservices.h"
 #include "web/dispatcher.h"

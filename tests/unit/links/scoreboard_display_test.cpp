@@ -13,8 +13,8 @@
 #include "../core/dbqueryfixture.h"
 #include "core/round.h"
 #include "links/scoreboardstate.h"
-#include "pages/operations/score.h"
 #include "platform/clock.h"
+#include "rules/roundscoring.h"
 #include "web/webbuffer.h"
 
 namespace {

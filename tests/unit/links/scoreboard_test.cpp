@@ -22,7 +22,7 @@
 #include "core/lock.h"
 #include "core/round.h"
 #include "hang.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "web/settings.h"
 
 namespace {

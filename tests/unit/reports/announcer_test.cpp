@@ -8,7 +8,7 @@
 #include "core/textutil.h"
 #include "golden.h"
 #include "pages/operations/pagefixture.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "tempfolder.h"
 
 namespace {

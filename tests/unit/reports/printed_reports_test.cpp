@@ -7,11 +7,11 @@
 
 #include "core/dbqueryfixture.h"
 #include "core/round.h"
-#include "pages/operations/score.h"
 #include "reports/checkin_sheets.h"
 #include "reports/label_sheets.h"
 #include "reports/meet_results.h"
 #include "reports/recording_doc.h"
+#include "rules/roundscoring.h"
 
 namespace {
 

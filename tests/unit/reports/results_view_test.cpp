@@ -4,7 +4,7 @@
 #include "reports/results_view.h"
 
 #include "pages/operations/pagefixture.h"
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 #include "tempfolder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Placing, tie-breaks, qualifiers, team points, combined-event points and
 // standings, each on a small meet built in memory; the field events'
 // tie-break keys against the plain tie-breaks.
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Placing and scoring of a round, combined-event points and the standings.
-#include "pages/operations/score.h"
+#include "rules/roundscoring.h"
 
 #include <algorithm>
 #include <set>
