@@ -32,7 +32,9 @@
 #include "reports/pdf_doc.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
+#include "rules/placing.h"
 #include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "web/webbuffer.h"
 
 namespace {

@@ -29,7 +29,9 @@
 #include "core/vocabulary.h"
 #include "platform/socket.h"
 #include "reports/textfit.h"
+#include "rules/combinedstandings.h"
 #include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "web/httpclient.h"
 #include "web/settings.h"
 

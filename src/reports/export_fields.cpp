@@ -5,7 +5,7 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
-#include "rules/roundscoring.h"
+#include "rules/combinedstandings.h"
 
 int CountedAttempts(const CResult& row, int nSeries) {
     return std::max(0, std::min(nSeries, row.m_aAttempts.GetSize()));

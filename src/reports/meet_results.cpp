@@ -11,6 +11,7 @@
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
 #include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "web/appservices.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/database.h"
 
 #include "reports/team_scores.h"
-#include "rules/roundscoring.h"
+#include "rules/combinedstandings.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

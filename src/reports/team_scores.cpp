@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "reports/points_text.h"
 #include "reports/team_scores_data.h"
-#include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"

@@ -7,7 +7,7 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
-#include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"

@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/textutil.h"
 #include "reports/export_fields.h"
+#include "rules/combinedstandings.h"
 #include "rules/roundscoring.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"

@@ -9,6 +9,7 @@
 #include "core/exportid.h"
 #include "core/shownmarks.h"
 #include "core/team.h"
+#include "rules/combinedstandings.h"
 #include "rules/roundscoring.h"
 #include "web/escape.h"
 #include "web/pagecache.h"

@@ -18,6 +18,7 @@
 #include "core/vocabulary.h"
 
 #include "pages/operations/seed.h"
+#include "rules/qualifiers.h"
 #include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"

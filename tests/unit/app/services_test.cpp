@@ -36,8 +36,11 @@
 
 #include "platform/socket.h"
 #include "reports/team_scores_data.h"
+#include "rules/combinedstandings.h"
 #include "rules/combineevents.h"
+#include "rules/placing.h"
 #include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 #include "tempfolder.h"
 #include "web/appservices.h"
 #include "web/dispatcher.h"

@@ -14,7 +14,6 @@
 #include "core/round.h"
 #include "links/scoreboardstate.h"
 #include "platform/clock.h"
-#include "rules/roundscoring.h"
 #include "web/webbuffer.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "core/lock.h"
 #include "core/round.h"
 #include "hang.h"
-#include "rules/roundscoring.h"
+#include "rules/combinedpoints.h"
 #include "web/settings.h"
 
 namespace {

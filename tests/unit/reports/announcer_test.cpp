@@ -8,7 +8,6 @@
 #include "core/textutil.h"
 #include "golden.h"
 #include "pages/operations/pagefixture.h"
-#include "rules/roundscoring.h"
 #include "tempfolder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "reports/team_scores_data.h"
 
 #include "pages/operations/pagefixture.h"
-#include "rules/roundscoring.h"
+#include "rules/teampoints.h"
 
 namespace {
 

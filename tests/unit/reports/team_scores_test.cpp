@@ -4,7 +4,7 @@
 #include "reports/team_scores.h"
 
 #include "pages/operations/pagefixture.h"
-#include "rules/roundscoring.h"
+#include "rules/teampoints.h"
 #include "tempfolder.h"
 
 namespace {

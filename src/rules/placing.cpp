@@ -1,0 +1,290 @@
+// Placing a round: the order of its rows, heat places and places.
+#include "rules/placing.h"
+
+#include <set>
+#include <vector>
+
+#include "core/database.h"
+#include "core/event.h"
+#include "core/mark.h"
+#include "core/result.h"
+#include "core/round.h"
+#include "core/vocabulary.h"
+#include "rules/keptscoring.h"
+#include "rules/tiebreaks.h"
+
+namespace {
+
+// The free-place table of one placing run: slot 0 is never free, slots 1
+// to n are free until taken.
+class CFreePlaces {
+public:
+    explicit CFreePlaces(int nRows) : m_abFree(static_cast<size_t>(nRows) + 1, true) { m_abFree[0] = false; }
+
+    // The first free slot after nAfter, 0 when none is left.
+    int NextFree(int nAfter) const {
+        for (int i = nAfter < 0 ? 1 : nAfter + 1; i < Count(); ++i)
+            if (m_abFree[static_cast<size_t>(i)]) return i;
+        return 0;
+    }
+    bool IsFree(int n) const { return n > 0 && n < Count() && m_abFree[static_cast<size_t>(n)]; }
+    void Take(int n) {
+        if (n > 0 && n < Count()) m_abFree[static_cast<size_t>(n)] = false;
+    }
+    // Moves the pointer to the next free slot and takes it; the pointer
+    // stays when none is left.  Returns the slot taken, 0 for none.
+    int TakeNext(int* pPointer) {
+        int n = NextFree(*pPointer);
+        if (n > 0) {
+            *pPointer = n;
+            Take(n);
+        }
+        return n;
+    }
+
+private:
+    int Count() const { return static_cast<int>(m_abFree.size()); }
+    std::vector<bool> m_abFree;
+};
+
+// Whether the row carries a judge's place; a negative one counts as none.
+bool HasJudgePlace(const CResult* pRow) { return pRow->m_nJudgePlace > 0; }
+
+}  // namespace
+
+int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* pLock) {
+    const CResult* a = *ppA;
+    const CResult* b = *ppB;
+    const auto* pCtx = static_cast<const SCompareResultsCtx*>(pContext);
+
+    // Disqualified rows last, among themselves by athlete id.
+    if (IsDisqualified(a) || IsDisqualified(b)) {
+        const int nA = IsDisqualified(a) ? 1 : 0;
+        const int nB = IsDisqualified(b) ? 1 : 0;
+        if (nA != nB) return nA - nB;
+        return a->m_nAthleteId - b->m_nAthleteId;
+    }
+    if (pCtx->m_bByHeat) {
+        if (a->m_nHeat != b->m_nHeat) return a->m_nHeat < b->m_nHeat ? -1 : 1;
+        if (a->m_nHeatPlace != b->m_nHeatPlace) return a->m_nHeatPlace < b->m_nHeatPlace ? -1 : 1;
+    }
+    if (pCtx->m_bJudgePass) {
+        const bool bA = HasJudgePlace(a);
+        const bool bB = HasJudgePlace(b);
+        if (bA && bB) {
+            if (a->m_nJudgePlace != b->m_nJudgePlace) return a->m_nJudgePlace < b->m_nJudgePlace ? -1 : 1;
+        } else if (bA) {
+            return -1;
+        } else if (bB) {
+            return 1;
+        }
+    } else if (a->m_nPlace == 0 || b->m_nPlace == 0) {
+        // The row without a place goes after; two unplaced rows are equal.
+        return b->m_nPlace - a->m_nPlace;
+    }
+    if (!pCtx->m_bByHeat && !pCtx->m_bJudgePass && a->m_nPlace != b->m_nPlace)
+        return a->m_nPlace < b->m_nPlace ? -1 : 1;
+
+    const CMark& markA = a->m_markResult;
+    const CMark& markB = b->m_markResult;
+    if (markA == markB) {
+        const bool bVertical = (pCtx->m_pEvent->m_nType & ET_VERTICAL) != 0;
+        if (pCtx->m_pKeys && (bVertical || (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)))
+            return pCtx->m_pKeys->Compare(*ppA, *ppB, bVertical, pLock);
+        if (bVertical) return CompareTieBreakSeries(*ppA, *ppB, pCtx->m_pRound, pLock);
+        if (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)
+            return CompareTieBreakBest(*ppA, *ppB, pCtx->m_pRound, pLock);
+        if (pCtx->m_bJudgePass) return 0;
+        return a->m_nAthleteId - b->m_nAthleteId;
+    }
+    return markA < markB ? -1 : 1;
+}
+
+int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* /*pContext*/, CLock* /*pLock*/) {
+    const CResult* a = *ppA;
+    const CResult* b = *ppB;
+    if (a->m_nPlace != b->m_nPlace) {
+        if (a->m_nPlace != 0 && b->m_nPlace != 0) return a->m_nPlace < b->m_nPlace ? -1 : 1;
+        return a->m_nPlace == 0 ? 1 : -1;
+    }
+    const int nA = a->m_markResult.m_nValue;
+    const int nB = b->m_markResult.m_nValue;
+    if ((nA != 0 || nB != 0) && nA != nB) {
+        // Status codes (negative) go after a plain missing mark.
+        if (nA < 0 || nB < 0) return nA > nB ? -1 : 1;
+        return nA < nB ? -1 : 1;
+    }
+    if (a->m_nLane != b->m_nLane) return a->m_nLane < b->m_nLane ? -1 : 1;
+    return 0;
+}
+
+namespace {
+
+// ComputeHeatPlaces with the tie-break keys of the caller's placing run
+// (null: every tie-break reads the attempts).
+CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHeat, CTieBreakKeys* pKeys,
+                               CLock* pLock) {
+    CDataArray<CResult*> aList;
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (!pRound) return aList;
+    CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (pRow->m_nHeat != nHeat) continue;
+        pRow->m_nHeatPlace = 0;
+        aList.Add(pRow, pLock);
+    }
+    const int nRows = aList.GetSize();
+    if (nRows == 0) return aList;
+    CFreePlaces freePlaces(nRows);
+
+    SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+
+    CMark markLast;
+    markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
+    markLast.m_nValue = 0;
+    int nLastRow = 0;
+    int nFree = 0;
+    ctx.m_bByHeat = false;
+    for (int i = 0; i < nRows; ++i) {
+        CResult* const* ppRow = aList.GetAt(i);
+        CResult* pRow = *ppRow;
+        if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) {
+            pRow->m_nHeatPlace = 0;
+            continue;
+        }
+        CResult* const* ppLast = aList.GetAt(nLastRow);
+        if (pRow->m_markResult == markLast && CompareResults(ppRow, ppLast, &ctx, pLock) == 0) {
+            pRow->m_nHeatPlace = (*ppLast)->m_nHeatPlace;
+            freePlaces.TakeNext(&nFree);
+        } else {
+            pRow->m_nHeatPlace = freePlaces.TakeNext(&nFree);
+            nLastRow = i;
+            markLast = pRow->m_markResult;
+        }
+    }
+    ctx.m_bJudgePass = false;
+    ctx.m_bByHeat = true;
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    return aList;
+}
+
+}  // namespace
+
+CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CTieBreakKeys keys(pEvent ? pEvent->GetRound(nRound, pLock) : nullptr);
+    return PlaceHeat(pDb, nEventId, nRound, nHeat, &keys, pLock);
+}
+
+namespace {
+
+// In a heat where the judge placed someone, heat places follow the round's
+// places: a judged row stands among its heat-mates where the judge's place
+// puts it, so Q and q agree with the order the judge decided.  Rows without
+// a round place have no heat place; rows sharing a round place share it.
+void HeatPlacesFromJudgedPlaces(CRound* pRound) {
+    std::set<int> judgedHeats;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+        if (HasJudgePlace(pRound->m_aResults.GetAt(i))) judgedHeats.insert(pRound->m_aResults.GetAt(i)->m_nHeat);
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (!judgedHeats.count(pRow->m_nHeat)) continue;
+        if (pRow->m_nPlace < 1) {
+            pRow->m_nHeatPlace = 0;
+            continue;
+        }
+        int nBetter = 0;
+        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+            const CResult* pMate = pRound->m_aResults.GetAt(k);
+            if (pMate->m_nHeat == pRow->m_nHeat && pMate->m_nPlace >= 1 && pMate->m_nPlace < pRow->m_nPlace)
+                ++nBetter;
+        }
+        pRow->m_nHeatPlace = nBetter + 1;
+    }
+}
+
+}  // namespace
+
+CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock) {
+    CDataArray<CResult*> aList;
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (!pRound || pRound->m_aResults.GetSize() == 0) return aList;
+    CLock::RequireExclusive();
+    // Every sort below reaches the same rows' tie-breaks: their keys are
+    // made once for all of them.
+    CTieBreakKeys keys(pRound);
+    CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
+
+    // Heat places of every heat used over the event and its combined
+    // children; rows without a heat keep theirs.
+    const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
+    for (int nHeat = 0; nHeat <= nHighestHeat; ++nHeat) PlaceHeat(pDb, nEventId, nRound, nHeat, pKeys, pLock);
+
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        pRow->m_nAdvance = 0;
+        pRow->m_nPlace = 0;
+        aList.Add(pRow, pLock);
+    }
+    const int nRows = aList.GetSize();
+    CFreePlaces freePlaces(nRows);
+
+    SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+
+    CMark markLast;
+    markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
+    markLast.m_nValue = 0;
+    int nLastRow = 0;
+    int nLastPlace = 0;
+    int nFree = 0;
+    for (int i = 0; i < nRows; ++i) {
+        CResult* const* ppRow = aList.GetAt(i);
+        CResult* pRow = *ppRow;
+        if (HasJudgePlace(pRow)) {
+            // Given exactly as entered.  A judge's place beyond the rows
+            // takes no slot: the table has none for it.
+            const int nJudge = pRow->m_nJudgePlace;
+            pRow->m_nPlace = nJudge;
+            if (nJudge <= nRows) freePlaces.Take(freePlaces.IsFree(nJudge) ? nJudge : freePlaces.NextFree(nJudge));
+            nLastRow = 0;
+            nLastPlace = 0;
+            continue;
+        }
+        if (!IsDisqualified(pRow) && pRow->m_markResult == markLast &&
+            CompareResults(ppRow, aList.GetAt(nLastRow), &ctx, pLock) == 0) {
+            pRow->m_nPlace = nLastPlace;
+            freePlaces.TakeNext(&nFree);
+            continue;
+        }
+        const int nSlot = freePlaces.TakeNext(&nFree);
+        pRow->m_nPlace = (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) ? 0 : nSlot;
+        nLastRow = i;
+        nLastPlace = pRow->m_nPlace;
+        markLast = pRow->m_markResult;
+        if (IsDisqualified(pRow)) markLast.m_nValue = -6;
+    }
+    HeatPlacesFromJudgedPlaces(pRound);
+    ctx.m_bJudgePass = false;
+    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    return aList;
+}
+
+CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, ETieBreaks eTieBreaks) {
+    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (pRound && pRound->m_aResults.GetSize() > 0 && IsKept(pRound->m_placing.m_nPlacedStamp))
+        return KeptOrder(*pRound, pLock);
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, eTieBreaks, pLock);
+    if (!pRound || aList.GetSize() == 0) return aList;
+    // The advance codes were cleared: the round's scoring is no longer kept.
+    KeepOrder(pRound, aList);
+    pRound->m_placing.m_nPlacedStamp = CLock::MeetContentCount();
+    pRound->m_placing.m_nScoredStamp = 0;
+    CLock::NoteMeetChange();  // kept pages may show what changed
+    return aList;
+}

@@ -1,0 +1,90 @@
+// Team standings: the teams' totals, their places and the scored events.
+#include "rules/teamstandings.h"
+
+#include <algorithm>
+
+#include "core/database.h"
+#include "core/event.h"
+#include "core/meet.h"
+#include "core/round.h"
+#include "core/team.h"
+#include "core/vocabulary.h"
+#include "rules/roundscoring.h"
+
+namespace {
+
+bool MatchesFilter(const CEvent* pEvent, int nGender, int nDivision) {
+    if (nGender != 0 && nGender != 3 && pEvent->m_nGender != nGender) return false;
+    if (nDivision != 0 && pEvent->m_nDivisionId != nDivision) return false;
+    return true;
+}
+
+}  // namespace
+
+float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CLock* pLock) {
+    double dTotal = 0.0;
+    for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i) {
+        const CTeamScore* pLine = pTeam->m_aScores.GetAt(i);
+        const CEvent* pEvent = pDb->GetEvent(pLine->m_nEventId, pLock);
+        if (pEvent && MatchesFilter(pEvent, nGender, nDivision)) dTotal += pLine->m_fPoints;
+    }
+    return static_cast<float>(dTotal);
+}
+
+namespace {
+
+int CompareStandingByPoints(const STeamStanding* a, const STeamStanding* b, void* /*pContext*/,
+                            CLock* /*pLock*/) {
+    return (a->m_fPoints < b->m_fPoints) - (a->m_fPoints > b->m_fPoints);
+}
+
+}  // namespace
+
+std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
+    // The team records' standing fields are saved with the meet: written as
+    // ever where the hold may write, never in a shared one.
+    ScoreStaleRounds(pDb, pLock);
+    const bool bStore = !CLock::InSharedHold();
+    CDataArray<STeamStanding> aList;
+    CDataArray<CTeam>& aTeams = pDb->m_aTeams;
+    for (int i = 0; i < aTeams.GetSize(); ++i) {
+        CTeam* pTeam = aTeams.GetAt(i);
+        // A team that the id index does not reach is no team of the meet.
+        if (pTeam->m_nNonScoring || pDb->GetTeam(pTeam->m_nId, pLock) != pTeam) continue;
+        const float fPoints = SumTeamPoints(pDb, pTeam, nGender, nDivision, pLock);
+        if (bStore) pTeam->m_fPoints = fPoints;
+        if (fPoints > 0.0f) aList.Add(STeamStanding{pTeam, fPoints, 0}, pLock);
+    }
+    aList.Sort(CompareStandingByPoints, nullptr, pLock);
+    std::vector<STeamStanding> aOut;
+    aOut.reserve(static_cast<size_t>(aList.GetSize()));
+    for (int i = 0; i < aList.GetSize(); ++i) {
+        STeamStanding standing = *aList.GetAt(i);
+        const STeamStanding* pBefore = aOut.empty() ? nullptr : &aOut.back();
+        standing.m_nPlace = (pBefore && pBefore->m_fPoints == standing.m_fPoints) ? pBefore->m_nPlace : i + 1;
+        if (bStore) standing.m_pTeam->m_nPlace = standing.m_nPlace;
+        aOut.push_back(standing);
+    }
+    return aOut;
+}
+
+int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
+    ScoreStaleRounds(pDb, pLock);
+    const CMeet& meet = *pDb;
+    int nCount = 0;
+    int nCursor = -1;
+    for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
+         pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
+        if (!MatchesFilter(pEvent, nGender, nDivision) || pEvent->m_bCombinedHost) continue;
+        // A combined event counts once, by its first part.
+        const int nRounds = (pEvent->m_nType & ET_COMBINED) ? std::min(pEvent->m_nRounds, 1) : pEvent->m_nRounds;
+        for (int r = 0; r < nRounds; ++r) {
+            CRound* pRound = pEvent->GetRound(r, pLock);
+            if (!pRound || !(pRound->m_nStatus & SRoundStatus::kScored)) continue;
+            if (!pEvent->IsScoringRound(r, meet)) continue;
+            if (!pDb->RoundHasResults(pEvent->m_nId, r, pLock)) continue;
+            ++nCount;
+        }
+    }
+    return nCount;
+}

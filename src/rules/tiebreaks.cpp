@@ -1,0 +1,202 @@
+// The tie-breaks of field events: the count-back of the vertical jumps, the
+// best marks of the horizontal jumps and throws, and their keys.
+#include "rules/tiebreaks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/counts.h"
+#include "core/mark.h"
+#include "core/result.h"
+#include "core/round.h"
+
+namespace {
+
+// The number of attempt columns a round's header list gives (its first
+// mark list), 0 when the round has none.
+int HeaderCount(const CRound* pRound) {
+    const CDataArray<CMark>* pHeaders = pRound ? pRound->m_aMarkLists.GetAt(0) : nullptr;
+    return pHeaders ? std::min(pHeaders->GetSize(), counts::kMaxColumns) : 0;
+}
+
+// Miss counts of a vertical jumper's attempts over the round's columns.
+struct SSeriesCount {
+    int m_nLastCleared = -1;    // last column with a clearance
+    int m_nMissesAtLast = 0;    // misses at that column
+    int m_nTotalMisses = 0;     // misses at every cleared column
+};
+
+// Reads a height-attempt mark as its letters "x", "o", "p" in attempt order
+// (the same text the mark prints); anything that is not a plain
+// height-attempt value gives no letter.
+int HeightAttemptLetters(const CMark& mark, char* szOut) {
+    int n = 0;
+    const int v = mark.m_nValue;
+    if (mark.m_nType == 4 && v > 0 && v <= 999) {
+        const int anDigit[3] = {v / 100, (v / 10) % 10, v % 10};
+        if (anDigit[0] < 4 && anDigit[1] < 4 && anDigit[2] < 4)
+            for (int d : anDigit) {
+                if (d == 0) break;
+                szOut[n++] = " xop"[d];
+            }
+    }
+    szOut[n] = 0;
+    return n;
+}
+
+SSeriesCount CountSeries(CResult* pRow, int nColumns, CLock* pLock) {
+    SSeriesCount count;
+    for (int i = 0; i < nColumns; ++i) {
+        char szLetters[4];
+        HeightAttemptLetters(*pRow->m_aAttempts.ElementAt(i, pLock), szLetters);
+        int nMisses = 0;
+        for (const char* p = szLetters; *p; ++p) {
+            if (*p == 'o') {
+                count.m_nLastCleared = i;
+                count.m_nMissesAtLast = nMisses;
+                count.m_nTotalMisses += nMisses;
+            } else if (*p == 'x') {
+                ++nMisses;
+            }
+        }
+    }
+    return count;
+}
+
+// The count-back order of two miss counts: negative when a goes first.
+int CompareSeriesCounts(const SSeriesCount& a, const SSeriesCount& b) {
+    if (a.m_nLastCleared != b.m_nLastCleared) return a.m_nLastCleared - b.m_nLastCleared;
+    if (a.m_nMissesAtLast != b.m_nMissesAtLast) return a.m_nMissesAtLast - b.m_nMissesAtLast;
+    return a.m_nTotalMisses - b.m_nTotalMisses;
+}
+
+// The number of attempt columns a horizontal event's tie-break reads: the
+// header list's, six when the round has none.
+int BestMarkColumns(const CRound* pRound) {
+    const int nColumns = HeaderCount(pRound);
+    return nColumns < 1 ? 6 : nColumns;
+}
+
+// A row's marks over the columns (missing slots filled in), worst first as
+// the array's sort with CompareAttemptMarks leaves them.
+std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock) {
+    CDataArray<CMark*> aSorted;
+    for (int i = 0; i < nColumns; ++i) aSorted.Add(pRow->m_aAttempts.ElementAt(i, pLock), pLock);
+    aSorted.Sort(CompareAttemptMarks, nullptr, pLock);
+    std::vector<CMark> aMarks;
+    aMarks.reserve(static_cast<size_t>(nColumns));
+    for (int i = 0; i < nColumns; ++i) aMarks.push_back(**aSorted.GetAt(i));
+    return aMarks;
+}
+
+// Two such series compared from their best marks down: negative when a is
+// better.  Series of different lengths compare over the shorter.
+int CompareSortedAttemptMarks(const std::vector<CMark>& aA, const std::vector<CMark>& aB) {
+    for (size_t i = std::min(aA.size(), aB.size()); i-- > 0;) {
+        if (aA[i] < aB[i]) return -1;
+        if (aA[i] > aB[i]) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
+    const int nColumns = HeaderCount(pRound);
+    const SSeriesCount countA = CountSeries(a, nColumns, pLock);
+    const SSeriesCount countB = CountSeries(b, nColumns, pLock);
+    return CompareSeriesCounts(countA, countB);
+}
+
+int CompareAttemptMarks(CMark* const* ppX, CMark* const* ppY, void* /*pContext*/, CLock* /*pLock*/) {
+    if (**ppX < **ppY) return 1;
+    if (**ppX > **ppY) return -1;
+    return 0;
+}
+
+int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
+    const int nColumns = BestMarkColumns(pRound);
+    // Worst first, so the best marks are compared first from the top.
+    const std::vector<CMark> aSortedA = SortedAttemptMarks(a, nColumns, pLock);
+    const std::vector<CMark> aSortedB = SortedAttemptMarks(b, nColumns, pLock);
+    return CompareSortedAttemptMarks(aSortedA, aSortedB);
+}
+
+// One placing run's keys.  A vertical row's key is its miss counts; a
+// horizontal row's is the index of its sorted series among the distinct
+// series seen, and two series are compared once per ordered pair: rows
+// with the same series (every value and type the same) tie, as comparing
+// them mark by mark gives.
+struct CTieBreakKeys::SState {
+    struct SRowKey {
+        bool m_bCounted = false;
+        SSeriesCount m_count;
+        int m_nSeries = -1;
+    };
+
+    SRowKey& Key(CResult* pRow) { return m_mapRows[pRow]; }
+
+    const SSeriesCount& Count(CResult* pRow, CLock* pLock) {
+        SRowKey& key = Key(pRow);
+        if (!key.m_bCounted) {
+            key.m_count = CountSeries(pRow, m_nHeightColumns, pLock);
+            key.m_bCounted = true;
+        }
+        return key.m_count;
+    }
+
+    int Series(CResult* pRow, CLock* pLock) {
+        SRowKey& key = Key(pRow);
+        if (key.m_nSeries < 0) {
+            std::vector<CMark> aMarks = SortedAttemptMarks(pRow, m_nMarkColumns, pLock);
+            std::string sBytes;
+            sBytes.reserve(aMarks.size() * 2 * sizeof(int32_t));
+            for (const CMark& mark : aMarks) {
+                sBytes.append(reinterpret_cast<const char*>(&mark.m_nValue), sizeof mark.m_nValue);
+                sBytes.append(reinterpret_cast<const char*>(&mark.m_nType), sizeof mark.m_nType);
+            }
+            const auto [it, bNew] = m_mapSeriesIndex.try_emplace(std::move(sBytes), static_cast<int>(m_aSeries.size()));
+            if (bNew) m_aSeries.push_back(std::move(aMarks));
+            key.m_nSeries = it->second;
+        }
+        return key.m_nSeries;
+    }
+
+    int CompareSeries(int nA, int nB) {
+        if (nA == nB) return 0;
+        const uint64_t nPair = (static_cast<uint64_t>(static_cast<uint32_t>(nA)) << 32) | static_cast<uint32_t>(nB);
+        const auto [it, bNew] = m_mapCompared.try_emplace(nPair, 0);
+        if (bNew) {
+            it->second =
+                CompareSortedAttemptMarks(m_aSeries[static_cast<size_t>(nA)], m_aSeries[static_cast<size_t>(nB)]);
+        }
+        return it->second;
+    }
+
+    int m_nHeightColumns = 0;
+    int m_nMarkColumns = 0;
+    std::unordered_map<const CResult*, SRowKey> m_mapRows;
+    std::vector<std::vector<CMark>> m_aSeries;
+    std::unordered_map<std::string, int> m_mapSeriesIndex;
+    std::unordered_map<uint64_t, int> m_mapCompared;
+};
+
+CTieBreakKeys::CTieBreakKeys(CRound* pRound) : m_pState(std::make_unique<SState>()) {
+    m_pState->m_nHeightColumns = HeaderCount(pRound);
+    m_pState->m_nMarkColumns = BestMarkColumns(pRound);
+}
+
+CTieBreakKeys::~CTieBreakKeys() = default;
+
+int CTieBreakKeys::Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock) {
+    SState& state = *m_pState;
+    if (bVertical) {
+        const SSeriesCount& countA = state.Count(a, pLock);
+        return CompareSeriesCounts(countA, state.Count(b, pLock));
+    }
+    const int nA = state.Series(a, pLock);
+    return state.CompareSeries(nA, state.Series(b, pLock));
+}

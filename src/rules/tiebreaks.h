@@ -1,0 +1,49 @@
+// The tie-breaks of field events: the high jump and pole vault count-back,
+// the best marks of the horizontal jumps and throws, and the keys that let
+// one placing run read each row's attempts once.
+//
+// Everything here runs inside the caller's hold of the meet lock.
+#pragma once
+
+#include <memory>
+
+#include "core/lock.h"
+
+class CMark;
+class CResult;
+class CRound;
+
+// The tie-break keys of one placing run of a field event's round.  A row's
+// key is made the first time a comparison reaches its tie-break: its
+// attempts are read exactly as CompareTieBreakSeries or CompareTieBreakBest
+// reads them (filling in that row's missing attempt slots as they do), and
+// from then on the tie-break compares keys, with the same answer for every
+// pair of rows.  So a sort makes the same comparisons with the same results
+// and the same rows get their slots, without reading a long series again on
+// every comparison.  The keys hold while the rows' attempts and the round's
+// header list stay as they are: for one placing run under its exclusive
+// hold.
+class CTieBreakKeys {
+public:
+    explicit CTieBreakKeys(CRound* pRound);
+    ~CTieBreakKeys();
+    CTieBreakKeys(const CTieBreakKeys&) = delete;
+    CTieBreakKeys& operator=(const CTieBreakKeys&) = delete;
+
+    // What CompareTieBreakSeries (bVertical) or CompareTieBreakBest gives
+    // for the two rows of the round.
+    int Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_pState;
+};
+
+// High jump and pole vault count-back: the higher last cleared height
+// first, then fewer misses there, then fewer misses in all; 0 a tie.
+int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
+// Horizontal jumps and throws: the better best mark, then second best and
+// so on; 0 a tie.
+int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
+// 1 when x is the better mark, -1 when worse, 0 when neither.
+int CompareAttemptMarks(CMark* const* x, CMark* const* y, void* pContext, CLock* pLock);
