@@ -2,11 +2,11 @@
 #include "pages/operations/cc_entry.h"
 
 #include <string>
-#include <unordered_set>
 
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/textutil.h"
+#include "rules/crosscountry.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -40,47 +40,8 @@ void StoreFinishLine(CRound* pRound, int nRow, const char* szBib, const char* sz
     }
 }
 
-// Finds each line's runner by bib and gives it its status and team count.
-void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CDataArray<SIdCount>& aTeams,
-                          CLock* pLock) {
-    int nPrev = 0;
-    std::unordered_set<int> setFound;  // the runners of the lines before
-    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-        CResult* pRow = pRound->m_aResults.GetAt(i);
-        pRow->m_nPlace = 0;
-        pRow->m_fPoints = 0.0f;
-        pRow->m_nAthleteId = 0;
-        pRow->m_nTeamSlot = -1;
-        pRow->m_nTeamPosition = 0;
-        pRow->m_nFinishStatus = kAthleteSeedOk;
-        const int nTime = pRow->m_markResult.m_nValue;
-        if (nTime != 0 && nTime < nPrev) pRow->m_nFinishStatus |= kAthleteSeedBadTime;
-        nPrev = nTime;
-
-        CAthlete* pAthlete = pMeet->GetAthleteByBib(pRow->m_nBib, pLock);
-        if (!pAthlete) {
-            pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedNotRegistered;
-            continue;
-        }
-        pRow->m_nAthleteId = pAthlete->m_nId;
-        const bool bDuplicate = !setFound.insert(pAthlete->m_nId).second;
-        if (bDuplicate) pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedDuplicate;
-        if (!pAthlete->HasEntry(pEvent->m_nId, pLock, true)) {
-            pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedWrongRace;
-        } else if (!bDuplicate) {
-            const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, pLock);
-            if (pTeam && !pTeam->m_nNonScoring) {
-                const int nSlot = FindOrAddPair(pTeam->m_nId, aTeams, pLock);
-                pRow->m_nTeamSlot = nSlot;
-                pRow->m_nTeamPosition = ++aTeams.GetAt(nSlot)->nCount;
-            }
-        }
-    }
-}
-
 // One line's object of the answer.
-void WriteFinishLine(CWebBuffer* pPage, CDatabase* pMeet, const CEvent* pEvent, CResult* pRow,
-                     const CDataArray<SIdCount>& aTeams, int* pnPlace, int* pnScore, CLock* pLock) {
+void WriteFinishLine(CWebBuffer* pPage, CDatabase* pMeet, const CResult* pRow, CLock* pLock) {
     const CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
     const std::string sFirst = pAthlete ? HtmlScriptEscape(pAthlete->m_szFirstName) : "";
     const std::string sLast = pAthlete ? HtmlScriptEscape(pAthlete->m_szLastName) : "";
@@ -88,18 +49,12 @@ void WriteFinishLine(CWebBuffer* pPage, CDatabase* pMeet, const CEvent* pEvent, 
     char szScore[16] = "";
     std::string sName;
     if (pRow->m_nFinishStatus & kAthleteSeedOk) {
-        pRow->m_nPlace = ++*pnPlace;
-        snprintf(szPlace, sizeof(szPlace), "%d)", *pnPlace);
+        snprintf(szPlace, sizeof(szPlace), "%d)", pRow->m_nPlace);
         sName = sFirst + " " + sLast;
-        const SIdCount* pTeam = aTeams.GetAt(pRow->m_nTeamSlot);
-        if (pTeam && pTeam->nCount >= pEvent->m_nCcScoringPlaces &&
-            pRow->m_nTeamPosition <= pEvent->m_nCcDisplacingPlaces) {
-            ++*pnScore;
-            pRow->m_fPoints = static_cast<float>(*pnScore);
-            snprintf(szScore, sizeof(szScore), "%d", *pnScore);
-        } else {
+        if (pRow->m_fPoints > 0.0f)
+            snprintf(szScore, sizeof(szScore), "%d", static_cast<int>(pRow->m_fPoints));
+        else
             snprintf(szScore, sizeof(szScore), "--");
-        }
     } else {
         // A runner both of another race and listed twice is shown as the
         // duplicate.
@@ -129,15 +84,6 @@ void WriteFinishLine(CWebBuffer* pPage, CDatabase* pMeet, const CEvent* pEvent, 
 
 }  // namespace
 
-int FindOrAddPair(int nId, CDataArray<SIdCount>& aList, CLock* pLock) {
-    for (int i = 0; i < aList.GetSize(); ++i)
-        if (aList.GetAt(i)->nId == nId) return i;
-    SIdCount pair;
-    pair.nId = nId;
-    aList.Add(pair, pLock);
-    return aList.GetSize() - 1;
-}
-
 const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* szEventId, const char* szRowId,
                                const char* szBib, const char* szTime, CLock* pLock) {
     CLock lock(pLock, -1);
@@ -152,14 +98,11 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
         GetApp().SetModified();
     }
 
-    CDataArray<SIdCount> aTeams;
-    RecomputeFinishLines(pMeet, pEvent, pRound, aTeams, &lock);
+    ScoreFinishLines(pMeet, pEvent, pRound, &lock);
 
     pPage->Printf("[");
-    int nPlace = 0;
-    int nScore = 0;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
-        WriteFinishLine(pPage, pMeet, pEvent, pRound->m_aResults.GetAt(i), aTeams, &nPlace, &nScore, &lock);
+        WriteFinishLine(pPage, pMeet, pRound->m_aResults.GetAt(i), &lock);
     pPage->Printf(
         "{szPlace: '', szName: '', szBib: '', szTime: '', szTeam: '', szYear:'', szScore: '', uiStatus: "
         "0x%2.2x}]",

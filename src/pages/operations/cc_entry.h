@@ -4,28 +4,10 @@
 // runner, place, team-scoring place and status flags.
 #pragma once
 
-#include "core/array.h"
-
 class CDatabase;
 class CLock;
 class CWebBuffer;
 class CWebParams;
-
-// Finish status bits of a finish line (the page names them the same way).
-constexpr int kAthleteSeedOk = 1;             // a counted finisher
-constexpr int kAthleteSeedNotRegistered = 2;  // no athlete holds the bib
-constexpr int kAthleteSeedWrongRace = 4;      // the athlete is not entered in this event
-constexpr int kAthleteSeedDuplicate = 8;      // the athlete finished on an earlier line
-constexpr int kAthleteSeedBadTime = 16;       // faster than the line before
-
-// One team of the per-request team counter list.
-struct SIdCount {
-    int nId = 0;     // team id
-    int nCount = 0;  // counted runners of the team so far
-};
-
-// The index of the pair with that team id, appending {id, 0} when none has it.
-int FindOrAddPair(int nId, CDataArray<SIdCount>& aList, CLock* pLock);
 
 // Stores one finish line (when szRowId is present and not empty) and writes
 // every line, recomputed, as a script array into the page.  Null, or a
