@@ -13,7 +13,7 @@
 #include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
-#include "pages/operations/seed.h"
+#include "rules/seeding.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

@@ -16,10 +16,9 @@
 #include "core/team.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
-
-#include "pages/operations/seed.h"
 #include "rules/qualifiers.h"
 #include "rules/roundscoring.h"
+#include "rules/seeding.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"

@@ -1,6 +1,6 @@
 // Seeding: gathering the competitors, cutting them into heats, numbering and
 // ordering the heats, giving lanes and writing the rows.
-#include "pages/operations/seed.h"
+#include "rules/seeding.h"
 
 #include <algorithm>
 #include <vector>

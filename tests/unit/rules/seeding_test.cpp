@@ -1,7 +1,7 @@
 // Seeding: heat orders, orders within heats, lane types, breaks, sectioned
 // events, later rounds, relays, combined-seeding hosts and the refusals,
 // each on a small meet built in memory.
-#include "pages/operations/seed.h"
+#include "rules/seeding.h"
 
 #include <gtest/gtest.h>
 
