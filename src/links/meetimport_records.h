@@ -1,0 +1,120 @@
+// What reading a meet export builds, outside any meet: the records of each
+// kind and the order of the text, handed to the meet when applied.  Shared by
+// the reading (meetimport_read.cpp) and the applying (meetimport.cpp).
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/textutil.h"
+#include "links/meetimport.h"
+
+inline const char* Field(char** apFields, int nFields, int i) {
+    return i < nFields && apFields[i] != nullptr ? apFields[i] : "";
+}
+
+inline int IntField(char** apFields, int nFields, int i) { return TextToInt(Field(apFields, nFields, i)); }
+
+// Copies field i into a fixed text of nWidth bytes (nWidth - 1 characters).
+template <size_t N>
+void TakeText(char (&szTarget)[N], char** apFields, int nFields, int i) {
+    CopyFixedText(szTarget, Field(apFields, nFields, i), N);
+}
+
+// One message: at most kMaxExportLine characters.
+std::string FormatMessage(const char* szFormat, va_list args);
+
+// A seed mark in the unit its letter names, and in time for a running or
+// relay event.
+struct SSeedMarks {
+    CMark markInUnit;
+    CMark markInTime;
+    const CMark& For(const CEvent& event) const {
+        return event.IsType(ET_RUNNING | ET_RELAY) ? markInTime : markInUnit;
+    }
+};
+
+// ---- What reading builds ---------------------------------------------------
+
+struct SDivisionPlan {
+    RecordPtr<CDivision> pDivision;  // key, key state, name, ages
+};
+struct SEventPlan {
+    RecordPtr<CEvent> pEvent;  // all but the division and the round numbers
+    std::string sDivision;
+    std::vector<int> anRoundNumbers;  // one per round, as the export gives it
+};
+struct STeamPlan {
+    RecordPtr<CTeam> pTeam;
+};
+struct SAthletePlan {
+    RecordPtr<CAthlete> pAthlete;  // all but the division, the team and an age from the birth date
+    std::string sDivision;
+    int nTeamKey = 0;
+    std::string sTeamName;
+    bool bBorn = false;  // the birth date is a date: the age comes from it
+};
+struct SEntryPlan {
+    int nEventKey = 0;
+    int nAthleteKey = 0;
+    RecordPtr<CEntry> pEntry;  // its seed note
+    SSeedMarks marks;
+};
+struct SRelayPlan {
+    int nEventKey = 0;
+    int nTeamKey = 0;
+    RecordPtr<CRelayTeam> pRelay;  // its letter, round and seed note
+    SSeedMarks marks;
+    int nLegKeys = 0;
+    int anLegKeys[kMaxImportRelayLegs] = {};
+};
+
+// One record in the order of the text: its kind, its place in the list of
+// its kind, and its line as it stood (for messages).
+struct SRecordPlace {
+    char cKind;
+    uint32_t nIndex;
+    size_t nAt;
+    uint32_t nLength;
+};
+
+// ---- The export -------------------------------------------------------------
+
+struct CMeetExport::SImpl {
+    const char* pText = nullptr;
+    std::vector<std::string> asMessages;
+    std::vector<std::string> asHeader;
+    std::vector<SRecordPlace> aOrder;
+    std::vector<SDivisionPlan> aDivisions;
+    std::vector<SEventPlan> aEvents;
+    std::vector<STeamPlan> aTeams;
+    std::vector<SAthletePlan> aAthletes;
+    std::vector<SEntryPlan> aEntries;
+    std::vector<SRelayPlan> aRelays;
+    int nEntriesAdded = 0;
+    bool bApplied = false;
+
+    // The records are the reader's own until applied: nothing here takes
+    // the meet lock.
+    COwnDataLock own;
+
+    ~SImpl() {
+        // Records not handed to a meet go without the meet lock their lists
+        // would take.
+        for (SEventPlan& plan : aEvents)
+            if (plan.pEvent) plan.pEvent->m_aRounds.RemoveAll(&own);
+    }
+
+    void Refuse(const std::string& sMessage) { asMessages.push_back(sMessage); }
+
+    void ReadDivision(char** apFields, int nFields);
+    void ReadEvent(char** apFields, int nFields);
+    void ReadTeam(char** apFields, int nFields);
+    void ReadAthlete(char** apFields, int nFields);
+    void ReadEntry(char** apFields, int nFields);
+    void ReadRelay(char** apFields, int nFields);
+    uint32_t Place(char cKind) const;
+};
