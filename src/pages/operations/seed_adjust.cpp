@@ -6,145 +6,18 @@
 #include <vector>
 
 #include "core/comparators.h"
-#include "core/counts.h"
 #include "core/database.h"
-#include "core/exportid.h"
 #include "core/mark.h"
 #include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
-#include "rules/seeding.h"
+#include "rules/seedadjust.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
-
-namespace {
-
-// Heats and lanes beyond this are refused: the grid draws every box up to
-// the highest one.
-constexpr int kMaxGridIndex = counts::kMaxPositions;
-
-bool InGrid(int n) { return n >= 0 && n <= kMaxGridIndex; }
-
-// A round that holds rows of the adjusted round: a host's guests' rounds at
-// the same index, else the round itself.
-struct SRowRound {
-    CEvent* pEvent;
-    CRound* pRound;
-};
-
-std::vector<SRowRound> RowRounds(CDatabase* pMeet, const CEvent* pEvent, int nRound, CLock* pLock) {
-    std::vector<SRowRound> aOut;
-    CDataArray<CEvent*> aEvents = pMeet->GetCombinedEvents(pEvent->m_nId, nRound, pLock);
-    for (int i = 0; i < aEvents.GetSize(); ++i) {
-        CEvent* p = *aEvents.GetAt(i);
-        if (CRound* pRound = p->GetRound(nRound, pLock)) aOut.push_back({p, pRound});
-    }
-    return aOut;
-}
-
-int CompetitorId(const CEvent* pEvent, const CResult* pRow) {
-    return pEvent->IsType(ET_RELAY) ? pRow->m_nRelayTeamId : pRow->m_nAthleteId;
-}
-
-// The competitor's row and the event whose round holds it; null when none.
-CResult* FindCompetitorRow(const std::vector<SRowRound>& aRounds, const CEvent* pEvent, int nId,
-                           CEvent** ppRowEvent) {
-    for (const SRowRound& rr : aRounds)
-        for (int i = 0; i < rr.pRound->m_aResults.GetSize(); ++i) {
-            CResult* pRow = rr.pRound->m_aResults.GetAt(i);
-            if (CompetitorId(pEvent, pRow) == nId) {
-                *ppRowEvent = rr.pEvent;
-                return pRow;
-            }
-        }
-    return nullptr;
-}
-
-// A new relay team of team nTeamId in the event (the next free letter);
-// its id, or 0 when the team does not exist.
-int AddNewRelayTeam(CDatabase* pMeet, const CEvent* pEvent, int nTeamId, CLock* pLock) {
-    if (!pMeet->GetTeam(nTeamId, pLock)) return 0;
-    CRelayTeam relay;
-    relay.m_nTeamId = nTeamId;
-    relay.m_nEventId = pEvent->m_nId;
-    CRelayTeam* pRelay = pMeet->AddRelayTeam(relay, pLock);
-    if (!pRelay) return 0;
-    pRelay->m_entry.m_nEventId = pEvent->m_nId;
-    pRelay->m_entry.m_nOwnerId = pRelay->m_nId;
-    pRelay->m_entry.m_nRelayTeamId = pRelay->m_nId;
-    return pRelay->m_nId;
-}
-
-// Whether the id names a competitor of the event: a relay team in a relay
-// event, else an athlete.
-bool CompetitorExists(CDatabase* pMeet, const CEvent* pEvent, int nId, CLock* pLock) {
-    return pEvent->IsType(ET_RELAY) ? pMeet->GetRelayTeam(nId, pLock) != nullptr
-                                    : pMeet->GetAthlete(nId, pLock) != nullptr;
-}
-
-// One listed competitor: moves its row, or adds one, and unscratches it.
-// True when the round changed.
-bool ApplyListedCompetitor(CDatabase* pMeet, CEvent* pEvent, int nRound, const std::vector<SRowRound>& aRounds,
-                           int nId, int nHeat, int nLane, CLock* pLock) {
-    bool bChanged = false;
-    CEvent* pRowEvent = nullptr;
-    if (CResult* pRow = FindCompetitorRow(aRounds, pEvent, nId, &pRowEvent)) {
-        if (pRow->m_nHeat != nHeat || pRow->m_nLane != nLane) {
-            pRow->m_nHeat = nHeat;
-            pRow->m_nLane = nLane;
-            bChanged = true;
-        }
-    } else {
-        if (!CompetitorExists(pMeet, pEvent, nId, pLock)) return false;
-        CResult row;
-        if (pEvent->IsType(ET_RELAY))
-            row.m_nRelayTeamId = nId;
-        else
-            row.m_nAthleteId = nId;
-        row.m_nHeat = nHeat;
-        row.m_nLane = nLane;
-        // Where seeding would put it: a host's rows live in its guests' rounds.
-        if (!pEvent->m_bCombinedHost) {
-            pEvent->GetRound(nRound, pLock)->m_aResults.Add(row, pLock);
-            bChanged = true;
-        } else {
-            bChanged = PlaceHostedRow(pMeet, pEvent, nRound, row, pLock);
-        }
-        FindCompetitorRow(aRounds, pEvent, nId, &pRowEvent);
-    }
-    CEntry* pEntry = pMeet->GetEntry(nId, (pRowEvent ? pRowEvent : pEvent)->m_nId, nRound, pLock);
-    if (pEntry && pEntry->m_nScratched) {
-        pEntry->m_nScratched = 0;
-        bChanged = true;
-    }
-    return bChanged;
-}
-
-// Removes the rows of competitors neither listed nor new, scratching their
-// entries.  True when a row went.
-bool RemoveUnlisted(CDatabase* pMeet, const CEvent* pEvent, int nRound, const std::vector<SRowRound>& aRounds,
-                    const std::vector<int>& anKept, CLock* pLock) {
-    bool bChanged = false;
-    for (const SRowRound& rr : aRounds) {
-        for (int i = 0; i < rr.pRound->m_aResults.GetSize();) {
-            const int nId = CompetitorId(pEvent, rr.pRound->m_aResults.GetAt(i));
-            if (std::find(anKept.begin(), anKept.end(), nId) != anKept.end()) {
-                ++i;
-                continue;
-            }
-            if (CEntry* pEntry = pMeet->GetEntry(nId, rr.pEvent->m_nId, nRound, pLock)) pEntry->m_nScratched = 1;
-            rr.pRound->m_aResults.RemoveAt(i, pLock);
-            bChanged = true;
-        }
-    }
-    return bChanged;
-}
-
-}  // namespace
 
 int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock, -1);
@@ -160,44 +33,26 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
     if (pArgs->Get("heatlanes")) {
         // A lane count the grid could not draw is not taken.
         const int nLanes = GetIntArg(pArgs, "heatlanes", 0);
-        if (InGrid(nLanes)) pEvent->m_nLanes = nLanes;
+        if (InSeedingGrid(nLanes)) pEvent->m_nLanes = nLanes;
     }
 
     bool bChanged = false;
     const CListArg ids(pArgs, "id");
     const CListArg heats(pArgs, "heat");
     const CListArg lanes(pArgs, "lane");
-    const std::vector<SRowRound> aRounds = RowRounds(pMeet, pEvent, nRound, &lock);
     if (!ids.IsPresent() || !heats.IsPresent() || !lanes.IsPresent()) {
         pPage->Printf("Id, Heat, or Lane is missing");
     } else if (ids.GetCount() != heats.GetCount() || ids.GetCount() != lanes.GetCount()) {
         pPage->Printf("Count Missmatch");
     } else if (ids.GetCount() == 0) {
         // An empty grid unseeds the round; entries stay as they are.
-        for (const SRowRound& rr : aRounds) {
-            rr.pRound->m_aResults.RemoveAll(&lock);
-            rr.pRound->ClearStatus();
-        }
-        pRound->ClearStatus();
+        ClearSeedingGrid(pMeet, pEvent, nRound, &lock);
         pPage->Printf("OK");
     } else {
-        std::vector<int> anKept;  // the listed ids and the new relay teams' ids
-        for (int i = 0; i < ids.GetCount(); ++i) {
-            int nId = TextToInt(ids.Item(i));
-            const int nHeat = TextToInt(heats.Item(i));
-            const int nLane = TextToInt(lanes.Item(i));
-            if (nId < 0) {
-                // A relay team of team -id, chosen in the pop-up.
-                if (!InGrid(nHeat) || !InGrid(nLane)) continue;
-                nId = AddNewRelayTeam(pMeet, pEvent, NegatedId(nId), &lock);
-            }
-            if (nId <= 0) continue;
-            anKept.push_back(nId);
-            // A box outside the grid moves nothing, but its competitor stays.
-            if (!InGrid(nHeat) || !InGrid(nLane)) continue;
-            if (ApplyListedCompetitor(pMeet, pEvent, nRound, aRounds, nId, nHeat, nLane, &lock)) bChanged = true;
-        }
-        if (RemoveUnlisted(pMeet, pEvent, nRound, aRounds, anKept, &lock)) bChanged = true;
+        std::vector<SGridBox> aBoxes;
+        for (int i = 0; i < ids.GetCount(); ++i)
+            aBoxes.push_back({TextToInt(ids.Item(i)), TextToInt(heats.Item(i)), TextToInt(lanes.Item(i))});
+        bChanged = ApplySeedingGrid(pMeet, pEvent, nRound, aBoxes, &lock);
         pPage->Printf("OK");
     }
 
@@ -509,7 +364,7 @@ function submitFunction()
 // The row's competitor as addAthleteToTable takes it; false when its
 // athlete or relay team is gone.
 bool WriteGridRow(CWebBuffer* pPage, CDatabase* pMeet, const CEvent* pEvent, const CResult* pRow, CLock* pLock) {
-    if (!InGrid(pRow->m_nHeat) || !InGrid(pRow->m_nLane)) return false;
+    if (!InSeedingGrid(pRow->m_nHeat) || !InSeedingGrid(pRow->m_nLane)) return false;
     std::string sName;
     const CTeam* pTeam = nullptr;
     int nId = 0;
