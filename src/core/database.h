@@ -380,10 +380,6 @@ public:
     int RelayLegsOf(const CRelayTeam& team, CLock* pLock);
     bool RelayTeamHolds(const CRelayTeam& team, int nAthleteId, CLock* pLock);
 
-    // The 0-based lane of a 0-based seed position; outside the lane tables
-    // the position itself.
-    int GetLaneForSeed(int nPosition, int nEventId, CLock* pLock);
-
     // Round bookkeeping over the combined list of (event, round).
     int GetNextHeatNumber(int nEventId, int nRound, CLock* pLock);
     // Counts each team's athletes and each round's competitors into the

@@ -1,6 +1,5 @@
 // The event vocabulary: event codes and their kinds, the names of rounds,
-// heats and genders, and the rule that cuts a seeded order into sections.
-// Codes are compared ignoring case.
+// heats and genders.  Codes are compared ignoring case.
 #pragma once
 
 class CDatabase;
@@ -39,22 +38,3 @@ const char* GetGenderName(const CMeet& meet, int nGender, int nAgeClass, bool bP
 // Names a round by its place from the end ("Heats", "Semi-Final", "Finals",
 // ...); "(Invalid)" when no row fits.
 const char* GetRoundKindName(int nRound, int nRounds, int nType);
-
-// Break markers of a seeded order (marker 0 before the first competitor,
-// marker j after competitor j - 1, the last one the end marker).
-enum : int {
-    kBreakNone = 0,
-    kBreakSoft = 1,
-    kBreakHard = 2,
-    kBreakSeeded = 3,
-    kBreakScratch = 4,
-};
-
-// Rewrites the nMarkers break markers so that no group between hard breaks
-// holds more than nLimit competitors (nLimit below 1: no limit); returns 0.
-int SplitIntoSections(int nMarkers, int nLimit, int* anMarkers, bool bFillFirst, bool bSectioned);
-
-// Counts groups: mode 0 every break, mode 1 the breaks before the first
-// seeded break, mode 2 those between the first seeded break and the next
-// scratch break.
-int CountSections(const int* anMarkers, int nMarkers, int nMode);

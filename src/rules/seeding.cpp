@@ -14,7 +14,8 @@
 #include "core/relayteam.h"
 #include "core/result.h"
 #include "core/round.h"
-#include "core/vocabulary.h"
+#include "rules/lanes.h"
+#include "rules/sections.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CDa
         row.m_markSeed = pEntry->m_markSeed;
         const int nPosition = nInHeat == kInHeatSlowToFast ? n - 1 - i : i;
         row.m_nLane = pEvent->m_nLaneType == kLaneTypeLanes
-                          ? pMeet->GetLaneForSeed(nPosition, pEvent->m_nId, &lock)
+                          ? GetLaneForSeed(pMeet, nPosition, pEvent->m_nId, &lock)
                           : nPosition;
         // A relay row names the relay team itself, in every round: one team,
         // one id, whose legs the relay editor changes for every round.

@@ -18,7 +18,7 @@ class CResult;
 // Seeds round nRound of the event.  pnIds lists the athlete ids (relay
 // events: relay team ids) in seeding order, nCount of them, or is null to
 // seed the event's entries (for a later round, the qualifiers of the round
-// before).  pnBreaks holds nCount + 1 break markers (vocabulary.h: marker 0
+// before).  pnBreaks holds nCount + 1 break markers (sections.h: marker 0
 // before the first competitor, marker i + 1 after competitor i, the last
 // the end marker), or is null for no breaks; the markers are rewritten with
 // the computed heat boundaries.  Returns

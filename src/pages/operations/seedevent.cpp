@@ -18,6 +18,7 @@
 #include "core/vocabulary.h"
 #include "rules/qualifiers.h"
 #include "rules/roundscoring.h"
+#include "rules/sections.h"
 #include "rules/seeding.h"
 #include "web/appservices.h"
 #include "web/escape.h"

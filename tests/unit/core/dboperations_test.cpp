@@ -1,5 +1,5 @@
-// Database operations: bibs, relay membership, lanes, round bookkeeping and
-// status, ages and divisions, merging teams and combined seeding.
+// Database operations: bibs, relay membership, round bookkeeping and status,
+// ages and divisions, merging teams and combined seeding.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +12,6 @@
 namespace {
 
 using DbRelays = CDbQueryFixture;
-using DbLanes = CDbQueryFixture;
 using DbRounds = CDbQueryFixture;
 using DbDivisions = CDbQueryFixture;
 using DbTeams = CDbQueryFixture;
@@ -250,34 +249,6 @@ TEST_F(DbRelays, RelayLegsBeyondTheMemberSlotsReadNoFurther) {
     EXPECT_EQ(m_db.CountAthletesWithoutBibs(&m_lock), -1);
     pRelay->m_nRelayLegs = -3;
     EXPECT_FALSE(m_db.IsOnRelayTeam(pRelay->m_nId, pAnn->m_nId, &m_lock, false));
-}
-
-// ---- Lanes -----------------------------------------------------------------
-
-TEST_F(DbLanes, LaneForSeedPosition) {
-    CEvent* p8 = AddEvent("100 Meter Dash", "100", 1, ET_RUNNING, 1, 8);
-    CEvent* p4 = AddEvent("200 Meter Dash", "200", 1, ET_RUNNING, 1, 4);
-    CEvent* p1600 = AddEvent("1600 Meter Run", "1600s", 1, ET_RUNNING, 1, 8);
-    CEvent* pWide = AddEvent("Wide", "800", 1, ET_RUNNING, 1, 25);
-    CEvent* pLj = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL, 1, 8);
-    struct {
-        const char* szMeetNumber;
-        CEvent* pEvent;
-        int nPosition;
-        int nLane;
-    } const aCases[] = {
-        {"", p8, 0, 3},        {"", p8, 1, 4},     {"", p8, 7, 7},      {"", p4, 0, 1},
-        {"", p4, 3, 3},        {"3498", p8, 0, 4}, {"3498", p8, 1, 3},  {"3498", p4, 0, 3},
-        {"3498", p1600, 5, 5}, {"3498", p8, 8, 8}, {"3498", p8, 9, 9},  {"3498", p8, 24, 24},
-        {"3498", pLj, 0, 3},   {"", pWide, 0, 0},  {"", pWide, 24, 24}, {"", p8, 25, 25},
-        {"", p8, -1, -1},
-    };
-    for (const auto& c : aCases) {
-        CopyFixedText(m_db.m_szMeetNumber, c.szMeetNumber, sizeof(m_db.m_szMeetNumber));
-        EXPECT_EQ(m_db.GetLaneForSeed(c.nPosition, c.pEvent->m_nId, &m_lock), c.nLane)
-            << c.szMeetNumber << " " << c.pEvent->m_szCode << " " << c.nPosition;
-    }
-    EXPECT_EQ(m_db.GetLaneForSeed(0, 999, &m_lock), 0);
 }
 
 // ---- Round bookkeeping -----------------------------------------------------
