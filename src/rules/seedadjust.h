@@ -6,6 +6,8 @@
 // CLock to every data operation.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/counts.h"
@@ -28,15 +30,32 @@ struct SGridBox {
     int nLane = 0;
 };
 
+// Two or more competitors that a grid would leave in one box: the heat and
+// lane (0-based) and their names as the grid shows them.
+struct SGridClash {
+    int nHeat = 0;
+    int nLane = 0;
+    std::vector<std::string> asNames;
+};
+
+struct SGridApplied {
+    std::optional<SGridClash> clash;  // the grid was refused: nothing changed
+    bool bChanged = false;            // the round's rows or entries changed
+};
+
 // Applies the boxes to round nRound of the event (a combined-seeding host:
 // to the hosted rounds that hold its rows): moves the listed competitors'
 // rows to their boxes, adds rows for listed competitors without one (a new
 // relay team first for -T), unscratches their entries, and removes the rows
 // of the competitors not listed, scratching their entries.  A box outside
 // the grid moves nothing, but its competitor keeps its row; ids that name
-// nobody are skipped.  True when the round's rows or entries changed.
-bool ApplySeedingGrid(CDatabase* pMeet, CEvent* pEvent, int nRound, const std::vector<SGridBox>& aBoxes,
-                      CLock* pLock);
+// nobody are skipped.
+// A grid that would leave two competitors in one lane of a heat (one
+// position of a flight) is refused as a whole: the first such box, by heat
+// and lane, is returned and nothing is changed.  Competitors trading boxes
+// in one grid are no clash.
+SGridApplied ApplySeedingGrid(CDatabase* pMeet, CEvent* pEvent, int nRound, const std::vector<SGridBox>& aBoxes,
+                              CLock* pLock);
 
 // An empty grid: removes every row of the round (and of the hosted rounds)
 // and clears the rounds' status; entries stay as they are.

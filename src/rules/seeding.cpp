@@ -144,25 +144,26 @@ int SeedSerpentine(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound,
 
 }  // namespace
 
-bool PlaceHostedRow(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock) {
+CRound* HostedRoundFor(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock) {
     if (CRelayTeam* pTeam = row.m_nRelayTeamId ? pMeet->GetRelayTeam(row.m_nRelayTeamId, pLock) : nullptr) {
         CEvent* pEvent = pMeet->GetEvent(pTeam->m_nEventId, pLock);
-        CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-        if (!pRound) return false;
-        pRound->m_aResults.Add(row, pLock);
-        return true;
+        return pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     }
     CAthlete* pAthlete = pMeet->GetAthlete(row.m_nAthleteId, pLock);
-    if (!pAthlete) return false;
+    if (!pAthlete) return nullptr;
     for (int i = 0; i < pAthlete->m_aEntries.GetSize(); ++i) {
         CEvent* pEvent = pMeet->GetEvent(pAthlete->m_aEntries.GetAt(i)->m_nEventId, pLock);
         CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-        if (pRound && pRound->m_nHostEventId == pHost->m_nId) {
-            pRound->m_aResults.Add(row, pLock);
-            return true;
-        }
+        if (pRound && pRound->m_nHostEventId == pHost->m_nId) return pRound;
     }
-    return false;
+    return nullptr;
+}
+
+bool PlaceHostedRow(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock) {
+    CRound* pRound = HostedRoundFor(pMeet, pHost, nRound, row, pLock);
+    if (!pRound) return false;
+    pRound->m_aResults.Add(row, pLock);
+    return true;
 }
 
 int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int* pnBreaks, int nCount,

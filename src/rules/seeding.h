@@ -14,6 +14,7 @@ class CDatabase;
 class CEntry;
 class CEvent;
 class CResult;
+class CRound;
 
 // Seeds round nRound of the event.  pnIds lists the athlete ids (relay
 // events: relay team ids) in seeding order, nCount of them, or is null to
@@ -40,8 +41,12 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
 int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CDataArray<CEntry>* pHeat,
                     CLock* pLock);
 
-// Places a new row of a combined-seeding host's round nRound: a relay row in
-// its team's event, an athlete's row in the first of the athlete's events
-// whose round nRound is hosted by pHost.  False when it finds no place (the
-// row is then dropped).
+// Where a new row of a combined-seeding host's round nRound belongs: a relay
+// row in round nRound of its team's event, an athlete's row in the first of
+// the athlete's events whose round nRound is hosted by pHost.  Null when it
+// has no place.
+CRound* HostedRoundFor(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock);
+
+// Adds the row where HostedRoundFor puts it.  False when it finds no place
+// (the row is then dropped).
 bool PlaceHostedRow(CDatabase* pMeet, CEvent* pHost, int nRound, const CResult& row, CLock* pLock);

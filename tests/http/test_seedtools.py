@@ -110,6 +110,47 @@ class SeedToolsTest(MeetTestCase):
         rows = self.event(meet, E1)['rounds'][0]['rows']
         self.assertEqual([(r['athlete'], r['heat'], r['lane']) for r in rows], [(A[0], 0, 1), (A[1], 0, 0)])
 
+    def test_adjust_seeding_refuses_two_in_one_lane(self):
+        folder = self.open(seed_meet())
+        seeded = [(a, i // 8, i % 8) for i, a in enumerate(A)]
+
+        def grid(boxes):
+            return 'id=[%s]&heat=[%s]&lane=[%s]' % tuple(''.join('%d,' % b[k] for b in boxes) for k in range(3))
+
+        def post(boxes):
+            return self.srv.post('/AdjustSeeding.html', 'eventid=%d&roundid=0&qualtype=2&heatlanes=6&' % E1 +
+                                 grid(boxes))
+
+        # a1 dragged onto a2's lane without a2 leaving it; then a new
+        # athlete (Ann) added into a filled box of heat 2.
+        onto = [(A[0], 0, 1)] + seeded[1:]
+        added = seeded + [(ANN, 1, 1)]
+        for boxes, answer in [
+                (onto, "Heat 1 / Lane 2 would hold both A1 O'Brien and A2 Runner. Nothing was saved."),
+                (added, 'Heat 2 / Lane 2 would hold both A10 Runner and Ann Lee. Nothing was saved.')]:
+            with self.subTest(answer=answer):
+                r = post(boxes)
+                self.assertEqual(r.text, answer)
+                self.assertTrue(r.headers['content-type'].startswith('text/plain'), r.headers)
+        page = self.srv.get('/ScratchList.html?eventid=%d' % E1).text
+        self.assertNotIn('value="on" checked', page)
+
+        # Nothing of the refused grids was stored, the settings neither.
+        meet = self.saved_meet(folder)
+        event = self.event(meet, E1)
+        self.assertEqual([(r['athlete'], r['heat'], r['lane']) for r in event['rounds'][0]['rows']], seeded)
+        self.assertEqual(event['lanes'], 8)
+
+        # Trading lanes in one save is no clash.
+        self.srv.open_meet(os.path.basename(folder))
+        swapped = [(A[1], 0, 0), (A[0], 0, 1)] + seeded[2:]
+        self.assertEqual(post(swapped).text, 'OK')
+        meet = self.saved_meet(folder)
+        event = self.event(meet, E1)
+        self.assertEqual(sorted((r['athlete'], r['heat'], r['lane']) for r in event['rounds'][0]['rows']),
+                         sorted(swapped))
+        self.assertEqual(event['lanes'], 6)
+
     # ---- cross country ----------------------------------------------------
 
     def test_cross_country_lines(self):

@@ -13,11 +13,29 @@
 #include "core/textutil.h"
 #include "rules/seedadjust.h"
 #include "web/appservices.h"
+#include "web/dispatcher.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
+
+namespace {
+
+// The refusal of a grid that would put two competitors in one box: "Heat 1
+// / Lane 4 would hold both A and B. Nothing was saved." (a field event:
+// "Flight 1 / Position 4"; a combined event goes by the round's part).
+void WriteClash(CWebBuffer* pPage, const CEvent* pEvent, const CRound* pRound, const SGridClash& clash) {
+    const int nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
+    const bool bField = (nKind & (ET_HORIZONTAL | ET_VERTICAL)) != 0;
+    std::string sNames;
+    const size_t n = clash.asNames.size();
+    for (size_t i = 0; i < n; ++i) sNames += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + clash.asNames[i];
+    pPage->Printf("%s %d / %s %d would hold %s%s. Nothing was saved.", bField ? "Flight" : "Heat", clash.nHeat + 1,
+                  bField ? "Position" : "Lane", clash.nLane + 1, n == 2 ? "both " : "", sNames.c_str());
+}
+
+}  // namespace
 
 int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock, -1);
@@ -29,6 +47,24 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
         return 0;
     }
 
+    const CListArg ids(pArgs, "id");
+    const CListArg heats(pArgs, "heat");
+    const CListArg lanes(pArgs, "lane");
+    const bool bListed = ids.IsPresent() && heats.IsPresent() && lanes.IsPresent() &&
+                         ids.GetCount() == heats.GetCount() && ids.GetCount() == lanes.GetCount();
+    SGridApplied applied;
+    if (bListed && ids.GetCount() > 0) {
+        std::vector<SGridBox> aBoxes;
+        for (int i = 0; i < ids.GetCount(); ++i)
+            aBoxes.push_back({TextToInt(ids.Item(i)), TextToInt(heats.Item(i)), TextToInt(lanes.Item(i))});
+        applied = ApplySeedingGrid(pMeet, pEvent, nRound, aBoxes, &lock);
+        // A refused grid stores nothing, not even the settings posted with it.
+        if (applied.clash) {
+            WriteClash(pPage, pEvent, pRound, *applied.clash);
+            return 0;
+        }
+    }
+
     if (pArgs->Get("qualtype")) pRound->m_nQualifyByPlace = GetIntArg(pArgs, "qualtype", 0);
     if (pArgs->Get("heatlanes")) {
         // A lane count the grid could not draw is not taken.
@@ -36,36 +72,30 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
         if (InSeedingGrid(nLanes)) pEvent->m_nLanes = nLanes;
     }
 
-    bool bChanged = false;
-    const CListArg ids(pArgs, "id");
-    const CListArg heats(pArgs, "heat");
-    const CListArg lanes(pArgs, "lane");
     if (!ids.IsPresent() || !heats.IsPresent() || !lanes.IsPresent()) {
         pPage->Printf("Id, Heat, or Lane is missing");
-    } else if (ids.GetCount() != heats.GetCount() || ids.GetCount() != lanes.GetCount()) {
+    } else if (!bListed) {
         pPage->Printf("Count Missmatch");
     } else if (ids.GetCount() == 0) {
         // An empty grid unseeds the round; entries stay as they are.
         ClearSeedingGrid(pMeet, pEvent, nRound, &lock);
         pPage->Printf("OK");
     } else {
-        std::vector<SGridBox> aBoxes;
-        for (int i = 0; i < ids.GetCount(); ++i)
-            aBoxes.push_back({TextToInt(ids.Item(i)), TextToInt(heats.Item(i)), TextToInt(lanes.Item(i))});
-        bChanged = ApplySeedingGrid(pMeet, pEvent, nRound, aBoxes, &lock);
         pPage->Printf("OK");
     }
 
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(kLynxEventFiles);
-    if (bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
+    if (applied.bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     return 0;
 }
 
 const char* OnPostAdjustSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     ApplyAdjustedSeeding(pPage, pArgs, pMeet, &lock);
-    return nullptr;
+    // Plain text: the answer names athletes as typed, and the page's script
+    // shows it in an alert.
+    return kPlainTextAnswer;
 }
 
 namespace {

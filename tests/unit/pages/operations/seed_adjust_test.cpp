@@ -86,6 +86,33 @@ TEST_F(SeedAdjustTest, RefusedListsStillStoreTheSettings) {
     EXPECT_EQ(m_app.m_nModified, 2);
 }
 
+TEST_F(SeedAdjustTest, GridWithTwoInOneBoxIsRefusedWhole) {
+    // A race names the heat and lane, a field event the flight and position.
+    CEvent* pJump = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL);
+    for (int i = 0; i < 2; ++i) {
+        Enter(m_a[i], pJump);
+        AddRow(pJump, 0, m_a[i]->m_nId, CMark(), 0, i);
+    }
+    const std::vector<std::string> aBefore = Rows();
+    const struct {
+        CEvent* pEvent;
+        const char* szAnswer;
+    } aCases[] = {
+        {m_pDash, "Heat 1 / Lane 1 would hold both A1 Runner and A2 Runner. Nothing was saved."},
+        {pJump, "Flight 1 / Position 1 would hold both A1 Runner and A2 Runner. Nothing was saved."},
+    };
+    for (const auto& c : aCases) {
+        EXPECT_EQ(Post("qualtype=3&heatlanes=5&id=[" + Id(0) + "," + Id(1) + ",]&heat=[0,0,]&lane=[0,0,]", c.pEvent),
+                  c.szAnswer);
+        EXPECT_EQ(Round0(c.pEvent)->m_nQualifyByPlace, 0);
+        EXPECT_EQ(c.pEvent->m_nLanes, 8);
+    }
+    EXPECT_EQ(Rows(), aBefore);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Scratched(i), 0) << i;
+    EXPECT_EQ(m_app.m_nModified, 0);
+    EXPECT_EQ(m_app.m_nLynxUpdates, 0);
+}
+
 TEST_F(SeedAdjustTest, EmptyGridUnseedsWithoutTouchingEntries) {
     m_a[3]->FindEntry(m_pDash->m_nId, &m_lock)->m_nScratched = 1;
     EXPECT_EQ(Post("id=[]&heat=[]&lane=[]"), "OK");
