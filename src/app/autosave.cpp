@@ -53,10 +53,16 @@ void CAutoSave::Stop() {
 }
 
 void CAutoSave::Worker() {
-    while (m_bRunning.load()) {
+    // A pass is due when the wait runs out with the worker still running.
+    // The stop flag is read under the wait's mutex, which Stop takes to
+    // clear it: a stop either comes before a pass is decided on, and no
+    // save begins, or after, and Stop waits for that save to end.  The
+    // first pass comes one interval after the start, as every later one.
+    std::unique_lock<std::mutex> wait(m_waitMutex);
+    while (!m_wake.wait_for(wait, std::chrono::milliseconds(m_nPassMs), [this] { return !m_bRunning.load(); })) {
+        wait.unlock();
         if (m_bDirty.load() && !SaveNow(nullptr)) ReportMessage("Unable to save the meet!");
-        std::unique_lock<std::mutex> wait(m_waitMutex);
-        m_wake.wait_for(wait, std::chrono::milliseconds(m_nPassMs), [this] { return !m_bRunning.load(); });
+        wait.lock();
     }
     m_bExited = true;
 }

@@ -28,7 +28,8 @@ public:
 
     static constexpr int kPassMs = 15000;
 
-    // Starts the worker, which looks at the dirty flag every nPassMs.
+    // Starts the worker, which looks at the dirty flag every nPassMs, the
+    // first time nPassMs after the start.
     explicit CAutoSave(STarget target, int nPassMs = kPassMs);
     // Stops the worker.
     ~CAutoSave();
@@ -47,7 +48,9 @@ public:
     int SaveNow(const char* szFolder);
 
     // Stops the worker and waits until it has ended.  Must not be called
-    // while holding the meet lock.  The worker makes no final save.
+    // while holding the meet lock.  The worker makes no final save: a save
+    // that a pass began before the stop ends first, and no pass begins
+    // after it.
     void Stop();
 
 private:

@@ -23,16 +23,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // A meet that can be open or not and whose saves succeed or fail.  Besides
-// all saves it counts those the thread that made it asked for, and those
-// begun once the test is stopping the worker: the worker's first pass comes
-// at once, whenever its thread runs, and may find the meet changed too.
+// all saves it counts those the thread that made it asked for.
 struct SFakeMeet {
     std::atomic<bool> bOpen{true};
     std::atomic<bool> bFail{false};
-    std::atomic<bool> bStopping{false};
     std::atomic<int> nSaves{0};
     std::atomic<int> nSavesOfMaker{0};
-    std::atomic<int> nSavesWhileStopping{0};
     std::atomic<int> nWritten{0};
     const std::thread::id maker = std::this_thread::get_id();
 
@@ -41,7 +37,6 @@ struct SFakeMeet {
                 [this](const char*) -> std::function<int()> {
                     ++nSaves;
                     if (std::this_thread::get_id() == maker) ++nSavesOfMaker;
-                    if (bStopping) ++nSavesWhileStopping;
                     return [this] {
                         if (bFail) return 0;
                         ++nWritten;
@@ -160,11 +155,13 @@ TEST(AutoSaveTest, TheWriteRunsAfterTheMeetLockIsReleased) {
 TEST(AutoSaveTest, StopEndsTheWorkerAtOnceWithoutAFinalSave) {
     SFakeMeet meet;
     // An interval past the hang bound: a stop that waited for it would show.
+    // The worker's first pass is one interval away, so a change marked
+    // right before the stop is never saved by it, however the threads run.
     CAutoSave autoSave(meet.Target(), 2 * HangMs());
     autoSave.SetDirty();
-    meet.bStopping = true;
     auto tStart = std::chrono::steady_clock::now();
     autoSave.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, HangBound());
-    EXPECT_EQ(meet.nSavesWhileStopping, 0);
+    EXPECT_EQ(meet.nSaves, 0);
+    EXPECT_TRUE(autoSave.IsDirty());
 }
