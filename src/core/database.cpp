@@ -161,80 +161,64 @@ CDivision* CDatabase::FindDivisionByKey(int nKey, CLock* pLock) {
 
 // ---- Adding ----------------------------------------------------------------
 
-// The copying adders make the stored copy and hand it to the adopting ones,
-// then write the id back into the caller's record.
-CEvent* CDatabase::AddEvent(CEvent& event, CLock* pLock) {
+template <class T>
+T* CDatabase::AddCopy(T& record, T* (CDatabase::*pfnAdopt)(RecordPtr<T>, CLock*), CLock* pLock) {
     CLock lock(pLock, -1);
-    CEvent* pStored = AddEvent(MakeRecord<CEvent>(event), &lock);
-    event.m_nId = pStored->m_nId;
+    T* pStored = (this->*pfnAdopt)(MakeRecord<T>(record), &lock);
+    if (static_cast<const void*>(pStored) != &m_divisionRefused) record.m_nId = pStored->m_nId;
     return pStored;
 }
 
-CTeam* CDatabase::AddTeam(CTeam& team, CLock* pLock) {
-    CLock lock(pLock, -1);
-    CTeam* pStored = AddTeam(MakeRecord<CTeam>(team), &lock);
-    team.m_nId = pStored->m_nId;
+template <class T>
+T* CDatabase::AdoptRecord(CDataArray<T>& aRecords, RecordPtr<T> pRecord, int nKind,
+                          std::unordered_map<int, int>* pKeys, CLock* pLock) {
+    pRecord->m_nId = TakeId(pRecord->m_nId);
+    T* pStored = aRecords.Adopt(std::move(pRecord), pLock);
+    SetSlot(pStored->m_nId, nKind, pStored);
+    if constexpr (requires { pStored->m_nExtKeyState; })
+        if (pKeys) RegisterKey(*pKeys, *pStored);
     return pStored;
 }
+
+CEvent* CDatabase::AddEvent(CEvent& event, CLock* pLock) { return AddCopy(event, &CDatabase::AddEvent, pLock); }
+
+CTeam* CDatabase::AddTeam(CTeam& team, CLock* pLock) { return AddCopy(team, &CDatabase::AddTeam, pLock); }
 
 CAthlete* CDatabase::AddAthlete(CAthlete& athlete, CLock* pLock) {
-    CLock lock(pLock, -1);
-    CAthlete* pStored = AddAthlete(MakeRecord<CAthlete>(athlete), &lock);
-    athlete.m_nId = pStored->m_nId;
-    return pStored;
+    return AddCopy(athlete, &CDatabase::AddAthlete, pLock);
 }
 
 CRelayTeam* CDatabase::AddRelayTeam(CRelayTeam& relayTeam, CLock* pLock) {
-    CLock lock(pLock, -1);
-    CRelayTeam* pStored = AddRelayTeam(MakeRecord<CRelayTeam>(relayTeam), &lock);
-    relayTeam.m_nId = pStored->m_nId;
-    return pStored;
+    return AddCopy(relayTeam, &CDatabase::AddRelayTeam, pLock);
 }
 
 CDivision* CDatabase::AddDivision(CDivision& division, CLock* pLock) {
-    CLock lock(pLock, -1);
-    CDivision* pStored = AddDivision(MakeRecord<CDivision>(division), &lock);
-    if (pStored != &m_divisionRefused) division.m_nId = pStored->m_nId;
-    return pStored;
+    return AddCopy(division, &CDatabase::AddDivision, pLock);
 }
 
 CEvent* CDatabase::AddEvent(RecordPtr<CEvent> pEvent, CLock* pLock) {
     CLock lock(pLock, -1);
-    pEvent->m_nId = TakeId(pEvent->m_nId);
-    CEvent* pStored = m_aEvents.Adopt(std::move(pEvent), &lock);
-    SetSlot(pStored->m_nId, RK_EVENT, pStored);
-    RegisterKey(m_mapEventKeys, *pStored);
-    return pStored;
+    return AdoptRecord(m_aEvents, std::move(pEvent), RK_EVENT, &m_mapEventKeys, &lock);
 }
 
 CTeam* CDatabase::AddTeam(RecordPtr<CTeam> pTeam, CLock* pLock) {
     CLock lock(pLock, -1);
-    pTeam->m_nId = TakeId(pTeam->m_nId);
-    CTeam* pStored = m_aTeams.Adopt(std::move(pTeam), &lock);
-    SetSlot(pStored->m_nId, RK_TEAM, pStored);
-    RegisterKey(m_mapTeamKeys, *pStored);
-    return pStored;
+    return AdoptRecord(m_aTeams, std::move(pTeam), RK_TEAM, &m_mapTeamKeys, &lock);
 }
 
 CAthlete* CDatabase::AddAthlete(RecordPtr<CAthlete> pAthlete, CLock* pLock) {
     CLock lock(pLock, -1);
-    pAthlete->m_nId = TakeId(pAthlete->m_nId);
-    CAthlete* pStored = m_aAthletes.Adopt(std::move(pAthlete), &lock);
+    CAthlete* pStored = AdoptRecord(m_aAthletes, std::move(pAthlete), RK_ATHLETE, &m_mapAthleteKeys, &lock);
     for (int i = 0; i < pStored->m_aEntries.GetSize(); ++i)
         pStored->m_aEntries.GetAt(i)->m_nOwnerId = pStored->m_nId;
-    SetSlot(pStored->m_nId, RK_ATHLETE, pStored);
-    RegisterKey(m_mapAthleteKeys, *pStored);
     return pStored;
 }
 
 CRelayTeam* CDatabase::AddRelayTeam(RecordPtr<CRelayTeam> pRelayTeam, CLock* pLock) {
     CLock lock(pLock, -1);
-    pRelayTeam->m_nId = TakeId(pRelayTeam->m_nId);
     if (pRelayTeam->m_cLetter == 0)
         pRelayTeam->m_cLetter = GetNextRelayLetter(pRelayTeam->m_nEventId, pRelayTeam->m_nTeamId, &lock);
-    CRelayTeam* pStored = m_aRelayTeams.Adopt(std::move(pRelayTeam), &lock);
-    SetSlot(pStored->m_nId, RK_RELAY_TEAM, pStored);
-    return pStored;
+    return AdoptRecord(m_aRelayTeams, std::move(pRelayTeam), RK_RELAY_TEAM, nullptr, &lock);
 }
 
 CDivision* CDatabase::AddDivision(RecordPtr<CDivision> pDivision, CLock* pLock) {
@@ -244,11 +228,8 @@ CDivision* CDatabase::AddDivision(RecordPtr<CDivision> pDivision, CLock* pLock) 
         m_divisionRefused = CDivision();
         return &m_divisionRefused;
     }
-    pDivision->m_nId = TakeId(0);
-    CDivision* pStored = m_aDivisions.Adopt(std::move(pDivision), &lock);
-    SetSlot(pStored->m_nId, RK_DIVISION, pStored);
-    RegisterKey(m_mapDivisionKeys, *pStored);
-    return pStored;
+    pDivision->m_nId = 0;  // always a new id
+    return AdoptRecord(m_aDivisions, std::move(pDivision), RK_DIVISION, &m_mapDivisionKeys, &lock);
 }
 
 CTeam* CDatabase::AddTeamByName(const char* szName, CLock* pLock) {

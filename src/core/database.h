@@ -444,6 +444,16 @@ private:
     static bool RemoveRecord(CDataArray<T>& aRecords, const T* pRecord, CLock* pLock);
     template <class T>
     T* FindByKey(const std::unordered_map<int, int>& mapKeys, int nKey, int nKind) const;
+    // The copying adders: the stored copy is made and handed to the adopting
+    // adder pfnAdopt, and its id is written back into the caller's record
+    // (not for a refused division).
+    template <class T>
+    T* AddCopy(T& record, T* (CDatabase::*pfnAdopt)(RecordPtr<T>, CLock*), CLock* pLock);
+    // The adopting adders' common part: the record takes its id, joins the
+    // array and the id index, and registers its external key in pKeys.
+    template <class T>
+    T* AdoptRecord(CDataArray<T>& aRecords, RecordPtr<T> pRecord, int nKind, std::unordered_map<int, int>* pKeys,
+                   CLock* pLock);
 
     std::vector<SIndexSlot> m_aIndex;  // one slot per id 0 .. m_nMaxId
     std::unordered_map<int, int> m_mapAthleteKeys;
