@@ -66,8 +66,9 @@ std::string MarkTextIn(const CMark& mark, int nOutputType, int nDigits) {
 }
 
 CMark RowWind(const CEvent& event, const CRound& round, const CResult& row) {
+    if (!RoundHasWind(event, round)) return CMark();
     const int nType = RoundTypeBits(event, round);
-    if (nType & (ET_RUNNING | ET_RELAY)) return MarkAt(&round.m_aHeatWinds, row.m_nHeat);
+    if (nType & (ET_RUNNING | ET_RELAY)) return HeatWind(event, round, row.m_nHeat);
     if (!(nType & ET_HORIZONTAL) || row.m_markResult.m_nValue <= 0) return row.m_markWind;
     const CMark* pCounting = nullptr;
     for (int i = 0; i < row.m_aAttempts.GetSize(); ++i) {
@@ -76,4 +77,12 @@ CMark RowWind(const CEvent& event, const CRound& round, const CResult& row) {
         if (!pCounting || WindTenths(*pWind) < WindTenths(*pCounting)) pCounting = pWind;
     }
     return pCounting ? *pCounting : row.m_markWind;
+}
+
+CMark HeatWind(const CEvent& event, const CRound& round, int nHeat) {
+    return RoundHasWind(event, round) ? MarkAt(&round.m_aHeatWinds, nHeat) : CMark();
+}
+
+CMark AttemptWind(const CEvent& event, const CRound& round, const CResult& row, int i) {
+    return RoundHasWind(event, round) ? MarkAt(&row.m_aAttemptWinds, i) : CMark();
 }

@@ -35,10 +35,17 @@ std::string EventMarkText(const CEvent& event, const CMark& mark);
 // metres, a distance as a height series): never "Invalid Request.".
 std::string MarkTextIn(const CMark& mark, int nOutputType, int nDigits);
 
-// The wind the row's mark was made with: for a race (running or relay
-// bits) the wind of the row's heat; for a horizontal field event the wind
-// of the attempt that counts, the best attempt equal to the row's mark (of
-// equal ones the one with the least wind), or the row's own wind when no
-// attempt with a wind gave the mark; otherwise the row's own wind.  An
+// The wind the row's mark was made with: an empty mark in a round measured
+// without wind (RoundHasWind), whatever was stored; for a race (running or
+// relay bits) the wind of the row's heat; for a horizontal field event the
+// wind of the attempt that counts, the best attempt equal to the row's mark
+// (of equal ones the one with the least wind), or the row's own wind when
+// no attempt with a wind gave the mark; otherwise the row's own wind.  An
 // empty mark when there is none.
 CMark RowWind(const CEvent& event, const CRound& round, const CResult& row);
+// The wind of a heat of a race: an empty mark in a round measured without
+// wind, and for a heat with none.
+CMark HeatWind(const CEvent& event, const CRound& round, int nHeat);
+// The wind of the row's attempt i: an empty mark in a round measured
+// without wind, and outside the row's list.
+CMark AttemptWind(const CEvent& event, const CRound& round, const CResult& row, int i);

@@ -14,6 +14,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "links/lynx_event_files.h"
 
@@ -87,7 +88,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
     const SLine& h = aLines[0];
     if (h.nFields >= 5) {
         if (!bEagleEye && !HeaderFor(h, pEvent, nRound)) return false;
-        const bool bWind = pEvent->IsType(ET_COMBINED) ? pRound->IsPartWind() : pEvent->m_nWind != 0;
+        const bool bWind = RoundHasWind(*pEvent, *pRound);
         if (bWind && h.F(4)[0] && nHeat >= 0) {
             CMark wind = ParseMark(*pMeet, h.F(4), kMarkWind);
             CMark* pHeatWind = pRound->m_aHeatWinds.ElementAt(nHeat, pLock);

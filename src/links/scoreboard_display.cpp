@@ -344,7 +344,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
             if (pRow->m_nHeat != nShownHeat) nShownHeat = -1;
     }
     if (bRoundScreen && (nType & (ET_RUNNING | ET_RELAY)) && nShownHeat >= 0) {
-        const CMark wind = MarkAt(&pRound->m_aHeatWinds, nShownHeat);
+        const CMark wind = HeatWind(*pEvent, *pRound, nShownHeat);
         if (wind.m_nValue > 0)
             paint.Box(layout.wind, layout.nBoxFont, layout.szWindColour,
                       "Wind: " + MarkTextIn(wind, kMarkWind, 0));

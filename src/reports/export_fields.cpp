@@ -41,7 +41,6 @@ std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings
     return anTotals;
 }
 
-CMark AttemptWindAt(const CResult& row, int i) { return MarkAt(&row.m_aAttemptWinds, i); }
 CMark AttemptAt(const CResult& row, int i) { return MarkAt(&row.m_aAttempts, i); }
 
 std::string MarkText(const CMark& mark, int nUnit, int nDigits) {

@@ -41,7 +41,6 @@ std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings
 
 // Bounded reads: an empty mark outside the list, and the list never grows.
 inline CMark BarHeightAt(const CRound& round, int i) { return MarkAt(round.m_aMarkLists.GetAt(0), i); }
-CMark AttemptWindAt(const CResult& row, int i);
 CMark AttemptAt(const CResult& row, int i);
 
 // MarkTextIn with nDigits 0 printing a time as published: an empty field

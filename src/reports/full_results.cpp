@@ -178,7 +178,7 @@ void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, C
             const CMark distance = bVertical ? BarHeightAt(*pRound, a) : attempt;
             pPage->Printf("F|%d|%s|%s|%s|%s||\r\n", a + 1, T(MarkText(attempt, kMarkHeight)).c_str(),
                           T(MarkText(distance, kMarkEnglish)).c_str(), T(MarkText(distance, kMarkMetric)).c_str(),
-                          T(MarkText(AttemptWindAt(row, a), 0)).c_str());
+                          T(MarkText(AttemptWind(*pEvent, *pRound, row, a), 0)).c_str());
         }
     }
 }

@@ -138,8 +138,10 @@ void WriteSeriesRow(CWebBuffer* pPage, const SResultsTable& table, const CResult
         }
         pPage->Printf("<td align=\"center\">&nbsp;%s<br>&nbsp;%s", MarkText(pAttempt, kMarkEnglish).c_str(),
                       MarkText(pAttempt, kMarkMetric).c_str());
-        if (table.bWind)
-            pPage->Printf("<br>&nbsp;%s", MarkText(row.m_aAttemptWinds.GetAt(i), kMarkWind).c_str());
+        if (table.bWind) {
+            const CMark wind = AttemptWind(*table.pEvent, *table.pRound, row, i);
+            pPage->Printf("<br>&nbsp;%s", MarkText(&wind, kMarkWind).c_str());
+        }
         pPage->Printf("</td>");
     }
     pPage->Printf("</tr></table></td></tr>\n");

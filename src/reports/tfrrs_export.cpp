@@ -61,8 +61,7 @@ STeamFields TeamFields(CDatabase* pDb, int nTeamId, CLock* pLock) {
 }
 
 std::string WindText(const CEvent& event, const CRound& round, int nType, const CResult& row) {
-    if (!RoundHasWind(event, round) || !(nType & (ET_RUNNING | ET_RELAY | ET_HORIZONTAL | ET_VERTICAL)))
-        return "";
+    if (!(nType & (ET_RUNNING | ET_RELAY | ET_HORIZONTAL | ET_VERTICAL))) return "";
     const std::string sWind = MarkText(RowWind(event, round, row), 0);
     return strcasecmp(sWind.c_str(), "nwi") == 0 ? "" : sWind;
 }

@@ -41,7 +41,8 @@ void WriteMeetHeader(CDatabase* pDb, CWebBuffer* pPage) {
     pPage->Printf("\t<meet_id>%s</meet_id>\n", X(meet.m_szMeetNumber).c_str());
 }
 
-void WriteSeries(CWebBuffer* pPage, const CRound& round, const CResult& row, int nSeries, bool bVertical) {
+void WriteSeries(CWebBuffer* pPage, const CEvent& event, const CRound& round, const CResult& row, int nSeries,
+                 bool bVertical) {
     for (int i = 0; i < CountedAttempts(row, nSeries); ++i) {
         const CMark attempt = AttemptAt(row, i);
         pPage->Printf("\t\t\t<field_series>\n");
@@ -57,7 +58,7 @@ void WriteSeries(CWebBuffer* pPage, const CRound& round, const CResult& row, int
         }
         pPage->Printf("\t\t\t\t<mark_height>%s</mark_height>\n\t\t\t\t<mark_wind>%s</mark_wind>\n",
                       X(MarkText(attempt, kMarkHeight)).c_str(),
-                      X(MarkText(AttemptWindAt(row, i), kMarkWind)).c_str());
+                      X(MarkText(AttemptWind(event, round, row, i), kMarkWind)).c_str());
         pPage->Printf("\t\t\t</field_series>\n");
     }
 }
@@ -98,7 +99,7 @@ void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CEvent& event, const C
         X(MarkText(RowWind(event, round, row), kMarkWind)).c_str(), szFlag,
         static_cast<double>(row.m_fPoints));
     pPage->Printf("\t\t\t<display_field_series>%s</display_field_series>\n", Bool(HasValidAttempt(row, nSeries)));
-    WriteSeries(pPage, round, row, nSeries, bVertical);
+    WriteSeries(pPage, event, round, row, nSeries, bVertical);
     pPage->Printf("\t\t</result>\n");
 }
 

@@ -299,6 +299,7 @@ class EmptyAndUnchangedTest(MeetTestCase):
         meet = export_meet()
         rows = meet['events'][0]['rounds'][0]['rows']
         rows.append({'athlete': 25, 'heat': 4, 'lane': 1, 'mark': (115000, 3, 2)})
+        meet['events'][1]['wind'] = 1  # the jump measured with wind: its attempts show theirs
         jump = meet['events'][1]['rounds'][0]['rows'][0]
         jump.update({'mark': (610, 2), 'attempts': [(600, 2), (610, 2)], 'attempt_winds': [(1005, 5)]})
         # A relay team not yet given its letter.

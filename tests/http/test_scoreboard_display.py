@@ -25,7 +25,7 @@ def display_meet():
     return {
         'name': 'Display Meet', 'title': '', 'maxid': 30, 'round_counter': 3, 'gender_wording': 0,
         'events': [
-            {'id': 7, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1,
+            {'id': 7, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'wind': 1,
              'rounds': [{'id': 1, 'status': 1, 'rows': dash, 'heat_winds': [(1012, 5), (1003, 5)]}]},
             {'id': 8, 'name': '400 Meters', 'code': '400', 'gender': 2, 'type': 4, 'nrounds': 1,
              'rounds': [{'id': 2, 'status': 1, 'rows': long400}]},

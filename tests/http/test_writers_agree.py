@@ -18,7 +18,9 @@ seeded on the seeding page (round after round).  It holds:
 - a two-round 4x100 m relay whose first team in the lanes has no last
   runner, seeded round after round;
 - a 4x400 m relay saved by an older program, whose seeding copied each
-  relay team under a new id.
+  relay team under a new id;
+- a shot put and a 400 m, measured without wind, whose rows (as a timing
+  system or an older program may leave them) hold winds all the same.
 
 Printing goes to a private cupsd (printservice.py); the TCP scoreboard
 sends to a loopback listener (test_scoreboard.Listener)."""
@@ -43,7 +45,7 @@ from test_scoreboard import HEADER_SIZE, LINE_SIZE, Listener, event_pages
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
 
-DASH, FURLONG, JUMP, RELAY, OLD_RELAY = 1, 2, 3, 4, 5
+DASH, FURLONG, JUMP, RELAY, OLD_RELAY, SHOT, QUARTER = 1, 2, 3, 4, 5, 6, 7
 LP, AM, BAY = 10, 11, 12
 DAY = (2026, 5, 2, 0, 0, 0)
 LAST = ['Ames', 'Bell', 'Cole', 'Dee', 'Eel', 'Fox', 'Gray', 'Hunt', 'Ives', 'Judd', 'King', 'Lowe', 'Moss',
@@ -97,6 +99,16 @@ def writers_meet():
     ]
     old_rows = [{'relay': 52, 'heat': 0, 'lane': 0, 'mark': time_mark(21210), 'entry': entry(OLD_RELAY, 52, (0, 0), 52)},
                 {'relay': 53, 'heat': 0, 'lane': 1, 'mark': time_mark(21870), 'entry': entry(OLD_RELAY, 53, (0, 0), 53)}]
+    # Winds stored where the event measures none: each shows nowhere.
+    def wind(tenths):
+        return (1000 + tenths, 5)
+
+    shot_rows = [{'athlete': ID['Lowe'], 'heat': 0, 'lane': 0, 'mark': (1450, 2), 'wind': wind(33),
+                  'attempts': [(1400, 2), (1450, 2)], 'attempt_winds': [wind(37), wind(33)]},
+                 {'athlete': ID['Moss'], 'heat': 0, 'lane': 1, 'mark': (1320, 2), 'wind': wind(39),
+                  'attempts': [(1320, 2)], 'attempt_winds': [wind(39)]}]
+    quarter_rows = [{'athlete': ID['Nash'], 'heat': 0, 'lane': 0, 'mark': time_mark(4810), 'wind': wind(35)},
+                    {'athlete': ID['Ott'], 'heat': 0, 'lane': 1, 'mark': time_mark(4900), 'wind': wind(35)}]
     athletes = [{'id': ID[last], 'gender': 2, 'first': FIRST[i], 'last': last, 'grade': 'Jr', 'team': TEAM_OF[last],
                  'bib': str(100 + i), 'entries': entries[last]} for i, last in enumerate(LAST)]
     return {
@@ -114,6 +126,10 @@ def writers_meet():
              'lanes': 4, 'lane_type': 2, 'rounds': [{'id': 5, 'qual_place': 1}, {'id': 6, 'qual': 1}]},
             {'id': OLD_RELAY, 'name': '4x400 Relay', 'code': '4x4', 'gender': 2, 'type': 8, 'nrounds': 1, 'legs': 4,
              'lanes': 4, 'rounds': [{'id': 7, 'status': 1, 'rows': old_rows}]},
+            {'id': SHOT, 'name': 'Shot Put', 'code': 'SP', 'gender': 2, 'type': 1, 'nrounds': 1, 'lanes': 8,
+             'measure': 2, 'rounds': [{'id': 8, 'status': 1, 'attempts': 3, 'rows': shot_rows}]},
+            {'id': QUARTER, 'name': '400 Meters', 'code': '400', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
+             'rounds': [{'id': 9, 'status': 1, 'heat_winds': [wind(35)], 'rows': quarter_rows}]},
         ],
         'teams': [{'id': 0, 'name': 'Unattached', 'abbr': 'UNAT'}] +
                  [{'id': t, 'name': name, 'abbr': abbr} for t, (name, abbr) in TEAMS.items()],
@@ -154,6 +170,8 @@ EXPECTED = {
     },
 }
 ENGLISH = {'7.19': '23-07.25', '7.15': '23-05.25'}
+# The winds stored in the rounds measured without wind, as they would show.
+STORED_WINDS = ('+3.3', '+3.5', '+3.7', '+3.9')
 ROUND_NAMES = {(DASH, 0): "Men's 100 Meters Heats", (FURLONG, 0): "Men's 200 Meters Timed Finals",
                (JUMP, 0): "Men's Long Jump Finals"}
 
@@ -495,6 +513,36 @@ class WritersAgreeTest(unittest.TestCase):
             self.check_rows('TFRRS.csv', (event, 0), shown[event], 'pmw')
         # Heats followed only by a final are preliminaries.
         self.assertEqual(letters, {DASH: {'P'}, FURLONG: {'F'}, JUMP: {'F'}, RELAY: {'P', 'F'}})
+
+    # --- Rounds measured without wind -------------------------------------
+
+    def test_no_wind_shows_where_the_event_measures_none(self):
+        """The shot put and the 400 m hold stored winds; every writer shows
+        their marks and none of those winds."""
+        def no_winds(writer, text, marks):
+            with self.subTest(writer=writer):
+                for mark in marks:
+                    self.assertTrue(mark in text, 'the mark %s is missing' % mark)
+                self.assertEqual([wind for wind in STORED_WINDS if wind in text], [])
+
+        for event, marks in ((SHOT, ('14.50', '13.20')), (QUARTER, ('48.10', '49.00'))):
+            data = self.get('/GetEvent.json?meetid=0&eventid=%d&roundid=1' % event).text
+            self.assertFalse(json.loads(data)['bDisplayWind'])
+            no_winds('GetEvent.json %d' % event, data, marks)
+            no_winds('results page %d' % event,
+                     self.get('/ViewNormalResults.html?eventid=%d&roundid=0' % event).text, marks)
+            no_winds('announcer %d' % event,
+                     self.get('/AnnouncerEventView.html?eventid=%d&roundid=0' % event).text, marks)
+            self.get('/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0' % event)
+            no_winds('browser scoreboard %d' % event, self.get('/ScoreboardStuff.html').text, ())
+        full = self.get('/FullResults.txt').text
+        no_winds('FullResults.txt', full, ('|14.50|', '|48.10|'))
+        xml = self.get('/xmlResults.xml').text
+        no_winds('xmlResults.xml', xml, ('14.50', '48.10'))
+        for ev in ET.fromstring(xml).iter('event'):
+            if -int(ev.findtext('event_id')) in (SHOT, QUARTER):
+                self.assertEqual(ev.findtext('display_wind'), 'false')
+        no_winds('TFRRS.csv', self.get('/TFRRS.csv').text, ('14.50', '48.10'))
 
     def test_entry_exports_name_each_relay_team_once(self):
         export = list(csv.reader(io.StringIO(self.get('/Export.txt').text)))

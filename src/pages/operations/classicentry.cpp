@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/team.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -588,8 +589,8 @@ const char* WriteEnterResultsPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
     if (!pRound) return "error.html?error=Event+or+Round+ID+not+found.";
 
     SEntryKind kind{};
-    kind.nKind = pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
-    kind.bWind = pEvent->IsType(ET_COMBINED) ? pRound->IsPartWind() : pEvent->m_nWind != 0;
+    kind.nKind = RoundTypeBits(*pEvent, *pRound);
+    kind.bWind = RoundHasWind(*pEvent, *pRound);
     const CDataArray<CMark>* pStored = pRound->m_aMarkLists.GetAt(0);
     kind.nColumns = pStored ? std::min(pStored->GetSize(), counts::kMaxColumns) : 0;
     if (kind.Has(ET_HORIZONTAL) && kind.nColumns == 0)

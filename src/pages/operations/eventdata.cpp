@@ -102,7 +102,7 @@ void WriteAttempts(CWebBuffer* pPage, const SRoundView& view, const CResult& row
             JsonEscape(MarkText(distance, kMarkEnglish)).c_str(),
             JsonEscape(MarkText(attempt, kMarkTime)).c_str(),
             JsonEscape(MarkText(attempt, kMarkHeight)).c_str(),
-            JsonEscape(MarkText(MarkAt(&row.m_aAttemptWinds, i), kMarkWind)).c_str());
+            JsonEscape(MarkText(AttemptWind(*view.pEvent, *view.pRound, row, i), kMarkWind)).c_str());
     }
     pPage->Printf("]");
 }

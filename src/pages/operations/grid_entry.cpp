@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "pages/operations/grid_editor_js.h"
 #include "pages/operations/grid_page_js.h"
@@ -52,9 +53,8 @@ bool FindGridRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, SGrid
     grid.pEvent = pDb->GetEvent(nEventId, pLock);
     grid.pRound = grid.pEvent != nullptr ? grid.pEvent->GetRound(nRound, pLock) : nullptr;
     if (grid.pRound == nullptr) return false;
-    const bool bCombined = grid.pEvent->IsType(ET_COMBINED);
-    grid.nKind = bCombined ? grid.pRound->m_nPartType : grid.pEvent->m_nType;
-    grid.bWind = bCombined ? grid.pRound->IsPartWind() : grid.pEvent->m_nWind != 0;
+    grid.nKind = RoundTypeBits(*grid.pEvent, *grid.pRound);
+    grid.bWind = RoundHasWind(*grid.pEvent, *grid.pRound);
     return true;
 }
 

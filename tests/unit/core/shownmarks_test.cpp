@@ -69,7 +69,7 @@ TEST(ShownMarksTest, NoTextWhereAUnitDoesNotApply) {
 }
 
 // A race row shows its heat's wind; a horizontal jump the wind of the
-// attempt that gave its mark.
+// attempt that gave its mark; a round measured without wind none at all.
 TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
     CRound round;
     round.m_aHeatWinds.Add(Wind(21), nullptr);
@@ -77,8 +77,10 @@ TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
 
     CEvent race;
     race.m_nType = ET_RUNNING;
+    race.m_nWind = 1;
     CEvent relay;
     relay.m_nType = ET_RELAY;
+    relay.m_nWind = 1;
     CResult row;
     row.m_nHeat = 1;
     row.m_markWind = Wind(5);  // a stray wind of the row is not the heat's
@@ -91,6 +93,7 @@ TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
     CEvent jump;
     jump.m_nType = ET_HORIZONTAL;
     jump.m_nMeasure = 2;
+    jump.m_nWind = 1;
     struct SCase {
         const char* szWhat;
         std::vector<CMark> aAttempts;
@@ -133,6 +136,25 @@ TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
         jumper.m_markWind = Wind(5);
         EXPECT_EQ(RowWind(jump, round, jumper).m_nValue, c.nWind) << c.szWhat;
     }
+
+    // The same rows in events measured without wind (a throw, a 400 m):
+    // the stored winds are not shown.
+    CResult thrower;
+    thrower.m_aAttempts.Add(CMark(1450, kMarkMetric), nullptr);
+    thrower.m_aAttemptWinds.Add(Wind(24), nullptr);
+    thrower.m_markResult = CMark(1450, kMarkMetric);
+    thrower.m_markWind = Wind(24);
+    CEvent shot = jump;
+    shot.m_nWind = 0;
+    EXPECT_EQ(RowWind(shot, round, thrower).m_nValue, 0);
+    EXPECT_EQ(AttemptWind(shot, round, thrower, 0).m_nValue, 0);
+    EXPECT_EQ(AttemptWind(jump, round, thrower, 0).m_nValue, 1024);
+    CEvent quarter = race;
+    quarter.m_nWind = 0;
+    row.m_nHeat = 0;
+    EXPECT_EQ(RowWind(quarter, round, row).m_nValue, 0);
+    EXPECT_EQ(HeatWind(quarter, round, 0).m_nValue, 0);
+    EXPECT_EQ(HeatWind(race, round, 0).m_nValue, 1021);
 }
 
 TEST(ShownMarksTest, WindByTheRoundOrItsPart) {

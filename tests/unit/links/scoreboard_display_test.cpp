@@ -340,6 +340,7 @@ TEST_F(ScoreboardScreenTest, TitlesAndBoxes) {
     CopyFixedText(pRun->m_szShortName, "100m & Co", sizeof(pRun->m_szShortName));
     Add(pRun, "Able", CMark(110000, 3, 2), 0, 0);
     Add(pRun, "Baker", CMark(111000, 3, 2), 1, 0);
+    pRun->m_nWind = 1;
     CRound* pHeats = pRun->GetRound(0, &m_lock);
     *pHeats->m_aHeatWinds.ElementAt(1, &m_lock) = CMark(1012, kMarkWind, 1);
     // One scored event: the final's.

@@ -111,6 +111,8 @@ TEST(ExportFieldsTest, StandingPlaces) {
 }
 
 TEST(ExportFieldsTest, BoundedReadsGrowNothing) {
+    CEvent event;
+    event.m_nWind = 1;
     CRound round;
     round.m_aHeatWinds.Add(CMark(1012, kMarkWind), nullptr);
     CResult row;
@@ -119,7 +121,7 @@ TEST(ExportFieldsTest, BoundedReadsGrowNothing) {
     for (int i : {-1, 1, 40}) {
         EXPECT_EQ(MarkText(MarkAt(&round.m_aHeatWinds, i), kMarkWind), "") << i;
         EXPECT_EQ(MarkText(BarHeightAt(round, i), kMarkEnglish), "") << i;
-        EXPECT_EQ(MarkText(AttemptWindAt(row, i), 0), "") << i;
+        EXPECT_EQ(MarkText(AttemptWind(event, round, row, i), 0), "") << i;
     }
     EXPECT_EQ(round.m_aHeatWinds.GetSize(), 1);
     EXPECT_EQ(round.m_aMarkLists.GetSize(), 0);

@@ -55,6 +55,7 @@ TEST_F(EventDataTest, RunningRoundHeadAndRows) {
     AddRow(pDash, 0, pCy->m_nId, CMark(), 0, 5)->m_nDisqualified = 1;
     AddRow(pDash, 0, pDi->m_nId, CMark(), 0, 6);  // no mark: not shown, and the round is not complete
     CRound* pRound = pDash->GetRound(0, &m_lock);
+    // A heat wind stored, but the event is measured without wind: none shows.
     *pRound->m_aHeatWinds.ElementAt(0, &m_lock) = CMark(1012, kMarkWind);
 
     const std::string sText = Get(pDash->m_nId, 1);
@@ -83,7 +84,7 @@ TEST_F(EventDataTest, RunningRoundHeadAndRows) {
         "\"sTeamName\": \"Unattached\", \"sTeamAbb\": \"UNAT\", \"iTeamId\": 0, "
         "\"iOverallPlace\": 1, \"iHeatPlace\": 1, \"iHeat\": 1, \"iLane\": 5, "
         "\"sMetricMark\": \"\", \"sEnglishMark\": \"\", "
-        "\"sTimeMark\": \"12.50\", \"sWind\": \"+1.2\", \"sFlag\": \"\", "
+        "\"sTimeMark\": \"12.50\", \"sWind\": \"\", \"sFlag\": \"\", "
         "\"bDisplayFieldSeries\": false, \"sNote\": \"\", \"sScore\": \"0.000\", \"aFields\": []}";
     const std::string sAnn =
         "{\"iAthleteId\": " + std::to_string(pAnn->m_nId) +
