@@ -158,6 +158,7 @@ public:
     struct SPlacing {
         uint64_t m_nPlacedStamp = 0;  // the content count the places were made at
         uint64_t m_nScoredStamp = 0;  // the content count the whole scoring was made at
+        uint64_t m_nScoredDigest = 0;  // what the scoring read and wrote, as it left it (ScoringDigest)
         std::vector<CResult*> m_apOrder;
         SPlacing() = default;
         SPlacing(const SPlacing&) {}
@@ -168,6 +169,7 @@ public:
         void Forget() {
             m_nPlacedStamp = 0;
             m_nScoredStamp = 0;
+            m_nScoredDigest = 0;
             m_apOrder.clear();
         }
     };

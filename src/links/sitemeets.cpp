@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "core/database.h"
+#include "core/digest.h"
 #include "core/lock.h"
 #include "core/meetfile.h"
 #include "core/recordimage.h"
@@ -104,7 +105,7 @@ std::string UpdateCopyPath(const std::string& sFolder) {
 }
 
 // What an update removes: every entry of every athlete, and a fingerprint of
-// them (FNV-1a over each entry's image and seed note) that tells whether
+// them (a digest of each entry's image and seed note) that tells whether
 // they changed since the copy was made.
 int CountEntries(CDatabase* pMeet) {
     int nEntries = 0;
@@ -114,24 +115,20 @@ int CountEntries(CDatabase* pMeet) {
 }
 
 uint64_t EntriesFingerprint(CDatabase* pMeet, CLock* pLock) {
-    uint64_t nHash = 14695981039346656037ull;
-    auto mix = [&nHash](const void* pData, size_t nBytes) {
-        for (size_t i = 0; i < nBytes; ++i)
-            nHash = (nHash ^ static_cast<const unsigned char*>(pData)[i]) * 1099511628211ull;
-    };
+    CDigest digest;
     for (int i = 0; i < pMeet->m_aAthletes.GetSize(); ++i) {
         const CAthlete* pAthlete = pMeet->m_aAthletes.GetAt(i);
         const int nEntries = pAthlete->m_aEntries.GetSize();
-        mix(&pAthlete->m_nId, sizeof pAthlete->m_nId);
-        mix(&nEntries, sizeof nEntries);
+        digest.AddValue(pAthlete->m_nId);
+        digest.AddValue(nEntries);
         for (int e = 0; e < nEntries; ++e) {
             const CEntry* pEntry = pAthlete->m_aEntries.GetAt(e);
-            mix(static_cast<const SEntryImage*>(pEntry), sizeof(SEntryImage));
+            digest.AddValue(static_cast<const SEntryImage&>(*pEntry));
             const std::string sNote = pEntry->m_noteSeed.GetText(pLock);
-            mix(sNote.c_str(), sNote.size() + 1);
+            digest.Add(sNote.c_str(), sNote.size() + 1);
         }
     }
-    return nHash;
+    return digest.Value();
 }
 
 void RemoveAllEntries(CDatabase* pMeet, CLock* pLock) {

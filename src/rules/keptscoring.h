@@ -9,6 +9,8 @@
 #include "core/array.h"
 #include "core/lock.h"
 
+class CDatabase;
+class CEvent;
 class CResult;
 class CRound;
 
@@ -21,3 +23,14 @@ bool IsKept(uint64_t nStamp);
 CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock);
 // Keeps the order of the round's rows.
 void KeepOrder(CRound* pRound, const CDataArray<CResult*>& aList);
+
+// What scoring round nRound of an event reads and writes, as a digest: the
+// meet's settings, the event, the round with its rows, their attempts,
+// entries, mark lists and heats, each row's athlete or relay team with its
+// team and whether that scores, and the advancement count of the next
+// round.  While it is what the round's scoring left, scoring the round again
+// would give what is kept, whatever else changed in the meet; so one changed
+// mark is scored again in its own event only.  (The round of a combined
+// seeding's host is complete by its guests' rows: it is always scored
+// again.)
+uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock);

@@ -83,8 +83,19 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return CDataArray<CResult*>();  // no such round: nothing to score or store
-    if (IsKept(pRound->m_placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
+    CRound::SPlacing& placing = pRound->m_placing;
+    if (IsKept(placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
     CLock::RequireExclusive();
+    // The meet changed since, but maybe not what this round's scoring reads
+    // or wrote: then what is kept still holds, and is stamped anew.  A stamp
+    // of 0 was taken away on purpose (the event's team lines were cleared,
+    // or the round placed again) and is never renewed so.
+    const bool bDigest = !pEvent->m_bCombinedHost;
+    if (bDigest && placing.m_nScoredStamp != 0 &&
+        placing.m_nScoredDigest == ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock)) {
+        placing.m_nPlacedStamp = placing.m_nScoredStamp = CLock::MeetContentCount();
+        return KeptOrder(*pRound, pLock);
+    }
     // Whether the results are complete decides the scoring; the pages that
     // store marks one at a time leave that to be worked out here.
     pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
@@ -95,6 +106,7 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     if (!pRound) return aList;
     KeepOrder(pRound, aList);
     pRound->m_placing.m_nPlacedStamp = pRound->m_placing.m_nScoredStamp = CLock::MeetContentCount();
+    pRound->m_placing.m_nScoredDigest = bDigest ? ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock) : 0;
     // Scoring any round but the last clears the event's team score lines,
     // which the last round's scoring made.
     if (!pEvent->IsType(ET_COMBINED) && nRound != pEvent->m_nRounds - 1) {

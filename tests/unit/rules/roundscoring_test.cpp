@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -70,6 +71,53 @@ TEST_F(KeptScoringTest, AChangesOwnHoldAlwaysPlacesAgain) {
     std::swap(aRows[1]->m_markResult, aRows[0]->m_markResult);
     EXPECT_EQ(Rows(ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock)), (std::vector<CResult*>{aRows[1], aRows[0]}));
     EXPECT_EQ(Places(aRows), (std::vector<int>{2, 1}));
+}
+
+// After a change, a round whose marks, rows, teams and settings are as its
+// scoring left them is not scored again, also where the hold may write:
+// its kept order (turned around here, which scoring again would put right)
+// stays.  What its scoring reads moving (a mark, an athlete's team) scores
+// it again.
+TEST_F(KeptScoringTest, OnlyTheRoundsWhoseScoringChangedAreScoredAgain) {
+    CTeam* pRed = AddTeam();
+    CTeam* pBlue = AddTeam();
+    std::vector<CAthlete*> aAthletes{AddAthlete(pRed), AddAthlete(pBlue), AddAthlete(pBlue)};
+    std::vector<CResult*> aDash, aMile;
+    CEvent* pDash = Race(aAthletes, &aDash, {10.1, 10.2, 10.3});
+    CEvent* pMile = Race(aAthletes, &aMile, {250.0, 251.0, 252.0});
+    ASSERT_FALSE(CLock::InReadOnlyHold());
+    ScoreStaleRounds(&m_db, &m_lock);
+    auto turnAround = [&](CEvent* pEvent) {
+        std::vector<CResult*>& apOrder = Round(pEvent, 0)->m_placing.m_apOrder;
+        std::reverse(apOrder.begin(), apOrder.end());
+        return apOrder;
+    };
+    auto keptOrder = [&](CEvent* pEvent) { return Round(pEvent, 0)->m_placing.m_apOrder; };
+
+    // Nothing changed: neither is scored again.
+    const std::vector<CResult*> aDashTurned = turnAround(pDash);
+    const std::vector<CResult*> aMileTurned = turnAround(pMile);
+    ScoreStaleRounds(&m_db, &m_lock);
+    EXPECT_EQ(keptOrder(pDash), aDashTurned);
+    EXPECT_EQ(keptOrder(pMile), aMileTurned);
+
+    // One mark of the dash: the dash alone.
+    aDash[0]->m_markResult = Time(10.4);
+    Change();
+    ScoreStaleRounds(&m_db, &m_lock);
+    EXPECT_EQ(keptOrder(pDash), (std::vector<CResult*>{aDash[1], aDash[2], aDash[0]}));
+    EXPECT_EQ(Places(aDash), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(keptOrder(pMile), aMileTurned);
+    EXPECT_EQ(SumTeamPoints(&m_db, pRed, 0, 0, &m_lock), 6.0f + 10.0f);
+
+    // The mile's winner changes team: both his events are scored again, and
+    // all their points go to the new team.
+    aAthletes[0]->m_nTeamId = pBlue->m_nId;
+    Change();
+    ScoreStaleRounds(&m_db, &m_lock);
+    EXPECT_EQ(keptOrder(pMile), (std::vector<CResult*>{aMile[0], aMile[1], aMile[2]}));
+    EXPECT_EQ(SumTeamPoints(&m_db, pRed, 0, 0, &m_lock), 0.0f);
+    EXPECT_EQ(SumTeamPoints(&m_db, pBlue, 0, 0, &m_lock), 2 * (10.0f + 8.0f + 6.0f));
 }
 
 // ComputePlaces alone clears the advance codes: the round's scoring is then
