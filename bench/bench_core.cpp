@@ -203,7 +203,7 @@ void BM_ApplyMeetExport(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto pDb = std::make_unique<CDatabase>();
-        auto pExport = std::make_unique<CMeetExport>();
+        auto pExport = std::make_unique<CMeetExport>(pDb->m_nTimeEntryMode);
         if (pExport->Read(sExport.data(), sExport.size()) != EExportRead::kReady)
             state.SkipWithError("read failed");
         state.ResumeTiming();

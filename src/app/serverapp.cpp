@@ -69,7 +69,7 @@ CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAu
       m_sAppDir(std::move(sAppDir)),
       m_pRoutes(pRoutes) {
     m_settings.SetDefaultDataPath(m_sAppDir);
-    SetOpenMeet(&m_meet);
+    CLock::NoteContentChange();  // whatever was kept of another meet is stale
     m_backup.Start(&m_meet);
     SetApp(this);
 }
@@ -87,7 +87,7 @@ CServerApp::~CServerApp() {
     m_autoSave.Stop();
     m_backup.Stop();
     SetApp(nullptr);
-    SetOpenMeet(nullptr);
+    CLock::NoteContentChange();
 }
 
 bool CServerApp::InitInstance() {

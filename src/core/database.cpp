@@ -2,12 +2,9 @@
 // iterators; see database.h.
 #include "core/database.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
-
-std::atomic<CDatabase*> g_pOpenMeet{nullptr};
 
 // Registers a record's external key when its key state says so.
 template <class T>
@@ -17,22 +14,13 @@ void RegisterKey(std::unordered_map<int, int>& mapKeys, const T& record) {
 
 }  // namespace
 
-CDatabase* GetOpenMeet() { return g_pOpenMeet.load(); }
-void SetOpenMeet(CDatabase* pDatabase) {
-    g_pOpenMeet.store(pDatabase);
-    CLock::NoteContentChange();  // whatever was kept of another meet is stale
-}
-
 CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
     ZeroImage(Tail());
     m_nFileVersion = kNewFileVersion;
     m_aIndex.resize(1);
 }
 
-CDatabase::~CDatabase() {
-    CDatabase* pThis = this;
-    g_pOpenMeet.compare_exchange_strong(pThis, nullptr);
-}
+CDatabase::~CDatabase() = default;
 
 void CDatabase::Reset(CLock* pLock) {
     CLock lock(pLock, -1);

@@ -476,11 +476,6 @@ private:
 // FindDivisionByName looks it up; null for any other text.
 const char* GradeNumberFor(const char* szName);
 
-// The open meet: the one CDatabase of the program, set by its owner (the
-// application object, or a test). Null until set.
-CDatabase* GetOpenMeet();
-void SetOpenMeet(CDatabase* pDatabase);
-
 // Counts a team's athletes into the four counters, which are added to, not
 // reset: athletes, athletes with any entry, their entries, their scratched
 // entries.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/database.h"
 #include "core/markformat.h"
 #include "core/meet.h"
 
@@ -250,9 +249,4 @@ bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
 
 bool CMark::Parse(const char* szText, int nType, const CMeet& meet) {
     return Parse(szText, nType, meet.m_nTimeEntryMode, 0);
-}
-
-bool CMark::Parse(const char* szText, int nType) {
-    const CDatabase* pMeet = GetOpenMeet();
-    return Parse(szText, nType, pMeet ? pMeet->m_nTimeEntryMode : CMeet::kDefaultTimeEntryMode, 0);
 }

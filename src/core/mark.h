@@ -106,9 +106,6 @@ public:
     bool Parse(const char* szText, int nType, int nMode, int nMinSeconds);
     // The same with the meet's time-entry mode and no minimum.
     bool Parse(const char* szText, int nType, const CMeet& meet);
-    // The same with the open meet's time-entry mode (a new meet's, 2, when
-    // none is open) and no minimum.
-    bool Parse(const char* szText, int nType);
 };
 
 static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");

@@ -1,6 +1,7 @@
 // CMeet: defaults, the settings copy, reset, point tables and the file form.
 #include "core/meet.h"
 
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -31,6 +32,10 @@ void CMeet::DefaultLaneOrder(int nLanes, int32_t anRow[kMaxLanes]) {
         const int nStep = (i + 1) / 2;
         anRow[i] = (i % 2 == 1) ? nMiddle + nStep : nMiddle - nStep;
     }
+}
+
+int CMeet::TimeEntryModeUnlocked() const {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nTimeEntryMode)).load(std::memory_order_relaxed);
 }
 
 void CMeet::SetDefaultImage() {

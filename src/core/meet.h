@@ -112,6 +112,10 @@ public:
     CMeet(const CMeet& other);
     ~CMeet() = default;
 
+    // The time-entry mode, read without the meet lock: a plain number that
+    // another page may be storing at the same moment.
+    int TimeEntryModeUnlocked() const;
+
     // Copies the settings: the texts (each cut to its width and
     // terminated), the lane orders, the time-entry mode, both point tables,
     // the scoring type, division type, gender wording, the relay-points

@@ -43,7 +43,7 @@ int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, 
     // The message list is the caller's own.
     COwnDataLock own;
     const int nBefore = aMessages.GetSize();
-    CMeetExport meetExport;
+    CMeetExport meetExport(pMeet->TimeEntryModeUnlocked());
     const EExportRead eRead = meetExport.Read(pText, nLength, bWhole, IsShutdownRequested);
     bool bStopped = eRead == EExportRead::kStopped;
     bool bApplied = false;

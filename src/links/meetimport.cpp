@@ -220,7 +220,7 @@ void EnsureUnattachedTeam(CDatabase* pMeet, CLock* pLock) {
 CMessageList& ImportMeetExport(CMessageList& aMessages, CDatabase* pMeet, const char* pText, size_t nLength,
                                CLock* pLock) {
     CLock lock(pLock, -1);
-    CMeetExport meetExport;
+    CMeetExport meetExport(pMeet->m_nTimeEntryMode);
     if (meetExport.Read(pText, nLength) != EExportRead::kReady) {
         for (const std::string& sMessage : meetExport.ReadMessages())
             ImportError(aMessages, &lock, "%s", sMessage.c_str());

@@ -47,7 +47,9 @@ enum class EExportRead {
 
 class CMeetExport {
 public:
-    CMeetExport();
+    // nTimeEntryMode: the packing of the seed times typed as digits only,
+    // the time-entry mode of the meet the export goes into.
+    explicit CMeetExport(int nTimeEntryMode);
     ~CMeetExport();
     CMeetExport(const CMeetExport&) = delete;
     CMeetExport& operator=(const CMeetExport&) = delete;

@@ -34,14 +34,14 @@ int MarkUnit(const char* szLetter) {
     return kMarkTime;
 }
 
-SSeedMarks ParseSeedMarks(const char* szText, const char* szUnit) {
+SSeedMarks ParseSeedMarks(const char* szText, const char* szUnit, int nTimeEntryMode) {
     SSeedMarks marks;
     const int nUnit = MarkUnit(szUnit);
-    marks.markInTime.Parse(szText, kMarkTime);
+    marks.markInTime.Parse(szText, kMarkTime, nTimeEntryMode, 0);
     if (nUnit == kMarkTime)
         marks.markInUnit = marks.markInTime;
     else
-        marks.markInUnit.Parse(szText, nUnit);
+        marks.markInUnit.Parse(szText, nUnit, nTimeEntryMode, 0);
     return marks;
 }
 
@@ -354,7 +354,7 @@ void CMeetExport::SImpl::ReadEntry(char** apFields, int nFields) {
     SEntryPlan& plan = aEntries.emplace_back();
     plan.nEventKey = IntField(apFields, nFields, 1);
     plan.nAthleteKey = IntField(apFields, nFields, 2);
-    plan.marks = ParseSeedMarks(Field(apFields, nFields, 3), Field(apFields, nFields, 4));
+    plan.marks = ParseSeedMarks(Field(apFields, nFields, 3), Field(apFields, nFields, 4), nTimeEntryMode);
     plan.pEntry = MakeRecord<CEntry>();
     plan.pEntry->m_noteSeed.SetText(Field(apFields, nFields, 5), &own);
 }
@@ -367,13 +367,13 @@ void CMeetExport::SImpl::ReadRelay(char** apFields, int nFields) {
     CRelayTeam& relay = *plan.pRelay;
     relay.m_cLetter = Field(apFields, nFields, 3)[0];
     relay.m_nRound = -1;
-    plan.marks = ParseSeedMarks(Field(apFields, nFields, 5), Field(apFields, nFields, 6));
+    plan.marks = ParseSeedMarks(Field(apFields, nFields, 5), Field(apFields, nFields, 6), nTimeEntryMode);
     relay.m_entry.m_noteSeed.SetText(Field(apFields, nFields, 7), &own);
     plan.nLegKeys = std::clamp(nFields - 9, 0, kMaxImportRelayLegs);
     for (int i = 0; i < plan.nLegKeys; ++i) plan.anLegKeys[i] = IntField(apFields, nFields, 9 + i);
 }
 
-CMeetExport::CMeetExport() : m_pImpl(std::make_unique<SImpl>()) {}
+CMeetExport::CMeetExport(int nTimeEntryMode) : m_pImpl(std::make_unique<SImpl>(nTimeEntryMode)) {}
 
 CMeetExport::~CMeetExport() = default;
 
@@ -382,7 +382,7 @@ const std::vector<std::string>& CMeetExport::ReadMessages() const { return m_pIm
 int CMeetExport::EntriesAdded() const { return m_pImpl->nEntriesAdded; }
 
 EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bool (*pfnStop)()) {
-    m_pImpl = std::make_unique<SImpl>();
+    m_pImpl = std::make_unique<SImpl>(m_pImpl->nTimeEntryMode);
     SImpl& self = *m_pImpl;
     self.pText = pText;
     if (pText == nullptr) nLength = 0;

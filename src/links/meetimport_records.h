@@ -84,6 +84,9 @@ struct SRecordPlace {
 // ---- The export -------------------------------------------------------------
 
 struct CMeetExport::SImpl {
+    explicit SImpl(int nTimeEntryMode) : nTimeEntryMode(nTimeEntryMode) {}
+
+    const int nTimeEntryMode;
     const char* pText = nullptr;
     std::vector<std::string> asMessages;
     std::vector<std::string> asHeader;

@@ -156,7 +156,7 @@ SUpdate UpdateFromExport(CDatabase* pMeet, const char* pText, size_t nLength, bo
                          CMessageList& aMessages) {
     SUpdate update;
     COwnDataLock own;
-    CMeetExport meetExport;
+    CMeetExport meetExport(pMeet->TimeEntryModeUnlocked());
     if (meetExport.Read(pText, nLength, bWhole, IsShutdownRequested) != EExportRead::kReady) {
         for (const std::string& sMessage : meetExport.ReadMessages())
             ImportError(aMessages, &own, "%s", sMessage.c_str());

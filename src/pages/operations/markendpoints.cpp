@@ -1,7 +1,6 @@
 // The best-mark and mark-conversion endpoints.
 #include "pages/operations/markendpoints.h"
 
-#include <atomic>
 #include <cctype>
 #include <string>
 
@@ -16,11 +15,9 @@ namespace {
 constexpr const char kError[] = "(Error)";
 constexpr const char kInvalid[] = "(Invalid)";
 
-// The meet's time-entry setting, read without the meet lock: a plain number
-// that another page may be storing at the same moment.
+// The meet's time-entry setting, read without the meet lock.
 int TimeEntryMode(CDatabase* pMeet) {
-    if (!pMeet) return CMeet::kDefaultTimeEntryMode;
-    return std::atomic_ref<int32_t>(pMeet->m_nTimeEntryMode).load(std::memory_order_relaxed);
+    return pMeet ? pMeet->TimeEntryModeUnlocked() : CMeet::kDefaultTimeEntryMode;
 }
 
 CMark ParseMark(const char* szText, int nType, int nMode) {

@@ -339,10 +339,8 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
     EXPECT_EQ(ZipArchiveClose(hz), ZR_OK);
 }
 
-// A null sort context hands the comparators the list's own database, not
-// the open meet (which may be another meet, or none).
+// A null sort context hands the comparators the list's own database.
 TEST_F(ServicesTest, NullSortContextIsTheDatabase) {
-    SetOpenMeet(nullptr);
     CTeam* pZulu = AddTeam("Zulu");
     CTeam* pAlpha = AddTeam("alpha");
     CAthlete* pA = AddAthlete("Ann", "Young", 1, pZulu->m_nId);

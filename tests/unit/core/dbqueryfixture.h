@@ -9,8 +9,7 @@
 
 class CDbQueryFixture : public ::testing::Test {
 protected:
-    CDbQueryFixture() : m_lock(nullptr, -1) { SetOpenMeet(&m_db); }
-    ~CDbQueryFixture() override { SetOpenMeet(nullptr); }
+    CDbQueryFixture() : m_lock(nullptr, -1) {}
 
     CEvent* AddEvent(const char* szName, const char* szCode, int nGender, int nType, int nRounds = 1,
                      int nLanes = 8) {

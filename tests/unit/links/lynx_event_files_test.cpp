@@ -245,9 +245,6 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
 // it only while it changes the meet.
 class LynxEventFilesWriteTest : public ::testing::Test {
 protected:
-    LynxEventFilesWriteTest() { SetOpenMeet(&m_db); }
-    ~LynxEventFilesWriteTest() override { SetOpenMeet(nullptr); }
-
     CEvent* AddEvent(const char* szName, const char* szCode, int nGender, int nType, int nRoundId) {
         CLock lock;
         CEvent event;

@@ -179,7 +179,7 @@ TEST_F(LynxResultFilesTest, HorizontalThrowsAndSecondRound) {
     EXPECT_EQ(Read(pJt, jt + ",1,1,x,E\r\n1,1,1,x,Ames,Al,x,150-06.75,\r\n"), kLynxReadDone);
     EXPECT_EQ(pJtRow->m_aAttempts.GetAt(0)->m_nValue, 7227);
     // The second round's first attempt is slot 4; the best over all slots.
-    pDtFinal->m_aAttempts.ElementAt(0, &m_lock)->Parse("50.00", kMarkMetric);
+    pDtFinal->m_aAttempts.ElementAt(0, &m_lock)->Parse("50.00", kMarkMetric, m_db);
     pDtFinal->m_markResult.Parse("50.00", kMarkMetric, m_db);
     EXPECT_EQ(Read(pDt, dt + ",2,1,x,m\r\n1,1,1,x,Ames,Al,x,48.00,,52.00,\r\n", 1), kLynxReadDone);
     EXPECT_EQ(pDtFinal->m_aAttempts.GetSize(), 5);
@@ -204,7 +204,7 @@ TEST_F(LynxResultFilesTest, VerticalBarsAndHeights) {
     pRowC->m_markResult.m_nSource = kMarkSourceTyped;  // typed, even with no value
     CRound* pRound = pHj->GetRound(0, &m_lock);
     CDataArray<CMark>* pBars = pRound->m_aMarkLists.ElementAt(0, &m_lock);
-    for (int i = 0; i < 4; ++i) pBars->ElementAt(i, &m_lock)->Parse("1.00", kMarkMetric);
+    for (int i = 0; i < 4; ++i) pBars->ElementAt(i, &m_lock)->Parse("1.00", kMarkMetric, m_db);
     const std::string id = std::to_string(pHj->m_nId);
     EXPECT_EQ(Read(pHj, id + ",1,1,x,M,SH,1.50,1.55,1.60,EH\r\n1,1,1,x,Ames,Al,x,O,XO,XXX\r\n"
                              "2,1,2,x,Best,Bo,x,XXX,XXX,XXX\r\n3,1,3,x,Cole,Cy,x,O,O,O\r\n"),

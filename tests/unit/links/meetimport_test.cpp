@@ -221,6 +221,48 @@ TEST(MeetImport, TheShippedExportMakesTheWholeMeet) {
     EXPECT_EQ(db.m_aRelayTeams.GetSize(), 2);
 }
 
+// Seed times typed as digits only are read in the time-entry mode of the
+// meet the export goes into, an entry's and a relay team's alike, in both
+// steps of the import.
+TEST(MeetImport, DigitSeedTimesTakeTheMeetsTimeEntryMode) {
+    const std::string sText = std::string(kHeader) +
+                              "E|1|Mile|1600||4||M|8|||||||||||\n"
+                              "E|2|4x4|4x400||8|||8|||||||||4|||\n"
+                              "T|2|Club|CLB\n"
+                              "A|3|Al||Bo||M|||||||||||2\n"
+                              "D|1|3|4530|T|\n"
+                              "R|2|2|A||20530|T|\n";
+    std::vector<int> anSeen;
+    for (int nMode : {0, 1, 2}) {
+        CMark expected;
+        ASSERT_TRUE(expected.Parse("4530", kMarkTime, nMode, 0));
+        CMark relay;
+        ASSERT_TRUE(relay.Parse("20530", kMarkTime, nMode, 0));
+        anSeen.push_back(expected.m_nValue);
+
+        CDatabase db;
+        db.m_nTimeEntryMode = nMode;
+        ASSERT_EQ(Import(db, sText), std::vector<std::string>{});
+        ASSERT_EQ(Athlete(db, 3)->m_aEntries.GetSize(), 1);
+        EXPECT_EQ(Athlete(db, 3)->m_aEntries.GetAt(0)->m_markSeed.m_nValue, expected.m_nValue) << nMode;
+        ASSERT_EQ(db.m_aRelayTeams.GetSize(), 1);
+        EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_entry.m_markSeed.m_nValue, relay.m_nValue) << nMode;
+
+        // Read and applied apart, as the site update does.
+        CDatabase other;
+        other.m_nTimeEntryMode = nMode;
+        CMeetExport meetExport(other.m_nTimeEntryMode);
+        ASSERT_EQ(meetExport.Read(sText.data(), sText.size()), EExportRead::kReady);
+        CLock lock;
+        CMessageList aMessages;
+        ASSERT_TRUE(meetExport.Apply(aMessages, &other, &lock));
+        EXPECT_EQ(Athlete(other, 3)->m_aEntries.GetAt(0)->m_markSeed.m_nValue, expected.m_nValue) << nMode;
+    }
+    // Each mode reads the digits as another time.
+    EXPECT_NE(anSeen[0], anSeen[1]);
+    EXPECT_NE(anSeen[1], anSeen[2]);
+}
+
 TEST(MeetImport, TheSameExportTwiceAddsNothingButSpecialField2) {
     CDatabase db;
     const std::string sExport = ReadFixture();
@@ -521,7 +563,7 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
     // tells, but the transfer did.
     const std::string sText = sHeader + sRecords;
     for (size_t nCut : {sText.size(), sHeader.size()}) {
-        CMeetExport meetExport;
+        CMeetExport meetExport(CMeet::kDefaultTimeEntryMode);
         EXPECT_EQ(meetExport.Read(sText.data(), nCut, false), EExportRead::kRefused);
         if (nCut == sHeader.size())
             EXPECT_EQ(meetExport.ReadMessages(),
@@ -536,7 +578,7 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
                                           "Error: Nothing was imported. Read: the header and 2 records; the "
                                           "export ends early, after line 3."}));
     }
-    CMeetExport nothing;
+    CMeetExport nothing(CMeet::kDefaultTimeEntryMode);
     EXPECT_EQ(nothing.Read("", 0, false), EExportRead::kRefused);
     EXPECT_EQ(nothing.ReadMessages(),
               (std::vector<std::string>{"Error: Export Cut Short\n\"\"",
@@ -557,7 +599,7 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
 // another thread holds the lock.
 TEST(MeetImport, ReadingTakesNoMeetLock) {
     const std::string sText = ReadFixture();
-    CMeetExport meetExport;
+    CMeetExport meetExport(CMeet::kDefaultTimeEntryMode);
     std::future<EExportRead> read;
     bool bReadWhileHeld = false;
     {
@@ -585,7 +627,7 @@ TEST(MeetImport, ReadingTakesNoMeetLock) {
 // A stop asked for while reading ends it; nothing is applied.
 TEST(MeetImport, AStopEndsTheReading) {
     const std::string sText = ReadFixture();
-    CMeetExport meetExport;
+    CMeetExport meetExport(CMeet::kDefaultTimeEntryMode);
     EXPECT_EQ(meetExport.Read(sText.data(), sText.size(), true, [] { return true; }), EExportRead::kStopped);
     EXPECT_EQ(meetExport.ReadMessages(),
               std::vector<std::string>{"Error: The program is stopping: nothing was imported."});

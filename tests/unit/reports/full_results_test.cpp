@@ -13,7 +13,6 @@
 
 TEST(FullResultsTest, WrittenOffARequestThreadWithAFreshBuffer) {
     CDatabase db;
-    SetOpenMeet(&db);
     {
         CLock lock(nullptr, -1);
         snprintf(db.m_szName, sizeof db.m_szName, "%s", "Upload|Meet");
@@ -36,5 +35,4 @@ TEST(FullResultsTest, WrittenOffARequestThreadWithAFreshBuffer) {
     EXPECT_NE(sFirst.find("\r\nT|LeePrep|"), std::string::npos) << sFirst;
     // The second call may be answered from the kept bytes: the same text.
     EXPECT_EQ(write(), sFirst);
-    SetOpenMeet(nullptr);
 }
