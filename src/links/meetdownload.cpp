@@ -26,11 +26,6 @@ constexpr const char* kDownloadFailed = "/BlankMeet.html?loginerror=Unable+to+do
 
 }  // namespace
 
-std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
-    const char* szValue = pArgs->GetAsSent(szName);
-    return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
-}
-
 bool IsUsableHostName(const char* szHost) {
     if (szHost == nullptr || szHost[0] == 0) return false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(szHost); *p; ++p)

@@ -19,11 +19,6 @@ class CWebParams;
 constexpr size_t kMaxComputerName = 127;
 constexpr size_t kMaxPortText = 31;
 
-// The request argument cut to nKeep characters, in the bytes the request
-// carried (these name another computer and what it holds: a login, a meet,
-// an address); empty when missing.
-std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep);
-
 // True for a host text that may stand in a request's "Host" line: not
 // empty, no blank, no control byte.
 bool IsUsableHostName(const char* szHost);

@@ -272,6 +272,11 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     return szValue ? TextToInt(szValue) : nDefault;
 }
 
+std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
+    const char* szValue = pArgs->GetAsSent(szName);
+    return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
+}
+
 const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer) {
     pArgs->Set("\x01answer", sAnswer.c_str());
     return pArgs->Get("\x01answer");
