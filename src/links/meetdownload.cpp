@@ -94,8 +94,8 @@ int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CM
 }
 
 const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    const std::string sComputer = CutArg(pArgs, "computer", kMaxComputerName);
-    const std::string sPort = CutArg(pArgs, "port", kMaxPortText);
+    const std::string sComputer = CutArgAsSent(pArgs, "computer", kMaxComputerName);
+    const std::string sPort = CutArgAsSent(pArgs, "port", kMaxPortText);
     CMessageList aMessages;
     const int nMessages =
         DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages);

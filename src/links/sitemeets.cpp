@@ -319,8 +319,8 @@ int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages
 const char* OnGetMeetsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*/) {
     // No meet data is read: the page takes no meet lock, so a slow site
     // holds up nothing else.
-    const std::string sUser = CutArg(pArgs, "username", kMaxLoginText);
-    const std::string sPassword = CutArg(pArgs, "pass", kMaxLoginText);
+    const std::string sUser = CutArgAsSent(pArgs, "username", kMaxLoginText);
+    const std::string sPassword = CutArgAsSent(pArgs, "pass", kMaxLoginText);
     if (sUser.empty() || sPassword.empty()) return kInvalidLogin;
     char szUser[kSiteUserSize];
     CopyFixedText(szUser, sUser.c_str(), sizeof szUser);
@@ -360,7 +360,7 @@ const char* OnGetMeetsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pM
 }
 
 const char* OnGetDownloadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
-    const std::string sId = CutArg(pArgs, "meetid", kMaxMeetIdText);
+    const std::string sId = CutArgAsSent(pArgs, "meetid", kMaxMeetIdText);
     if (sId.empty()) return "Error.html?error=meet+id+is+missing.";
     CMessageList aMessages;
     if (DownloadSiteMeet(pMeet, sId.c_str(), aMessages) != 0) return kNoConnection;

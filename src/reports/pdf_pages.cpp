@@ -18,14 +18,8 @@
 
 namespace {
 
-// A URL argument, cut to the longest URL the preview takes.
-std::string UrlArg(CWebParams* pArgs, const char* szName) {
-    constexpr size_t kMaxUrl = 1024;
-    const char* sz = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
-    std::string s = sz != nullptr ? sz : "";
-    if (s.size() > kMaxUrl) s.resize(kMaxUrl);
-    return s;
-}
+// The longest URL the preview takes.
+constexpr size_t kMaxUrl = 1024;
 
 }  // namespace
 
@@ -51,8 +45,8 @@ const char* OnGetPDFPreview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     const int nStatusBit = GetIntArg(pArgs, "statusbit", 0);
-    const std::string sPreview = UrlArg(pArgs, "preview");
-    const std::string sPrintDirect = UrlArg(pArgs, "printdirect");
+    const std::string sPreview = CutArg(pArgs, "preview", kMaxUrl);
+    const std::string sPrintDirect = CutArg(pArgs, "printdirect", kMaxUrl);
 
     pPage->Printf("<html>\n");
     pPage->Printf("<head>\n");

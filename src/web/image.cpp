@@ -188,8 +188,7 @@ char* MakeButtonImage(CWebBuffer* /*pPage*/, CWebParams* pArgs, const char* szRo
     if (const char* sz = pArgs->Get("facecolor")) face = ParseButtonColor(sz);
     if (const char* sz = pArgs->Get("backcolor")) back = ParseButtonColor(sz);
     if (const char* sz = pArgs->Get("textcolor")) text = ParseButtonColor(sz);
-    std::string sText;
-    if (const char* sz = pArgs->Get("text")) sText.assign(sz, strnlen(sz, kMaxButtonText));
+    const std::string sText = CutArg(pArgs, "text", kMaxButtonText);
     int nImage = RenderButtonBitmap(szRoot, sText.c_str(), text, face, back);
     if (nImage <= 0) return nullptr;
     int n = snprintf(szPathOut, static_cast<size_t>(nPathOut), "/Tmp/button%d%s", nImage, ".bmp");

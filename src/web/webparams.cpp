@@ -272,9 +272,20 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     return szValue ? TextToInt(szValue) : nDefault;
 }
 
-std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
-    const char* szValue = pArgs->GetAsSent(szName);
+namespace {
+
+std::string CutText(const char* szValue, size_t nKeep) {
     return szValue ? std::string(szValue, strnlen(szValue, nKeep)) : std::string();
+}
+
+}  // namespace
+
+std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
+    return CutText(pArgs ? pArgs->Get(szName) : nullptr, nKeep);
+}
+
+std::string CutArgAsSent(const CWebParams* pArgs, const char* szName, size_t nKeep) {
+    return CutText(pArgs ? pArgs->GetAsSent(szName) : nullptr, nKeep);
 }
 
 const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer) {

@@ -121,10 +121,12 @@ private:
 // argument is missing.
 int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
 
-// The request argument cut to nKeep characters, in the bytes the request
-// carried (these name another computer and what it holds: a login, a meet,
-// an address); empty when missing.
+// The request argument cut to its first nKeep bytes, empty when missing:
+// CutArg as the meet stores a text (Get), CutArgAsSent in the bytes the
+// request carried (GetAsSent; for values that name another computer and
+// what it holds: a login, a meet, an address).
 std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep);
+std::string CutArgAsSent(const CWebParams* pArgs, const char* szName, size_t nKeep);
 
 // A page's answer text (a redirect target) kept in the request's
 // arguments, so that it lives as long as the request.

@@ -126,6 +126,32 @@ TEST(WebParams, ValuesAsSent) {
     EXPECT_STREQ(params.GetAsSent("plain"), "a");
 }
 
+// A cut argument keeps its first bytes, as the meet stores the text or as
+// the request carried it; a missing one, or no arguments at all, is empty.
+TEST(WebParams, CutArguments) {
+    CWebParams params;
+    std::string text = "host=Z%C3%BC" "rich-pc&url=PdfHeatSheet.pdf%3Feventid%3D3&empty=";
+    params.ParseQuery(text.data());
+    struct {
+        const CWebParams* pArgs;
+        const char* szName;
+        size_t nKeep;
+        std::string sMeetText, sAsSent;
+    } cases[] = {
+        {&params, "host", 100, "Z\xFC" "rich-pc", "Z\xC3\xBC" "rich-pc"},
+        {&params, "HOST", 2, "Z\xFC", "Z\xC3"},  // a byte count: a character may be cut in two
+        {&params, "url", 16, "PdfHeatSheet.pdf", "PdfHeatSheet.pdf"},
+        {&params, "url", 0, "", ""},
+        {&params, "empty", 10, "", ""},
+        {&params, "missing", 10, "", ""},
+        {nullptr, "host", 10, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutArg(c.pArgs, c.szName, c.nKeep), c.sMeetText) << c.szName << " " << c.nKeep;
+        EXPECT_EQ(CutArgAsSent(c.pArgs, c.szName, c.nKeep), c.sAsSent) << c.szName << " " << c.nKeep;
+    }
+}
+
 TEST(WebParams, LookupIsCaseInsensitive) {
     CWebParams params;
     std::string text = "A=1&a=2&Name=O%27Brien";
