@@ -107,6 +107,7 @@ class KeptAnswersTest(MeetTestCase):
         # the answer is still the server's to send when the page cache
         # drops it.
         changed = threading.Event()
+        answering = threading.Event()
         chunks = []
         errors = []
 
@@ -117,6 +118,7 @@ class KeptAnswersTest(MeetTestCase):
                     if not piece:
                         return
                     chunks.append(piece)
+                    answering.set()
                     changed.wait(0.1)
                 chunks.append(read_until_close(s))
             except OSError as e:
@@ -132,6 +134,9 @@ class KeptAnswersTest(MeetTestCase):
         reader = threading.Thread(target=read_slowly, args=(s,))
         reader.start()
         try:
+            # The change comes only once the server has begun this answer:
+            # a change handled before the request would rightly be in it.
+            self.assertTrue(answering.wait(HANG), 'the slow request was not answered')
             self.rename(FIRST + 11, name)
             after = self.srv.get('/xmlResults.xml', headers=headers)
             # Other answers take the freed memory.
