@@ -14,7 +14,7 @@
 #include "core/textutil.h"
 #include "links/lynx_link.h"
 #include "links/scoreboardstate.h"
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 
 namespace {
 

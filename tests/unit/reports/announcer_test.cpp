@@ -7,7 +7,7 @@
 
 #include "core/textutil.h"
 #include "golden.h"
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "tempfolder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // score breakdown's cells.
 #include "reports/meet_stats.h"
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "reports/multi_results.h"
 
 #include "golden.h"
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 
 TEST(CombinedStandingPlacesTest, EqualTotalsSharePlacesAndOnlyTheLeadersPeersAreListed) {
     struct SCase {

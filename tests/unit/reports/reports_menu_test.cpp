@@ -2,7 +2,7 @@
 // the answer each outcome gives.
 #include "reports/reports_menu.h"
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "tempfolder.h"
 
 namespace {

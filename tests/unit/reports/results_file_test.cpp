@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "platform/atomicfile.h"
 #include "reports/results_view.h"
 #include "tempfolder.h"

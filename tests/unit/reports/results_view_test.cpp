@@ -3,7 +3,7 @@
 // cannot be found, and escaping.
 #include "reports/results_view.h"
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "rules/roundscoring.h"
 #include "tempfolder.h"
 

@@ -1,7 +1,7 @@
 // "/GetTeamScores.json" in its four modes and the object writer's filters.
 #include "reports/team_scores_data.h"
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "rules/teampoints.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and the subtitle.
 #include "reports/team_scores.h"
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "rules/teampoints.h"
 #include "tempfolder.h"
 

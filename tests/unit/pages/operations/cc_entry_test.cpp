@@ -2,7 +2,7 @@
 // its places, team-scoring places and status flags, and the refusals.
 #include "pages/operations/cc_entry.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class CcEntryTest : public CPageFixture {
 protected:

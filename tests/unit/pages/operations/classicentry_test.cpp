@@ -2,7 +2,7 @@
 // hands its script, heat winds, escaping and the lists it grows.
 #include "pages/operations/classicentry.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class ClassicEntryTest : public CPageFixture {
 protected:

@@ -8,7 +8,7 @@
 
 #include "core/markformat.h"
 #include "core/roundentryindex.h"
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 namespace {
 

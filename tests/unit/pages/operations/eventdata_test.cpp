@@ -2,7 +2,7 @@
 // relay legs, the combined standings and the error redirect.
 #include "pages/operations/eventdata.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 namespace {
 

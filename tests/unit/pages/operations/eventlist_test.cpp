@@ -1,7 +1,7 @@
 // "/EventList.json" and "/UpdateRoundStat.html".
 #include "pages/operations/eventlist.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class EventListTest : public CPageFixture {};
 

@@ -1,7 +1,7 @@
 // The order-of-events page and its submit.
 #include "pages/operations/eventorder.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class EventOrderTest : public CPageFixture {
 protected:

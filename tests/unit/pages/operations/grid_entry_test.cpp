@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 #include "tempfolder.h"
 
 class GridEntryTest : public CPageFixture {

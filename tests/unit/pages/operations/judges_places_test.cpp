@@ -1,7 +1,7 @@
 // The judge's places form and its store.
 #include "pages/operations/judges_places.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class JudgesPlacesTest : public CPageFixture {
 protected:

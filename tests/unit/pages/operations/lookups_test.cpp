@@ -2,7 +2,7 @@
 // small meet.
 #include "pages/operations/lookups.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class LookupsTest : public CPageFixture {};
 

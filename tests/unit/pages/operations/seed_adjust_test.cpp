@@ -1,7 +1,7 @@
 // The seeding adjustment save, its page and the pick-a-competitor pop-up.
 #include "pages/operations/seed_adjust.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class SeedAdjustTest : public CPageFixture {
 protected:

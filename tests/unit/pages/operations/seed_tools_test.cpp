@@ -1,7 +1,7 @@
 // Combined seeding, unseeding, the scratch pad and seed notes.
 #include "pages/operations/seed_tools.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class SeedToolsTest : public CPageFixture {
 protected:

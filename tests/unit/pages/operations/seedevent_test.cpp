@@ -2,7 +2,7 @@
 // sectioned forms, and the two previews over a meet's own lane table.
 #include "pages/operations/seedevent.h"
 
-#include "pagefixture.h"
+#include "web/pagefixture.h"
 
 class SeedEventTest : public CPageFixture {
 protected:

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../operations/pagefixture.h"
+#include "web/pagefixture.h"
 #include "pages/setup/setupevents.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 
 TEST(ProperCaseNameTest, Words) {
     const struct {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/vocabulary.h"
-#include "pages/operations/pagefixture.h"
+#include "web/pagefixture.h"
 
 class TeamRelaysTest : public CPageFixture {
 protected:
