@@ -39,6 +39,21 @@ void BoundHeapRetention() {
 #endif
 }
 
+void AdviseLargeBlock(void* pBlock, size_t nBytes) {
+#if defined(MADV_HUGEPAGE)
+    if (pBlock == nullptr || nBytes < static_cast<size_t>(kOwnMappingBytes)) return;
+    // Only the whole huge pages inside the block: the advice covers pages,
+    // and the block's ends may share theirs with the allocator's own data.
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t nStart = (reinterpret_cast<uintptr_t>(pBlock) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t nEnd = (reinterpret_cast<uintptr_t>(pBlock) + nBytes) & ~(kHuge - 1);
+    if (nEnd > nStart) madvise(reinterpret_cast<void*>(nStart), nEnd - nStart, MADV_HUGEPAGE);
+#else
+    (void)pBlock;
+    (void)nBytes;
+#endif
+}
+
 void ReturnFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);

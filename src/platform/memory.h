@@ -19,6 +19,13 @@ void BoundHeapRetention();
 // handed back by ReturnFreeMemory when the page cache drops its answers.
 constexpr long kOwnMappingBytes = 32L << 20;
 
+// Asks the system to back a block of its own mapping (kOwnMappingBytes and
+// more) with huge pages where it may: the first touch of each 4 KB page of a
+// fresh mapping of tens of megabytes costs more than writing the page that
+// fills it.  Smaller blocks, which lie in the arenas among others, are left
+// alone.  Only advice: where the system has no huge pages nothing changes.
+void AdviseLargeBlock(void* pBlock, size_t nBytes);
+
 // Returns the heap's free pages to the system (every allocator arena), so a
 // burst of large short-lived buffers does not stay in the resident size.
 // Takes a few milliseconds on a large heap: call it outside any lock.

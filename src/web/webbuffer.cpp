@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/memory.h"
+
 namespace {
 
 // The largest capacity a buffer may reach; int lengths stay well inside it.
@@ -112,6 +114,7 @@ void CWebBuffer::Grow(int n) {
     // are not copied and touched again), which matters for pages of many MB.
     char* pData = static_cast<char*>(realloc(m_pData, nCapacity));
     if (pData == nullptr) throw std::bad_alloc();  // the old block is still ours
+    AdviseLargeBlock(pData, static_cast<size_t>(nCapacity));
     memset(pData + m_nCapacity, 0, nCapacity - m_nCapacity);
     m_pData = pData;
     m_nCapacity = nCapacity;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,4 +235,38 @@ TEST(WebBuffer, KeepingGivesTheUnusedEndBack) {
     KeptAnswerPtr pNothing = empty.Keep();
     EXPECT_EQ(pNothing->GetLength(), 0);
     EXPECT_EQ(pNothing->GetTextBytes(), 0);
+}
+
+// A page of tens of megabytes grows into a block of its own mapping, whose
+// 4 KB pages would each fault in on first touch: the block asks for huge
+// pages.  A block among the allocator's others is left alone.
+TEST(WebBuffer, BlockOfItsOwnMappingAsksForHugePages) {
+    FILE* pEnabled = fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (pEnabled == nullptr) GTEST_SKIP() << "no transparent huge pages in this kernel";
+    fclose(pEnabled);
+    // Whether the mapping that holds p was advised (VmFlags "hg" in smaps).
+    auto advised = [](const char* p) {
+        const auto nAt = reinterpret_cast<uintptr_t>(p);
+        FILE* f = fopen("/proc/self/smaps", "r");
+        if (f == nullptr) return false;
+        char szLine[512];
+        bool bInside = false, bAdvised = false;
+        while (fgets(szLine, sizeof szLine, f) != nullptr) {
+            unsigned long nStart = 0, nEnd = 0;
+            if (sscanf(szLine, "%lx-%lx ", &nStart, &nEnd) == 2 && strchr(szLine, '-') < strchr(szLine, ' ')) {
+                bInside = nAt >= nStart && nAt < nEnd;
+            } else if (bInside && strncmp(szLine, "VmFlags:", 8) == 0) {
+                bAdvised = strstr(szLine, " hg") != nullptr;
+                break;
+            }
+        }
+        fclose(f);
+        return bAdvised;
+    };
+    CWebBuffer large;
+    large.GetAt(40 << 20) = 'x';
+    EXPECT_TRUE(advised(large.GetData() + (8 << 20)));
+    CWebBuffer small;
+    small.GetAt(100000) = 'x';
+    EXPECT_FALSE(advised(small.GetData()));
 }
