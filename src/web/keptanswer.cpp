@@ -17,10 +17,18 @@ const std::string* CKeptAnswer::GetGzip() const {
     std::lock_guard<std::mutex> guard(m_gzipMutex);
     if (m_pGzip == nullptr && !m_bGzipFailed) {
         auto pGzip = std::make_unique<std::string>();
-        if (zlib::GzipInMemory(m_pBlock, static_cast<size_t>(GetTextBytes()), *pGzip))
+        if (zlib::GzipInMemory(m_pBlock, static_cast<size_t>(GetTextBytes()), *pGzip)) {
+            if (m_pGzipCount) *m_pGzipCount += pGzip->size();
             m_pGzip = std::move(pGzip);
-        else
+        } else {
             m_bGzipFailed = true;
+        }
     }
     return m_pGzip.get();
+}
+
+void CKeptAnswer::CountGzipIn(std::shared_ptr<std::atomic<size_t>> pCount) const {
+    std::lock_guard<std::mutex> guard(m_gzipMutex);
+    if (m_pGzip && pCount) *pCount += m_pGzip->size();
+    m_pGzipCount = std::move(pCount);
 }

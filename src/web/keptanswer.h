@@ -5,6 +5,8 @@
 // meet changed) while a slow reader still takes it in.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +28,9 @@ public:
     // cannot be made.  Requests asking at the same time wait for the one
     // that makes it.
     const std::string* GetGzip() const;
+    // From now on the size of the gzip form, once made, is added to
+    // *pCount (the page cache counts what it keeps with it).
+    void CountGzipIn(std::shared_ptr<std::atomic<size_t>> pCount) const;
 
 private:
     char* m_pBlock;
@@ -33,6 +38,7 @@ private:
     mutable std::mutex m_gzipMutex;
     mutable std::unique_ptr<const std::string> m_pGzip;  // set once, under the mutex
     mutable bool m_bGzipFailed = false;
+    mutable std::shared_ptr<std::atomic<size_t>> m_pGzipCount;  // under the mutex
 };
 
 using KeptAnswerPtr = std::shared_ptr<const CKeptAnswer>;

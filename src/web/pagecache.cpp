@@ -26,7 +26,7 @@ bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** 
     KeptAnswerPtr pBytes;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (m_nStamp != CLock::MeetChangeCount()) {
+        if (m_nStamp != CLock::MeetChangeCount() || KeptBytes() > m_nMaxBytes) {
             dropped = TakeKept();
             return false;
         }
@@ -41,7 +41,7 @@ bool CPageCache::Serve(const std::string& sKey, CWebBuffer* pPage, const char** 
 
 void CPageCache::Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip) {
     const size_t nSize = static_cast<size_t>(pPage->GetLength());
-    if (nSize > kMaxBytes) return;
+    if (nSize > m_nMaxBytes) return;
     KeptAnswerPtr pBytes = pPage->Keep();
     CAnswerMap dropped;  // freed after the mutex is let go
     KeptAnswerPtr pReplaced;
@@ -51,13 +51,16 @@ void CPageCache::Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip) {
         dropped = TakeKept();
         m_nStamp = nNow;
     }
-    if (m_nBytes + nSize > kMaxBytes || m_mapAnswers.size() >= kMaxAnswers) {
+    if (KeptBytes() + nSize > m_nMaxBytes || m_mapAnswers.size() >= kMaxAnswers) {
         dropped = TakeKept();  // full (a moved count emptied it already above)
         m_nStamp = nNow;
     }
     SAnswer& answer = m_mapAnswers[sKey];
     if (answer.pBytes) m_nBytes -= static_cast<size_t>(answer.pBytes->GetLength());
     pReplaced = std::move(answer.pBytes);
+    // A fresh answer, which no other request compresses yet: the count
+    // waits for no compression.
+    pBytes->CountGzipIn(m_pGzipBytes);
     answer.pBytes = std::move(pBytes);
     answer.bGzip = bGzip;
     m_nBytes += nSize;
@@ -72,10 +75,11 @@ void CPageCache::Clear() {
 CPageCache::CAnswerMap CPageCache::TakeKept() {
     // After dropping many kept bytes the allocator would hold on to them;
     // they go back to the system once the meet lock is released.
-    if (m_nBytes >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);
+    if (KeptBytes() >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);
     CAnswerMap taken;
     taken.swap(m_mapAnswers);
     m_nBytes = 0;
+    m_pGzipBytes = std::make_shared<std::atomic<size_t>>(0);
     return taken;
 }
 

@@ -21,6 +21,7 @@
 // and the cache's own mutex guards what it keeps.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,12 +48,16 @@ enum class EPageWriting {
 class CPageCache {
 public:
     // Bounds on what is kept; storing beyond them first drops everything.
+    // The bytes count the plain answers and the gzip forms made of them: a
+    // gzip form that takes the whole over the bound drops everything at the
+    // next look into the cache.
     static constexpr size_t kMaxBytes = 64u << 20;
     static constexpr size_t kMaxAnswers = 512;
     // Dropping at least this many kept bytes hands free memory back.
     static constexpr size_t kTrimAfterBytes = 8u << 20;
 
-    CPageCache() = default;
+    // nMaxBytes: the bound on kept bytes (smaller ones for tests).
+    explicit CPageCache(size_t nMaxBytes = kMaxBytes) : m_nMaxBytes(nMaxBytes) {}
     CPageCache(const CPageCache&) = delete;
     CPageCache& operator=(const CPageCache&) = delete;
 
@@ -108,6 +113,8 @@ private:
     using CAnswerMap = std::unordered_map<std::string, SAnswer>;
     static bool IsGzipWord(const char* szResult);
     bool Usable(const CWebBuffer* pPage) const;
+    // With m_mutex held: the plain bytes and the gzip forms made of them.
+    size_t KeptBytes() const { return m_nBytes + *m_pGzipBytes; }
     // With m_mutex held: empties the cache and hands back what it kept, for
     // the caller to free after letting the mutex go.
     CAnswerMap TakeKept();
@@ -116,9 +123,14 @@ private:
     // the kept bytes from then on.
     void Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip);
 
+    const size_t m_nMaxBytes;
     mutable std::mutex m_mutex;  // guards everything below
     uint64_t m_nStamp = 0;  // the change count the kept answers were written at
-    size_t m_nBytes = 0;
+    size_t m_nBytes = 0;    // of the plain answers
+    // The gzip forms' bytes, which the kept answers add to as they make
+    // them; a new count with every emptying, so answers dropped before it
+    // no longer count.
+    std::shared_ptr<std::atomic<size_t>> m_pGzipBytes = std::make_shared<std::atomic<size_t>>(0);
     CAnswerMap m_mapAnswers;
 };
 

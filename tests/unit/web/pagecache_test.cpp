@@ -148,6 +148,60 @@ TEST_F(PageCacheTest, PagesThatReportTheirChangesAreKeptSideBySide) {
     EXPECT_EQ(answer("list", "l7"), "l7");
 }
 
+// The bound on kept bytes holds for the plain answers and their gzip forms
+// together: a gzip form that takes the whole over it empties the cache at
+// the next look, and a page stored beside gzip forms counts them.
+TEST(PageCacheBoundTest, GzipFormsCountInTheBound) {
+    constexpr size_t kBound = 100000;
+    CPageCache cache(kBound);
+    int nWrites = 0;
+    // Text that does not compress: its gzip form is about as long.
+    auto text = [](size_t n, unsigned nSeed) {
+        std::string s(n, ' ');
+        for (char& c : s) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            c = static_cast<char>(1 + (nSeed >> 16) % 255);
+        }
+        return s;
+    };
+    // Answers a gzip page (the word handed back) in a hold of its own and
+    // makes its gzip form as a request asking for it would; true when the
+    // page was written, not kept.
+    auto answer = [&](const char* szKey, const std::string& sBody) {
+        const int nBefore = nWrites;
+        CWebBuffer page;
+        CLock lock(nullptr, -1);
+        cache.Answer(
+            lock, szKey, &page,
+            [&] {
+                ++nWrites;
+                page.Append(sBody.data(), static_cast<int>(sBody.size()));
+                return "GZip";
+            },
+            EPageWriting::kReportsItsChanges);
+        const CWebBuffer& shown = page;
+        EXPECT_EQ(std::string(shown.GetData()), sBody);
+        const CKeptAnswer* pKept = shown.GetKept();
+        if (pKept == nullptr) {
+            ADD_FAILURE() << szKey << " was not kept";
+        } else {
+            EXPECT_GT(pKept->GetGzip()->size(), sBody.size());
+        }
+        return nWrites > nBefore;
+    };
+    const std::string sWide = text(60000, 1), sHalf = text(40000, 2), sThird = text(30000, 3);
+    // 60,000 plain bytes and their gzip form: over the bound together.
+    EXPECT_TRUE(answer("wide", sWide));
+    EXPECT_TRUE(answer("wide", sWide));
+    // 40,000 and its gzip form fit; 30,000 more do not, beside them.
+    cache.Clear();
+    EXPECT_TRUE(answer("half", sHalf));
+    EXPECT_FALSE(answer("half", sHalf));
+    EXPECT_TRUE(answer("third", sThird));
+    EXPECT_TRUE(answer("half", sHalf));
+    EXPECT_GE(cache.GetAnswerCount(), 1);
+}
+
 TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
     auto key = [](const char* szQuery, const void* pMeet = nullptr, const char* szExtra = "") {
         CWebParams args;
