@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+
+#include "platform/memory.h"
 
 static_assert(std::endian::native == std::endian::little,
               "record images are stored as little-endian memory images");
@@ -31,7 +34,21 @@ CFileStream::CFileStream(std::string* psMemory) : m_pFile(nullptr), m_psMemory(p
     if (!m_psMemory) {
         m_bFailed = true;
         m_nLeft = 0;
+    } else if (m_psMemory->empty()) {
+        // Room reserved by the caller is not touched yet.
+        AdviseLargeBlock(m_psMemory->data(), m_psMemory->capacity());
     }
+}
+
+void CFileStream::GrowMemory(size_t nBytes) {
+    // A meet of tens of thousands of athletes is a file of 100 MB and more:
+    // every fresh 4 KB page of a growing string faulted in alone, which
+    // cost more than the serialising.
+    std::string sGrown;
+    sGrown.reserve(std::max(m_psMemory->size() + nBytes, 2 * m_psMemory->capacity()));
+    AdviseLargeBlock(sGrown.data(), sGrown.capacity());
+    sGrown.append(*m_psMemory);
+    m_psMemory->swap(sGrown);
 }
 
 CFileStream::CFileStream(int nFd) : m_pFile(nullptr), m_bLoad(true) {

@@ -78,6 +78,7 @@ public:
     }
     bool Write(const void* pData, size_t nBytes) {
         if (m_psMemory != nullptr && !m_bFailed) {
+            if (nBytes > m_psMemory->capacity() - m_psMemory->size()) GrowMemory(nBytes);
             m_psMemory->append(static_cast<const char*>(pData), nBytes);
             return true;
         }
@@ -115,6 +116,9 @@ private:
     bool ReadSlow(void* pData, size_t nBytes);
     bool ReadDescriptor(void* pData, size_t nBytes);
     bool WriteSlow(const void* pData, size_t nBytes);
+    // Makes room in the memory written to for nBytes more, doubling it; a
+    // block of tens of megabytes asks for huge pages before it is touched.
+    void GrowMemory(size_t nBytes);
 
     static constexpr size_t kBufferSize = 128 * 1024;
 
