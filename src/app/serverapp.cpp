@@ -240,7 +240,35 @@ void CServerApp::OpenBrowser() { LaunchBrowser(GetBrowserUrl()); }
 
 void CServerApp::SetModified() { m_autoSave.SetDirty(); }
 
-int CServerApp::SaveMeetNow(const char* szFolder) { return m_autoSave.SaveNow(szFolder); }
+int CServerApp::SaveMeetNow(const char* szFolder) {
+    if (szFolder == nullptr) StoreBeforeFirstSave();
+    return m_autoSave.SaveNow(szFolder);
+}
+
+void CServerApp::StoreBeforeFirstSave() {
+    // Only reads when there is nothing to store: every save but a new
+    // meet's first.  What fails here (no folder could be made) the save
+    // itself tries again, and reports.
+    RunSharedOrRetry(
+        [&] {
+            CLock lock(nullptr, -1, ELockMode::kShared);
+            if (!m_meet.IsOpen()) return;
+            if (!m_meet.m_szFolder[0] || !m_pLynx || !m_pScoreBoard) {
+                CLock::RequireExclusive();
+                if (!m_meet.m_szFolder[0] && NameNewMeetFolder().empty()) return;
+                CreateTimingObjects();
+            }
+            StampMeetFile(&m_meet, &lock);
+        },
+        [] {});
+}
+
+std::string CServerApp::NameNewMeetFolder() {
+    const std::string sFolder = MakeNewMeetFolder(GetMeetsDir(), m_meet.m_szName, GetLocalTime());
+    if (sFolder.empty() || !MakeFolder(sFolder)) return std::string();
+    snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
+    return sFolder;
+}
 
 void CServerApp::UpdateLynxEvents(unsigned nFiles) {
     CLock lock;
@@ -345,12 +373,8 @@ std::function<int()> CServerApp::PrepareSave(const char* szFolder) {
             return SaveFailedBefore("The meet folder " + std::string(szFolder) + " could not be made.");
         snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
     }
-    if (!m_meet.m_szFolder[0]) {
-        const std::string sFolder = MakeNewMeetFolder(GetMeetsDir(), m_meet.m_szName, GetLocalTime());
-        if (sFolder.empty() || !MakeFolder(sFolder))
-            return SaveFailedBefore("No folder could be made for the meet in " + GetMeetsDir() + ".");
-        snprintf(m_meet.m_szFolder, sizeof(m_meet.m_szFolder), "%s", sFolder.c_str());
-    }
+    if (!m_meet.m_szFolder[0] && NameNewMeetFolder().empty())
+        return SaveFailedBefore("No folder could be made for the meet in " + GetMeetsDir() + ".");
     // A meet folder removed while the meet was open is made again.
     MakeFolder(m_meet.m_szFolder);
     auto pBytes = std::make_shared<std::string>();

@@ -89,9 +89,17 @@ public:
     // The first step of SaveMeet, under the meet lock: the folder made and
     // the meet serialised into memory.  Returns the write of both files, to
     // be called once the meet lock is released (an empty function when the
-    // save failed already).  The first save of a new meet writes at once,
-    // under the lock, as it also makes the timing objects.
+    // save failed already).  The first save of a new meet also makes the
+    // timing objects, in an exclusive hold.
     std::function<int()> PrepareSave(const char* szFolder);
+    // What the first save of a new meet stores in it (its folder, its timing
+    // objects, the file's stamps), stored in a short hold of its own, so the
+    // save after it serialises the meet in a shared hold as every other
+    // does: serialising a large imported meet kept every page waiting.
+    void StoreBeforeFirstSave();
+    // Names and makes a folder for a new meet and takes it as the meet's;
+    // the folder, empty when none could be made.  Under the meet lock.
+    std::string NameNewMeetFolder();
     // Saves an open meet, stops and deletes the timing link and the
     // scoreboard sender, and empties the meet.  A meet whose save fails is
     // left open as it is.

@@ -385,14 +385,8 @@ int CDatabase::Serialize(CFileStream* pFile, bool bLoad, CLock* pLock) {
     return pFile->IsOk() ? 1 : 0;
 }
 
-int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
-    if (!pDb || !psBytes) return 0;
-    const size_t nHint = g_nMeetBytesHint.load();
-    psBytes->clear();
-    psBytes->reserve(nHint + nHint / 8);
-    // Serialising only reads, so pages go on meanwhile; only a round made
-    // since the last save, which gets its id here, needs the meet alone.
-    CLock lock(nullptr, -1, ELockMode::kShared);
+void StampMeetFile(CDatabase* pDb, CLock* pLock) {
+    CLock lock(pLock, -1, ELockMode::kShared);
     // Round ids first, so that the counter stored in the database block
     // covers every id in the file.
     for (int i = 0; i < pDb->m_aEvents.GetSize(); ++i) {
@@ -415,6 +409,17 @@ int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
         pDb->m_nTitleCheck = nTitleCheck;
         pDb->m_nFileVersion = kMeetFileVersion;
     }
+}
+
+int SerializeMeetFile(CDatabase* pDb, std::string* psBytes) {
+    if (!pDb || !psBytes) return 0;
+    const size_t nHint = g_nMeetBytesHint.load();
+    psBytes->clear();
+    psBytes->reserve(nHint + nHint / 8);
+    // Serialising only reads, so pages go on meanwhile; only a round made
+    // since the last save, which gets its id here, needs the meet alone.
+    CLock lock(nullptr, -1, ELockMode::kShared);
+    StampMeetFile(pDb, &lock);
     CFileStream stream(psBytes);
     stream.SetVersion(kMeetFileVersion);
     stream.SetRoundCounter(pDb->GetRoundCounter());

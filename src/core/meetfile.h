@@ -7,6 +7,7 @@
 #include <string>
 
 class CDatabase;
+class CLock;
 
 inline constexpr const char* kMeetFileName = "MeetData.LVM";
 // The copy of the meet file written after every successful save: the meet
@@ -35,6 +36,10 @@ int SaveMeetFile(CDatabase* pDatabase, const std::string& sPath);
 // (RequireExclusive).  1 with *psBytes filled; 0 (and *psBytes empty) when
 // the meet cannot be serialised.
 int SerializeMeetFile(CDatabase* pDatabase, std::string* psBytes);
+// What SerializeMeetFile stores in the meet before it writes: the round ids
+// and the stamps above.  In the caller's hold, asked for shared; exclusive
+// (RequireExclusive) only when something changes.
+void StampMeetFile(CDatabase* pDatabase, CLock* pLock);
 
 // Writes bytes made by SerializeMeetFile to sPath atomically (temporary file
 // beside it, synced, renamed into place).  Takes no lock.  1 when written; 0
