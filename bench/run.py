@@ -149,45 +149,60 @@ def in_process(prog, meet_path, opts, rows):
         scale = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[b['time_unit']]
         times[b['name'].split('/')[0]] = b['real_time'] * scale  # milliseconds
     ms = times
-    rows.append(('marks: parse + format of 8 texts', '%.2f us' % (ms['BM_MarkParseAndFormat'] * 1e3), '', ''))
-    rows.append(('placing + scoring the largest round', '%.2f ms' % ms['BM_PlaceAndScoreLargestRound'], '', ''))
-    rows.append(('placing the tied flights (999 rows x 256 columns, high jump and long jump)',
-                 '%.1f ms' % ms['BM_PlaceTiedFlights'], '', '(target <= 600 ms) %s' % verdict(ms['BM_PlaceTiedFlights'] <= 600)))
-    rows.append(('team standings, both genders', '%.2f ms' % ms['BM_TeamStandings'], '', ''))
+
+    def add(names, make):
+        # An earlier program's bench may lack a case: its row is left out.
+        if all(n in ms for n in names):
+            rows.append(make())
+
+    add(['BM_MarkParseAndFormat'],
+        lambda: ('marks: parse + format of 8 texts', '%.2f us' % (ms['BM_MarkParseAndFormat'] * 1e3), '', ''))
+    add(['BM_PlaceAndScoreLargestRound'],
+        lambda: ('placing + scoring the largest round', '%.2f ms' % ms['BM_PlaceAndScoreLargestRound'], '', ''))
+    add(['BM_PlaceTiedFlights'],
+        lambda: ('placing the tied flights (999 rows x 256 columns, high jump and long jump)',
+                 '%.1f ms' % ms['BM_PlaceTiedFlights'], '',
+                 '(target <= 600 ms) %s' % verdict(ms['BM_PlaceTiedFlights'] <= 600)))
+    add(['BM_TeamStandings'], lambda: ('team standings, both genders', '%.2f ms' % ms['BM_TeamStandings'], '', ''))
     # In process, beside write + fsync and read in the same process; the
     # targets are set against dd and cat below.
-    rows.append(('save large meet (atomic, fsync)', '%.1f ms' % ms['BM_SaveMeet'],
+    add(['BM_SaveMeet', 'BM_ReferenceWriteFsync'],
+        lambda: ('save large meet (atomic, fsync)', '%.1f ms' % ms['BM_SaveMeet'],
                  'write+fsync %.1f ms' % ms['BM_ReferenceWriteFsync'],
                  ratio(ms['BM_SaveMeet'], ms['BM_ReferenceWriteFsync'])))
-    rows.append(('load large meet (in process, then freed)', '%.1f ms' % ms['BM_LoadMeet'],
+    add(['BM_LoadMeet', 'BM_ReferenceRead'],
+        lambda: ('load large meet (in process, then freed)', '%.1f ms' % ms['BM_LoadMeet'],
                  'read %.1f ms' % ms['BM_ReferenceRead'], ratio(ms['BM_LoadMeet'], ms['BM_ReferenceRead'])))
     size = '%.1f MB' % (fresh['size'] / 1e6)
-    if 'BM_SerializeMeet' in ms:
-        rows.append(('serialise large meet (under the meet lock)', '%.1f ms' % ms['BM_SerializeMeet'], '', ''))
-    rows.append(('save large meet (%s) vs dd' % size, '%.1f ms' % ms['BM_SaveMeet'],
+    add(['BM_SerializeMeet'],
+        lambda: ('serialise large meet (under the meet lock)', '%.1f ms' % ms['BM_SerializeMeet'], '', ''))
+    add(['BM_SaveMeet'],
+        lambda: ('save large meet (%s) vs dd' % size, '%.1f ms' % ms['BM_SaveMeet'],
                  'dd bs=1M conv=fsync %.1f ms' % fresh['dd'], ratio(ms['BM_SaveMeet'], fresh['dd'], '<= 1.5x')))
-    if 'BM_SaveMeetAndCopy' in ms:
-        # The copy is a second file of the same size: its reference is dd
-        # twice over.
-        rows.append(('save large meet and its .bak copy vs 2 x dd', '%.1f ms' % ms['BM_SaveMeetAndCopy'],
-                     '2 x dd %.1f ms' % (2 * fresh['dd']),
-                     ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
+    # The copy is a second file of the same size: its reference is dd twice
+    # over.
+    add(['BM_SaveMeetAndCopy'],
+        lambda: ('save large meet and its .bak copy vs 2 x dd', '%.1f ms' % ms['BM_SaveMeetAndCopy'],
+                 '2 x dd %.1f ms' % (2 * fresh['dd']),
+                 ratio(ms['BM_SaveMeetAndCopy'], 2 * fresh['dd'], '<= 1.5x')))
     rows.append(('load large meet, fresh process', '%.1f ms' % fresh['load'], 'cat %.1f ms' % fresh['cat'],
                  ratio(fresh['load'], fresh['cat'], '<= 5x')))
     if fresh.get('loads'):
         first, later = fresh['loads'][0], statistics.median(fresh['loads'][1:])
         rows.append(('second load of the large meet in one process (median of the later loads)', '%.1f ms' % later,
                      'first %.1f ms' % first, ratio(later, first, '<= 1.2x')))
-    rows.append(('full meet program as a print job PDF vs heat sheets of its rounds on the PDF document',
+    add(['BM_FullMeetProgramJob', 'BM_SeededHeatSheetsPdf'],
+        lambda: ('full meet program as a print job PDF vs heat sheets of its rounds on the PDF document',
                  '%.1f ms' % ms['BM_FullMeetProgramJob'], 'heat sheets %.1f ms' % ms['BM_SeededHeatSheetsPdf'],
                  ratio(ms['BM_FullMeetProgramJob'], ms['BM_SeededHeatSheetsPdf'], '<= 1.5x')))
-    rows.append(('import export of large meet into a fresh meet', '%.1f ms' % ms['BM_ImportMeetExport'],
+    add(['BM_ImportMeetExport'],
+        lambda: ('import export of large meet into a fresh meet', '%.1f ms' % ms['BM_ImportMeetExport'],
                  'fresh load %.1f ms' % fresh['load'], ratio(ms['BM_ImportMeetExport'], fresh['load'], '<= 3x')))
-    if 'BM_ApplyMeetExport' in ms:
-        # The part of the import that holds the meet lock.
-        rows.append(('import of large meet: its hold of the meet lock', '%.1f ms' % ms['BM_ApplyMeetExport'],
-                     'whole import %.1f ms' % ms['BM_ImportMeetExport'],
-                     ratio(ms['BM_ApplyMeetExport'], ms['BM_ImportMeetExport'])))
+    # The part of the import that holds the meet lock.
+    add(['BM_ApplyMeetExport', 'BM_ImportMeetExport'],
+        lambda: ('import of large meet: its hold of the meet lock', '%.1f ms' % ms['BM_ApplyMeetExport'],
+                 'whole import %.1f ms' % ms['BM_ImportMeetExport'],
+                 ratio(ms['BM_ApplyMeetExport'], ms['BM_ImportMeetExport'])))
 
 
 def timed_run(args, stdout):
