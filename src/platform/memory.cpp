@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -59,6 +61,76 @@ void ReturnFreeMemory() {
     malloc_trim(0);
 #endif
 }
+
+namespace {
+
+// The thread that runs the returns asked for.
+struct SFreeMemoryReturner {
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::condition_variable asked;
+    bool bAsked = false;
+    Clock::time_point lastAsk;
+    bool bRunning = false;
+    std::atomic<uint64_t> nReturns{0};
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            asked.wait(lock, [this] { return bAsked; });
+            const Clock::time_point firstAsk = Clock::now();
+            for (;;) {
+                const Clock::time_point due =
+                    std::min(lastAsk + std::chrono::milliseconds(kFreeMemoryQuietMs),
+                             firstAsk + std::chrono::milliseconds(kFreeMemoryLongestWaitMs));
+                if (Clock::now() >= due) break;
+                lock.unlock();
+                std::this_thread::sleep_until(due);
+                lock.lock();
+            }
+            bAsked = false;
+            lock.unlock();
+            ReturnFreeMemory();
+            nReturns.fetch_add(1, std::memory_order_release);
+            lock.lock();
+        }
+    }
+};
+
+// Made on first use and never destroyed: a page dropped while the process
+// ends may still ask, and the thread only ever waits or returns memory.
+SFreeMemoryReturner& Returner() {
+    static SFreeMemoryReturner* const pReturner = [] {
+        auto* p = new SFreeMemoryReturner;
+        try {
+            std::thread([p] { p->Run(); }).detach();
+            p->bRunning = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: each ask returns at once instead.
+        }
+        return p;
+    }();
+    return *pReturner;
+}
+
+}  // namespace
+
+void ReturnFreeMemorySoon() {
+    SFreeMemoryReturner& returner = Returner();
+    if (!returner.bRunning) {
+        ReturnFreeMemory();
+        returner.nReturns.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(returner.mutex);
+    returner.lastAsk = SFreeMemoryReturner::Clock::now();
+    if (!returner.bAsked) {
+        returner.bAsked = true;
+        returner.asked.notify_one();
+    }
+}
+
+uint64_t FreeMemoryReturns() { return Returner().nReturns.load(std::memory_order_acquire); }
 
 // ---- Record regions.
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Sets the allocator up for a server whose many threads write pages of up to
 // some tens of megabytes side by side: a few arenas (one per CPU the process
@@ -16,7 +17,7 @@ void BoundHeapRetention();
 // allocator takes.  A page buffer growing to a few megabytes, or a kept
 // answer, comes from the arena's freed blocks instead of a fresh mapping
 // whose every page faults in on each request; what the arenas keep is
-// handed back by ReturnFreeMemory when the page cache drops its answers.
+// handed back by ReturnFreeMemorySoon when the page cache drops its answers.
 constexpr long kOwnMappingBytes = 32L << 20;
 
 // Asks the system to back a block of its own mapping (kOwnMappingBytes and
@@ -30,6 +31,21 @@ void AdviseLargeBlock(void* pBlock, size_t nBytes);
 // burst of large short-lived buffers does not stay in the resident size.
 // Takes a few milliseconds on a large heap: call it outside any lock.
 void ReturnFreeMemory();
+
+// Has ReturnFreeMemory run on a thread of its own once the asks have
+// stopped for kFreeMemoryQuietMs, or kFreeMemoryLongestWaitMs after the
+// first unmet ask while they go on; the asks meanwhile are met by that one
+// return.  A return hands every arena's free pages back, and the pages the
+// next requests write then fault in anew, on every core: under a flood of
+// distinct pages, which empties the page cache several times a second, a
+// return each time cost more than writing the pages, while the memory it
+// handed back was taken again at once.  Cheap; callable under any lock.
+void ReturnFreeMemorySoon();
+constexpr int kFreeMemoryQuietMs = 500;
+constexpr int kFreeMemoryLongestWaitMs = 10000;
+
+// How many returns ReturnFreeMemorySoon has run.
+uint64_t FreeMemoryReturns();
 
 // ---- Memory for the records of a meet file being loaded.
 //

@@ -74,8 +74,8 @@ void CPageCache::Clear() {
 
 CPageCache::CAnswerMap CPageCache::TakeKept() {
     // After dropping many kept bytes the allocator would hold on to them;
-    // they go back to the system once the meet lock is released.
-    if (KeptBytes() >= kTrimAfterBytes) CLock::RunAfterRelease(ReturnFreeMemory);
+    // they go back to the system soon, off every request's path.
+    if (KeptBytes() >= kTrimAfterBytes) ReturnFreeMemorySoon();
     CAnswerMap taken;
     taken.swap(m_mapAnswers);
     m_nBytes = 0;

@@ -1,13 +1,17 @@
 // Record regions: records made while a meet file loads share one mapping,
-// which goes back to the system with the last of them.
+// which goes back to the system with the last of them.  Returns of free
+// memory asked for in a flood: one per gap, and one after the last ask.
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "hang.h"
 
 namespace {
 
@@ -117,4 +121,31 @@ TEST(RecordRegion, RecordsFreedOnOtherThreadsAndDuringTheLoadCountDown) {
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(RecordRegionBytes(), nBefore);
+}
+
+TEST(FreeMemoryReturn, AFloodOfAsksIsMetByOneReturnOnceItStops) {
+    const uint64_t nBefore = FreeMemoryReturns();
+    ReturnFreeMemorySoon();
+    ASSERT_TRUE(WaitUntil([&] { return FreeMemoryReturns() > nBefore; }));
+
+    // Four threads ask as fast as they can, as workers emptying the page
+    // cache do, for a few quiet spells.  While they go on, a return runs
+    // only when the longest wait is over, however slow or fast the machine
+    // (one more when this thread was held up past a quiet spell after them).
+    const uint64_t nFirst = FreeMemoryReturns();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(3 * kFreeMemoryQuietMs);
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.emplace_back([end] {
+            while (std::chrono::steady_clock::now() < end) ReturnFreeMemorySoon();
+        });
+    for (std::thread& asker : askers) asker.join();
+    const uint64_t nAtEnd = FreeMemoryReturns();
+    const auto nElapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(nAtEnd - nFirst, static_cast<uint64_t>(nElapsedMs / kFreeMemoryLongestWaitMs + 1));
+
+    // Once they stop, the asks are met.
+    EXPECT_TRUE(WaitUntil([&] { return FreeMemoryReturns() > nFirst; }));
 }

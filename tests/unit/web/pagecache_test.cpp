@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "hang.h"
+#include "platform/memory.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -200,6 +203,27 @@ TEST(PageCacheBoundTest, GzipFormsCountInTheBound) {
     EXPECT_TRUE(answer("third", sThird));
     EXPECT_TRUE(answer("half", sHalf));
     EXPECT_GE(cache.GetAnswerCount(), 1);
+}
+
+// Dropping many kept bytes has their memory go back to the system, on the
+// returner's thread rather than the dropping request's.
+TEST(PageCacheBoundTest, DroppingManyKeptBytesReturnsTheirMemory) {
+    CPageCache cache;
+    const std::string sBody(1 << 20, 'x');
+    for (int i = 0; i * sBody.size() < CPageCache::kTrimAfterBytes + sBody.size(); ++i) {
+        CWebBuffer page;
+        CLock lock(nullptr, -1);
+        cache.Answer(
+            lock, ("page" + std::to_string(i)).c_str(), &page,
+            [&] {
+                page.Append(sBody.data(), static_cast<int>(sBody.size()));
+                return static_cast<const char*>(nullptr);
+            },
+            EPageWriting::kReportsItsChanges);
+    }
+    const uint64_t nBefore = FreeMemoryReturns();
+    cache.Clear();
+    EXPECT_TRUE(WaitUntil([&] { return FreeMemoryReturns() > nBefore; }));
 }
 
 TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
