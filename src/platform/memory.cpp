@@ -14,6 +14,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LORVANE_ASAN 1
@@ -72,7 +73,19 @@ struct SFreeMemoryReturner {
     bool bAsked = false;
     Clock::time_point lastAsk;
     bool bRunning = false;
+    std::vector<void (*)()> apfnBefore;  // under the mutex
     std::atomic<uint64_t> nReturns{0};
+
+    void Return() {
+        std::vector<void (*)()> apfn;
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            apfn = apfnBefore;
+        }
+        for (void (*pfn)() : apfn) pfn();
+        ReturnFreeMemory();
+        nReturns.fetch_add(1, std::memory_order_release);
+    }
 
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -90,8 +103,7 @@ struct SFreeMemoryReturner {
             }
             bAsked = false;
             lock.unlock();
-            ReturnFreeMemory();
-            nReturns.fetch_add(1, std::memory_order_release);
+            Return();
             lock.lock();
         }
     }
@@ -118,8 +130,7 @@ SFreeMemoryReturner& Returner() {
 void ReturnFreeMemorySoon() {
     SFreeMemoryReturner& returner = Returner();
     if (!returner.bRunning) {
-        ReturnFreeMemory();
-        returner.nReturns.fetch_add(1, std::memory_order_release);
+        returner.Return();
         return;
     }
     const std::lock_guard<std::mutex> guard(returner.mutex);
@@ -128,6 +139,12 @@ void ReturnFreeMemorySoon() {
         returner.bAsked = true;
         returner.asked.notify_one();
     }
+}
+
+void BeforeFreeMemoryReturns(void (*pfn)()) {
+    SFreeMemoryReturner& returner = Returner();
+    const std::lock_guard<std::mutex> guard(returner.mutex);
+    returner.apfnBefore.push_back(pfn);
 }
 
 uint64_t FreeMemoryReturns() { return Returner().nReturns.load(std::memory_order_acquire); }

@@ -44,6 +44,11 @@ void ReturnFreeMemorySoon();
 constexpr int kFreeMemoryQuietMs = 500;
 constexpr int kFreeMemoryLongestWaitMs = 10000;
 
+// Has every return that ReturnFreeMemorySoon runs call pfn first (memory
+// kept for use again goes back with the rest).  Call it before the first ask
+// that should see it.
+void BeforeFreeMemoryReturns(void (*pfn)());
+
 // How many returns ReturnFreeMemorySoon has run.
 uint64_t FreeMemoryReturns();
 

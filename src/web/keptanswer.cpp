@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "archive/gzip.h"
+#include "web/pageblocks.h"
 
-CKeptAnswer::~CKeptAnswer() { free(m_pBlock); }
+CKeptAnswer::~CKeptAnswer() { GiveBackPageBlock(m_pBlock, m_nBlockBytes); }
 
 int CKeptAnswer::GetTextBytes() const {
     int n = m_nLength;

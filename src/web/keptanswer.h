@@ -13,9 +13,11 @@
 
 class CKeptAnswer {
 public:
-    // Takes over pBlock (from malloc, or null when nLength is 0), which holds
-    // the nLength bytes of a page buffer: the text and its terminator.
-    CKeptAnswer(char* pBlock, int nLength) : m_pBlock(pBlock), m_nLength(nLength) {}
+    // Takes over pBlock (from malloc, nBlockBytes long, or null when nLength
+    // is 0), which holds the nLength bytes of a page buffer: the text and its
+    // terminator.  The block is given back for use again (web/pageblocks.h).
+    CKeptAnswer(char* pBlock, int nLength, int nBlockBytes)
+        : m_pBlock(pBlock), m_nLength(nLength), m_nBlockBytes(nBlockBytes) {}
     ~CKeptAnswer();
     CKeptAnswer(const CKeptAnswer&) = delete;
     CKeptAnswer& operator=(const CKeptAnswer&) = delete;
@@ -35,6 +37,7 @@ public:
 private:
     char* m_pBlock;
     int m_nLength;
+    int m_nBlockBytes;
     mutable std::mutex m_gzipMutex;
     mutable std::unique_ptr<const std::string> m_pGzip;  // set once, under the mutex
     mutable bool m_bGzipFailed = false;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/memory.h"
+#include "web/pageblocks.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void CWebBuffer::Clear(bool bFree) {
     m_nLength = 0;
     m_pKept.reset();
     if (bFree) {
-        free(m_pData);
+        GiveBackPageBlock(m_pData, m_nCapacity);
         m_pData = nullptr;
         m_nCapacity = 0;
     }
@@ -78,7 +79,7 @@ KeptAnswerPtr CWebBuffer::Keep() {
             m_nCapacity = m_nLength + 1;
         }
     }
-    m_pKept = std::make_shared<const CKeptAnswer>(m_pData, m_nLength);
+    m_pKept = std::make_shared<const CKeptAnswer>(m_pData, m_nLength, m_nCapacity);
     m_pData = nullptr;
     m_nCapacity = 0;
     return m_pKept;
@@ -110,6 +111,16 @@ void CWebBuffer::Grow(int n) {
     int nCapacity = m_nCapacity > 0 ? m_nCapacity : 2;
     while (n >= nCapacity) nCapacity *= 2;
     if (nCapacity == m_nCapacity) return;
+    if (m_pData == nullptr && nCapacity >= kLeastKeptPageBlock) {
+        // A large block a kept answer let go is already in memory.
+        int nBytes = 0;
+        if (char* pData = TakePageBlock(n + 1, &nBytes)) {
+            memset(pData, 0, static_cast<size_t>(nBytes));
+            m_pData = pData;
+            m_nCapacity = nBytes;
+            return;
+        }
+    }
     // realloc keeps the bytes; a large block grows where it lies (its pages
     // are not copied and touched again), which matters for pages of many MB.
     char* pData = static_cast<char*>(realloc(m_pData, nCapacity));

@@ -35,7 +35,8 @@ std::string Gunzip(const std::string& sData) {
 KeptAnswerPtr Kept(const std::string& sText) {
     char* pBlock = static_cast<char*>(malloc(sText.size() + 1));
     memcpy(pBlock, sText.c_str(), sText.size() + 1);
-    return std::make_shared<const CKeptAnswer>(pBlock, static_cast<int>(sText.size()) + 1);
+    return std::make_shared<const CKeptAnswer>(pBlock, static_cast<int>(sText.size()) + 1,
+                                               static_cast<int>(sText.size()) + 1);
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ TEST(KeptAnswer, GzipFormIsMadeOnceForEveryoneAsking) {
 TEST(KeptAnswer, TextBytesLeaveTheTerminatorsOut) {
     EXPECT_EQ(Kept("")->GetTextBytes(), 0);
     EXPECT_EQ(Gunzip(*Kept("")->GetGzip()), "");
-    const CKeptAnswer empty(nullptr, 0);
+    const CKeptAnswer empty(nullptr, 0, 0);
     EXPECT_EQ(empty.GetTextBytes(), 0);
     ASSERT_NE(empty.GetGzip(), nullptr);
     EXPECT_EQ(Gunzip(*empty.GetGzip()), "");

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "hang.h"
+#include "platform/memory.h"
+#include "web/pageblocks.h"
+
 TEST(WebBuffer, PrintfCountsTheTerminatorOnce) {
     CWebBuffer b;
     EXPECT_EQ(b.GetLength(), 0);
@@ -269,4 +273,49 @@ TEST(WebBuffer, BlockOfItsOwnMappingAsksForHugePages) {
     CWebBuffer small;
     small.GetAt(100000) = 'x';
     EXPECT_FALSE(advised(small.GetData()));
+}
+
+// A large block that a kept answer lets go serves the next page buffer of
+// that size, zeroed, instead of fresh memory; small ones and those past the
+// bound are freed, and the kept ones go back with the heap's free memory.
+// The returner may free them at any time after the answer lets go, so each
+// check allows for a return that ran meanwhile.
+TEST(PageBlocks, AKeptAnswersLargeBlockServesTheNextLargePageZeroed) {
+    FreeKeptPageBlocks();
+    auto keptPage = [](int nBytes) {
+        CWebBuffer page;
+        const std::string sText(static_cast<size_t>(nBytes), 'x');
+        page.Append(sText.data(), nBytes);
+        return page.Keep();
+    };
+    const uint64_t nReturnsBefore = FreeMemoryReturns();
+    KeptAnswerPtr pLarge = keptPage(3 << 20);
+    const char* pBlock = pLarge->GetData();
+    pLarge.reset();
+    const size_t nKept = KeptPageBlockBytes();
+    KeptAnswerPtr pSmall = keptPage(100 << 10);
+    pSmall.reset();
+    const bool bReturned = FreeMemoryReturns() != nReturnsBefore;
+    if (!bReturned) {
+        EXPECT_GT(nKept, size_t{3} << 20);
+        EXPECT_EQ(KeptPageBlockBytes(), nKept);  // the small block was freed
+    }
+
+    CWebBuffer next;
+    next.Reserve(2 << 20);
+    if (FreeMemoryReturns() == nReturnsBefore) {
+        EXPECT_EQ(next.GetData(), pBlock);
+        EXPECT_EQ(KeptPageBlockBytes(), size_t{0});
+    }
+    // Nothing of the earlier page shows through.
+    EXPECT_EQ(memchr(next.GetData(), 'x', static_cast<size_t>(next.GetCapacity())), nullptr);
+
+    // The bound holds however many blocks are let go.
+    std::vector<KeptAnswerPtr> apMany;
+    for (size_t n = 0; n < 2 * kMostKeptPageBlockBytes; n += 4 << 20) apMany.push_back(keptPage(4 << 20));
+    apMany.clear();
+    EXPECT_LE(KeptPageBlockBytes(), kMostKeptPageBlockBytes);
+
+    // Once no page asks for them, they go back with the heap's free memory.
+    EXPECT_TRUE(WaitUntil([] { return KeptPageBlockBytes() == 0; }));
 }
