@@ -16,9 +16,11 @@ struct SKeptBlocks {
     size_t nBytes = 0;
 };
 
+// Never destroyed: a buffer freed while the process ends may still give a
+// block back.
 SKeptBlocks& Kept() {
-    static SKeptBlocks kept;
-    return kept;
+    static SKeptBlocks* const pKept = new SKeptBlocks;
+    return *pKept;
 }
 
 }  // namespace
