@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -53,9 +54,13 @@ void GiveBackPageBlock(char* pBlock, int nBytes) {
         {
             const std::lock_guard<std::mutex> guard(kept.mutex);
             if (kept.nBytes + static_cast<size_t>(nBytes) <= kMostKeptPageBlockBytes) {
-                kept.aBlocks.emplace_back(pBlock, nBytes);
-                kept.nBytes += static_cast<size_t>(nBytes);
-                bKept = true;
+                try {
+                    kept.aBlocks.emplace_back(pBlock, nBytes);
+                    kept.nBytes += static_cast<size_t>(nBytes);
+                    bKept = true;
+                } catch (const std::bad_alloc&) {
+                    // No room to note it: it is freed instead.
+                }
             }
         }
         if (bKept) {
