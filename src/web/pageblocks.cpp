@@ -43,6 +43,14 @@ char* TakePageBlock(int nAtLeast, int* pnBytes) {
     return block.first;
 }
 
+bool HavePageBlock(int nAtLeast) {
+    SKeptBlocks& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.mutex);
+    for (const auto& block : kept.aBlocks)
+        if (block.second >= nAtLeast) return true;
+    return false;
+}
+
 void GiveBackPageBlock(char* pBlock, int nBytes) {
     if (pBlock == nullptr) return;
     if (nBytes >= kLeastKeptPageBlock) {

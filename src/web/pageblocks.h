@@ -17,6 +17,8 @@ constexpr size_t kMostKeptPageBlockBytes = size_t{64} << 20;
 // A kept block of at least nAtLeast bytes (the smallest there is) and its size
 // in *pnBytes, or null when none is.  Its bytes are what it last held.
 char* TakePageBlock(int nAtLeast, int* pnBytes);
+// Whether a kept block of at least nAtLeast bytes waits to be taken.
+bool HavePageBlock(int nAtLeast);
 // Keeps pBlock (from malloc, nBytes long) for use again, or frees it when it
 // is small or the bound is reached.
 void GiveBackPageBlock(char* pBlock, int nBytes);

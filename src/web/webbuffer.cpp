@@ -62,6 +62,7 @@ CWebBuffer::~CWebBuffer() { Clear(true); }
 void CWebBuffer::Clear(bool bFree) {
     m_nLength = 0;
     m_pKept.reset();
+    m_bKeptIsCopy = false;
     if (bFree) {
         GiveBackPageBlock(m_pData, m_nCapacity);
         m_pData = nullptr;
@@ -71,6 +72,17 @@ void CWebBuffer::Clear(bool bFree) {
 
 KeptAnswerPtr CWebBuffer::Keep() {
     if (m_pKept) return m_pKept;
+    if (m_pData != nullptr && m_nCapacity >= kLeastKeptPageBlock && !HavePageBlock(m_nLength + 1)) {
+        // One byte over, as a handed-over block has: a page of the same
+        // length can take the block again.
+        char* pCopy = static_cast<char*>(malloc(static_cast<size_t>(m_nLength) + 1));
+        if (pCopy == nullptr) throw std::bad_alloc();
+        memcpy(pCopy, m_pData, static_cast<size_t>(m_nLength));
+        pCopy[m_nLength] = '\0';
+        m_pKept = std::make_shared<const CKeptAnswer>(pCopy, m_nLength, m_nLength + 1);
+        m_bKeptIsCopy = true;
+        return m_pKept;
+    }
     if (m_pData != nullptr && m_nCapacity - m_nLength > kLeastUnused) {
         // The unused end goes back to the allocator (a large block shrinks
         // where it lies); a failed shrink keeps the whole block.
@@ -87,10 +99,17 @@ KeptAnswerPtr CWebBuffer::Keep() {
 
 void CWebBuffer::Show(KeptAnswerPtr pKept) {
     m_pKept = std::move(pKept);
+    m_bKeptIsCopy = false;
     m_nLength = m_pKept ? m_pKept->GetLength() : 0;
 }
 
 void CWebBuffer::Own() {
+    if (m_bKeptIsCopy) {
+        // The bytes are the buffer's own already.
+        m_pKept.reset();
+        m_bKeptIsCopy = false;
+        return;
+    }
     // The buffer's own block (kept for reuse while it showed the answer)
     // takes the bytes; should growing it fail, the answer stays shown.
     if (m_nLength > 0) {

@@ -21,18 +21,23 @@ public:
     ~CWebBuffer();
 
     int GetLength() const { return m_nLength; }
-    // The block's size: 0 while the buffer shows a kept answer.
+    // The block's size: 0 once the block went to a kept answer.
     int GetCapacity() const { return m_nCapacity; }
     // The text to change: a buffer showing a kept answer takes a copy first.
     char* GetData() {
         if (m_pKept) Own();
         return m_pData;
     }
-    const char* GetData() const { return m_pKept ? m_pKept->GetData() : m_pData; }
+    const char* GetData() const { return m_pKept && !m_bKeptIsCopy ? m_pKept->GetData() : m_pData; }
 
     // Hands the block over to a new kept answer of the buffer's bytes,
     // which the buffer shows from then on; returns it.  A buffer that shows
-    // one already hands back that one.
+    // one already hands back that one.  A block of a megabyte or more is
+    // handed over only when a block of that size waits to be used again
+    // (web/pageblocks.h) for the buffer's next page; else the kept answer
+    // gets a copy, and the buffer goes on showing its own bytes, which are
+    // in memory already: a fresh block of megabytes costs the writer and
+    // the socket a fault for every 4 KB, more than the copy.
     KeptAnswerPtr Keep();
     // Shows the kept answer's bytes, without copying them.
     void Show(KeptAnswerPtr pKept);
@@ -67,5 +72,6 @@ private:
     int m_nLength = 0;
     int m_nCapacity = 0;
     char* m_pData = nullptr;
-    KeptAnswerPtr m_pKept;  // when set, the bytes shown; m_pData is null
+    KeptAnswerPtr m_pKept;  // when set, the bytes shown (but see below)
+    bool m_bKeptIsCopy = false;  // m_pKept is a copy of m_pData's bytes, shown from m_pData
 };

@@ -305,7 +305,7 @@ TEST(PageBlocks, AKeptAnswersLargeBlockServesTheNextLargePageZeroed) {
     next.Reserve(2 << 20);
     if (FreeMemoryReturns() == nReturnsBefore) {
         EXPECT_EQ(next.GetData(), pBlock);
-        EXPECT_EQ(KeptPageBlockBytes(), size_t{0});
+        EXPECT_EQ(KeptPageBlockBytes(), nKept - static_cast<size_t>(next.GetCapacity()));
     }
     // Nothing of the earlier page shows through.
     EXPECT_EQ(memchr(next.GetData(), 'x', static_cast<size_t>(next.GetCapacity())), nullptr);
@@ -318,4 +318,39 @@ TEST(PageBlocks, AKeptAnswersLargeBlockServesTheNextLargePageZeroed) {
 
     // Once no page asks for them, they go back with the heap's free memory.
     EXPECT_TRUE(WaitUntil([] { return KeptPageBlockBytes() == 0; }));
+}
+
+// A large page is handed over only when a block waits for the buffer's next
+// page; else the kept answer gets a copy and the buffer shows its own bytes,
+// which stay its own to change.
+TEST(PageBlocks, ALargePageIsCopiedUnlessABlockWaitsForTheNext) {
+    FreeKeptPageBlocks();
+    const std::string sText(2 << 20, 'y');
+    CWebBuffer page;
+    page.Append(sText.data(), static_cast<int>(sText.size()));
+    const char* pOwn = static_cast<const CWebBuffer&>(page).GetData();
+    KeptAnswerPtr pCopy = page.Keep();
+    EXPECT_EQ(page.Keep(), pCopy);
+    EXPECT_EQ(page.GetKept(), pCopy.get());
+    EXPECT_EQ(static_cast<const CWebBuffer&>(page).GetData(), pOwn);
+    EXPECT_NE(pCopy->GetData(), pOwn);
+    EXPECT_EQ(std::string(pCopy->GetData()), sText);
+    page.Append("z", 1);
+    EXPECT_EQ(std::string(pCopy->GetData()), sText);
+    EXPECT_EQ(std::string(static_cast<const CWebBuffer&>(page).GetData()), sText + "z");
+    EXPECT_EQ(page.GetKept(), nullptr);
+
+    // With a block waiting (one a kept answer let go), the page's own block
+    // goes to the kept answer.
+    const uint64_t nReturnsBefore = FreeMemoryReturns();
+    pCopy.reset();
+    CWebBuffer other;
+    other.Append(sText.data(), static_cast<int>(sText.size()));
+    const char* pOtherOwn = static_cast<const CWebBuffer&>(other).GetData();
+    KeptAnswerPtr pHanded = other.Keep();
+    if (FreeMemoryReturns() == nReturnsBefore) {
+        EXPECT_EQ(pHanded->GetData(), pOtherOwn);
+        EXPECT_EQ(other.GetCapacity(), 0);
+    }
+    EXPECT_EQ(std::string(static_cast<const CWebBuffer&>(other).GetData()), sText);
 }
