@@ -346,11 +346,10 @@ TEST(PageBlocks, ALargePageIsCopiedUnlessABlockWaitsForTheNext) {
     pCopy.reset();
     CWebBuffer other;
     other.Append(sText.data(), static_cast<int>(sText.size()));
-    const char* pOtherOwn = static_cast<const CWebBuffer&>(other).GetData();
     KeptAnswerPtr pHanded = other.Keep();
     if (FreeMemoryReturns() == nReturnsBefore) {
-        EXPECT_EQ(pHanded->GetData(), pOtherOwn);
         EXPECT_EQ(other.GetCapacity(), 0);
     }
-    EXPECT_EQ(std::string(static_cast<const CWebBuffer&>(other).GetData()), sText);
+    EXPECT_EQ(static_cast<const CWebBuffer&>(other).GetData(), pHanded->GetData());
+    EXPECT_EQ(std::string(pHanded->GetData()), sText);
 }
