@@ -24,16 +24,23 @@ SKeptBlocks& Kept() {
     return *pKept;
 }
 
-}  // namespace
-
-char* TakePageBlock(int nAtLeast, int* pnBytes) {
-    SKeptBlocks& kept = Kept();
-    const std::lock_guard<std::mutex> guard(kept.mutex);
+// The smallest kept block of at least nAtLeast bytes, or the count of blocks
+// when none is; under the mutex.
+size_t SmallestFitting(const SKeptBlocks& kept, int nAtLeast) {
     size_t nBest = kept.aBlocks.size();
     for (size_t i = 0; i < kept.aBlocks.size(); ++i) {
         const int nBytes = kept.aBlocks[i].second;
         if (nBytes >= nAtLeast && (nBest == kept.aBlocks.size() || nBytes < kept.aBlocks[nBest].second)) nBest = i;
     }
+    return nBest;
+}
+
+}  // namespace
+
+char* TakePageBlock(int nAtLeast, int* pnBytes) {
+    SKeptBlocks& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.mutex);
+    const size_t nBest = SmallestFitting(kept, nAtLeast);
     if (nBest == kept.aBlocks.size()) return nullptr;
     const auto block = kept.aBlocks[nBest];
     kept.aBlocks[nBest] = kept.aBlocks.back();
@@ -46,9 +53,7 @@ char* TakePageBlock(int nAtLeast, int* pnBytes) {
 bool HavePageBlock(int nAtLeast) {
     SKeptBlocks& kept = Kept();
     const std::lock_guard<std::mutex> guard(kept.mutex);
-    for (const auto& block : kept.aBlocks)
-        if (block.second >= nAtLeast) return true;
-    return false;
+    return SmallestFitting(kept, nAtLeast) != kept.aBlocks.size();
 }
 
 void GiveBackPageBlock(char* pBlock, int nBytes) {
