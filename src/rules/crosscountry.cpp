@@ -1,9 +1,24 @@
-// Cross-country and road-race finishes: runners, places and team scores.
+// Cross-country and road-race finishes: runners, places, team places and
+// the race's team scores.
 #include "rules/crosscountry.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/database.h"
+#include "core/meet.h"
+#include "rules/roundscoring.h"
+
+SCrossCountrySettings GetCrossCountrySettings(const CEvent& event) {
+    SCrossCountrySettings settings{event.m_nCcScoringPlaces, event.m_nCcDisplacingPlaces, event.m_nCcTieBreaker};
+    if (settings.m_nScoring == 0 && settings.m_nDisplacing == 0)
+        settings = {kDefaultCcScoring, kDefaultCcDisplacing, kDefaultCcTieBreaker};
+    // A team of no runners scores nothing: a race always needs one.
+    settings.m_nScoring = std::max(settings.m_nScoring, 1);
+    settings.m_nDisplacing = std::max(settings.m_nDisplacing, settings.m_nScoring);
+    return settings;
+}
 
 namespace {
 
@@ -31,6 +46,8 @@ void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         pRow->m_nPlace = 0;
+        pRow->m_nHeatPlace = 0;
+        pRow->m_nAdvance = 0;
         pRow->m_fPoints = 0.0f;
         pRow->m_nAthleteId = 0;
         pRow->m_nTeamSlot = -1;
@@ -61,9 +78,37 @@ void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound
     }
 }
 
+// The team place of a team's nth runner (from 0), 0 when it has none.
+int PlaceAt(const SCrossCountryTeam& team, size_t n) {
+    return n < team.m_anPlaces.size() ? team.m_anPlaces[n] : 0;
+}
+
+// Which of two teams with equal places at runner n is ahead there: the one
+// whose runner is ahead, or the one that has that runner at all.
+int CompareRunner(const SCrossCountryTeam& a, const SCrossCountryTeam& b, size_t n) {
+    const int nA = PlaceAt(a, n);
+    const int nB = PlaceAt(b, n);
+    if (nA == nB) return 0;
+    if (nA == 0 || nB == 0) return nA == 0 ? 1 : -1;
+    return nA < nB ? -1 : 1;
+}
+
+// Negative when team a is ahead of team b, 0 for a tie that remains.
+int CompareTeams(const SCrossCountryTeam& a, const SCrossCountryTeam& b, int nTieBreaker) {
+    if (a.m_nScore != b.m_nScore) return a.m_nScore < b.m_nScore ? -1 : 1;
+    if (nTieBreaker > 0) return CompareRunner(a, b, static_cast<size_t>(nTieBreaker) - 1);
+    if (nTieBreaker < 0) {
+        const size_t nRunners = std::max(a.m_anPlaces.size(), b.m_anPlaces.size());
+        for (size_t n = 0; n < nRunners; ++n)
+            if (const int nAhead = CompareRunner(a, b, n)) return nAhead;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock) {
+    const SCrossCountrySettings settings = GetCrossCountrySettings(*pEvent);
     CDataArray<SIdCount> aTeams;
     RecomputeFinishLines(pMeet, pEvent, pRound, aTeams, pLock);
     int nPlace = 0;
@@ -71,10 +116,47 @@ void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CL
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if (!(pRow->m_nFinishStatus & kAthleteSeedOk)) continue;
-        pRow->m_nPlace = ++nPlace;
+        pRow->m_nPlace = pRow->m_nHeatPlace = ++nPlace;
         const SIdCount* pTeam = aTeams.GetAt(pRow->m_nTeamSlot);
-        if (pTeam && pTeam->nCount >= pEvent->m_nCcScoringPlaces &&
-            pRow->m_nTeamPosition <= pEvent->m_nCcDisplacingPlaces)
+        if (pTeam && pTeam->nCount >= settings.m_nScoring && pRow->m_nTeamPosition <= settings.m_nDisplacing)
             pRow->m_fPoints = static_cast<float>(++nScore);
     }
+}
+
+std::vector<SCrossCountryTeam> GetCrossCountryTeams(CDatabase* pDb, int nEventId, CLock* pLock) {
+    std::vector<SCrossCountryTeam> aTeams;
+    const CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    if (!pEvent || !pEvent->IsType(ET_CROSS_COUNTRY) || !pEvent->IsScoringRound(0, *pDb)) return aTeams;
+    const SCrossCountrySettings settings = GetCrossCountrySettings(*pEvent);
+    // The finishers in finish order, each with its team place.
+    const CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, 0, pLock);
+    std::unordered_map<int, size_t> mapTeam;  // team id: its index in aTeams
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        const CResult* pRow = *aRows.GetAt(i);
+        if (pRow->m_fPoints < 1.0f) continue;
+        const CAthlete* pAthlete = pDb->GetAthlete(pRow->m_nAthleteId, pLock);
+        CTeam* pTeam = pAthlete ? pDb->GetTeam(pAthlete->m_nTeamId, pLock) : nullptr;
+        if (!pTeam) continue;
+        const auto [it, bNew] = mapTeam.emplace(pTeam->m_nId, aTeams.size());
+        if (bNew) aTeams.push_back(SCrossCountryTeam{pTeam, {}, settings.m_nScoring, 0, 0});
+        aTeams[it->second].m_anPlaces.push_back(static_cast<int>(pRow->m_fPoints));
+    }
+    // Team places go only to teams with their scoring places' count of
+    // runners; the check stays for a race scored before a setting changed.
+    aTeams.erase(std::remove_if(aTeams.begin(), aTeams.end(),
+                                [&](const SCrossCountryTeam& team) {
+                                    return static_cast<int>(team.m_anPlaces.size()) < settings.m_nScoring;
+                                }),
+                 aTeams.end());
+    for (SCrossCountryTeam& team : aTeams)
+        for (int n = 0; n < team.m_nScorers; ++n) team.m_nScore += team.m_anPlaces[static_cast<size_t>(n)];
+    // Teams that stay tied keep the order of their first runners.
+    std::stable_sort(aTeams.begin(), aTeams.end(), [&](const SCrossCountryTeam& a, const SCrossCountryTeam& b) {
+        return CompareTeams(a, b, settings.m_nTieBreaker) < 0;
+    });
+    for (size_t i = 0; i < aTeams.size(); ++i) {
+        const bool bTied = i > 0 && CompareTeams(aTeams[i - 1], aTeams[i], settings.m_nTieBreaker) == 0;
+        aTeams[i].m_nPlace = bTied ? aTeams[i - 1].m_nPlace : static_cast<int>(i) + 1;
+    }
+    return aTeams;
 }

@@ -1,15 +1,20 @@
 // Cross-country and road-race finishes: each finish line's runner found by
 // bib, its status, its place among the counted finishers and its team
-// score.  A team's runners score once the team has its scoring places'
-// count of counted runners, and only its runners up to the displacing
-// places.
+// place.  A team's runners take team places once the team has its scoring
+// places' count of counted runners, and only its runners up to the
+// displacing places.  A cross-country team scores the sum of its scoring
+// runners' team places, lowest first; that score is the race's own and
+// never points of the meet's team standings.
 #pragma once
+
+#include <vector>
 
 #include "core/lock.h"
 
 class CDatabase;
 class CEvent;
 class CRound;
+class CTeam;
 
 // Finish status bits of a finish line (the entry page names them the same way).
 constexpr int kAthleteSeedOk = 1;             // a counted finisher
@@ -18,8 +23,38 @@ constexpr int kAthleteSeedWrongRace = 4;      // the athlete is not entered in t
 constexpr int kAthleteSeedDuplicate = 8;      // the athlete finished on an earlier line
 constexpr int kAthleteSeedBadTime = 16;       // faster than the line before
 
+// What a race uses while the event holds no settings of its own (both its
+// scoring and its displacing places 0, as the event editor shows them).
+constexpr int kDefaultCcScoring = 5;
+constexpr int kDefaultCcDisplacing = 7;
+constexpr int kDefaultCcTieBreaker = 6;
+
+// How a race's teams are scored.
+struct SCrossCountrySettings {
+    int m_nScoring;     // counted runners a team needs; their team places make its score
+    int m_nDisplacing;  // runners of such a team who take team places (never fewer than m_nScoring)
+    int m_nTieBreaker;  // 0 none; n > 0 the team whose nth runner is ahead; -1 each runner in turn
+};
+SCrossCountrySettings GetCrossCountrySettings(const CEvent& event);
+
 // Works out every finish line of the race's round again, in finish order:
 // its runner (by bib; 0 for none), status bits, place among the counted
-// finishers (0 for the others) and team score as its points (1, 2, ... in
-// finish order; 0 for none).
+// finishers (0 for the others, also as its heat place) and team place as
+// its points (1, 2, ... in finish order; 0 for none).
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock);
+
+// One scored team of a cross-country race.
+struct SCrossCountryTeam {
+    CTeam* m_pTeam;
+    std::vector<int> m_anPlaces;  // its runners' team places in finish order: scorers, then displacers
+    int m_nScorers;               // how many of m_anPlaces make the score
+    int m_nScore;                 // their sum
+    int m_nPlace;                 // shared by teams the tie-breaker leaves tied (1, 2, 2, 4)
+};
+// The teams of a cross-country race that have a score, best first: the
+// lowest sum wins and a tie goes to the tie-breaker.  A team with fewer
+// counted runners than the scoring places has no score and is not listed.
+// Empty for an event that is not cross country or whose race does not
+// score (a non-scoring event, a meet without team scoring).  Scores the
+// race first (ScoreRound).
+std::vector<SCrossCountryTeam> GetCrossCountryTeams(CDatabase* pDb, int nEventId, CLock* pLock);

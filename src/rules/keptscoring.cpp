@@ -51,6 +51,18 @@ void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLoc
     digest.AddValue(pTeam ? pTeam->m_nNonScoring : 0);
 }
 
+// The runner a race's finish line names by its bib, as the race's scoring
+// finds it: the athlete, whether it is entered in the race, and its team.
+void AddFinishRunner(CDigest& digest, CDatabase* pDb, const CEvent& event, const CResult& row, CLock* pLock) {
+    CAthlete* pAthlete = pDb->GetAthleteByBib(row.m_nBib, pLock);
+    digest.AddValue(pAthlete);
+    if (!pAthlete) return;
+    digest.AddValue(pAthlete->HasEntry(event.m_nId, pLock, true));
+    const CTeam* pTeam = pDb->GetTeam(pAthlete->m_nTeamId, pLock);
+    digest.AddValue(pTeam);
+    digest.AddValue(pTeam ? pTeam->m_nNonScoring : 0);
+}
+
 }  // namespace
 
 uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock) {
@@ -68,6 +80,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
         AddRowTeam(digest, pDb, *pRow, pLock);
+        if (event.IsType(ET_CROSS_COUNTRY)) AddFinishRunner(digest, pDb, event, *pRow, pLock);
     }
     digest.AddValue(round.m_aMarkLists.GetSize());
     for (int i = 0; i < round.m_aMarkLists.GetSize(); ++i) AddMarks(digest, *round.m_aMarkLists.GetAt(i));

@@ -9,6 +9,7 @@
 #include "core/roundscorer.h"
 #include "core/vocabulary.h"
 #include "rules/combinedpoints.h"
+#include "rules/crosscountry.h"
 #include "rules/keptscoring.h"
 #include "rules/placing.h"
 #include "rules/qualifiers.h"
@@ -20,8 +21,12 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
+    // A race's lines that count no finisher (a bib nobody holds, a runner
+    // listed twice) are no results.
+    const bool bRace = pEvent->IsType(ET_CROSS_COUNTRY);
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (bRace && !(pRow->m_nFinishStatus & kAthleteSeedOk)) continue;
         if (pRow->m_nHeat == nHeat) aList.Add(pRow, pLock);
     }
     aList.Sort(CompareResultsByPlace, nullptr, pLock);
@@ -30,11 +35,38 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
 
 namespace {
 
+// Marks the round scored when it gives points.
+void NoteScored(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    const CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
+    if (pEvent && nRound >= 0 && nRound < pEvent->m_nRounds)
+        pDb->SetRoundStatus(nEventId, nRound, SRoundStatus::kScored, pLock);
+}
+
+// A cross-country race: its finishers in finish order, each with its place
+// and team place (crosscountry.h), whether or not every line has a time.
+// The race's team scores are its own: it books nothing into the teams'
+// score lines, and lines booked there before are removed.
+CDataArray<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
+    ClearEventTeamPoints(pDb, pEvent->m_nId, pLock, false);
+    ScoreFinishLines(pDb, pEvent, pRound, pLock);
+    CDataArray<CResult*> aList;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (pRow->m_nFinishStatus & kAthleteSeedOk) aList.Add(pRow, pLock);
+    }
+    if ((pRound->m_nStatus & SRoundStatus::kComplete) && pEvent->IsScoringRound(nRound, *pDb))
+        NoteScored(pDb, pEvent->m_nId, nRound, pLock);
+    return aList;
+}
+
 // Scores the round: what ScoreRound does when nothing is kept.
 CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
-    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (pRound && pEvent->IsType(ET_CROSS_COUNTRY)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
+    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
+    pEvent = pDb->GetEvent(nEventId, pLock);
+    pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
 
     const bool bCombined = (pEvent->m_nType & ET_COMBINED) != 0;
@@ -71,9 +103,7 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
         ScorePlaces(pDb, pEvent, nRound, nPlaces, aList, pLock);
     }
 
-    pEvent = pDb->GetEvent(nEventId, pLock);
-    if (pEvent && nRound >= 0 && nRound < pEvent->m_nRounds)
-        pDb->SetRoundStatus(nEventId, nRound, SRoundStatus::kScored, pLock);
+    NoteScored(pDb, nEventId, nRound, pLock);
     return aList;
 }
 

@@ -19,6 +19,14 @@ bool MatchesFilter(const CEvent* pEvent, int nGender, int nDivision) {
     return true;
 }
 
+// Whether the event's points may go into the standings of that filter: a
+// cross-country race scores its teams on its own, and a combined seeding's
+// host holds no rows.
+bool CountsForStandings(const CEvent* pEvent, int nGender, int nDivision) {
+    return MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(ET_CROSS_COUNTRY) &&
+           !pEvent->m_bCombinedHost;
+}
+
 }  // namespace
 
 float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CLock* pLock) {
@@ -26,7 +34,8 @@ float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CL
     for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i) {
         const CTeamScore* pLine = pTeam->m_aScores.GetAt(i);
         const CEvent* pEvent = pDb->GetEvent(pLine->m_nEventId, pLock);
-        if (pEvent && MatchesFilter(pEvent, nGender, nDivision)) dTotal += pLine->m_fPoints;
+        if (pEvent && MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(ET_CROSS_COUNTRY))
+            dTotal += pLine->m_fPoints;
     }
     return static_cast<float>(dTotal);
 }
@@ -75,7 +84,7 @@ int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) 
     int nCursor = -1;
     for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
          pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
-        if (!MatchesFilter(pEvent, nGender, nDivision) || pEvent->m_bCombinedHost) continue;
+        if (!CountsForStandings(pEvent, nGender, nDivision)) continue;
         // A combined event counts once, by its first part.
         const int nRounds = (pEvent->m_nType & ET_COMBINED) ? std::min(pEvent->m_nRounds, 1) : pEvent->m_nRounds;
         for (int r = 0; r < nRounds; ++r) {

@@ -27,5 +27,6 @@ struct STeamStanding {
 std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
 // The scored rounds of scoring events of that gender and division that
 // have results, once every stale round is scored again; a combined event
-// counts once.
+// counts once.  A cross-country race scores its teams on its own
+// (crosscountry.h) and never counts.
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);

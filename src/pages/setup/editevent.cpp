@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/meetfile.h"
 #include "core/textutil.h"
+#include "rules/crosscountry.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -31,10 +32,6 @@ constexpr size_t kTfrrsWidth = sizeof(SEventImage::m_szTfrrsCode);
 constexpr int kMaxRelayRunners = 8;
 // Parts of a combined event the form offers.
 constexpr int kMaxParts = 10;
-// Cross-country scoring defaults for an event that has none.
-constexpr int kDefaultCcScoring = 5;
-constexpr int kDefaultCcDisplacing = 7;
-constexpr int kDefaultCcTieBreaker = 6;
 
 // Heat orders (the round's codes).
 constexpr int kOrderRandom = 1;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/dbqueryfixture.h"
+#include "rules/roundscoring.h"
+#include "rules/teamstandings.h"
 
 namespace {
 
@@ -94,6 +96,123 @@ TEST_F(CrossCountryTest, ScoringAndDisplacingPlaces) {
     int nTime = 1000;
     for (int nBib : {104, 101, 102, 103}) Finish(nBib, nTime += 10);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1/0/1/104", "2/1/1/101", "3/0/1/102", "4/2/1/103"}));
+}
+
+// The race of the team-score cases: 25 finishers, in finish order, of the
+// teams A, B, C (five runners or more), D (four runners), the non-scoring
+// team N and one unattached runner U.  Team places (scoring 5, displacing
+// 7): A 1 3 5 8 11 (14) (16), its eighth runner none; B 2 4 6 7 9 (12);
+// C 10 13 15 17 18, its fourth runner pushed behind A's seventh.  A and B
+// both score 28; B's sixth runner is ahead of A's.
+class CrossCountryTeamsTest : public CrossCountryTest {
+protected:
+    CrossCountryTeamsTest() {
+        for (const char* szName : {"A", "B", "C", "D", "N"}) m_apTeams.push_back(AddTeam(szName));
+        m_apTeams.back()->m_nNonScoring = 1;
+        int nBib = 100;
+        int nTime = 15000000;
+        for (const char c : std::string("ABAUBDABNBABDCABCADCACCAD")) {
+            CTeam* pTeam = c == 'U' ? nullptr : m_apTeams[static_cast<size_t>(c - 'A' < 4 ? c - 'A' : 4)];
+            Runner(std::to_string(++nBib).c_str(), pTeam);
+            Finish(nBib, nTime += 10000);
+        }
+    }
+
+    // Each scored team as "place team score: team places".
+    std::vector<std::string> Teams() {
+        std::vector<std::string> aOut;
+        for (const SCrossCountryTeam& team : GetCrossCountryTeams(&m_db, m_pRace->m_nId, &m_lock)) {
+            std::string s = std::to_string(team.m_nPlace) + " " + team.m_pTeam->m_szName + " " +
+                            std::to_string(team.m_nScore) + ":";
+            for (int nPlace : team.m_anPlaces) s += " " + std::to_string(nPlace);
+            aOut.push_back(s);
+        }
+        return aOut;
+    }
+
+    std::vector<CTeam*> m_apTeams;
+};
+
+TEST_F(CrossCountryTeamsTest, LowestSumWinsAndTheTieBreakerDecides) {
+    struct SCase {
+        const char* szWhat;
+        int nScoring, nDisplacing, nTieBreaker;
+        std::vector<std::string> aWant;
+    };
+    const std::string sA = "A 28: 1 3 5 8 11 14 16";
+    const std::string sB = "B 28: 2 4 6 7 9 12";
+    const std::string sC = "C 73: 10 13 15 17 18";
+    const SCase aCases[] = {
+        {"the event editor's defaults: 5, 7, the 6th runner", 0, 0, 0, {"1 " + sB, "2 " + sA, "3 " + sC}},
+        {"the 6th runner", 5, 7, 6, {"1 " + sB, "2 " + sA, "3 " + sC}},
+        {"no tie-breaker: the tie stays", 5, 7, 0, {"1 " + sA, "1 " + sB, "3 " + sC}},
+        {"each runner in turn: A's first is ahead", 5, 7, -1, {"1 " + sA, "2 " + sB, "3 " + sC}},
+        {"the 7th runner: B has none", 5, 7, 7, {"1 " + sA, "2 " + sB, "3 " + sC}},
+        {"the 8th runner: neither has one", 5, 7, 8, {"1 " + sA, "1 " + sB, "3 " + sC}},
+        // Six displacing places: A's seventh no longer pushes C back.
+        {"six displacing places", 5, 6, 6,
+         {"1 B 28: 2 4 6 7 9 12", "2 A 28: 1 3 5 8 11 14", "3 C 71: 10 13 15 16 17"}},
+        // Four scoring and displacing places: the four-runner team scores
+        // too, its runners taking team places from the others.
+        {"four scoring places", 4, 4, 0,
+         {"1 A 19: 1 3 6 9", "2 B 21: 2 4 7 8", "3 D 44: 5 10 13 16", "4 C 52: 11 12 14 15"}},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_pRace->m_nCcScoringPlaces = c.nScoring;
+        m_pRace->m_nCcDisplacingPlaces = c.nDisplacing;
+        m_pRace->m_nCcTieBreaker = c.nTieBreaker;
+        EXPECT_EQ(Teams(), c.aWant);
+    }
+}
+
+TEST_F(CrossCountryTeamsTest, RunnersWithoutATeamPlace) {
+    ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+    // Finish place, team place: the unattached runner (4th), the
+    // non-scoring team's (9th), D's four runners and A's eighth take a
+    // finish place and no team place.
+    const CRound* pRound = m_pRace->GetRound(0, &m_lock);
+    std::string sGot;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        const CResult* pRow = pRound->m_aResults.GetAt(i);
+        sGot += std::to_string(pRow->m_nPlace) + ":" + std::to_string(static_cast<int>(pRow->m_fPoints)) + " ";
+    }
+    EXPECT_EQ(sGot,
+              "1:1 2:2 3:3 4:0 5:4 6:0 7:5 8:6 9:0 10:7 11:8 12:9 13:0 14:10 15:11 16:12 17:13 18:14 19:0 20:15 "
+              "21:16 22:17 23:18 24:0 25:0 ");
+}
+
+// The race scores its own teams: nothing of it reaches the meet's
+// standings, whatever its rows hold.
+TEST_F(CrossCountryTeamsTest, TheRaceStaysOutOfTheStandings) {
+    CRound* pRound = m_pRace->GetRound(0, &m_lock);
+    pRound->m_nStatus |= SRoundStatus::kComplete;
+    const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+    ASSERT_EQ(aRows.GetSize(), 25);
+    for (int i = 0; i < aRows.GetSize(); ++i) EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
+    EXPECT_TRUE(GetTeamStandings(&m_db, 0, 0, &m_lock).empty());
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
+    for (CTeam* pTeam : m_apTeams) EXPECT_EQ(pTeam->m_aScores.GetSize(), 0) << pTeam->m_szName;
+}
+
+// The finish order decides, not the times: a line timed faster than the
+// one before it, and lines without a time, keep their place; lines that
+// count no finisher are left out.
+TEST_F(CrossCountryTest, TheRaceIsPlacedInFinishOrder) {
+    CTeam* pAlpha = AddTeam("Alpha");
+    for (const char* szBib : {"101", "102", "103"}) Runner(szBib, pAlpha);
+    Finish(101, 0);
+    Finish(150, 0);  // nobody's bib
+    Finish(102, 20000);
+    Finish(103, 10000);
+    const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+    std::vector<std::string> aGot;
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        const CResult* pRow = *aRows.GetAt(i);
+        aGot.push_back(std::string(m_db.GetAthlete(pRow->m_nAthleteId, &m_lock)->m_szBib) + " " +
+                       std::to_string(pRow->m_nPlace) + " " + std::to_string(pRow->m_nHeatPlace));
+    }
+    EXPECT_EQ(aGot, (std::vector<std::string>{"101 1 1", "102 2 2", "103 3 3"}));
 }
 
 }  // namespace
