@@ -89,11 +89,41 @@ int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) 
         const int nRounds = (pEvent->m_nType & ET_COMBINED) ? std::min(pEvent->m_nRounds, 1) : pEvent->m_nRounds;
         for (int r = 0; r < nRounds; ++r) {
             CRound* pRound = pEvent->GetRound(r, pLock);
-            if (!pRound || !(pRound->m_nStatus & SRoundStatus::kScored)) continue;
+            // Scored once is not enough: a round whose results are no longer
+            // complete (a time cleared) gives no points now.
+            constexpr int kGivesPoints = SRoundStatus::kScored | SRoundStatus::kComplete;
+            if (!pRound || (pRound->m_nStatus & kGivesPoints) != kGivesPoints) continue;
             if (!pEvent->IsScoringRound(r, meet)) continue;
             if (!pDb->RoundHasResults(pEvent->m_nId, r, pLock)) continue;
             ++nCount;
         }
     }
     return nCount;
+}
+
+std::vector<SWaitingEvent> GetWaitingEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
+    ScoreStaleRounds(pDb, pLock);
+    const CMeet& meet = *pDb;
+    std::vector<SWaitingEvent> aWaiting;
+    int nCursor = -1;
+    for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
+         pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
+        // A combined event's parts give its athletes points, not its teams.
+        if (!CountsForStandings(pEvent, nGender, nDivision) || pEvent->IsType(ET_COMBINED)) continue;
+        const int nLast = pEvent->m_nRounds - 1;
+        const CRound* pRound = pEvent->GetRound(nLast, pLock);
+        if (!pRound || (pRound->m_nStatus & SRoundStatus::kComplete) || !pEvent->IsScoringRound(nLast, meet))
+            continue;
+        int nWithout = 0;
+        bool bStarted = false;
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+            const CResult* pRow = pRound->m_aResults.GetAt(i);
+            if (pRow->m_markResult.IsValid() || pRow->m_nDisqualified)
+                bStarted = true;
+            else
+                ++nWithout;
+        }
+        if (bStarted && nWithout > 0) aWaiting.push_back(SWaitingEvent{pEvent->m_nId, nWithout});
+    }
+    return aWaiting;
 }

@@ -25,8 +25,18 @@ struct STeamStanding {
 // team records' standing fields (saved with the meet) are written only
 // where the hold may write.
 std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
-// The scored rounds of scoring events of that gender and division that
-// have results, once every stale round is scored again; a combined event
-// counts once.  A cross-country race scores its teams on its own
-// (crosscountry.h) and never counts.
+// The events of that gender and division that give the standings points:
+// their scoring round is complete, scored and has results, once every
+// stale round is scored again; a combined event counts once.  A
+// cross-country race scores its teams on its own (crosscountry.h) and
+// never counts.
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
+// An event of the standings whose scoring round has results but is not
+// complete: it gives no points until its rows without a mark or a status
+// have one.
+struct SWaitingEvent {
+    int m_nEventId;
+    int m_nRowsWithoutMark;
+};
+// Those events of that gender and division, in event order.
+std::vector<SWaitingEvent> GetWaitingEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);

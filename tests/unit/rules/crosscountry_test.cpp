@@ -192,6 +192,7 @@ TEST_F(CrossCountryTeamsTest, TheRaceStaysOutOfTheStandings) {
     for (int i = 0; i < aRows.GetSize(); ++i) EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
     EXPECT_TRUE(GetTeamStandings(&m_db, 0, 0, &m_lock).empty());
     EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
+    EXPECT_TRUE(GetWaitingEvents(&m_db, 0, 0, &m_lock).empty());
     for (CTeam* pTeam : m_apTeams) EXPECT_EQ(pTeam->m_aScores.GetSize(), 0) << pTeam->m_szName;
 }
 

@@ -55,4 +55,52 @@ TEST_F(ScoreTest, TeamStandingsShareEqualTotals) {
     EXPECT_EQ(pHalfA->m_fPoints, 2.5f);  // the last call's total
 }
 
+// A round counts in "After N Events" only while it gives points: a row
+// that loses its mark takes the event out of the count and names it among
+// the events that wait for marks, until the row has a mark or a status.
+TEST_F(PointsTest, AnUnfinishedRoundWaitsForItsMarks) {
+    SetTable({10, 8, 6});
+    CTeam* pTeam = AddTeam();
+    std::vector<CResult*> aDash, aMile;
+    CEvent* pDash = Race({AddAthlete(pTeam), AddAthlete(pTeam), AddAthlete(pTeam)}, &aDash);
+    CEvent* pMile = Race({AddAthlete(pTeam), AddAthlete(pTeam)}, &aMile);
+    CEvent* pLater = AddEvent(ET_RUNNING, 1);
+    AddRow(pLater, 0, AddAthlete(pTeam)->m_nId, CMark());  // not run yet: not waiting
+    auto waiting = [&] {
+        std::vector<std::pair<int, int>> a;
+        for (const SWaitingEvent& w : GetWaitingEvents(&m_db, 0, 0, &m_lock))
+            a.emplace_back(w.m_nEventId, w.m_nRowsWithoutMark);
+        return a;
+    };
+    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 2);
+    EXPECT_EQ(waiting(), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(GetTeamStandings(&m_db, 0, 0, &m_lock)[0].m_fPoints, 24.0f + 18.0f);
+
+    struct SCase {
+        const char* szWhat;
+        CMark markMile;  // the mile's second row
+        int nScored;
+        std::vector<std::pair<int, int>> aWaiting;
+        float fPoints;
+    };
+    const SCase aCases[] = {
+        {"a time cleared", CMark(), 1, {{pMile->m_nId, 1}}, 24.0f},
+        {"the runner did not start", Mark(kMarkDidNotStart, 3), 2, {}, 24.0f + 10.0f},
+        {"timed again", Time(12.0), 2, {}, 24.0f + 18.0f},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        aMile[1]->m_markResult = c.markMile;
+        EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), c.nScored);
+        EXPECT_EQ(waiting(), c.aWaiting);
+        EXPECT_EQ(GetTeamStandings(&m_db, 0, 0, &m_lock)[0].m_fPoints, c.fPoints);
+    }
+    // Two rows without a mark; the women's standings have no such event
+    // (both are men's).
+    aDash[0]->m_markResult = CMark();
+    aDash[2]->m_markResult = CMark();
+    EXPECT_EQ(waiting(), (std::vector<std::pair<int, int>>{{pDash->m_nId, 2}}));
+    EXPECT_TRUE(GetWaitingEvents(&m_db, 1, 0, &m_lock).empty());
+}
+
 }  // namespace
