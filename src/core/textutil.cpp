@@ -229,6 +229,37 @@ char* CopyLowerCase(const char* szSrc, char* szDest) {
     return szDest;
 }
 
+size_t FittingLength(const char* szText, size_t nMax) {
+    const size_t nLength = strnlen(szText, nMax + 1);
+    if (nLength <= nMax) return nLength;
+    const auto byte = [szText](size_t i) { return static_cast<unsigned char>(szText[i]); };
+    const auto isFollowing = [&byte](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    if (!isFollowing(nMax)) return nMax;
+    // The sequence the cut falls in begins at most three bytes before it.
+    size_t nStart = nMax;
+    while (nStart > 0 && nMax - nStart < 3 && isFollowing(nStart)) --nStart;
+    const unsigned char cLead = byte(nStart);
+    const size_t nBytes = cLead >= 0xC2 && cLead <= 0xDF   ? 2
+                          : cLead >= 0xE0 && cLead <= 0xEF ? 3
+                          : cLead >= 0xF0 && cLead <= 0xF4 ? 4
+                                                           : 0;
+    if (nBytes == 0 || nStart + nBytes <= nMax) return nMax;
+    // Whole only when every byte it needs follows (the terminator does not).
+    for (size_t i = nStart + 1; i < nStart + nBytes; ++i)
+        if (!isFollowing(i)) return nMax;
+    return nStart;
+}
+
+bool CutFixedText(char* pTarget, const char* szText, size_t nWidth) {
+    const char* szSource = szText != nullptr ? szText : "";
+    if (nWidth == 0) return *szSource != 0;
+    const size_t nKeep = FittingLength(szSource, nWidth - 1);
+    const bool bCut = szSource[nKeep] != 0;
+    if (nKeep > 0) std::memmove(pTarget, szSource, nKeep);
+    std::memset(pTarget + nKeep, 0, nWidth - nKeep);
+    return bCut;
+}
+
 bool IsAllDigits(const char* szText) {
     for (const char* p = szText; *p; ++p)
         if (!IsAsciiDigit(static_cast<unsigned char>(*p))) return false;

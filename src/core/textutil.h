@@ -84,6 +84,22 @@ const char* GetFileNamePart(const char* szPath);
 // Copies szSrc with 'A'..'Z' lowered.
 char* CopyLowerCase(const char* szSrc, char* szDest);
 
+// How many bytes of szText a field that holds nMax of them keeps: all of
+// them when they fit; else nMax, or fewer where the cut would fall inside a
+// well-formed UTF-8 sequence, which is then left out whole.  (A meet text
+// is Latin-1, where every byte is a character and such a sequence never
+// comes; a text taken from another program may be UTF-8.)
+size_t FittingLength(const char* szText, size_t nMax);
+
+// Copies szText into a fixed field of nWidth bytes as CopyFixedText does
+// (the rest of the field zero, always terminated), cut at FittingLength.
+// True when part of the text was left out.
+bool CutFixedText(char* pTarget, const char* szText, size_t nWidth);
+template <size_t N>
+bool CutFixedText(char (&szTarget)[N], const char* szText) {
+    return CutFixedText(szTarget, szText, N);
+}
+
 // True when every character is '0'..'9'; the empty text counts as true.
 bool IsAllDigits(const char* szText);
 

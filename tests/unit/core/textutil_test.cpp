@@ -271,3 +271,44 @@ TEST(TextUtil, CleanTextMapsListedCharactersAndDropsLineBreaks) {
     for (const SCase& c : cases) EXPECT_EQ(CleanText(c.szText, c.szFrom, c.szTo), c.sWant) << c.sWant;
     EXPECT_EQ(CleanText("say \"hi\"", '"', '\''), "say 'hi'");
 }
+
+// A text cut to a fixed field: what the field keeps, whether it says so,
+// and that a UTF-8 character never loses part of its bytes.
+TEST(TextUtil, CutFixedTextKeepsWholeCharacters) {
+    struct SCutCase {
+        const char* szName;
+        std::string sText;
+        size_t nWidth;
+        std::string sKept;
+        bool bCut;
+    };
+    const std::string s30(30, 'x');
+    const std::vector<SCutCase> aCases = {
+        {"fits", "Lopez", 32, "Lopez", false},
+        {"fills the field exactly", std::string(31, 'a'), 32, std::string(31, 'a'), false},
+        {"one byte too many", std::string(32, 'a'), 32, std::string(31, 'a'), true},
+        {"53 characters", std::string(53, 'b'), 32, std::string(31, 'b'), true},
+        {"empty", "", 32, "", false},
+        {"a two-byte character across the cut", s30 + "\xC3\xA9z", 32, s30, true},
+        {"a two-byte character ending at the cut", s30.substr(1) + "\xC3\xA9z", 32, s30.substr(1) + "\xC3\xA9", true},
+        {"a three-byte character across the cut", s30.substr(1) + "\xE2\x80\x93z", 32, s30.substr(1), true},
+        {"a four-byte character across the cut", s30.substr(2) + "\xF0\x9F\x8F\x83", 32, s30.substr(2), true},
+        {"a sequence cut short in the text itself", s30 + "\xE2\x80", 32, s30 + "\xE2", true},
+        {"Latin-1 letters are bytes of their own", std::string(31, '\xE9') + "\xE9", 32, std::string(31, '\xE9'),
+         true},
+        {"a Latin-1 letter before a symbol", s30 + "\xE9\xA9z", 32, s30 + "\xE9", true},
+        {"stray following bytes", std::string(31, '\xA9') + "\xA9", 32, std::string(31, '\xA9'), true},
+        {"a field of one byte", "a", 1, "", true},
+    };
+    for (const SCutCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        char szField[64];
+        std::memset(szField, 'Q', sizeof szField);
+        EXPECT_EQ(CutFixedText(szField, c.sText.c_str(), c.nWidth), c.bCut);
+        EXPECT_EQ(std::string(szField), c.sKept);
+        // The rest of the field is zero: the image round-trips.
+        for (size_t i = c.sKept.size(); i < c.nWidth; ++i) EXPECT_EQ(szField[i], 0) << i;
+        EXPECT_EQ(szField[c.nWidth], 'Q');
+        EXPECT_EQ(FittingLength(c.sText.c_str(), c.nWidth - 1), c.sKept.size());
+    }
+}
