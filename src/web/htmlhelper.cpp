@@ -48,6 +48,35 @@ void WritePageHead(CWebBuffer* pPage) {
         "<link href=\"/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n");
 }
 
+namespace {
+
+constexpr char kCutTextsHeading[] = "Saved. The meet file does not hold these texts whole:";
+
+// One cut text: "Last: kept as "Abc" (31 of 53 characters)".  A meet text
+// is Latin-1: a byte is a character.
+std::string CutTextLine(const SCutText& cut, std::string (*pfnEscape)(const std::string&)) {
+    return pfnEscape(cut.sLabel) + ": kept as \"" + pfnEscape(cut.sKept) + "\" (" +
+           std::to_string(cut.sKept.size()) + " of " + std::to_string(cut.sPosted.size()) + " characters)";
+}
+
+std::string AsItIs(const std::string& s) { return s; }
+std::string AsHtml(const std::string& s) { return HtmlEscape(s); }
+
+}  // namespace
+
+void WriteCutTextsPage(CWebBuffer* pPage, const std::vector<SCutText>& cuts, const char* szContinue) {
+    WritePageHead(pPage);
+    pPage->Printf("</head>\n<body>\n<p>%s</p>\n<ul class=\"cutTexts\">\n", kCutTextsHeading);
+    for (const SCutText& cut : cuts) pPage->Printf("<li>%s</li>\n", CutTextLine(cut, AsHtml).c_str());
+    pPage->Printf("</ul>\n<p><a href=\"%s\">Continue</a></p>\n</body>\n</html>\n", HtmlEscape(szContinue).c_str());
+}
+
+std::string CutTextsNote(const std::vector<SCutText>& cuts) {
+    std::string sNote = kCutTextsHeading;
+    for (const SCutText& cut : cuts) sNote += "\n" + CutTextLine(cut, AsItIs);
+    return sNote;
+}
+
 void WriteHelpIcon(CWebBuffer* pPage, const char* szTopic) {
     pPage->Printf(
         "<img class=\"help\" alt=\"help\" src=\"/help16x16.png\" onclick=\"window.open('/help.html#%s','help', "

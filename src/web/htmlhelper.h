@@ -8,6 +8,10 @@
 // given; meet data (names, titles, the folder) is HTML-escaped here.
 #pragma once
 
+#include <string>
+#include <vector>
+
+struct SCutText;
 class CDatabase;
 class CLock;
 class CMeet;
@@ -17,6 +21,11 @@ class CWebParams;
 // The start of a page's head: the html and head tags, the program's title
 // and the main style sheet.  The page's own styles and scripts follow.
 void WritePageHead(CWebBuffer* pPage);
+// The answer to a save that stored texts cut to what their fields hold:
+// each text as it was kept, and the link "Continue" to szContinue.
+void WriteCutTextsPage(CWebBuffer* pPage, const std::vector<SCutText>& cuts, const char* szContinue);
+// The same as plain lines, for a script's message box.
+std::string CutTextsNote(const std::vector<SCutText>& cuts);
 // A one-row table whose row is a three-piece image button of style letter
 // c (t, d, n, r or c) going to szUrl on click.
 void WriteButton(CWebBuffer* pPage, char c, const char* szLabel, const char* szUrl);

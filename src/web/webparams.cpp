@@ -1,6 +1,7 @@
 // CWebParams, the bracketed lists and the numbers of arguments.
 #include "web/webparams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -286,6 +287,23 @@ std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep) {
 
 std::string CutArgAsSent(const CWebParams* pArgs, const char* szName, size_t nKeep) {
     return CutText(pArgs ? pArgs->GetAsSent(szName) : nullptr, nKeep);
+}
+
+void TakeFieldText(const char* szValue, const char* szLabel, char* pField, size_t nWidth, size_t nKeep,
+                   CCutTexts& cuts) {
+    if (nWidth == 0) return;
+    const size_t nKept = FittingLength(szValue, std::min(nKeep, nWidth - 1));
+    std::memmove(pField, szValue, nKept);
+    std::memset(pField + nKept, 0, nWidth - nKept);
+    if (szValue[nKept] != 0) cuts.push_back({szLabel, szValue, std::string(pField, nKept)});
+}
+
+bool TakeTextArg(const CWebParams* pArgs, const char* szName, const char* szLabel, char* pField, size_t nWidth,
+                 size_t nKeep, CCutTexts& cuts) {
+    const char* szValue = pArgs != nullptr ? pArgs->Get(szName) : nullptr;
+    if (szValue == nullptr) return false;
+    TakeFieldText(szValue, szLabel, pField, nWidth, nKeep, cuts);
+    return true;
 }
 
 const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer) {

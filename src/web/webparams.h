@@ -128,6 +128,30 @@ int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
 std::string CutArg(const CWebParams* pArgs, const char* szName, size_t nKeep);
 std::string CutArgAsSent(const CWebParams* pArgs, const char* szName, size_t nKeep);
 
+// A posted text that its field could not hold whole: the form's label for
+// it, the text as the meet would store it, and what the field kept.
+struct SCutText {
+    std::string sLabel;
+    std::string sPosted;
+    std::string sKept;
+};
+using CCutTexts = std::vector<SCutText>;
+
+// When szName was posted, stores its value (as Get gives it) into the fixed
+// field of nWidth bytes, keeping at most nKeep bytes (CutFixedText), and
+// notes under szLabel in cuts what the field could not hold.  False when
+// the argument was not posted (the field is left as it was).
+bool TakeTextArg(const CWebParams* pArgs, const char* szName, const char* szLabel, char* pField, size_t nWidth,
+                 size_t nKeep, CCutTexts& cuts);
+template <size_t N>
+bool TakeTextArg(const CWebParams* pArgs, const char* szName, const char* szLabel, char (&szField)[N],
+                 CCutTexts& cuts) {
+    return TakeTextArg(pArgs, szName, szLabel, szField, N, N - 1, cuts);
+}
+// Stores szValue as TakeTextArg stores a posted one.
+void TakeFieldText(const char* szValue, const char* szLabel, char* pField, size_t nWidth, size_t nKeep,
+                   CCutTexts& cuts);
+
 // A page's answer text (a redirect target) kept in the request's
 // arguments, so that it lives as long as the request.
 const char* KeepAnswer(CWebParams* pArgs, const std::string& sAnswer);

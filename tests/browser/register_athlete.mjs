@@ -123,6 +123,13 @@ async function register(page, base, ids, seen) {
     seen.ljTicked = await page.isChecked('#check' + ids.lj);
     seen.ljBox = await page.inputValue('#seed' + ids.lj);
     expect(seen.dashTicked && seen.ljTicked, 'the editor shows both entries ticked');
+
+    // 6. A surname typed longer than the meet file holds: the box takes
+    // what the file holds and no more.
+    await page.fill('#lname', '');
+    await page.locator('#lname').pressSequentially('Wolfeschlegelsteinhausenbergerdorff-Featherstonehaugh');
+    seen.longLast = await page.inputValue('#lname');
+    expect(seen.longLast === 'Wolfeschlegelsteinhausenbergerd', 'the surname box takes 31 characters');
 }
 
 const [base, dash, lj, gdash, relay] = process.argv.slice(2);

@@ -50,6 +50,7 @@ class RegisterInTheBrowserTest(MeetTestCase):
         self.assertEqual(seen['editorUrl'], '/EditAthlete.html?Id=-1&fg=3&fd=-1&ft=-1')
         self.assertEqual(seen['names'], ['Adams, Zed', 'Brown, Ann', 'Smith, John'])
         self.assertEqual(seen['ljBox'], '6.50m')
+        self.assertEqual(seen['longLast'], 'Wolfeschlegelsteinhausenbergerd')
 
 
 if __name__ == '__main__':

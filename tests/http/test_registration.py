@@ -2,6 +2,7 @@
 that the registration scripts call, the athlete editor and its save, the bib
 check, the athlete list and a team's relays page.  The meets are written at
 test time by tests/tools/lvm.py and read back from the saved file."""
+import html
 import re
 import unittest
 import urllib.parse
@@ -164,6 +165,40 @@ class RegistrationTest(MeetTestCase):
         page = self.text('/EditAthlete.html?id=999999')
         self.assertIn('value="Save"', page)
         self.assertNotIn('name="fname"', page)
+
+    def test_texts_longer_than_the_athlete_holds_are_cut_and_told(self):
+        folder = self.open(registration_meet())
+        surname = 'Wolfeschlegelsteinhausenbergerdorff-Featherstonehau'  # 51 characters
+        fields = {'id': ZED, 'fname': 'Zed', 'lname': surname + 'gh', 'year': 'Senior, second year',
+                  'email': 'zed.adams.of.the.harbor.and.hills.track.club@registration.example.org',
+                  'bib': '12345678901234567890', 'city': 'Llanfairpwllgwyngyllgogerychwyrndrobwll',
+                  'state': 'OR', 'fg': 3, 'fd': -1, 'ft': -1}
+        r = self.srv.post('/EditAthlete.html', urllib.parse.urlencode(fields))
+        self.assertIsNone(redirect_target(r.text))
+        self.assertIn('Saved. The meet file does not hold these texts whole:', r.text)
+        self.assertEqual([html.unescape(i) for i in re.findall(r'<li>(.*?)</li>', r.text)], [
+            'Last: kept as "%s" (31 of 53 characters)' % surname[:31],
+            'Year in School: kept as "Senior, second " (15 of 19 characters)',
+            'e-Mail: kept as "%s" (63 of 69 characters)' % fields['email'][:63],
+            'Bib: kept as "123456789012345" (15 of 20 characters)',
+            'City: kept as "Llanfairpwllgwyngyllgogerychwyr" (31 of 39 characters)',
+        ])
+        self.assertIn('<a href="/AthleteList.html?fg=3&amp;fd=-1&amp;ft=-1&amp;fa=%d">Continue</a>' % ZED, r.text)
+        # A name a page script sends in UTF-8 is a Latin-1 name of the meet:
+        # cut by its characters.
+        r = self.srv.post('/EditAthlete.html', 'id=%d&lname=%s' % (ZED, urllib.parse.quote('\u00d1' * 40)))
+        self.assertEqual([html.unescape(i) for i in re.findall(r'<li>(.*?)</li>', r.text)],
+                         ['Last: kept as "%s" (31 of 40 characters)' % ('\u00d1' * 31)])
+        self.assertIn('<a href="/AthleteList.html">Continue</a>', r.text)
+        # Nothing longer than the file holds is typed into the boxes.
+        for path in ('/EditAthlete.html?id=%d' % ZED, '/OldEditAthlete.html?id=%d' % ZED):
+            page = self.text(path)
+            for name, width in (('fname', 31), ('lname', 31), ('year', 15), ('email', 63), ('bib', 15),
+                                ('city', 31), ('state', 7)):
+                self.assertRegex(page, r'<input type="text" name="%s"[^>]* maxlength="%d"' % (name, width), path)
+        zed = [a for a in self.saved_meet(folder)['athletes'] if a['id'] == ZED][0]
+        self.assertEqual((zed['first'], zed['last'], zed['grade'], zed['bib']),
+                         ('Zed', '\u00d1' * 31, 'Senior, second ', '123456789012345'))
 
     def test_editor_form(self):
         self.open(registration_meet(division_type=1))

@@ -2,6 +2,7 @@
 team-wide scratch) and the relay team editor (new team letter, save, leg
 moves, delete) against the real program, on a meet written by
 tests/tools/lvm.py and read back from the saved file."""
+import html
 import re
 import urllib.parse
 
@@ -66,6 +67,15 @@ def selected_runner(page, leg):
     return int(found.group(1)) if found else None
 
 
+def cut_texts(page):
+    """What the answer to a save that cut texts lists, and where its
+    Continue link goes; None when the answer is not that page."""
+    if 'The meet file does not hold these texts whole' not in page:
+        return None
+    items = [html.unescape(i) for i in re.findall(r'<li>(.*?)</li>', page)]
+    return items, html.unescape(re.search(r'<a href="([^"]*)">Continue</a>', page).group(1))
+
+
 def scratched(meet, aid):
     return [e['scratched'] for a in meet['athletes'] if a['id'] == aid for e in a['entries']]
 
@@ -89,7 +99,8 @@ class TeamEditorTest(MeetTestCase):
         self.assertEqual(stat(page, 'Total Athletes:'), 0)  # not the unattached athletes
 
         r = self.post_team(id=0, name=LONG_NAME, abb='NEW', fg=3, fd=-1)
-        self.assertEqual(redirect_target(r.text), '/AthleteList.html?fg=3&fd=-1&ft=0')
+        self.assertEqual(cut_texts(r.text), (['Full Team Name: kept as "%s" (31 of 41 characters)' % LONG_NAME[:31]],
+                                             '/AthleteList.html?fg=3&fd=-1&ft=0'))
         self.assertEqual(redirect_target(self.post_team(id=-1, name='Gamma', abb='GAM').text), '/AthleteList.html')
         teams = {t['id']: t for t in self.saved_meet(folder)['teams']}
         self.assertEqual(teams[MAXID + 1]['name'], LONG_NAME[:31])
@@ -112,14 +123,40 @@ class TeamEditorTest(MeetTestCase):
             self.assertEqual('checked' in box, ticked, value)
         self.assertIn('value="Coach &quot;K&quot;"', page)
         # An imported name longer than the box takes, posted back unchanged,
-        # stays whole; a changed one is cut.
-        self.post_team(id=BETA, name=LONG_NAME, abb='BP', short='Beta', state='Oregonian')
-        self.assertEqual(redirect_target(self.post_team(id=ALPHA, name=LONG_NAME + 'x', abb='ALP', fg=1,
-                                                        fd=0).text), '/AthleteList.html?fg=1&fd=0&ft=%d' % ALPHA)
+        # stays whole; a changed one is cut, and the answer says to what.
+        self.assertEqual(cut_texts(self.post_team(id=BETA, name=LONG_NAME, abb='BP', short='Beta',
+                                                  state='Oregonian').text),
+                         (['State: kept as "Oregoni" (7 of 9 characters)'], '/AthleteList.html'))
+        self.assertEqual(cut_texts(self.post_team(id=ALPHA, name=LONG_NAME + 'x', abb='ALP', fg=1, fd=0).text),
+                         (['Full Team Name: kept as "%s" (31 of 42 characters)' % LONG_NAME[:31]],
+                          '/AthleteList.html?fg=1&fd=0&ft=%d' % ALPHA))
         teams = {t['id']: t for t in self.saved_meet(folder)['teams']}
         self.assertEqual(teams[BETA]['name'], LONG_NAME)
         self.assertEqual(teams[BETA]['short'], 'Beta')
         self.assertEqual(teams[ALPHA]['name'], LONG_NAME[:31])
+
+    def test_texts_longer_than_the_team_holds_are_cut_and_told(self):
+        folder = self.open(team_meet())
+        # Every box at once, in the order of the form; the boxes take no
+        # more than the save keeps.
+        r = self.post_team(id=BETA, name=LONG_NAME, short='Beta Preparatory', abb='BETAPREP', coach='Pat Rivera',
+                           city='Llanfairpwllgwyngyllgogerychwyrndrobwll', state='Oregon')
+        self.assertEqual(cut_texts(r.text), ([
+            'Full Team Name: kept as "%s" (31 of 41 characters)' % LONG_NAME[:31],
+            'Short Team Name: kept as "Beta Preparator" (15 of 16 characters)',
+            'Abbreviation: kept as "BETAPRE" (7 of 8 characters)',
+            'City: kept as "Llanfairpwllgwyngyllgogerychwyr" (31 of 39 characters)',
+        ], '/AthleteList.html'))
+        page = self.srv.get('/EditTeam.html?id=%d' % BETA).text
+        for name, width in (('name', 31), ('short', 15), ('abb', 7), ('coach', 31), ('city', 31), ('state', 7)):
+            self.assertRegex(page, r'<input type="text" name="%s"[^>]* maxlength="%d"' % (name, width))
+
+        # A save that brings up the combine prompt tells of its cuts first.
+        r = self.post_team(id=0, name='Alpha High', abb='ALP', state='Oregonian')
+        self.assertIn('alert("Saved. The meet file does not hold these texts whole:\\nState: kept as '
+                      '\\"Oregoni\\" (7 of 9 characters)");\nif (confirm(', r.text)
+        team = [t for t in self.saved_meet(folder)['teams'] if t['id'] == BETA][0]
+        self.assertEqual((team['name'], team['short'], team['abbr']), (LONG_NAME[:31], 'Beta Preparator', 'BETAPRE'))
 
     def test_duplicate_prompt_and_combine(self):
         folder = self.open(team_meet())

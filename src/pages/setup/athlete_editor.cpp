@@ -321,10 +321,17 @@ bool ReadSeedMark(const CMeet& meet, const CEvent& event, const char* szText, CM
 
 namespace {
 
+// The maxlength attribute of a box whose text goes into a fixed field: the
+// characters the field holds (a meet text is Latin-1, a byte a character).
+// Empty for a box without such a bound (0).
+std::string MaxLength(size_t nField) {
+    return nField > 0 ? " maxlength=\"" + std::to_string(nField - 1) + "\"" : std::string();
+}
+
 void WriteTextBox(CWebBuffer* pPage, const char* szLabel, const char* szName, const std::string& sValue,
-                  const char* szEvents = "") {
-    pPage->Printf("<td align=\"right\">%s</td><td><input type=\"text\" name=\"%s\" id=\"%s\" value=\"%s\"%s /></td>",
-                  szLabel, szName, szName, HtmlEscape(sValue).c_str(), szEvents);
+                  const char* szEvents = "", size_t nField = 0) {
+    pPage->Printf("<td align=\"right\">%s</td><td><input type=\"text\" name=\"%s\" id=\"%s\" value=\"%s\"%s%s /></td>",
+                  szLabel, szName, szName, HtmlEscape(sValue).c_str(), szEvents, MaxLength(nField).c_str());
 }
 
 constexpr const char* kGap = "<td width=\"30\"></td>";
@@ -373,14 +380,16 @@ void WriteAthleteBlock(CDatabase* pMeet, CWebBuffer* pPage, const CAthlete& athl
                        CLock* pLock) {
     WriteSubTitleBar(pPage, "Athlete Info", "", "Edit Athlete- Athlete Info");
     pPage->Printf("<table>\n<tr>");
-    WriteTextBox(pPage, "First", "fname", athlete.m_szFirstName, " onblur=\"AutoCap(this);\"");
+    WriteTextBox(pPage, "First", "fname", athlete.m_szFirstName, " onblur=\"AutoCap(this);\"",
+                 sizeof athlete.m_szFirstName);
     pPage->Printf("%s", kGap);
-    WriteTextBox(pPage, "Last", "lname", athlete.m_szLastName, " onblur=\"AutoCap(this);\"");
+    WriteTextBox(pPage, "Last", "lname", athlete.m_szLastName, " onblur=\"AutoCap(this);\"",
+                 sizeof athlete.m_szLastName);
     pPage->Printf(
         "</tr>\n<tr><td align=\"right\"><input type=\"radio\" name=\"gender\" value=\"1\" id=\"female\"%s "
         "onclick=\"ToggleEventLines();\" /></td><td><label for=\"female\">Female</label></td>%s",
         athlete.m_nGender == 1 ? " checked" : "", kGap);
-    WriteTextBox(pPage, "Year in School", "year", athlete.m_szYear);
+    WriteTextBox(pPage, "Year in School", "year", athlete.m_szYear, "", sizeof athlete.m_szYear);
     pPage->Printf(
         "</tr>\n<tr><td align=\"right\"><input type=\"radio\" name=\"gender\" value=\"2\" id=\"male\"%s "
         "onclick=\"ToggleEventLines();\" /></td><td><label for=\"male\">Male</label></td>%s",
@@ -393,7 +402,7 @@ void WriteAthleteBlock(CDatabase* pMeet, CWebBuffer* pPage, const CAthlete& athl
     pPage->Printf("%s", kGap);
     WriteTextBox(pPage, "Age", "age", AgeText(athlete));
     pPage->Printf("</tr>\n<tr>");
-    WriteTextBox(pPage, "e-Mail", "email", athlete.m_szEmail);
+    WriteTextBox(pPage, "e-Mail", "email", athlete.m_szEmail, "", sizeof athlete.m_szEmail);
     pPage->Printf("%s<td align=\"right\">Team</td><td><select name=\"team\" id=\"team\">", kGap);
     WriteTeamOptions(pMeet, pPage, athlete.m_nTeamId, pLock);
     pPage->Printf("</select></td></tr>\n");
@@ -408,15 +417,15 @@ void WriteAthleteBlock(CDatabase* pMeet, CWebBuffer* pPage, const CAthlete& athl
             WriteTextBox(pPage, HtmlEscape(SpecialLabel(pMeet, i + 1, pLock)).c_str(), sNext.c_str(),
                          athlete.m_aNoteSpecial[i + 1].GetText(pLock));
         } else {
-            WriteTextBox(pPage, "City", "city", athlete.m_szCity);
+            WriteTextBox(pPage, "City", "city", athlete.m_szCity, "", sizeof athlete.m_szCity);
         }
         pPage->Printf("</tr>\n");
     }
     pPage->Printf("<tr>");
     const std::string sBibEvents = " onkeyup=\"VerifyBib(" + std::to_string(nAthleteId) + ");\"";
-    WriteTextBox(pPage, "Bib", "bib", athlete.m_szBib, sBibEvents.c_str());
+    WriteTextBox(pPage, "Bib", "bib", athlete.m_szBib, sBibEvents.c_str(), sizeof athlete.m_szBib);
     pPage->Printf("%s", kGap);
-    WriteTextBox(pPage, "State", "state", athlete.m_szState);
+    WriteTextBox(pPage, "State", "state", athlete.m_szState, "", sizeof athlete.m_szState);
     pPage->Printf("</tr>\n<tr><td></td><td></td>%s<td></td><td><div id=\"bibStatusDiv\"></div></td></tr>\n</table>\n",
                   kGap);
 }
@@ -621,10 +630,10 @@ std::string OldInfoText(CEvent& event, bool bEntered, const CResult* pRow, CLock
 }
 
 void WriteOldTextRow(CWebBuffer* pPage, const char* szLabel, const char* szName, const std::string& sValue,
-                     const char* szEvents = "") {
-    pPage->Printf("<tr><td align=\"right\">%s</td><td><input type=\"text\" name=\"%s\" id=\"%s\" value=\"%s\"%s />"
+                     const char* szEvents = "", size_t nField = 0) {
+    pPage->Printf("<tr><td align=\"right\">%s</td><td><input type=\"text\" name=\"%s\" id=\"%s\" value=\"%s\"%s%s />"
                   "</td></tr>\n",
-                  szLabel, szName, szName, HtmlEscape(sValue).c_str(), szEvents);
+                  szLabel, szName, szName, HtmlEscape(sValue).c_str(), szEvents, MaxLength(nField).c_str());
 }
 
 void WriteOldLines(CDatabase* pMeet, CWebBuffer* pPage, CAthlete& athlete, CLock* pLock) {
@@ -692,21 +701,21 @@ const char* OnGetOldEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
     pPage->Printf("<form name=\"mainForm\" method=\"post\" action=\"/editathlete.html\" onsubmit=\"return submitVerify();\">\n");
     WriteHiddenFilters(pPage, pArgs);
     pPage->Printf("<input type=\"hidden\" name=\"id\" id=\"id\" value=\"%d\" />\n<table>\n", nId);
-    WriteOldTextRow(pPage, "First Name", "fname", athlete.m_szFirstName);
-    WriteOldTextRow(pPage, "Last Name", "lname", athlete.m_szLastName);
+    WriteOldTextRow(pPage, "First Name", "fname", athlete.m_szFirstName, "", sizeof athlete.m_szFirstName);
+    WriteOldTextRow(pPage, "Last Name", "lname", athlete.m_szLastName, "", sizeof athlete.m_szLastName);
     pPage->Printf(
         "<tr><td></td><td><input type=\"radio\" name=\"gender\" value=\"2\" id=\"male\"%s onclick=\"ToggleEventLines();\" />"
         "<label for=\"male\">Male</label> <input type=\"radio\" name=\"gender\" value=\"1\" id=\"female\"%s "
         "onclick=\"ToggleEventLines();\" /><label for=\"female\">Female</label></td></tr>\n",
         athlete.m_nGender == 2 ? " checked" : "", athlete.m_nGender == 1 ? " checked" : "");
-    WriteOldTextRow(pPage, "Year in School", "year", athlete.m_szYear);
+    WriteOldTextRow(pPage, "Year in School", "year", athlete.m_szYear, "", sizeof athlete.m_szYear);
     pPage->Printf("<tr><td align=\"right\">Division</td><td><select name=\"division\" id=\"division\" "
                   "onchange=\"ToggleEventLines();\">");
     WriteDivisionOptions(pMeet, pPage, athlete.m_nDivisionId, true, &lock);
     pPage->Printf("</select></td></tr>\n");
     WriteOldTextRow(pPage, "Birthday", "birthdate", BirthText(athlete), " onblur=\"BirthdayBlur();\"");
     WriteOldTextRow(pPage, "Age", "age", AgeText(athlete), " onblur=\"UpdateAgeDivision();\"");
-    WriteOldTextRow(pPage, "E-Mail", "email", athlete.m_szEmail);
+    WriteOldTextRow(pPage, "E-Mail", "email", athlete.m_szEmail, "", sizeof athlete.m_szEmail);
     pPage->Printf("<tr><td align=\"right\">Team</td><td><select name=\"team\" id=\"team\">");
     WriteTeamOptions(pMeet, pPage, athlete.m_nTeamId, &lock);
     pPage->Printf("</select></td></tr>\n");
@@ -715,10 +724,10 @@ const char* OnGetOldEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         WriteOldTextRow(pPage, HtmlEscape(SpecialLabel(pMeet, i, &lock)).c_str(), sName.c_str(),
                         athlete.m_aNoteSpecial[i].GetText(&lock));
     }
-    WriteOldTextRow(pPage, "Bib", "bib", athlete.m_szBib, " onblur=\"CheckBib();\"");
+    WriteOldTextRow(pPage, "Bib", "bib", athlete.m_szBib, " onblur=\"CheckBib();\"", sizeof athlete.m_szBib);
     pPage->Printf("<tr><td></td><td><div id=\"BibDiv\" style=\"color:red\"></div></td></tr>\n");
-    WriteOldTextRow(pPage, "City", "city", athlete.m_szCity);
-    WriteOldTextRow(pPage, "State", "state", athlete.m_szState);
+    WriteOldTextRow(pPage, "City", "city", athlete.m_szCity, "", sizeof athlete.m_szCity);
+    WriteOldTextRow(pPage, "State", "state", athlete.m_szState, "", sizeof athlete.m_szState);
     pPage->Printf("</table>\n");
     WriteOldLines(pMeet, pPage, athlete, &lock);
     WriteCancelAndSave(pPage, pArgs, nId);

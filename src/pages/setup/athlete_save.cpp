@@ -67,12 +67,6 @@ const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 
 namespace {
 
-// Stores a posted text into a fixed field, when the argument was posted.
-template <size_t N>
-void TakeText(const CWebParams* pArgs, const char* szName, char (&szField)[N]) {
-    if (const char* szValue = pArgs->Get(szName)) CopyFixedText(szField, szValue, N);
-}
-
 void TakeInt(const CWebParams* pArgs, const char* szName, int32_t* pnField) {
     if (const char* szValue = pArgs->Get(szName)) *pnField = atoi(szValue);
 }
@@ -80,13 +74,13 @@ void TakeInt(const CWebParams* pArgs, const char* szName, int32_t* pnField) {
 // The bib: frees the number this athlete held, stores the new text and
 // takes its number when it is in a range and free.  Returns the slot
 // taken (for a new athlete, whose id comes later), or null.
-SBibSlot* TakeBib(CDatabase* pMeet, CAthlete& athlete, const char* szBib, SBibSlot* pPrevious) {
+SBibSlot* TakeBib(CDatabase* pMeet, CAthlete& athlete, const char* szBib, SBibSlot* pPrevious, CCutTexts& cuts) {
     if (IsNumericBib(athlete.m_szBib)) {
         SBibSlot* pOld = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
         if (pOld && pOld->nState == SBibSlot::kHeld && pOld->nAthleteId == athlete.m_nId && athlete.m_nId >= 1)
             *pOld = SBibSlot{SBibSlot::kFree, 0};
     }
-    CopyFixedText(athlete.m_szBib, szBib, sizeof(athlete.m_szBib));
+    TakeFieldText(szBib, "Bib", athlete.m_szBib, sizeof athlete.m_szBib, sizeof athlete.m_szBib - 1, cuts);
     if (!IsNumericBib(athlete.m_szBib)) return nullptr;
     SBibSlot* pNew = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
     if (!pNew || (pNew->nState != SBibSlot::kFree && pNew->nState != SBibSlot::kOut)) return nullptr;
@@ -181,17 +175,19 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         return nullptr;
     }
     CAthlete& athlete = *pAthlete;
-    TakeText(pArgs, "fname", athlete.m_szFirstName);
-    TakeText(pArgs, "lname", athlete.m_szLastName);
+    // Texts longer than the meet file holds are cut, and the answer says so.
+    CCutTexts cuts;
+    TakeTextArg(pArgs, "fname", "First", athlete.m_szFirstName, cuts);
+    TakeTextArg(pArgs, "lname", "Last", athlete.m_szLastName, cuts);
     TakeInt(pArgs, "gender", &athlete.m_nGender);
-    TakeText(pArgs, "year", athlete.m_szYear);
+    TakeTextArg(pArgs, "year", "Year in School", athlete.m_szYear, cuts);
     TakeInt(pArgs, "division", &athlete.m_nDivisionId);
     if (const char* szBirth = pArgs->Get("birthdate")) {
         athlete.m_dtBirth = CDateTime();
         athlete.m_dtBirth.Parse(kDateNumeric, szBirth);
     }
     TakeInt(pArgs, "age", &athlete.m_nAge);
-    TakeText(pArgs, "email", athlete.m_szEmail);
+    TakeTextArg(pArgs, "email", "e-Mail", athlete.m_szEmail, cuts);
     TakeInt(pArgs, "team", &athlete.m_nTeamId);
     for (int i = 0; i < CAthlete::kSpecialFields; ++i) {
         const std::string sName = "sp" + std::to_string(i + 1);
@@ -199,9 +195,9 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     }
     SBibSlot* pBibSlot = nullptr;
     SBibSlot slotBefore;
-    if (const char* szBib = pArgs->Get("bib")) pBibSlot = TakeBib(pMeet, athlete, szBib, &slotBefore);
-    TakeText(pArgs, "city", athlete.m_szCity);
-    TakeText(pArgs, "state", athlete.m_szState);
+    if (const char* szBib = pArgs->Get("bib")) pBibSlot = TakeBib(pMeet, athlete, szBib, &slotBefore, cuts);
+    TakeTextArg(pArgs, "city", "City", athlete.m_szCity, cuts);
+    TakeTextArg(pArgs, "state", "State", athlete.m_szState, cuts);
     TakeEntries(pMeet, athlete, aEvents, pArgs, &lock);
 
     if (pAthlete == &athleteNew) {
@@ -216,7 +212,10 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     GetApp().SetModified();
     GetApp().UpdateLynxEventsForAthlete(pAthlete->m_nId);
 
-    const std::string sQuery = FilterQuery(pArgs, pAthlete->m_nId);
-    if (sQuery.empty()) return "/AthleteList.html";
-    return KeepAnswer(pArgs, "/AthleteList.html" + sQuery);
+    const std::string sTarget = "/AthleteList.html" + FilterQuery(pArgs, pAthlete->m_nId);
+    if (!cuts.empty()) {
+        WriteCutTextsPage(pPage, cuts, sTarget.c_str());
+        return nullptr;
+    }
+    return KeepAnswer(pArgs, sTarget);
 }

@@ -158,11 +158,15 @@ const CTeam* FindDuplicate(CDatabase* pMeet, const CTeam& team, CLock* pLock) {
     return nullptr;
 }
 
-void WriteCombinePrompt(CWebBuffer* pPage, const CTeam& team, const CTeam& other, const std::string& sTarget) {
+// The prompt first tells of the texts the save cut, when there are any.
+void WriteCombinePrompt(CWebBuffer* pPage, const CTeam& team, const CTeam& other, const std::string& sTarget,
+                        const CCutTexts& cuts) {
     WritePageHead(pPage);
     pPage->Printf(
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
-        "<script type=\"text/javascript\">\n"
+        "<script type=\"text/javascript\">\n");
+    if (!cuts.empty()) pPage->Printf("alert(\"%s\");\n", ScriptEscape(CutTextsNote(cuts)).c_str());
+    pPage->Printf(
         "if (confirm(\"There is a duplicated team\\n\\\"%s\\\" (%s)\\nWould you like to combine these two teams?\"))\n"
         "\tijaxFunction(\"GET\", \"CombineTeams.html?team2=%d&team1=%d\", null);\n"
         "location.href = \"%s\";\n"
@@ -236,6 +240,8 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         }
     }
 
+    // Texts longer than the editor takes are cut, and the answer says so.
+    CCutTexts cuts;
     for (const STextField& field : kTextFields) {
         const char* szValue = pArgs->Get(field.szName);
         if (!szValue) continue;
@@ -243,8 +249,7 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         // A longer name that came with an imported meet and was posted back
         // unchanged stays whole.
         if (strcmp(pField, szValue) == 0) continue;
-        const std::string sTaken(szValue, strnlen(szValue, field.nTaken));
-        CopyFixedText(pField, sTaken.c_str(), field.nWidth);
+        TakeFieldText(szValue, field.szLabel, pField, field.nWidth, field.nTaken, cuts);
     }
     pTeam->m_nNonScoring = NonScoringValue(pArgs->Get("nonscore"));
     const std::string sTarget = SaveTarget(pArgs, pTeam->m_nId);
@@ -257,7 +262,11 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     GetApp().UpdateLynxEvents(kLynxNameFiles);
 
     if (const CTeam* pOther = FindDuplicate(pMeet, *pTeam, &lock)) {
-        WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget);
+        WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget, cuts);
+        return nullptr;
+    }
+    if (!cuts.empty()) {
+        WriteCutTextsPage(pPage, cuts, sTarget.c_str());
         return nullptr;
     }
     return KeepAnswer(pArgs, sTarget);
