@@ -34,7 +34,7 @@ bool IsUsableHostName(const char* szHost) {
 }
 
 int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, bool bWhole,
-                           CMessageList& aMessages) {
+                           CMessageList& aMessages, SImportCounts* pCounts) {
     // The message list is the caller's own.
     COwnDataLock own;
     const int nBefore = aMessages.GetSize();
@@ -58,12 +58,13 @@ int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, 
     }
     for (const std::string& sMessage : meetExport.ReadMessages())
         ImportError(aMessages, &own, "%s", sMessage.c_str());
+    if (pCounts != nullptr) *pCounts = bApplied ? meetExport.Counts() : SImportCounts();
     if (bApplied) GetApp().SaveMeetNow();
     for (int i = nBefore; i < aMessages.GetSize(); ++i) ReportMessage(aMessages.GetAt(i)->GetText(&own));
     return bStopped ? -1 : aMessages.GetSize() - nBefore;
 }
 
-void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages) {
+void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages, const SImportCounts& counts) {
     COwnDataLock own;
     const int nMessages = aMessages.GetSize();
     WritePageHead(pPage);
@@ -75,10 +76,14 @@ void WriteImportMessagesPage(CWebBuffer* pPage, const CMessageList& aMessages) {
     for (int i = 0; i < nMessages; ++i)
         pPage->Printf("\t<tr>\n\t\t<td>%s</td>\n\t</tr>\n",
                       HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
-    pPage->Printf("</table>\n<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
+    pPage->Printf("</table>\n");
+    if (counts.nImported + counts.nKnown + counts.nSkipped > 0)
+        pPage->Printf("<p class=\"importSummary\">%s</p>\n", ImportSummary(counts).c_str());
+    pPage->Printf("<br><a href=\"/events.html\">Continue</a>\n</body>\n</html>\n");
 }
 
-int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CMessageList* pMessages) {
+int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CMessageList* pMessages,
+                             SImportCounts* pCounts) {
     if (!IsUsableHostName(szHost) || nPort < 1 || nPort > 65535) return -1;
     // The fetch runs without the meet lock: a slow or silent computer must
     // not hold up every page and the timing watcher.
@@ -90,18 +95,19 @@ int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CM
     CMessageList aOwn;
     CMessageList& aMessages = pMessages != nullptr ? *pMessages : aOwn;
     return ImportDownloadedExport(pMeet, pBody != nullptr ? pBody : "", pBody != nullptr ? nBody : 0, !bCut,
-                                  aMessages);
+                                  aMessages, pCounts);
 }
 
 const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     const std::string sComputer = CutArgAsSent(pArgs, "computer", kMaxComputerName);
     const std::string sPort = CutArgAsSent(pArgs, "port", kMaxPortText);
     CMessageList aMessages;
+    SImportCounts counts;
     const int nMessages =
-        DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages);
+        DownloadMeetFromComputer(sComputer.c_str(), TextToInt(sPort.c_str()), pMeet, &aMessages, &counts);
     if (nMessages < 0) return kDownloadFailed;
     if (nMessages == 0) return "/Events.html";
     // What was not imported is told, never passed over in silence.
-    WriteImportMessagesPage(pPage, aMessages);
+    WriteImportMessagesPage(pPage, aMessages, counts);
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/database.h"
 #include "core/textutil.h"
@@ -29,6 +30,30 @@ bool CMeetExport::MatchesMeet(CDatabase* pMeet, CLock* pLock) const {
     CopyFixedText(szMeetNumber, asHeader.size() > 2 ? asHeader[2].c_str() : "", sizeof szMeetNumber);
     return (!pMeet->m_szSiteId[0] || strcmp(pMeet->m_szSiteId, szSiteId) == 0) &&
            (!pMeet->m_szMeetNumber[0] || strcmp(pMeet->m_szMeetNumber, szMeetNumber) == 0);
+}
+
+namespace {
+
+// A record's message with the line it stands on, as it stood.
+void RecordError(CMessageList& aMessages, CLock* pLock, const char* pText, const SRecordPlace& place,
+                 const std::string& sHeading) {
+    ImportError(aMessages, pLock, "%s\n\"%.*s\"", sHeading.c_str(), static_cast<int>(place.nLength),
+                pText + place.nAt);
+}
+
+// The message of a record passed over because a record it refers to could
+// not be read.
+std::string SkippedWith(const char* szWhat, int nKey) {
+    return "Error: Not Imported: " + std::string(szWhat) + " " + std::to_string(nKey) + " Was Unreadable";
+}
+
+}  // namespace
+
+std::string ImportSummary(const SImportCounts& counts) {
+    std::string sSummary = std::to_string(counts.nImported) + (counts.nImported == 1 ? " record" : " records") +
+                           " imported, " + std::to_string(counts.nSkipped) + " skipped";
+    if (counts.nKnown > 0) sSummary += ", " + std::to_string(counts.nKnown) + " already in the meet";
+    return sSummary + ".";
 }
 
 bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock) {
@@ -65,20 +90,44 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
 
     EnsureUnattachedTeam(pMeet, &lock);
 
+    // Keys whose lines could not be read: a record that refers to one the
+    // meet lacks is passed over with it, so that the mended export brings
+    // both in whole.  An athlete passed over so joins them.
+    const std::unordered_set<int> setUnreadableEvents = self.UnreadableKeys('E');
+    const std::unordered_set<int> setUnreadableTeams = self.UnreadableKeys('T');
+    std::unordered_set<int> setUnreadableAthletes = self.UnreadableKeys('A');
+    SImportCounts& counts = self.counts;
+
     CImportIndex index(pMeet, &lock);
     for (const SRecordPlace& place : self.aOrder) {
         int nResult = 0;
+        std::string sSkipped;  // a record passed over with one that could not be read
         switch (place.cKind) {
+            case kUnreadableKind:
+                ImportError(aMessages, &lock, "%s", self.aUnreadable[place.nIndex].sMessage.c_str());
+                ++counts.nSkipped;
+                break;
             case 'V': {
                 SDivisionPlan& plan = self.aDivisions[place.nIndex];
-                if (pMeet->FindDivisionByKey(plan.pDivision->m_nExtKey, &lock) != nullptr) break;
+                if (pMeet->FindDivisionByKey(plan.pDivision->m_nExtKey, &lock) != nullptr) {
+                    ++counts.nKnown;
+                    break;
+                }
                 const CDivision* pDivision = pMeet->AddDivision(std::move(plan.pDivision), &lock);
-                if (pDivision->m_nId != 0) index.NoteDivision(pDivision);
+                if (pDivision->m_nId != 0) {
+                    index.NoteDivision(pDivision);
+                    ++counts.nImported;
+                } else {
+                    ++counts.nSkipped;  // an empty name, or one the meet refuses
+                }
                 break;
             }
             case 'E': {
                 SEventPlan& plan = self.aEvents[place.nIndex];
-                if (pMeet->FindEventByKey(plan.pEvent->m_nExtKey, &lock) != nullptr) break;
+                if (pMeet->FindEventByKey(plan.pEvent->m_nExtKey, &lock) != nullptr) {
+                    ++counts.nKnown;
+                    break;
+                }
                 CEvent& event = *plan.pEvent;
                 event.m_nDivisionId = index.DivisionByName(plan.sDivision);
                 // A number beyond the ids a meet gives out counts as none:
@@ -94,12 +143,17 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
                     }
                 }
                 pMeet->AddEvent(std::move(plan.pEvent), &lock);
+                ++counts.nImported;
                 break;
             }
             case 'T': {
                 STeamPlan& plan = self.aTeams[place.nIndex];
-                if (pMeet->FindTeamByKey(plan.pTeam->m_nExtKey, &lock) != nullptr) break;
+                if (pMeet->FindTeamByKey(plan.pTeam->m_nExtKey, &lock) != nullptr) {
+                    ++counts.nKnown;
+                    break;
+                }
                 index.NoteTeam(pMeet->AddTeam(std::move(plan.pTeam), &lock));
+                ++counts.nImported;
                 break;
             }
             case 'A': {
@@ -107,78 +161,113 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
                 CAthlete& athlete = *plan.pAthlete;
                 if (CAthlete* pKnown = pMeet->FindAthleteByKey(athlete.m_nExtKey, &lock)) {
                     pKnown->m_aNoteSpecial[1] = athlete.m_aNoteSpecial[1];
+                    ++counts.nKnown;
+                    break;
+                }
+                const CTeam* pTeam = plan.nTeamKey >= 1 ? pMeet->FindTeamByKey(plan.nTeamKey, &lock) : nullptr;
+                if (plan.nTeamKey >= 1 && pTeam == nullptr && setUnreadableTeams.count(plan.nTeamKey) != 0) {
+                    sSkipped = SkippedWith("Team", plan.nTeamKey);
+                    setUnreadableAthletes.insert(athlete.m_nExtKey);
                     break;
                 }
                 athlete.m_nDivisionId = index.DivisionByName(plan.sDivision);
                 if (plan.bBorn) athlete.m_nAge = athlete.m_dtBirth.YearsUntil(pMeet->m_dtAgeDate);
-                if (plan.nTeamKey >= 1) {
-                    const CTeam* pTeam = pMeet->FindTeamByKey(plan.nTeamKey, &lock);
+                if (plan.nTeamKey >= 1)
                     athlete.m_nTeamId = pTeam != nullptr ? pTeam->m_nId : 0;
-                } else if (!plan.sTeamName.empty()) {
+                else if (!plan.sTeamName.empty())
                     athlete.m_nTeamId = index.TeamByName(plan.sTeamName.c_str());
-                } else {
+                else
                     athlete.m_nTeamId = 0;
-                }
                 pMeet->AddAthlete(std::move(plan.pAthlete), &lock);
+                ++counts.nImported;
                 break;
             }
             case 'D': {
                 SEntryPlan& plan = self.aEntries[place.nIndex];
                 const CEvent* pEvent = pMeet->FindEventByKey(plan.nEventKey, &lock);
                 if (pEvent == nullptr) {
-                    nResult = 1;
+                    if (setUnreadableEvents.count(plan.nEventKey) != 0)
+                        sSkipped = SkippedWith("Event", plan.nEventKey);
+                    else
+                        nResult = 1;
                     break;
                 }
                 CAthlete* pAthlete = pMeet->FindAthleteByKey(plan.nAthleteKey, &lock);
                 if (pAthlete == nullptr) {
-                    nResult = 2;
+                    if (setUnreadableAthletes.count(plan.nAthleteKey) != 0)
+                        sSkipped = SkippedWith("Athlete", plan.nAthleteKey);
+                    else
+                        nResult = 2;
                     break;
                 }
-                if (index.HasEntry(pAthlete->m_nId, pEvent->m_nId)) break;
+                if (index.HasEntry(pAthlete->m_nId, pEvent->m_nId)) {
+                    ++counts.nKnown;
+                    break;
+                }
                 CEntry* pEntry = pAthlete->m_aEntries.Adopt(std::move(plan.pEntry), &lock);
                 pEntry->m_nEventId = pEvent->m_nId;
                 pEntry->m_markSeed = plan.marks.For(*pEvent);
                 pEntry->m_nOwnerId = pAthlete->m_nId;
                 index.NoteEntry(pAthlete->m_nId, pEvent->m_nId);
                 ++self.nEntriesAdded;
+                ++counts.nImported;
                 break;
             }
             default: {
                 SRelayPlan& plan = self.aRelays[place.nIndex];
                 const CEvent* pEvent = pMeet->FindEventByKey(plan.nEventKey, &lock);
                 if (pEvent == nullptr) {
-                    nResult = 5;
+                    if (setUnreadableEvents.count(plan.nEventKey) != 0)
+                        sSkipped = SkippedWith("Event", plan.nEventKey);
+                    else
+                        nResult = 5;
                     break;
                 }
                 const CTeam* pTeam = pMeet->FindTeamByKey(plan.nTeamKey, &lock);
                 if (pTeam == nullptr) {
-                    nResult = 6;
+                    if (setUnreadableTeams.count(plan.nTeamKey) != 0)
+                        sSkipped = SkippedWith("Team", plan.nTeamKey);
+                    else
+                        nResult = 6;
                     break;
                 }
                 CRelayTeam& relay = *plan.pRelay;
-                if (index.HasRelay(pEvent->m_nId, pTeam->m_nId, relay.m_cLetter)) break;
-                relay.m_nEventId = pEvent->m_nId;
-                relay.m_nTeamId = pTeam->m_nId;
-                if (relay.m_cLetter == 0)
-                    relay.m_cLetter = index.NextRelayLetter(pEvent->m_nId, pTeam->m_nId);
+                if (index.HasRelay(pEvent->m_nId, pTeam->m_nId, relay.m_cLetter)) {
+                    ++counts.nKnown;
+                    break;
+                }
                 const int nLegs =
                     std::min(std::clamp(pEvent->m_nRelayLegs, 0, kMaxImportRelayLegs), plan.nLegKeys);
                 for (int i = 0; i < nLegs; ++i) {
                     const CAthlete* pAthlete = pMeet->FindAthleteByKey(plan.anLegKeys[i], &lock);
+                    if (pAthlete == nullptr && setUnreadableAthletes.count(plan.anLegKeys[i]) != 0) {
+                        sSkipped = SkippedWith("Athlete", plan.anLegKeys[i]);
+                        break;
+                    }
                     relay.m_anMembers[i] = pAthlete != nullptr ? pAthlete->m_nId : 0;
                 }
+                if (!sSkipped.empty()) break;
+                relay.m_nEventId = pEvent->m_nId;
+                relay.m_nTeamId = pTeam->m_nId;
+                if (relay.m_cLetter == 0)
+                    relay.m_cLetter = index.NextRelayLetter(pEvent->m_nId, pTeam->m_nId);
                 relay.m_entry.m_nEventId = pEvent->m_nId;
                 relay.m_entry.m_markSeed = plan.marks.For(*pEvent);
                 CRelayTeam* pStored = pMeet->AddRelayTeam(std::move(plan.pRelay), &lock);
                 pStored->m_entry.m_nOwnerId = pStored->m_nId;
                 pStored->m_entry.m_nRelayTeamId = pStored->m_nId;
                 index.NoteRelay(pStored);
+                ++counts.nImported;
                 break;
             }
         }
-        if (nResult != 0)
-            ImportError(aMessages, &lock, "Error: Error in Record (%d)\n\"%.*s\"", nResult,
-                        static_cast<int>(place.nLength), self.pText + place.nAt);
+        if (nResult != 0) {
+            RecordError(aMessages, &lock, self.pText, place, "Error: Error in Record (" + std::to_string(nResult) + ")");
+            ++counts.nSkipped;
+        } else if (!sSkipped.empty()) {
+            RecordError(aMessages, &lock, self.pText, place, sSkipped);
+            ++counts.nSkipped;
+        }
     }
     return true;
 }

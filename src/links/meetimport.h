@@ -12,13 +12,17 @@
 //
 // An import runs in two steps.  Reading (CMeetExport::Read) checks the whole
 // text and builds its records without touching any meet, so it needs no
-// meet lock however large the export; a text that is cut short or damaged
-// is refused whole, with messages that say how far it was read and where it
-// stopped.  Applying (CMeetExport::Apply) then adds the finished records to
+// meet lock however large the export.  A text that is cut short (its last
+// line lacks its line feed, or the transfer ended early) is refused whole,
+// with messages that say how far it was read and where it stopped: what is
+// missing may be anything.  In a whole text a record line that cannot be
+// read (damaged, of no known kind) costs only that line, which is listed as
+// it stood.  Applying (CMeetExport::Apply) then adds the finished records to
 // the meet in one hold of the lock: every lookup it makes is by key or by a
 // name index, so its cost grows with the export and no faster.  A record
-// that refers to something the meet lacks (an entry for an unknown event)
-// costs only that record, with one readable message.
+// that refers to something the meet lacks (an entry for an unknown event,
+// or for an athlete whose line could not be read) costs only that record,
+// with one readable message.
 #pragma once
 
 #include <cstddef>
@@ -40,10 +44,20 @@ constexpr int kMaxImportRelayLegs = 8;
 
 // What reading an export came to.
 enum class EExportRead {
-    kReady,    // read whole and checked: Apply adds it to a meet
-    kRefused,  // no header, another format, cut short or damaged: nothing of it may be taken
+    kReady,    // read whole and checked: Apply adds its readable records to a meet
+    kRefused,  // no header, another format, a damaged header or cut short: nothing of it may be taken
     kStopped,  // the stop was asked for while reading
 };
+
+// What an import did with the export's records (the lines after the header).
+struct SImportCounts {
+    int nImported = 0;  // added to the meet
+    int nKnown = 0;     // already in the meet, passed over
+    int nSkipped = 0;   // not taken: unreadable, or referring to what the meet lacks
+};
+// The counts as one line: "52 records imported, 3 skipped." (and how many
+// were already in the meet, when any were).
+std::string ImportSummary(const SImportCounts& counts);
 
 class CMeetExport {
 public:
@@ -61,9 +75,14 @@ public:
     // answers true.  The text is not changed; it must stay as it is until
     // Apply, whose messages quote its lines.
     EExportRead Read(const char* pText, size_t nLength, bool bWhole = true, bool (*pfnStop)() = nullptr);
-    // The messages of a refused or stopped reading, in order (none after
-    // kReady).
+    // The messages of a refused or stopped reading, in order: the lines that
+    // could not be read, then where reading stopped (none after kReady:
+    // Apply gives the messages of an export it takes).
     const std::vector<std::string>& ReadMessages() const;
+
+    // The messages of the record lines that could not be read, in order
+    // (after kReady; Apply gives them too, among its own).
+    std::vector<std::string> UnreadableLines() const;
 
     // True when the header may go into the meet: the meet's site id and meet
     // number are empty or the header's (exact comparison).
@@ -71,12 +90,15 @@ public:
     // Adds what Read built to the meet, under the caller's lock: the header
     // into the meet's settings, the unattached team when the meet has none,
     // then every record in the order of the text.  One message per record
-    // that could not be taken is appended to aMessages.  False (nothing
+    // that could not be read or taken is appended to aMessages, in the
+    // order of the text.  False (nothing
     // changed, two messages) when the header names another meet.  Once
     // only, after a Read that gave kReady.
     bool Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock);
     // Entries Apply gave to athletes.
     int EntriesAdded() const;
+    // What Apply did with the records.
+    const SImportCounts& Counts() const;
 
 private:
     struct SImpl;

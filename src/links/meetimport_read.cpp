@@ -194,8 +194,17 @@ size_t RecordBytes(const char* p, const char* pEnd) {
 
 }  // namespace
 
+std::unordered_set<int> CMeetExport::SImpl::UnreadableKeys(char cKind) const {
+    std::unordered_set<int> setKeys;
+    for (const SUnreadable& line : aUnreadable)
+        if (line.cKind == cKind) setKeys.insert(line.nKey);
+    return setKeys;
+}
+
 uint32_t CMeetExport::SImpl::Place(char cKind) const {
     switch (cKind) {
+        case kUnreadableKind:
+            return static_cast<uint32_t>(aUnreadable.size());
         case 'V':
             return static_cast<uint32_t>(aDivisions.size());
         case 'E':
@@ -379,7 +388,15 @@ CMeetExport::~CMeetExport() = default;
 
 const std::vector<std::string>& CMeetExport::ReadMessages() const { return m_pImpl->asMessages; }
 
+std::vector<std::string> CMeetExport::UnreadableLines() const {
+    std::vector<std::string> asLines;
+    for (const SUnreadable& line : m_pImpl->aUnreadable) asLines.push_back(line.sMessage);
+    return asLines;
+}
+
 int CMeetExport::EntriesAdded() const { return m_pImpl->nEntriesAdded; }
+
+const SImportCounts& CMeetExport::Counts() const { return m_pImpl->counts; }
 
 EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bool (*pfnStop)()) {
     m_pImpl = std::make_unique<SImpl>(m_pImpl->nTimeEntryMode);
@@ -397,17 +414,41 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
     char* apFields[kMaxExportFields];
     const CRecordRegionScope region(RecordBytes(pText, pEnd));
 
-    // Where reading stopped: the line's own message, then what was read.
-    auto stop = [&](const std::string& sLineMessage) {
+    // A text that is cut short is refused whole: the lines that could not
+    // be read, the message of the line where it ends, and what was read.
+    auto refuse = [&](const std::string& sLineMessage, const std::string& sRead) {
+        for (const SUnreadable& line : self.aUnreadable) self.Refuse(line.sMessage);
         self.Refuse(sLineMessage);
-        if (nRecords == 0)
-            self.Refuse(Format("Error: Nothing was imported. Stopped at line %d, the header.", nLine));
-        else
-            self.Refuse(
-                Format("Error: Nothing was imported. Read: the header and %d record%s; stopped at line %d "
-                       "(record %d).",
-                       nRecords - 1, nRecords == 2 ? "" : "s", nLine, nRecords));
+        self.Refuse(sRead);
         return EExportRead::kRefused;
+    };
+    auto stop = [&](const std::string& sLineMessage) {
+        if (nRecords == 0)
+            return refuse(sLineMessage,
+                          Format("Error: Nothing was imported. Stopped at line %d, the header.", nLine));
+        return refuse(sLineMessage,
+                      Format("Error: Nothing was imported. Read: the header and %d record%s; stopped at line %d "
+                             "(record %d).",
+                             nRecords - 1, nRecords == 2 ? "" : "s", nLine, nRecords));
+    };
+    // A record line that cannot be read is listed as it stood and passed
+    // over.  When its kind and key can still be read, the records that
+    // refer to that key are passed over with it when applied.
+    auto unreadable = [&](const char* szHeading, const std::string& sQuoted, size_t nAt, size_t nChars) {
+        SUnreadable line;
+        line.sMessage = Format("Error: %s\n\"%s\"", szHeading, sQuoted.c_str());
+        sScratch = sQuoted;
+        StripTabsAndQuotes(sScratch.data());
+        const int nFields = SplitFields(apFields, kMaxExportFields, sScratch.data(), '|');
+        const char* szKind = Field(apFields, nFields, 0);
+        const char* szKey = Field(apFields, nFields, 1);
+        if (strlen(szKind) == 1 && strchr("AET", szKind[0]) != nullptr && *szKey && IsKeyText(szKey)) {
+            line.cKind = szKind[0];
+            line.nKey = TextToInt(szKey);
+        }
+        self.aOrder.push_back(
+            {kUnreadableKind, self.Place(kUnreadableKind), nAt, static_cast<uint32_t>(nChars)});
+        self.aUnreadable.push_back(std::move(line));
     };
 
     while (p < pEnd) {
@@ -432,8 +473,16 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
             if (nChars == 0) break;  // the cut fell on a line end: the transfer tells (bWhole)
             return stop(Format("Error: Record Cut Short\n\"%s\"", Printable(pLine, nChars).c_str()));
         }
-        if (HasControlByte(pLine, nChars))
-            return stop(Format("Error: Damaged Record\n\"%s\"", Printable(pLine, nChars).c_str()));
+        nLastLine = nLine;
+        nLastAt = nAt;
+        nLastLength = nChars;
+        // Messages quote the line as it stood.
+        if (HasControlByte(pLine, nChars)) {
+            const std::string sQuoted = Printable(pLine, nChars);
+            if (self.asHeader.empty()) return stop(Format("Error: Damaged Record\n\"%s\"", sQuoted.c_str()));
+            unreadable("Damaged Record", sQuoted, nAt, nChars);
+            continue;
+        }
 
         sScratch.assign(pLine, nChars);
         if (self.asHeader.empty()) {
@@ -450,21 +499,24 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
                 return EExportRead::kRefused;
             }
             self.asHeader.assign(apFields, apFields + nFields);
-            nLastLine = nLine;
-            nLastAt = nAt;
-            nLastLength = nChars;
             continue;
         }
         StripTabsAndQuotes(sScratch.data());
         const int nFields = SplitFields(apFields, kMaxExportFields, sScratch.data(), '|');
-        // Messages quote the line as it stood.
-        const int nQuoted = static_cast<int>(nChars);
-        if (strlen(apFields[0]) != 1)
-            return stop(Format("Error: Incorrect Type-Length\n\"%.*s\"", nQuoted, pLine));
+        const std::string sQuoted(pLine, nChars);
+        if (strlen(apFields[0]) != 1) {
+            unreadable("Incorrect Type-Length", sQuoted, nAt, nChars);
+            continue;
+        }
         const char cKind = apFields[0][0];
-        if (!IsRecordKind(cKind)) return stop(Format("Error: Invalid Record\n\"%.*s\"", nQuoted, pLine));
-        if (!KeysAreWhole(cKind, apFields, nFields))
-            return stop(Format("Error: Damaged Record\n\"%.*s\"", nQuoted, pLine));
+        if (!IsRecordKind(cKind)) {
+            unreadable("Invalid Record", sQuoted, nAt, nChars);
+            continue;
+        }
+        if (!KeysAreWhole(cKind, apFields, nFields)) {
+            unreadable("Damaged Record", sQuoted, nAt, nChars);
+            continue;
+        }
         self.aOrder.push_back({cKind, self.Place(cKind), nAt, static_cast<uint32_t>(nChars)});
         switch (cKind) {
             case 'V':
@@ -486,9 +538,6 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
                 self.ReadRelay(apFields, nFields);
                 break;
         }
-        nLastLine = nLine;
-        nLastAt = nAt;
-        nLastLength = nChars;
     }
     if (self.asHeader.empty() && bWhole) {
         self.Refuse("Error: Unable to read from file.");
@@ -497,16 +546,13 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
     if (!bWhole) {
         // The transfer ended early, here at a line end: nothing tells how
         // much is missing.
-        self.Refuse(
-            Format("Error: Export Cut Short\n\"%.*s\"", static_cast<int>(nLastLength), pText + nLastAt));
+        const std::string sLast =
+            Format("Error: Export Cut Short\n\"%.*s\"", static_cast<int>(nLastLength), pText + nLastAt);
         if (self.asHeader.empty())
-            self.Refuse("Error: Nothing was imported. The export ends early, before its header.");
-        else
-            self.Refuse(
-                Format("Error: Nothing was imported. Read: the header and %d record%s; the export ends "
-                       "early, after line %d.",
-                       nRecords, nRecords == 1 ? "" : "s", nLastLine));
-        return EExportRead::kRefused;
+            return refuse(sLast, "Error: Nothing was imported. The export ends early, before its header.");
+        return refuse(sLast, Format("Error: Nothing was imported. Read: the header and %d record%s; the export "
+                                    "ends early, after line %d.",
+                                    nRecords, nRecords == 1 ? "" : "s", nLastLine));
     }
     return EExportRead::kReady;
 }

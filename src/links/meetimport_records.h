@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/database.h"
@@ -72,8 +73,21 @@ struct SRelayPlan {
     int anLegKeys[kMaxImportRelayLegs] = {};
 };
 
-// One record in the order of the text: its kind, its place in the list of
-// its kind, and its line as it stood (for messages).
+// A record line that could not be read: its message, and the key it names
+// when its kind and key could still be read (records that refer to it are
+// then passed over with it).
+struct SUnreadable {
+    std::string sMessage;
+    char cKind = 0;
+    int nKey = 0;
+};
+
+// The kind of an SRecordPlace that stands for an unreadable line.
+constexpr char kUnreadableKind = '!';
+
+// One record in the order of the text: its kind (kUnreadableKind for an
+// unreadable line), its place in the list of its kind, and its line as it
+// stood (for messages).
 struct SRecordPlace {
     char cKind;
     uint32_t nIndex;
@@ -97,7 +111,9 @@ struct CMeetExport::SImpl {
     std::vector<SAthletePlan> aAthletes;
     std::vector<SEntryPlan> aEntries;
     std::vector<SRelayPlan> aRelays;
+    std::vector<SUnreadable> aUnreadable;
     int nEntriesAdded = 0;
+    SImportCounts counts;
     bool bApplied = false;
 
     // The records are the reader's own until applied: nothing here takes
@@ -120,4 +136,6 @@ struct CMeetExport::SImpl {
     void ReadEntry(char** apFields, int nFields);
     void ReadRelay(char** apFields, int nFields);
     uint32_t Place(char cKind) const;
+    // The keys of the unreadable lines of that kind (A, E or T).
+    std::unordered_set<int> UnreadableKeys(char cKind) const;
 };

@@ -140,9 +140,14 @@ struct SUpdate {
     bool bApplied = false;
     int nRemoved = 0;
     int nAdded = 0;
+    SImportCounts counts;
     std::string sCopy;
     std::string sFailure;  // why nothing was changed, when not for the export's messages
 };
+
+constexpr char kUnreadableUpdate[] =
+    "Error: Nothing was changed. The update removes every entry before it adds the site's, and the lines "
+    "above could not be read: the entries they hold would be lost.";
 
 // A copy made while the entries change is made again, at most this often.
 constexpr int kCopyTries = 3;
@@ -160,6 +165,13 @@ SUpdate UpdateFromExport(CDatabase* pMeet, const char* pText, size_t nLength, bo
     if (meetExport.Read(pText, nLength, bWhole, IsShutdownRequested) != EExportRead::kReady) {
         for (const std::string& sMessage : meetExport.ReadMessages())
             ImportError(aMessages, &own, "%s", sMessage.c_str());
+        return update;
+    }
+    // Every entry goes before the site's are added: an entry on a line that
+    // cannot be read would be lost, so such an export changes nothing.
+    if (const std::vector<std::string> asUnreadable = meetExport.UnreadableLines(); !asUnreadable.empty()) {
+        for (const std::string& sMessage : asUnreadable) ImportError(aMessages, &own, "%s", sMessage.c_str());
+        ImportError(aMessages, &own, "%s", kUnreadableUpdate);
         return update;
     }
     for (int nTry = 0; nTry < kCopyTries; ++nTry) {
@@ -199,6 +211,7 @@ SUpdate UpdateFromExport(CDatabase* pMeet, const char* pText, size_t nLength, bo
         RemoveAllEntries(pMeet, &lock);
         update.bApplied = meetExport.Apply(aMessages, pMeet, &lock);
         update.nAdded = meetExport.EntriesAdded();
+        update.counts = meetExport.Counts();
         GetApp().SetModified();
         GetApp().UpdateLynxEvents();
         break;
@@ -305,13 +318,13 @@ char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody, 
     return pBody;
 }
 
-int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages) {
+int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages, SImportCounts* pCounts) {
     CWebBuffer answer;
     int nBody = 0;
     bool bCut = false;
     char* pBody = RequestSiteMeetExport(&answer, szId, &nBody, &bCut);
     if (pBody == nullptr) return kSiteNoAnswer;
-    if (ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages) < 0)
+    if (ImportDownloadedExport(pMeet, pBody, static_cast<size_t>(nBody), !bCut, aMessages, pCounts) < 0)
         return kSiteNoAnswer;
     return 0;
 }
@@ -363,9 +376,10 @@ const char* OnGetDownloadMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const std::string sId = CutArgAsSent(pArgs, "meetid", kMaxMeetIdText);
     if (sId.empty()) return "Error.html?error=meet+id+is+missing.";
     CMessageList aMessages;
-    if (DownloadSiteMeet(pMeet, sId.c_str(), aMessages) != 0) return kNoConnection;
+    SImportCounts counts;
+    if (DownloadSiteMeet(pMeet, sId.c_str(), aMessages, &counts) != 0) return kNoConnection;
     if (aMessages.GetSize() == 0) return "Events.html";
-    WriteImportMessagesPage(pPage, aMessages);
+    WriteImportMessagesPage(pPage, aMessages, counts);
     return nullptr;
 }
 
@@ -398,6 +412,7 @@ const char* OnGetUpdateMeet(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase*
         pPage->Printf("Meet updated with %d Error%s<br>", nMessages, nMessages == 1 ? "" : "s");
     for (int i = 0; i < nMessages; ++i)
         pPage->Printf("%s<br>", HtmlEscape(aMessages.GetAt(i)->GetText(&own)).c_str());
+    if (update.bApplied && nMessages > 0) pPage->Printf("%s<br>", ImportSummary(update.counts).c_str());
     if (update.bApplied)
         pPage->Printf("%s%d entr%s removed, %d added; the meet as it was before the update is kept in %s",
                       nMessages == 0 ? "<br>" : "", update.nRemoved, update.nRemoved == 1 ? "y" : "ies",

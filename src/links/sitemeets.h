@@ -10,6 +10,7 @@
 
 #include "core/array.h"
 #include "core/notearray.h"
+#include "links/meetimport.h"
 
 class CDatabase;
 class CLock;
@@ -56,9 +57,10 @@ char* RequestSiteMeetExport(CWebBuffer* pAnswer, const char* szId, int* pnBody =
                             bool* pbCut = nullptr);
 
 // Fetches the site meet's export and imports it into the meet, saving it at
-// once (see ImportDownloadedExport); messages are appended to aMessages.  0
-// done (messages may be present), or kSiteNoAnswer (nothing changed).
-int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages);
+// once (see ImportDownloadedExport); messages are appended to aMessages and
+// what was done with the records goes to pCounts when given.  0 done
+// (messages may be present), or kSiteNoAnswer (nothing changed).
+int DownloadSiteMeet(CDatabase* pMeet, const char* szId, CMessageList& aMessages, SImportCounts* pCounts = nullptr);
 
 // GET /MeetsList.html (username, pass): the meets the account may download.
 const char* OnGetMeetsList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

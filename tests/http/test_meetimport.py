@@ -1,9 +1,10 @@
 """Black-box tests of the meet download from another computer: the real
 program imports the shipped meet export from a second copy of itself that
 serves it from its document root, and from small stand-ins on loopback that
-record the request, refuse, answer nothing, answer an empty body, or answer
-an export cut short or damaged (which changes nothing, and the page says
-where it stopped)."""
+record the request, refuse, answer nothing, answer an empty body, answer an
+export cut short (which changes nothing, and the page says where it
+stopped) or one with lines that cannot be read (listed as they stood; the
+rest is imported and counted)."""
 import html
 import os
 import re
@@ -216,7 +217,7 @@ class MeetDownloadTest(unittest.TestCase):
             self.assertEqual(self.import_from('127.0.0.1', peer.port), FAILED)
         self.assertNotIn(MEET_NAME, self.srv.get('/Events.html').text)
 
-    def test_an_export_cut_short_or_damaged_changes_nothing(self):
+    def test_an_export_cut_short_changes_nothing(self):
         with open(FIXTURE, 'rb') as f:
             body = f.read()
         lines = body.split(b'\n')
@@ -233,7 +234,6 @@ class MeetDownloadTest(unittest.TestCase):
         def length(n):
             return b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % n
         chunked = b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n'
-        damaged = body[:at] + record[:10] + b'\x00\x00\x00' + record[13:] + body[at + len(record):]
         last_whole = lines[15].decode('latin-1')
         cases = [
             ('cut inside a record', close + body[:at + 11], ["Error: Record Cut Short\n\"A|805|Eli||\"", stopped]),
@@ -243,8 +243,6 @@ class MeetDownloadTest(unittest.TestCase):
              ['Error: Export Cut Short\n"%s"' % last_whole, ended]),
             ('chunks without the last one', chunked + b'%x\r\n%s\r\n' % (at, body[:at]),
              ['Error: Export Cut Short\n"%s"' % last_whole, ended]),
-            ('a damaged record', length(len(damaged)) + damaged,
-             ['Error: Damaged Record\n"%s"' % (record[:10] + b'???' + record[13:]).decode('latin-1'), stopped]),
         ]
         self.srv.get('/CloseMeet.html')
         folders = self.meet_folders()
@@ -271,6 +269,54 @@ class MeetDownloadTest(unittest.TestCase):
         self.assertEqual(meet['name'], MEET_NAME)
         self.assertNotIn('Late Club', [t['name'] for t in meet['teams']])
         self.assertEqual(len(meet['athletes']), len(fixture_records('A')))
+
+    def saved_import(self, answer):
+        """The page of an import into no open meet from a stand-in that sends
+        `answer`, and the meet file it saved."""
+        self.srv.get('/CloseMeet.html')
+        folder = os.path.join(self.srv.data_dir, MEET_NAME)
+        shutil.rmtree(folder, ignore_errors=True)
+        page = self.import_page(answer)
+        self.srv.get('/CloseMeet.html')
+        with open(os.path.join(folder, 'MeetData.LVM'), 'rb') as f:
+            return page, lvm.read_meet(f.read())
+
+    def test_an_export_with_unreadable_lines_imports_the_rest(self):
+        with open(FIXTURE, 'rb') as f:
+            lines = f.read().split(b'\n')
+        # Eli Fox's line damaged in transfer (his key still reads), and three
+        # lines of no record among the entries: each is listed as it stood,
+        # in the order of the text; Eli's two entries go with him.
+        eli = lines.index(next(line for line in lines if line.startswith(b'A|805|')))
+        lines[eli] = lines[eli].replace(b'Eli', b'E\x00\x07', 1)
+        first_entry = lines.index(next(line for line in lines if line.startswith(b'D|')))
+        bad = [b'X|601|801|12.34|T|', b'DD|601|803|6.10|M|', b'D|6o1|804|18-04.50|E|']
+        lines[first_entry + 1:first_entry + 1] = bad
+        body = b'\n'.join(lines)
+        page, meet = self.saved_import(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+        rows = [html.unescape(r) for r in re.findall(r'<td>(.*?)</td>', page, re.S)]
+        self.assertEqual(rows[2:], [
+            'Error: Damaged Record\n"A|805|E??||Fox|Varsity|M|xx|16||||||||11|702|||||||"',
+            'Error: Invalid Record\n"X|601|801|12.34|T|"',
+            'Error: Incorrect Type-Length\n"DD|601|803|6.10|M|"',
+            'Error: Damaged Record\n"D|6o1|804|18-04.50|E|"',
+            'Error: Not Imported: Athlete 805 Was Unreadable\n"D|605|805|||"',
+            'Error: Not Imported: Athlete 805 Was Unreadable\n"D|602|805|6.02|M|"',
+        ])
+        self.assertIn('There are 6 errors', page)
+        records = len([line for line in lines if line]) - len(bad) - 1  # the shipped records
+        self.assertIn('<p class="importSummary">%d records imported, 6 skipped.</p>' % (records - 3), page)
+        self.assertIn('<a href="/events.html">Continue</a>', page)
+        # Everything else is in the saved meet, and nothing names Eli.
+        self.assertEqual(meet['name'], MEET_NAME)
+        self.assertEqual(len(meet['athletes']), len(fixture_records('A')) - 1)
+        self.assertNotIn('Fox', [a['last'] for a in meet['athletes']])
+        self.assertEqual(sum(len(a['entries']) for a in meet['athletes']), len(fixture_records('D')) - 2)
+        self.assertEqual(len(meet['relays']), len(fixture_records('R')))
+        ids = {a['id'] for a in meet['athletes']} | {0}
+        for relay in meet['relays']:
+            self.assertLessEqual(set(relay['members']), ids)
+
 
 if __name__ == '__main__':
     unittest.main()

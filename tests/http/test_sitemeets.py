@@ -252,6 +252,45 @@ class SiteUpdateTest(SiteTestCase):
         self.assertEqual(self.saved_meet(copy)['name'], MEET_NAME)
 
 
+    def test_an_export_with_unreadable_lines(self):
+        # One entry line of the site's export is damaged: the download lists
+        # it and takes the rest; the update, which removes every entry
+        # first, would lose that entry and so changes nothing.
+        body = read_export()
+        damaged = body.replace(b'D|601|813|12.47|T|', b'D|601|8\x0013|12.47|T|')
+        self.assertNotEqual(damaged, body)
+        self.site.answers[export_path('458')] = Answer(damaged, content_type='text/plain')
+        self.srv.get('/CloseMeet.html')
+        folder = os.path.join(self.srv.data_dir, MEET_NAME)
+        shutil.rmtree(folder, ignore_errors=True)
+        # The other tests find the site and the data folder as they were.
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.addCleanup(self.srv.get, '/CloseMeet.html')
+        self.addCleanup(self.site.answers.__setitem__, export_path('7301'), Answer(body, content_type='text/plain'))
+        page = self.srv.get('/DownloadMeet.html?meetid=458').text
+        self.assertIn('There is 1 error', page)
+        self.assertIn('<td>Error: Damaged Record\n&quot;D|601|8?13|12.47|T|&quot;</td>', page)
+        records = len([line for line in body.splitlines() if line]) - 1
+        self.assertIn('%d records imported, 1 skipped.' % (records - 1), page)
+        meet = self.saved_meet()
+        entries = sum(len(a['entries']) for a in meet['athletes'])
+        self.assertEqual(entries, sum(1 for line in body.splitlines() if line.startswith(b'D|')) - 1)
+
+        # The whole export brings the missing entry; a damaged one then
+        # removes nothing and keeps no copy.
+        self.site.answers[export_path('7301')] = Answer(body, content_type='text/plain')
+        self.assertTrue(self.srv.get('/UpdateMeet.html').text.startswith('Meet Updated successfully<br>'))
+        self.site.answers[export_path('7301')] = Answer(damaged, content_type='text/plain')
+        answer = self.srv.get('/UpdateMeet.html').text
+        self.assertTrue(answer.startswith('Meet updated with 2 Errors<br>Error: Damaged Record\n'
+                                          '&quot;D|601|8?13|12.47|T|&quot;<br>Error: Nothing was changed.'),
+                        answer)
+        self.srv.get('/CloseMeet.html')
+        self.assertEqual(sum(len(a['entries']) for a in self.saved_meet()['athletes']), entries + 1)
+        copies = [f for f in os.listdir(os.path.join(self.srv.data_dir, MEET_NAME)) if f.startswith('Before Update')]
+        self.assertEqual(len(copies), 1)  # the copy of the first update only
+
+
 class NoMakerHostTest(SiteTestCase):
     maker_host = False
 

@@ -495,9 +495,10 @@ TEST(MeetImport, TheHeaderMustNameTheOpenMeet) {
     }
 }
 
-// An export cut short or damaged changes nothing: the line where reading
-// stopped is named, and how much was read before it.
-TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
+// An export cut short changes nothing: what is missing may be anything.  The
+// lines that could not be read are listed, then the line where it ends and
+// how much was read before it.
+TEST(MeetImport, AnExportCutShortChangesNothing) {
     const std::string sHeader = kHeader;
     const std::string sRecords = "T|2|Club|CLB\nA|3|Al||Bo||M|||||||||||2\n";
     const std::string sRead =
@@ -521,34 +522,15 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
          "1|S1|77|Test",
          {"Error: Record Cut Short\n\"1|S1|77|Test\"",
           "Error: Nothing was imported. Stopped at line 1, the header."}},
-        {"a zero byte",
-         sHeader + sRecords + std::string("T|5|Cl\0b\n", 9),
-         {"Error: Damaged Record\n\"T|5|Cl?b\"", sRead}},
-        {"a control byte",
-         sHeader + sRecords + "T|5|Cl\x1b[0mb\n",
-         {"Error: Damaged Record\n\"T|5|Cl?[0mb\"", sRead}},
-        {"a carriage return inside a line",
-         sHeader + sRecords + "T|5|Cl\rT|6|Ub\n",
-         {"Error: Damaged Record\n\"T|5|Cl?T|6|Ub\"", sRead}},
-        {"a key that is no number",
-         sHeader + sRecords + "A|3x|Al\n",
-         {"Error: Damaged Record\n\"A|3x|Al\"", sRead}},
-        {"an entry's athlete key that is no number",
-         sHeader + sRecords + "D|1|Bo|4:40\n",
-         {"Error: Damaged Record\n\"D|1|Bo|4:40\"", sRead}},
-        {"a type of two letters",
-         sHeader + sRecords + "TT|2|Club\n",
-         {"Error: Incorrect Type-Length\n\"TT|2|Club\"", sRead}},
-        {"an empty type",
-         sHeader + sRecords + "|2|Club\n",
-         {"Error: Incorrect Type-Length\n\"|2|Club\"", sRead}},
-        {"an unknown letter",
-         sHeader + sRecords + "X|'2'|Club\n",
-         {"Error: Invalid Record\n\"X|'2'|Club\"", sRead}},
-        {"a damaged line before the last",
-         sHeader + "T|2|Club|CLB\n<html>\n" + sRecords,
-         {"Error: Incorrect Type-Length\n\"<html>\"",
-          "Error: Nothing was imported. Read: the header and 1 record; stopped at line 3 (record 2)."}},
+        {"a damaged header",
+         std::string("1|S1|77|Te") + '\0' + "st|Stadium|Town|ST|June 1, 2026|June 1, 2026|I||0\n" + sRecords,
+         {"Error: Damaged Record\n\"1|S1|77|Te?st|Stadium|Town|ST|June 1, 2026|June 1, 2026|I||0\"",
+          "Error: Nothing was imported. Stopped at line 1, the header."}},
+        {"cut short after lines that could not be read",
+         sHeader + "TT|2|Club\n" + sRecords + "X|9\nA|4|Cy|",
+         {"Error: Incorrect Type-Length\n\"TT|2|Club\"", "Error: Invalid Record\n\"X|9\"",
+          "Error: Record Cut Short\n\"A|4|Cy|\"",
+          "Error: Nothing was imported. Read: the header and 4 records; stopped at line 6 (record 5)."}},
     };
     for (const SCutCase& c : aCases) {
         SCOPED_TRACE(c.szName);
@@ -593,6 +575,131 @@ TEST(MeetImport, ACutOrDamagedExportChangesNothing) {
     EXPECT_EQ(Import(db, sFixture.substr(0, sFixture.size() - 1) + "\nT|9|New Club|NEW").size(), 2u);
     EXPECT_EQ(Counts(db), before);
     EXPECT_EQ(Team(db, 9), nullptr);
+}
+
+// A whole export whose lines cannot all be read: every such line is listed
+// as it stood, in the order of the text, and every other record is taken.
+TEST(MeetImport, UnreadableLinesAreListedAndTheRestImported) {
+    const std::string sText = std::string(kHeader) +
+                              "T|2|Club|CLB\n" +
+                              std::string("T|5|Cl\0b\n", 9) +
+                              "A|3|Al||Bo||M|||||||||||2\n"
+                              "T|6|Cl\x1b[0mb\n"
+                              "T|7|Cl\rT|8|Ub\n"
+                              "A|3x|Al\n"
+                              "D|1|Bo|4:40\n"
+                              "TT|2|Club\n"
+                              "|2|Club\n"
+                              "X|'2'|Club\n"
+                              "<html>\n"
+                              "E|1|Mile|1600||4||M|8\n"
+                              "D|1|3|4:40\n";
+    const std::vector<std::string> aExpected = {
+        "Error: Damaged Record\n\"T|5|Cl?b\"",
+        "Error: Damaged Record\n\"T|6|Cl?[0mb\"",
+        "Error: Damaged Record\n\"T|7|Cl?T|8|Ub\"",
+        "Error: Damaged Record\n\"A|3x|Al\"",
+        "Error: Damaged Record\n\"D|1|Bo|4:40\"",
+        "Error: Incorrect Type-Length\n\"TT|2|Club\"",
+        "Error: Incorrect Type-Length\n\"|2|Club\"",
+        "Error: Invalid Record\n\"X|'2'|Club\"",
+        "Error: Incorrect Type-Length\n\"<html>\"",
+    };
+    CMeetExport meetExport(CMeet::kDefaultTimeEntryMode);
+    ASSERT_EQ(meetExport.Read(sText.data(), sText.size()), EExportRead::kReady);
+    EXPECT_EQ(meetExport.ReadMessages(), std::vector<std::string>{});
+    CDatabase db;
+    CLock lock;
+    CMessageList aMessages;
+    ASSERT_TRUE(meetExport.Apply(aMessages, &db, &lock));
+    std::vector<std::string> aSeen;
+    for (int i = 0; i < aMessages.GetSize(); ++i) aSeen.push_back(aMessages.GetAt(i)->GetText(&lock));
+    EXPECT_EQ(aSeen, aExpected);
+    EXPECT_EQ(meetExport.Counts().nImported, 4);
+    EXPECT_EQ(meetExport.Counts().nSkipped, 9);
+    EXPECT_EQ(meetExport.Counts().nKnown, 0);
+    EXPECT_EQ(ImportSummary(meetExport.Counts()), "4 records imported, 9 skipped.");
+    // The unattached team, the club; the athlete with the mile.
+    EXPECT_EQ(Counts(db), (SCounts{1, 2, 1, 0, 0, 1}));
+    ASSERT_NE(Athlete(db, 3), nullptr);
+    EXPECT_EQ(Athlete(db, 3)->m_nTeamId, Team(db, 2)->m_nId);
+    EXPECT_EQ(Team(db, 5), nullptr);
+
+    // Read again, everything is in the meet already.
+    EXPECT_EQ(Import(db, sText), aExpected);
+    CMeetExport again(CMeet::kDefaultTimeEntryMode);
+    ASSERT_EQ(again.Read(sText.data(), sText.size()), EExportRead::kReady);
+    CMessageList aAgain;
+    ASSERT_TRUE(again.Apply(aAgain, &db, &lock));
+    EXPECT_EQ(ImportSummary(again.Counts()), "0 records imported, 9 skipped, 4 already in the meet.");
+}
+
+// A record that refers to one whose line could not be read is passed over
+// with it, named with the key it lacks: no entry, relay team or athlete is
+// left pointing at nothing or in the unattached team by mistake.  Once the
+// export is mended, importing it again brings every record in whole.
+TEST(MeetImport, RecordsOfAnUnreadableRecordArePassedOverWithIt) {
+    const auto exportText = [](const char* szBad) {
+        return std::string(kHeader) +
+               "E|1|Mile|1600||4||M|8\n"
+               "E|2|4x4|4x400||8|||8|||||||||4|||\n"
+               "E|3|Hurdles" + szBad + "|110H||4||M|8\n"
+               "T|2|Club|CLB\n"
+               "T|4|Bad" + szBad + "Club|BAD\n"
+               "A|3|Al||Bo||M|||||||||||2\n"
+               "A|5|Cy||Do" + szBad + "||M|||||||||||2\n"
+               "A|6|Ed||Fa||M|||||||||||4\n"
+               "A|7|Gil||Ho||M|||||||||||99\n"
+               "D|1|3|4:40\n"
+               "D|1|5|4:41\n"
+               "D|1|6|4:42\n"
+               "D|3|3|15.0\n"
+               "D|1|99|4:40\n"
+               "R|2|2|A||3:30|T|||3|5\n"
+               "R|2|4|A||3:31|T|||6\n"
+               "R|2|2|B||3:40|T|||3|7\n";
+    };
+    const std::string sDamaged = exportText("\x01");
+    CDatabase db;
+    EXPECT_EQ(Import(db, sDamaged),
+              (std::vector<std::string>{
+                  "Error: Damaged Record\n\"E|3|Hurdles?|110H||4||M|8\"",
+                  "Error: Damaged Record\n\"T|4|Bad?Club|BAD\"",
+                  "Error: Damaged Record\n\"A|5|Cy||Do?||M|||||||||||2\"",
+                  "Error: Not Imported: Team 4 Was Unreadable\n\"A|6|Ed||Fa||M|||||||||||4\"",
+                  "Error: Not Imported: Athlete 5 Was Unreadable\n\"D|1|5|4:41\"",
+                  "Error: Not Imported: Athlete 6 Was Unreadable\n\"D|1|6|4:42\"",
+                  "Error: Not Imported: Event 3 Was Unreadable\n\"D|3|3|15.0\"",
+                  "Error: Error in Record (2)\n\"D|1|99|4:40\"",
+                  "Error: Not Imported: Athlete 5 Was Unreadable\n\"R|2|2|A||3:30|T|||3|5\"",
+                  "Error: Not Imported: Team 4 Was Unreadable\n\"R|2|4|A||3:31|T|||6\"",
+              }));
+    CLock lock;
+    EXPECT_EQ(Athlete(db, 6), nullptr);
+    EXPECT_EQ(Athlete(db, 7)->m_nTeamId, 0);  // a team key the export never had: unattached
+    ASSERT_EQ(db.m_aRelayTeams.GetSize(), 1);
+    EXPECT_EQ(db.m_aRelayTeams.GetAt(0)->m_cLetter, 'B');
+    // Every id a record holds is a record of the meet.
+    for (int i = 0; i < db.m_aAthletes.GetSize(); ++i) {
+        const CAthlete* pAthlete = db.m_aAthletes.GetAt(i);
+        EXPECT_NE(db.GetTeam(pAthlete->m_nTeamId, &lock), nullptr);
+        for (int e = 0; e < pAthlete->m_aEntries.GetSize(); ++e)
+            EXPECT_NE(db.GetEvent(pAthlete->m_aEntries.GetAt(e)->m_nEventId, &lock), nullptr);
+    }
+    for (int i = 0; i < db.m_aRelayTeams.GetSize(); ++i)
+        for (int nMember : db.m_aRelayTeams.GetAt(i)->m_anMembers)
+            EXPECT_TRUE(nMember == 0 || db.GetAthlete(nMember, &lock) != nullptr) << nMember;
+
+    // The mended export brings the rest.
+    EXPECT_EQ(Import(db, exportText("")), std::vector<std::string>{"Error: Error in Record (2)\n\"D|1|99|4:40\""});
+    EXPECT_EQ(Athlete(db, 6)->m_nTeamId, Team(db, 4)->m_nId);
+    EXPECT_EQ(Athlete(db, 5)->m_aEntries.GetSize(), 1);
+    EXPECT_EQ(Athlete(db, 6)->m_aEntries.GetSize(), 1);
+    EXPECT_EQ(Athlete(db, 3)->m_aEntries.GetSize(), 2);
+    ASSERT_EQ(db.m_aRelayTeams.GetSize(), 3);
+    const CRelayTeam* pRelay = db.FindRelayTeam(Event(db, 2)->m_nId, -1, Team(db, 2)->m_nId, 'A', &lock);
+    ASSERT_NE(pRelay, nullptr);
+    EXPECT_EQ(pRelay->m_anMembers[1], Athlete(db, 5)->m_nId);
 }
 
 // Reading builds the records without the meet lock: it runs to its end while
