@@ -52,7 +52,7 @@ int DownloadMeetFromComputer(const char* szHost, int nPort, CDatabase* pMeet, CM
 
 // GET /ImportLVCC.html (computer, port): downloads the meet and goes to
 // "/Events.html", or lists the import's messages when there are any (an
-// export cut short, lines that could not be read, records not taken; with
-// what was done with the records), or on failure goes back
+// export cut short, lines that could not be read, records not taken or
+// texts cut; with what was done with the records), or on failure goes back
 // to the start page with its message.
 const char* OnGetImportLVCC(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

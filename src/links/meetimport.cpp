@@ -41,6 +41,13 @@ void RecordError(CMessageList& aMessages, CLock* pLock, const char* pText, const
                 pText + place.nAt);
 }
 
+// The message of a record whose texts were cut: what each one kept, then
+// the line.
+void CutError(CMessageList& aMessages, CLock* pLock, const char* pText, const SRecordPlace& place,
+              const CCutFields& cuts) {
+    if (!cuts.Lines().empty()) RecordError(aMessages, pLock, pText, place, "Error: Text Too Long" + cuts.Lines());
+}
+
 // The message of a record passed over because a record it refers to could
 // not be read.
 std::string SkippedWith(const char* szWhat, int nKey) {
@@ -72,21 +79,23 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
     for (std::string& s : self.asHeader) apHeader.push_back(s.data());
     char** apFields = apHeader.data();
     const int nFields = static_cast<int>(apHeader.size());
-    if (!pMeet->m_szSiteId[0]) TakeText(pMeet->m_szSiteId, apFields, nFields, 1);
-    if (!pMeet->m_szMeetNumber[0]) TakeText(pMeet->m_szMeetNumber, apFields, nFields, 2);
-    TakeText(pMeet->m_szName, apFields, nFields, 3);
-    TakeText(pMeet->m_szTitle2, apFields, nFields, 4);
-    TakeText(pMeet->m_szCity, apFields, nFields, 5);
-    TakeText(pMeet->m_szState, apFields, nFields, 6);
+    CCutFields headerCuts;
+    if (!pMeet->m_szSiteId[0]) headerCuts.Take(pMeet->m_szSiteId, apFields, nFields, 1, "site id");
+    if (!pMeet->m_szMeetNumber[0]) headerCuts.Take(pMeet->m_szMeetNumber, apFields, nFields, 2, "meet number");
+    headerCuts.Take(pMeet->m_szName, apFields, nFields, 3, "meet name");
+    headerCuts.Take(pMeet->m_szTitle2, apFields, nFields, 4, "location");
+    headerCuts.Take(pMeet->m_szCity, apFields, nFields, 5, "city");
+    headerCuts.Take(pMeet->m_szState, apFields, nFields, 6, "state");
     pMeet->m_dtFirstDay.Parse(kDateLong, Field(apFields, nFields, 7));
     pMeet->m_dtLastDay.Parse(kDateLong, Field(apFields, nFields, 8));
     const char* szVenue = Field(apFields, nFields, 9);
     pMeet->m_nVenueKind = strcmp(szVenue, "I") == 0 ? 0 : strcmp(szVenue, "O") == 0 ? 1 : 2;
-    TakeText(pMeet->m_szMeetCode, apFields, nFields, 10);
+    headerCuts.Take(pMeet->m_szMeetCode, apFields, nFields, 10, "field 10");
     pMeet->m_nMeetCodeNumber = IntField(apFields, nFields, 11);
     // A new meet has no age date yet (the loader would make it the first
     // day): without one every birth date would give a nonsense age.
     if (pMeet->m_dtAgeDate.IsEmpty()) pMeet->m_dtAgeDate = pMeet->m_dtFirstDay;
+    CutError(aMessages, &lock, self.pText, SRecordPlace{0, 0, self.nHeaderAt, self.nHeaderLength}, headerCuts);
 
     EnsureUnattachedTeam(pMeet, &lock);
 
@@ -143,6 +152,7 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
                     }
                 }
                 pMeet->AddEvent(std::move(plan.pEvent), &lock);
+                CutError(aMessages, &lock, self.pText, place, plan.cuts);
                 ++counts.nImported;
                 break;
             }
@@ -153,6 +163,7 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
                     break;
                 }
                 index.NoteTeam(pMeet->AddTeam(std::move(plan.pTeam), &lock));
+                CutError(aMessages, &lock, self.pText, place, plan.cuts);
                 ++counts.nImported;
                 break;
             }
@@ -179,6 +190,7 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
                 else
                     athlete.m_nTeamId = 0;
                 pMeet->AddAthlete(std::move(plan.pAthlete), &lock);
+                CutError(aMessages, &lock, self.pText, place, plan.cuts);
                 ++counts.nImported;
                 break;
             }

@@ -22,7 +22,8 @@
 // name index, so its cost grows with the export and no faster.  A record
 // that refers to something the meet lacks (an entry for an unknown event,
 // or for an athlete whose line could not be read) costs only that record,
-// with one readable message.
+// with one readable message; so does a text longer than its field holds,
+// which is cut and named with what was kept.
 #pragma once
 
 #include <cstddef>
@@ -90,8 +91,8 @@ public:
     // Adds what Read built to the meet, under the caller's lock: the header
     // into the meet's settings, the unattached team when the meet has none,
     // then every record in the order of the text.  One message per record
-    // that could not be read or taken is appended to aMessages, in the
-    // order of the text.  False (nothing
+    // that could not be read or taken, or whose texts were cut, is appended
+    // to aMessages, in the order of the text.  False (nothing
     // changed, two messages) when the header names another meet.  Once
     // only, after a Read that gave kReady.
     bool Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock);

@@ -49,7 +49,7 @@ public:
     // a longer name finds the team it made before.
     int TeamByName(const char* szName) {
         char szCut[sizeof(CTeam::m_szName)];
-        CopyFixedText(szCut, szName, sizeof szCut);
+        CutFixedText(szCut, szName);
         FillTeams();
         const auto it = m_mapTeams.find(Folded(szCut));
         if (it != m_mapTeams.end()) return it->second;

@@ -237,9 +237,9 @@ void CMeetExport::SImpl::ReadEvent(char** apFields, int nFields) {
     CEvent& event = *plan.pEvent;
     event.m_nExtKey = IntField(apFields, nFields, 1);
     event.m_nExtKeyState = 1;
-    TakeText(event.m_szName, apFields, nFields, 2);
-    TakeText(event.m_szCode, apFields, nFields, 3);
-    TakeText(event.m_szTfrrsCode, apFields, nFields, 4);
+    plan.cuts.Take(event.m_szName, apFields, nFields, 2, "name");
+    plan.cuts.Take(event.m_szCode, apFields, nFields, 3, "code");
+    plan.cuts.Take(event.m_szTfrrsCode, apFields, nFields, 4, "results-service code");
     event.m_nType = IntField(apFields, nFields, 5);
     if (event.m_nType == 0) event.m_nType = GetEventTypeFromCode(event.m_szCode);
     plan.sDivision = Field(apFields, nFields, 6);
@@ -318,17 +318,18 @@ void CMeetExport::SImpl::ReadTeam(char** apFields, int nFields) {
     CTeam& team = *plan.pTeam;
     team.m_nExtKey = IntField(apFields, nFields, 1);
     team.m_nExtKeyState = 1;
-    TakeText(team.m_szName, apFields, nFields, 2);
-    TakeText(team.m_szAbbrev, apFields, nFields, 3);
-    TakeText(team.m_szCity, apFields, nFields, 4);
-    TakeText(team.m_szText124, apFields, nFields, 5);
-    TakeText(team.m_szState, apFields, nFields, 6);
-    TakeText(team.m_szText1264, apFields, nFields, 7);
+    CCutFields& cuts = plan.cuts;
+    cuts.Take(team.m_szName, apFields, nFields, 2, "name");
+    cuts.Take(team.m_szAbbrev, apFields, nFields, 3, "abbreviation");
+    cuts.Take(team.m_szCity, apFields, nFields, 4, "city");
+    cuts.Take(team.m_szText124, apFields, nFields, 5, "field 5");
+    cuts.Take(team.m_szState, apFields, nFields, 6, "state");
+    cuts.Take(team.m_szText1264, apFields, nFields, 7, "field 7");
     const std::string sCoach = std::string(Field(apFields, nFields, 8)) + " " + Field(apFields, nFields, 9);
-    CopyFixedText(team.m_szCoach, sCoach.c_str(), sizeof team.m_szCoach);
-    TakeText(team.m_szText1280, apFields, nFields, 10);
-    TakeText(team.m_szText1344, apFields, nFields, 11);
-    TakeText(team.m_szText1376, apFields, nFields, 12);
+    cuts.Take(team.m_szCoach, sizeof team.m_szCoach, sCoach.c_str(), "contact name");
+    cuts.Take(team.m_szText1280, apFields, nFields, 10, "field 10");
+    cuts.Take(team.m_szText1344, apFields, nFields, 11, "field 11");
+    cuts.Take(team.m_szText1376, apFields, nFields, 12, "field 12");
 }
 
 void CMeetExport::SImpl::ReadAthlete(char** apFields, int nFields) {
@@ -337,24 +338,30 @@ void CMeetExport::SImpl::ReadAthlete(char** apFields, int nFields) {
     CAthlete& athlete = *plan.pAthlete;
     athlete.m_nExtKey = IntField(apFields, nFields, 1);
     athlete.m_nExtKeyState = 1;
-    TakeText(athlete.m_szFirstName, apFields, nFields, 2);
-    TakeText(athlete.m_szSecondName, apFields, nFields, 3);
-    TakeText(athlete.m_szLastName, apFields, nFields, 4);
+    CCutFields& cuts = plan.cuts;
+    cuts.Take(athlete.m_szFirstName, apFields, nFields, 2, "first name");
+    cuts.Take(athlete.m_szSecondName, apFields, nFields, 3, "middle name");
+    cuts.Take(athlete.m_szLastName, apFields, nFields, 4, "last name");
     plan.sDivision = Field(apFields, nFields, 5);
     const char* szGender = Field(apFields, nFields, 6);
     athlete.m_nGender = szGender[0] == 'F' || szGender[0] == 'f' ? 1 : 2;
     plan.bBorn = athlete.m_dtBirth.Parse(kDateNumeric, Field(apFields, nFields, 7));
     if (!plan.bBorn) athlete.m_nAge = IntField(apFields, nFields, 8);
-    TakeText(athlete.m_szEmail, apFields, nFields, 9);
-    TakeText(athlete.m_szText424, apFields, nFields, 10);
-    TakeText(athlete.m_szText208, apFields, nFields, 11);
-    TakeText(athlete.m_szText240, apFields, nFields, 12);
-    TakeText(athlete.m_szCity, apFields, nFields, 13);
-    TakeText(athlete.m_szState, apFields, nFields, 14);
-    TakeText(athlete.m_szText312, apFields, nFields, 15);
-    TakeText(athlete.m_szYear, apFields, nFields, 16);
+    cuts.Take(athlete.m_szEmail, apFields, nFields, 9, "e-mail");
+    cuts.Take(athlete.m_szText424, apFields, nFields, 10, "field 10");
+    cuts.Take(athlete.m_szText208, apFields, nFields, 11, "field 11");
+    cuts.Take(athlete.m_szText240, apFields, nFields, 12, "field 12");
+    cuts.Take(athlete.m_szCity, apFields, nFields, 13, "city");
+    cuts.Take(athlete.m_szState, apFields, nFields, 14, "state");
+    cuts.Take(athlete.m_szText312, apFields, nFields, 15, "field 15");
+    cuts.Take(athlete.m_szYear, apFields, nFields, 16, "year in school");
     plan.nTeamKey = IntField(apFields, nFields, 17);
     plan.sTeamName = Field(apFields, nFields, 18);
+    // A team found by name holds its name as a team's name field does.
+    if (plan.nTeamKey < 1) {
+        const size_t nKept = FittingLength(plan.sTeamName.c_str(), sizeof(CTeam::m_szName) - 1);
+        if (nKept < plan.sTeamName.size()) cuts.Note("team name", plan.sTeamName.substr(0, nKept));
+    }
     for (int i = 0; i < CAthlete::kSpecialFields; ++i)
         athlete.m_aNoteSpecial[i].SetText(Field(apFields, nFields, 20 + i), &own);
 }
@@ -499,6 +506,8 @@ EExportRead CMeetExport::Read(const char* pText, size_t nLength, bool bWhole, bo
                 return EExportRead::kRefused;
             }
             self.asHeader.assign(apFields, apFields + nFields);
+            self.nHeaderAt = nAt;
+            self.nHeaderLength = static_cast<uint32_t>(nChars);
             continue;
         }
         StripTabsAndQuotes(sScratch.data());

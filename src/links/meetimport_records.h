@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,11 +20,30 @@ inline const char* Field(char** apFields, int nFields, int i) {
 
 inline int IntField(char** apFields, int nFields, int i) { return TextToInt(Field(apFields, nFields, i)); }
 
-// Copies field i into a fixed text of nWidth bytes (nWidth - 1 characters).
-template <size_t N>
-void TakeText(char (&szTarget)[N], char** apFields, int nFields, int i) {
-    CopyFixedText(szTarget, Field(apFields, nFields, i), N);
-}
+// The texts of one record that their fields could not hold whole, each on
+// a line of its own ("last name cut to "Abc""), for the record's message.
+// A text is cut where CutFixedText cuts it: never inside a UTF-8 character.
+class CCutFields {
+public:
+    // Copies field i into a fixed text of N bytes (N - 1 characters).
+    template <size_t N>
+    void Take(char (&szTarget)[N], char** apFields, int nFields, int i, const char* szWhat) {
+        Take(szTarget, N, Field(apFields, nFields, i), szWhat);
+    }
+    void Take(char* pTarget, size_t nWidth, const char* szText, const char* szWhat) {
+        if (CutFixedText(pTarget, szText, nWidth)) Note(szWhat, std::string(pTarget, strnlen(pTarget, nWidth)));
+    }
+    void Note(const char* szWhat, const std::string& sKept) {
+        m_sLines += "\n";
+        m_sLines += szWhat;
+        m_sLines += " cut to \"" + sKept + "\"";
+    }
+    // The lines, each after a line feed; empty when nothing was cut.
+    const std::string& Lines() const { return m_sLines; }
+
+private:
+    std::string m_sLines;
+};
 
 // One message: at most kMaxExportLine characters.
 std::string FormatMessage(const char* szFormat, va_list args);
@@ -47,9 +67,11 @@ struct SEventPlan {
     RecordPtr<CEvent> pEvent;  // all but the division and the round numbers
     std::string sDivision;
     std::vector<int> anRoundNumbers;  // one per round, as the export gives it
+    CCutFields cuts;
 };
 struct STeamPlan {
     RecordPtr<CTeam> pTeam;
+    CCutFields cuts;
 };
 struct SAthletePlan {
     RecordPtr<CAthlete> pAthlete;  // all but the division, the team and an age from the birth date
@@ -57,6 +79,7 @@ struct SAthletePlan {
     int nTeamKey = 0;
     std::string sTeamName;
     bool bBorn = false;  // the birth date is a date: the age comes from it
+    CCutFields cuts;     // the team's name among them, when the team is found by it
 };
 struct SEntryPlan {
     int nEventKey = 0;
@@ -112,6 +135,9 @@ struct CMeetExport::SImpl {
     std::vector<SEntryPlan> aEntries;
     std::vector<SRelayPlan> aRelays;
     std::vector<SUnreadable> aUnreadable;
+    // The header line as it stood.
+    size_t nHeaderAt = 0;
+    uint32_t nHeaderLength = 0;
     int nEntriesAdded = 0;
     SImportCounts counts;
     bool bApplied = false;

@@ -3,8 +3,9 @@ program imports the shipped meet export from a second copy of itself that
 serves it from its document root, and from small stand-ins on loopback that
 record the request, refuse, answer nothing, answer an empty body, answer an
 export cut short (which changes nothing, and the page says where it
-stopped) or one with lines that cannot be read (listed as they stood; the
-rest is imported and counted)."""
+stopped), one with lines that cannot be read (listed as they stood; the rest
+is imported and counted) or one with names longer than the meet file holds
+(cut, and the page says to what)."""
 import html
 import os
 import re
@@ -316,6 +317,28 @@ class MeetDownloadTest(unittest.TestCase):
         ids = {a['id'] for a in meet['athletes']} | {0}
         for relay in meet['relays']:
             self.assertLessEqual(set(relay['members']), ids)
+
+    def test_a_name_longer_than_the_meet_holds_is_cut_and_told(self):
+        with open(FIXTURE, 'rb') as f:
+            body = f.read()
+        surname = 'Wolfeschlegelsteinhausenbergerdorff-Featherstonehaug'  # 52 characters
+        long_name = b'A|820|Hubert||%s|Varsity|M||||||||||11|702|||||||\n' % (surname + 'h').encode()
+        # A name sent in UTF-8 whose 31st and 32nd bytes are one letter.
+        utf8_name = b'A|821|Zo\xc3\xab||' + b'N' * 30 + b'\xc3\xb1ez|Varsity|F||||||||||11|702|||||||\n'
+        body += long_name + utf8_name
+        page, meet = self.saved_import(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+        rows = [r for r in re.findall(r'<td>(.*?)</td>', page, re.S)]
+        self.assertEqual(html.unescape(rows[2]), 'Error: Text Too Long\nlast name cut to "%s"\n"%s"'
+                         % (surname[:31], long_name.decode().rstrip('\n')))
+        self.assertEqual(html.unescape(rows[3]).encode('latin-1'),
+                         b'Error: Text Too Long\nlast name cut to "' + b'N' * 30 + b'"\n"' + utf8_name.rstrip(b'\n')
+                         + b'"')
+        self.assertIn('There are 2 errors', page)
+        records = len([line for line in body.split(b'\n') if line]) - 1
+        self.assertIn('%d records imported, 0 skipped.' % records, page)
+        last = {a['first']: a['last'] for a in meet['athletes']}
+        self.assertEqual(last['Hubert'], surname[:31])
+        self.assertEqual(last['Zo\u00c3\u00ab'], 'N' * 30)
 
 
 if __name__ == '__main__':

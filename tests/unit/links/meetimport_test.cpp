@@ -345,9 +345,10 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_STREQ(db.m_szState, "ST");
              EXPECT_STREQ(Team(db, 2)->m_szAbbrev, "CLB");
          }},
-        {"a line of 9000 characters is cut and its rest skipped",
+        {"a line of 9000 characters is cut and its rest skipped; its name is cut to the team's field",
          sHeader + sLongLine + "\n" + sTeam + "\n",
-         {},
+         {("Error: Text Too Long\nname cut to \"" + Long('N', 63) + "\"\n\"" + sLongLine.substr(0, 8191) + "\"")
+              .substr(0, 8191)},
          [](CDatabase& db) {
              EXPECT_EQ(std::string(Team(db, 9)->m_szName), Long('N', 63));
              EXPECT_NE(Team(db, 2), nullptr);
@@ -448,6 +449,39 @@ TEST(MeetImport, ExportsGiveTheirMessagesAndRecords) {
              EXPECT_EQ(Round(Event(db, 1), 0)->m_nRoundId, 1);
              EXPECT_EQ(Round(Event(db, 2), 0)->m_nRoundId, 40);
              EXPECT_EQ(Round(Event(db, 3), 0)->m_nRoundId, 41);
+         }},
+        {"a surname of 53 characters is cut to 31, and the message says to what",
+         sHeader + "A|3|Al||" + Long('S', 53) + "||M|||||||||||2\n",
+         {"Error: Text Too Long\nlast name cut to \"" + Long('S', 31) + "\"\n\"A|3|Al||" + Long('S', 53) +
+          "||M|||||||||||2\""},
+         [](CDatabase& db) { EXPECT_EQ(std::string(Athlete(db, 3)->m_szLastName), Long('S', 31)); }},
+        {"a UTF-8 name is cut before the character that does not fit whole",
+         sHeader + "A|3|" + Long('x', 29) + "\xC3\xA9\xC3\xA9||Bo||M\nA|4|" + Long('y', 30) + "\xE2\x80\x93||Do||M\n",
+         {"Error: Text Too Long\nfirst name cut to \"" + Long('x', 29) + "\xC3\xA9\"\n\"A|3|" + Long('x', 29) +
+              "\xC3\xA9\xC3\xA9||Bo||M\"",
+          "Error: Text Too Long\nfirst name cut to \"" + Long('y', 30) + "\"\n\"A|4|" + Long('y', 30) +
+              "\xE2\x80\x93||Do||M\""},
+         [](CDatabase& db) {
+             EXPECT_EQ(std::string(Athlete(db, 3)->m_szFirstName), Long('x', 29) + "\xC3\xA9");
+             EXPECT_EQ(std::string(Athlete(db, 4)->m_szFirstName), Long('y', 30));
+         }},
+        {"every text of a record that is cut is named in its one message",
+         sHeader + "T|2|" + Long('T', 70) + "|ABBREVIATE|Springfield||Oregonian\n",
+         {"Error: Text Too Long\nname cut to \"" + Long('T', 63) +
+          "\"\nabbreviation cut to \"ABBREVI\"\nstate cut to \"Oregoni\"\n\"T|2|" + Long('T', 70) +
+          "|ABBREVIATE|Springfield||Oregonian\""},
+         [](CDatabase& db) {
+             EXPECT_EQ(std::string(Team(db, 2)->m_szName), Long('T', 63));
+             EXPECT_STREQ(Team(db, 2)->m_szAbbrev, "ABBREVI");
+             EXPECT_STREQ(Team(db, 2)->m_szCity, "Springfield");
+         }},
+        {"a header whose meet name is longer than the meet holds",
+         "1|S1|77|" + Long('M', 130) + "|Stadium|Town|ST|June 1, 2026|June 1, 2026|I||0\n" + sTeam + "\n",
+         {"Error: Text Too Long\nmeet name cut to \"" + Long('M', 127) + "\"\n\"1|S1|77|" + Long('M', 130) +
+          "|Stadium|Town|ST|June 1, 2026|June 1, 2026|I||0\""},
+         [](CDatabase& db) {
+             EXPECT_EQ(std::string(db.m_szName), Long('M', 127));
+             EXPECT_NE(Team(db, 2), nullptr);
          }},
         {"divisions refused by name, and a known key passed over",
          sHeader + "V|1|-Open|0|99\nV|2||0|99\nV|3|Open|0|99\nV|3|Again|0|99\n",
@@ -755,7 +789,11 @@ TEST(MeetImport, NamesAreLookedUpAsTheMeetLooksThemUp) {
                               "A|6|Ed||Fu|-none|M|||||||||||0|UNATTACHED\n" +
                               "E|10|4x1|4x100||8|||8|||||||||4\nT|11|Club\nR|10|11\nR|10|11\nR|10|11|A\n";
     CDatabase db;
-    EXPECT_EQ(Import(db, sText), std::vector<std::string>{});
+    // Each athlete that names it is told of the cut.
+    const std::string sCut = "Error: Text Too Long\nteam name cut to \"" + Long('L', 63) + "\"\n\"";
+    EXPECT_EQ(Import(db, sText),
+              (std::vector<std::string>{sCut + "A|3|Al||Bo|Fr|M|||||||||||0|" + sLongTeam + "\"",
+                                        sCut + "A|4|Cy||Do|fr|M|||||||||||0|" + sLongTeam + "\""}));
     CLock lock;
     // "Fr" in any case is the division "9".
     EXPECT_EQ(Athlete(db, 3)->m_nDivisionId, db.FindDivisionByKey(1, &lock)->m_nId);
