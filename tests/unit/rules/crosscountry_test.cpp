@@ -98,6 +98,46 @@ TEST_F(CrossCountryTest, ScoringAndDisplacingPlaces) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1/0/1/104", "2/1/1/101", "3/0/1/102", "4/2/1/103"}));
 }
 
+// A race scored once is kept while what its scoring reads stays: the
+// runner each bib names, whether that runner is entered, and its team.
+// Each of them changing scores the race again.
+TEST_F(CrossCountryTest, WhatTheBibsNameScoresTheRaceAgain) {
+    m_pRace->m_nCcScoringPlaces = 1;
+    m_pRace->m_nCcDisplacingPlaces = 1;
+    CTeam* pAlpha = AddTeam("Alpha");
+    CTeam* pBeta = AddTeam("Beta");
+    CAthlete* pFirst = Runner("101", pAlpha);
+    CAthlete* pSecond = Runner("102", pAlpha);
+    CAthlete* pThird = Runner("103", pBeta);
+    Finish(101, 10000);
+    Finish(103, 20000);
+    auto race = [&] {
+        CLock::NoteContentChange();  // a change: the scoring kept before is looked at again
+        std::vector<std::string> aOut;
+        const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+        for (int i = 0; i < aRows.GetSize(); ++i) {
+            const CResult* pRow = *aRows.GetAt(i);
+            aOut.push_back(std::string(m_db.GetAthlete(pRow->m_nAthleteId, &m_lock)->m_szBib) + "/" +
+                           std::to_string(static_cast<int>(pRow->m_fPoints)));
+        }
+        return aOut;
+    };
+    EXPECT_EQ(race(), (std::vector<std::string>{"101/1", "103/2"}));
+    // Bib 101 given to the second runner.
+    CopyFixedText(pFirst->m_szBib, "150", sizeof pFirst->m_szBib);
+    CopyFixedText(pSecond->m_szBib, "101", sizeof pSecond->m_szBib);
+    m_db.ParseBibRanges(&m_lock);
+    const std::vector<std::string> aSwapped = race();
+    EXPECT_EQ(aSwapped, (std::vector<std::string>{"101/1", "103/2"}));
+    EXPECT_EQ(m_pRace->GetRound(0, &m_lock)->m_aResults.GetAt(0)->m_nAthleteId, pSecond->m_nId);
+    // The third runner's team made non-scoring: no team place.
+    pBeta->m_nNonScoring = 1;
+    EXPECT_EQ(race(), (std::vector<std::string>{"101/1", "103/0"}));
+    // The third runner's entry taken away: no finisher of this race.
+    pThird->RemoveEntry(m_pRace->m_nId, &m_lock);
+    EXPECT_EQ(race(), (std::vector<std::string>{"101/1"}));
+}
+
 // The race of the team-score cases: 25 finishers, in finish order, of the
 // teams A, B, C (five runners or more), D (four runners), the non-scoring
 // team N and one unattached runner U.  Team places (scoring 5, displacing
