@@ -241,7 +241,8 @@ function CreateEventResults(jsonEvent, jsonScoring, bTitle, bHeats, bOverall, bH
 	return sHtml;
 }
 
-/* One standings table; "" for a table without scored events or teams. */
+/* One standings table; "" for a table without scored events or teams.
+   The events still waiting for marks are named under the count. */
 function CreateTeamTable(oScores)
 {
 	var aScores = oScores.aScores instanceof Array ? oScores.aScores : [];
@@ -250,7 +251,11 @@ function CreateTeamTable(oScores)
 		return "";
 	var sHtml = '<table class="teamScores"><tr><td colspan="4" class="teamTitle">' + ResultsEscape(oScores.sTitle) +
 		'</td></tr><tr><td colspan="4" class="teamCount">After ' + nCount + ' Event' + (nCount == 1 ? "" : "s") +
-		'</td></tr><tr><th class="num">Place</th><th>Team</th><th class="num" colspan="2">Score</th></tr>';
+		'</td></tr>';
+	var aWaiting = oScores.aWaiting instanceof Array ? oScores.aWaiting : [];
+	for (var w = 0; w < aWaiting.length; w++)
+		sHtml += '<tr><td colspan="4" class="teamWaiting">' + ResultsEscape(aWaiting[w]) + '</td></tr>';
+	sHtml += '<tr><th class="num">Place</th><th>Team</th><th class="num" colspan="2">Score</th></tr>';
 	for (var i = 0; i < aScores.length; i++)
 	{
 		var oTeam = aScores[i] || {};

@@ -10,6 +10,7 @@
 #include "core/shownmarks.h"
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
+#include "reports/team_scores_data.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
 #include "web/appservices.h"
@@ -57,6 +58,11 @@ void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const s
     doc.SelectBodyFont();
     doc.DrawText(kTitleWidth, kAlignCentre, "After %d Event%s", nEvents, nEvents == 1 ? "" : "s");
     doc.NewLine();
+    // Events that give no points yet: the total is not final.
+    for (const std::string& sLine : WaitingEventLines(pMeet, nGender, nDivisionId, pLock)) {
+        doc.DrawText(kTitleWidth, kAlignCentre, "%s", sLine.c_str());
+        doc.NewLine();
+    }
     for (const STeamStanding& standing : aTeams) {
         const CTeam* pTeam = standing.m_pTeam;
         int nWhole = 0;

@@ -50,6 +50,9 @@ int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
                   sPrefix.c_str());
     pPage->Printf("<tr><td colspan=\"5\" align=\"center\"><font size=\"4\">After %d Event%s</font></td></tr>\n",
                   nScored, nScored == 1 ? "" : "s");
+    // Events that give no points yet: the total is not final.
+    for (const std::string& sLine : WaitingEventLines(pDb, nGender, nDivisionId, &lock))
+        pPage->Printf("<tr><td colspan=\"5\" align=\"center\">%s</td></tr>\n", HtmlEscape(sLine).c_str());
     pPage->Printf("<tr><td>&nbsp;</td></tr>\n");
     pPage->Printf(
         "<tr><td align=\"right\">Overall&nbsp;</td><td class=\"break\">&nbsp;</td><td>Team</td>"

@@ -11,8 +11,9 @@ class CWebParams;
 // One standings table.  Arguments: `eventid` (its event's gender and
 // division), else `gender` (F/G/W women, B/M men, C/X both, or a number)
 // and `divisionid`.  Writes nothing for scoring type 0, or when no event is
-// scored or no team has points under the filter.  Takes the meet lock.
-// Returns 0.
+// scored or no team has points under the filter.  Below the count of
+// scored events, one line per event still waiting for marks.  Takes the
+// meet lock.  Returns 0.
 int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb);
 // Every standings table of the meet's scoring type, in a layout table.
 // Clears `pArgs` before each table and leaves the last table's arguments in

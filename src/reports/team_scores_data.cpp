@@ -106,6 +106,17 @@ std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName)
     return szPrefix;
 }
 
+std::vector<std::string> WaitingEventLines(CDatabase* pMeet, int nGender, int nDivisionId, CLock* pLock) {
+    std::vector<std::string> aLines;
+    for (const SWaitingEvent& waiting : GetWaitingEvents(pMeet, nGender, nDivisionId, pLock)) {
+        char szName[CDatabase::kEventNameSize];
+        pMeet->GetEventName(waiting.m_nEventId, -1, szName, pLock);
+        const int nRows = waiting.m_nRowsWithoutMark;
+        aLines.push_back(FormatString("%s: %d row%s without a mark", szName, nRows, nRows == 1 ? "" : "s"));
+    }
+    return aLines;
+}
+
 void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     if (pMeet->m_nScoringType == 0) return;
@@ -127,6 +138,10 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
                       standing.m_nPlace, JsonEscape(standing.m_pTeam->m_szName).c_str(),
                       static_cast<double>(standing.m_fPoints));
     }
+    pPage->Printf("], \"aWaiting\": [");
+    const std::vector<std::string> asWaiting = WaitingEventLines(pMeet, nGender, nDivisionId, &lock);
+    for (size_t i = 0; i < asWaiting.size(); ++i)
+        pPage->Printf("%s\"%s\"", i > 0 ? ", " : "", JsonEscape(asWaiting[i]).c_str());
     pPage->Printf("]}");
 }
 

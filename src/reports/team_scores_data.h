@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CDatabase;
 class CLock;
@@ -27,10 +28,16 @@ std::string TeamScoresDivisionName(CDatabase* pMeet, int nDivisionId, CLock* pLo
 // one.  The name is used as given: the caller escapes it for its page.
 std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName);
 
+// One line per event of the standings under the filter that waits for
+// marks: "Women's 100 Meter Dash: 1 row without a mark".  As stored: the
+// caller escapes them for its page.
+std::vector<std::string> WaitingEventLines(CDatabase* pMeet, int nGender, int nDivisionId, CLock* pLock);
+
 // Writes one team-score object for the filters in the arguments: `eventid`
 // (an event's gender and division), else `gender` (F/G/W 1, B/M 2, C/X 3, or
 // a number) and `divisionid`; `extra` is written after "iDivision" as it
-// stands, so only the program may set it.  Takes the meet lock itself.
+// stands, so only the program may set it.  "aWaiting" holds the lines of
+// WaitingEventLines.  Takes the meet lock itself.
 void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 
 // Arguments `eventid`, `division` (a name, else a number) and `gender`: one

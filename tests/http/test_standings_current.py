@@ -10,6 +10,7 @@ team tables (on a private cupsd) and the results views and exports.
 The meet (scoring by gender): Alpine (ALP) and Birch (BIR), men's 100 m
 of one round, men's 200 m of two rounds (prelims, then a final seeded with
 two of them)."""
+import html
 import json
 import os
 import re
@@ -216,6 +217,36 @@ class StandingsCurrentTest(MeetTestCase):
         self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=2&division=0').status, 200)
         self.assertEqual(self.board_lines(mark, b"\r10120    10000000000Men's Team Scores".ljust(61) + b'After 2 '),
                          [(b'1', b'Alpine', b'ALP', b'26'), (b'2', b'Birch', b'BIR', b'21')])
+
+    def test_a_round_without_every_mark_is_named_on_the_team_pages(self):
+        # Cole's time in the 100 m cleared (left blank), then given as DNS:
+        # while the row has neither, the 100 m gives no points, is not
+        # counted and is named as waiting on every team page.
+        waiting = "Men's 100 Meters: 1 row without a mark"
+        stages = [
+            (b'11.20t', b'i', 1, [waiting], [(1, 'Alpine', 10), (2, 'Birch', 8)]),
+            (b'11.20t', b'DNS', 2, [], [(1, 'Birch', 22), (2, 'Alpine', 20)]),
+        ]
+        for old, new, count, lines, table in stages:
+            with self.subTest(mark=new):
+                self.entered()
+                self.assert_json_standings()  # read once while every round is complete
+                self.assertEqual(self.srv.post('/enterresults.html', DASH_POST.replace(old, new)).text, 'OK')
+                men = [o for o in json.loads(self.srv.get('/GetTeamScores.json').text) if o['iGender'] == 2][0]
+                self.assertEqual((men['iCount'], men.get('aWaiting')), (count, lines))
+                self.assertEqual([(s['iPlace'], s['sTeamName'], float(s['sTeamScore'])) for s in men['aScores']],
+                                 table)
+                after = 'After %d Event%s' % (count, '' if count == 1 else 's')
+                page = html.unescape(html_text(self.srv.get('/ViewTeamResults.html').text))
+                men_table = page[page.index("Men's Team Scores"):page.index("Men & Women's")]
+                self.assertEqual(men_table.split(' Overall')[0].strip(),
+                                 ' '.join(["Men's Team Scores", after] + lines))
+                mark = self.cups.mark()
+                r = self.srv.post('/MultiReport.html', b'reporttype=4&printer=TestPDF&copies=1&event1round0=on')
+                self.assertEqual(redirect_target(r.text), 'Events.html')
+                _, text = pdf_facts(self.cups.wait_for_jobs(1, mark)[0][2])
+                printed = ' '.join(text[text.index("Men's Team Scores"):].split())
+                self.assertTrue(printed.startswith(' '.join(["Men's Team Scores", after] + lines + ['1)'])), printed)
 
     def test_printed_meet_results_team_tables(self):
         # Only the 100 m is printed: its own scoring is no help to the 200 m.

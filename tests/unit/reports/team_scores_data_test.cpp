@@ -66,19 +66,19 @@ TEST_F(TeamScoresTest, ByGenderAndDivisionListsThreeObjectsPerDivisionInNameOrde
     const std::string sVarsity = std::to_string(m_pVarsity->m_nId);
     const std::string sWant =
         "[{\"sTitle\": \"Women's JV Team Scores\", \"iCount\": 0, \"iGender\": 1, \"iDivision\": " + sJv +
-        ", \"iAlign\": 1, \"aScores\": []},{\"sTitle\": \"Men's JV Team Scores\", \"iCount\": 0, "
+        ", \"iAlign\": 1, \"aScores\": [], \"aWaiting\": []},{\"sTitle\": \"Men's JV Team Scores\", \"iCount\": 0, "
         "\"iGender\": 2, "
         "\"iDivision\": " +
         sJv +
-        ", \"iAlign\": 2, \"aScores\": []},{\"sTitle\": \"JV Team Scores\", \"iCount\": 0, \"iGender\": 0, "
+        ", \"iAlign\": 2, \"aScores\": [], \"aWaiting\": []},{\"sTitle\": \"JV Team Scores\", \"iCount\": 0, \"iGender\": 0, "
         "\"iDivision\": " +
         sJv +
-        ", \"iAlign\": 3, \"aScores\": []},{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
+        ", \"iAlign\": 3, \"aScores\": [], \"aWaiting\": []},{\"sTitle\": \"Women's Varsity Team Scores\", \"iCount\": 0, "
         "\"iGender\": 1, \"iDivision\": " +
         sVarsity +
         ", \"iAlign\": 1, \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"O'Brien \\\"A&M\\\"\", "
         "\"sTeamScore\": "
-        "\"10.000\"},{\"iPlace\": 2, \"sTeamName\": \"Lee Prep\", \"sTeamScore\": \"8.500\"}]},";
+        "\"10.000\"},{\"iPlace\": 2, \"sTeamName\": \"Lee Prep\", \"sTeamScore\": \"8.500\"}], \"aWaiting\": []},";
     EXPECT_EQ(sText.rfind(sWant, 0), 0u) << sText;
     EXPECT_EQ(Count(sText, "\"iAlign\": 1"), 2);
     EXPECT_EQ(Count(sText, "\"iAlign\": 3"), 2);
@@ -125,7 +125,7 @@ TEST_F(TeamScoresTest, ModesByScoringTypeAndArguments) {
          "\"iGender\": 2, \"iDivision\": " +
              sVarsity +
              ", \"aScores\": [{\"iPlace\": 1, \"sTeamName\": \"Lee Prep\", "
-             "\"sTeamScore\": \"6.000\"}]}"},
+             "\"sTeamScore\": \"6.000\"}], \"aWaiting\": []}"},
         {3, "division=Varsity&gender=x", nullptr, "{\"sTitle\": \"Men & Women's Varsity Team Scores\""},
         // The endpoint knows f, m, c and x; the writer's B is a number here (0: both).
         {3, "division=Varsity&gender=b", nullptr,
