@@ -16,7 +16,9 @@
  *   CreateTeamScores(json)
  *       Team-score tables from one object, a list of objects, or nothing
  *       ("" or null: no team scoring).  iAlign 1 (women) and 2 (men) stand
- *       side by side; 3, or no iAlign, goes below on its own.
+ *       side by side; 3, or no iAlign, goes below on its own.  An object
+ *       with bCrossCountry is a race's own team scores: sums and team
+ *       places.
  *
  * The pieces (CreateResultsBody, CreateResultsTable, CreateTeamResults,
  * CreateTeamTable, ResultsPointsText, ResultsEscape) serve other results
@@ -241,10 +243,43 @@ function CreateEventResults(jsonEvent, jsonScoring, bTitle, bHeats, bOverall, bH
 	return sHtml;
 }
 
+/* A cross-country team's team places: the scorers', then the displacers'
+   in brackets ("1 3 5 8 11 (14) (16)"). */
+function RaceTeamPlacesText(oTeam)
+{
+	var aPlaces = oTeam.aPlaces instanceof Array ? oTeam.aPlaces : [];
+	var nScorers = parseInt(oTeam.iScorers, 10);
+	var aTexts = [];
+	for (var i = 0; i < aPlaces.length; i++)
+		aTexts.push(i < nScorers ? String(aPlaces[i]) : "(" + aPlaces[i] + ")");
+	return ResultsEscape(aTexts.join(" "));
+}
+
+/* The team scores of a cross-country race: each team's place, sum and team
+   places; "" for a race without scored teams. */
+function CreateRaceTable(oScores)
+{
+	var aScores = oScores.aScores instanceof Array ? oScores.aScores : [];
+	if (aScores.length == 0)
+		return "";
+	var sHtml = '<table class="teamScores"><tr><td colspan="4" class="teamTitle">' + ResultsEscape(oScores.sTitle) +
+		'</td></tr><tr><th class="num">Place</th><th>Team</th><th class="num">Score</th><th>Runners</th></tr>';
+	for (var i = 0; i < aScores.length; i++)
+	{
+		var oTeam = aScores[i] || {};
+		sHtml += '<tr><td class="num">' + ResultsEscape(oTeam.iPlace) + '.</td><td>' + ResultsEscape(oTeam.sTeamName) +
+			'</td><td class="num">' + ResultsEscape(oTeam.sTeamScore) + '</td><td>' + RaceTeamPlacesText(oTeam) +
+			'</td></tr>';
+	}
+	return sHtml + '</table>';
+}
+
 /* One standings table; "" for a table without scored events or teams.
    The events still waiting for marks are named under the count. */
 function CreateTeamTable(oScores)
 {
+	if (oScores.bCrossCountry)
+		return CreateRaceTable(oScores);
 	var aScores = oScores.aScores instanceof Array ? oScores.aScores : [];
 	var nCount = parseInt(oScores.iCount, 10);
 	if (!(nCount >= 1) || aScores.length == 0)

@@ -30,9 +30,11 @@
 #include "platform/socket.h"
 #include "reports/textfit.h"
 #include "rules/combinedstandings.h"
+#include "rules/crosscountry.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
 #include "web/httpclient.h"
+#include "web/racescores.h"
 #include "web/settings.h"
 
 namespace {
@@ -143,6 +145,10 @@ void CScoreBoard::BuildPage(CDatabase* pMeet, const SScoreBoardChoice& choice, i
     CLock lock(pLock);
     if (choice.m_nMode != 1) {
         psPage->assign(kScoreBoardBlankSize, ' ');
+        return;
+    }
+    if (choice.m_bTeamScores && choice.m_nRaceId != 0) {
+        BuildRaceScoresPage(pMeet, choice.m_nRaceId, pnCursor, nLines, psPage, &lock);
         return;
     }
     if (choice.m_bTeamScores) {
@@ -272,6 +278,28 @@ void CScoreBoard::BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivisi
     });
 }
 
+void CScoreBoard::BuildRaceScoresPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines,
+                                      std::string* psPage, CLock* pLock) {
+    CLock lock(pLock);
+    if (!pMeet->GetEvent(nEventId, &lock)) {
+        psPage->assign(kErrorPage);
+        return;
+    }
+    const std::vector<SCrossCountryTeam> aTeams = GetCrossCountryTeams(pMeet, nEventId, &lock);
+    constexpr std::string_view kTeamScores = " Team Scores";
+    psPage->clear();
+    AppendHeader(psPage, nEventId, 0, RaceScoresTitle(pMeet, nEventId, &lock), "", kTeamScores.size());
+    FillLines(psPage, static_cast<int>(aTeams.size()), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
+        const SCrossCountryTeam& team = aTeams[static_cast<size_t>(i)];
+        pLine->m_sPlace = std::to_string(team.m_nPlace);
+        pLine->m_sName = team.m_pTeam->m_szName;
+        pLine->m_sTeam = team.m_pTeam->m_szAbbrev;
+        pLine->m_sMark = RaceTeamPlacesText(team);
+        pLine->m_sPoints = std::to_string(team.m_nScore);
+        return true;
+    });
+}
+
 // ---- The sender ------------------------------------------------------------
 
 namespace {
@@ -319,10 +347,11 @@ void CScoreBoard::ShowEvent(int nEventId, int nRound) {
     Reset();
 }
 
-void CScoreBoard::ShowTeamScores(int nGender, int nDivision) {
+void CScoreBoard::ShowTeamScores(int nGender, int nDivision, int nRaceId) {
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     m_nGender = nGender;
     m_nDivision = nDivision;
+    m_nRaceId = nRaceId;
     m_bTeamScores = true;
     m_nMode = 1;
     Reset();
@@ -359,6 +388,7 @@ void CScoreBoard::BuildNextPage() {
     choice.m_bTeamScores = m_bTeamScores;
     choice.m_nGender = m_nGender;
     choice.m_nDivision = m_nDivision;
+    choice.m_nRaceId = m_nRaceId;
     BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &lock);
 }
 

@@ -32,6 +32,7 @@ struct SScoreBoardChoice {
     bool m_bTeamScores = false;
     int m_nGender = 0;
     int m_nDivision = 0;
+    int m_nRaceId = 0;  // team scores of this cross-country race instead (0: the standings)
 };
 
 // The scoreboard settings a sender works with, copied when its thread
@@ -69,8 +70,9 @@ public:
     // Under the sender's mutex: shows that event round from its first row.
     void ShowEvent(int nEventId, int nRound);
     // Under the sender's mutex: shows the team scores of a gender (1 women,
-    // 2 men, other both) and division (0 all).
-    void ShowTeamScores(int nGender, int nDivision);
+    // 2 men, other both) and division (0 all), or those of the
+    // cross-country race nRaceId (not 0).
+    void ShowTeamScores(int nGender, int nDivision, int nRaceId = 0);
     // The next page starts at the first row.
     void Reset();
     // Ends the thread's wait after a page.
@@ -103,6 +105,11 @@ public:
     // division (0 all).
     static void BuildTeamScoresPage(CDatabase* pMeet, int nGender, int nDivision, int* pnCursor, int nLines,
                                     std::string* psPage, CLock* pLock);
+    // The team scores of a cross-country race: each team's place, name,
+    // abbreviation, team places (in the mark field) and sum (in the points
+    // field).
+    static void BuildRaceScoresPage(CDatabase* pMeet, int nEventId, int* pnCursor, int nLines,
+                                    std::string* psPage, CLock* pLock);
 
     // The longest wait of the page builder for the meet lock.
     static constexpr int kMeetLockWaitMs = 1000;
@@ -121,6 +128,7 @@ public:
     bool m_bTeamScores = false;
     int m_nGender = 0;
     int m_nDivision = 0;
+    int m_nRaceId = 0;
 
 private:
     void ThreadProc();

@@ -20,10 +20,12 @@
 #include "platform/clock.h"
 #include "reports/textfit.h"
 #include "rules/combinedstandings.h"
+#include "rules/crosscountry.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
 #include "web/appservices.h"
 #include "web/escape.h"
+#include "web/racescores.h"
 #include "web/webbuffer.h"
 
 namespace {
@@ -168,9 +170,10 @@ struct SBoardList {
     bool bStartList = false;
     std::vector<CResult*> apRows;  // a round's screens
     std::vector<STeamStanding> aTeams;   // team scores
+    std::vector<SCrossCountryTeam> aRaceTeams;  // a cross-country race's team scores
     std::vector<SCombinedStanding> aStandings;
     int Size(int nKind) const {
-        const size_t n = nKind == kBoardTeamScores  ? aTeams.size()
+        const size_t n = nKind == kBoardTeamScores  ? aTeams.size() + aRaceTeams.size()
                          : nKind == kBoardStandings ? aStandings.size()
                                                     : apRows.size();
         return static_cast<int>(n);
@@ -200,10 +203,10 @@ std::string ScreenKey(const CDatabase* pMeet, const SScoreboardState& state, int
                             state.m_bShowFS, state.m_bShowPASS, state.m_bShowDNS, state.m_bShowNM};
     std::string sFlags;
     for (bool b : abFlags) sFlags += b ? '1' : '0';
-    return FormatString("%p %p %d %d %d %d %d %d %d %d %s", static_cast<const void*>(pMeet),
+    return FormatString("%p %p %d %d %d %d %d %d %d %d %d %s", static_cast<const void*>(pMeet),
                         static_cast<const void*>(&state), nKind, state.m_nEventId, state.m_nRound,
-                        state.m_nHeat, state.m_nGender, state.m_nDivision, state.m_nRowsPerPage,
-                        state.m_nShadow, sFlags.c_str());
+                        state.m_nHeat, state.m_nGender, state.m_nDivision, state.m_nRaceId,
+                        state.m_nRowsPerPage, state.m_nShadow, sFlags.c_str());
 }
 
 // The screen's list: the teams, the standings, or the round's rows that
@@ -212,6 +215,10 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
                CLock* pLock) {
     CLock lock(pLock);
     *pList = SBoardList();
+    if (nKind == kBoardTeamScores && state.m_nRaceId != 0) {
+        pList->aRaceTeams = GetCrossCountryTeams(pMeet, state.m_nRaceId, &lock);
+        return;
+    }
     if (nKind == kBoardTeamScores) {
         pList->aTeams = GetTeamStandings(pMeet, state.m_nGender, state.m_nDivision, &lock);
         return;
@@ -252,7 +259,9 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
     const SScoreboardLayout& layout = state.m_aLayout[nKind];
     const CBoardPainter paint(psScreen, state, layout);
     std::string sTitle;
-    if (nKind == kBoardTeamScores) {
+    if (nKind == kBoardTeamScores && state.m_nRaceId != 0) {
+        sTitle = RaceScoresTitle(pMeet, state.m_nRaceId, &lock);
+    } else if (nKind == kBoardTeamScores) {
         if (state.m_nGender < 1 || state.m_nGender > 2)
             sTitle =
                 std::string(GetGenderName(*pMeet, 2, 1, true)) + " and " + GetGenderName(*pMeet, 1, 1, true);
@@ -273,6 +282,13 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
     for (int i = 0; i < nRowsPerPage && nFirst + i < nSize; ++i) {
         const int n = static_cast<int>(nFirst + i);
         const int nTop = layout.nRowTop + layout.nRowHeight * i;
+        if (nKind == kBoardTeamScores && !list.aRaceTeams.empty()) {
+            const SCrossCountryTeam& team = list.aRaceTeams[static_cast<size_t>(n)];
+            paint.Cell(layout.place, nTop, NumberCell(team.m_nPlace));
+            paint.Cell(layout.team, nTop, team.m_pTeam->m_szName);
+            if (layout.bShowPoints) paint.Cell(layout.points, nTop, NumberCell(team.m_nScore));
+            continue;
+        }
         if (nKind == kBoardTeamScores) {
             const STeamStanding& standing = list.aTeams[static_cast<size_t>(n)];
             paint.Cell(layout.place, nTop, NumberCell(standing.m_nPlace));
@@ -352,7 +368,9 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
 
     // What the list is: events scored, the heat, or the round.
     std::string sInfo;
-    if (nKind == kBoardTeamScores) {
+    if (nKind == kBoardTeamScores && state.m_nRaceId != 0) {
+        // A race's team scores are its own: no count of events.
+    } else if (nKind == kBoardTeamScores) {
         sInfo = AfterEvents(CountScoredEvents(pMeet, state.m_nGender, state.m_nDivision, &lock));
     } else if (nKind == kBoardStandings) {
         const int nParts = list.aStandings[0].m_nParts;

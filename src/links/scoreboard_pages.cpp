@@ -66,11 +66,15 @@ const char* OnGetScoreBoardSend(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatab
     return nullptr;
 }
 
-const char* OnGetScoreBoardSendTeamScores(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* /*pMeet*/) {
+const char* OnGetScoreBoardSendTeamScores(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     const int nGender = GetIntArg(pArgs, "gender", 0);
     const int nDivision = GetIntArg(pArgs, "division", 0);
-    if (CScoreBoard* pBoard = GetApp().GetScoreBoard()) pBoard->ShowTeamScores(nGender, nDivision);
+    // A cross-country race's own team scores, when `eventid` names one.
+    const CEvent* pRace =
+        pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
+    const int nRaceId = pRace && pRace->IsType(ET_CROSS_COUNTRY) ? pRace->m_nId : 0;
+    if (CScoreBoard* pBoard = GetApp().GetScoreBoard()) pBoard->ShowTeamScores(nGender, nDivision, nRaceId);
     if (SScoreboardState* pState = GetApp().GetScoreboardState()) {
         pState->m_nEventId = 0;
         pState->m_nRound = 0;
@@ -80,6 +84,7 @@ const char* OnGetScoreBoardSendTeamScores(CWebBuffer* /*pPage*/, CWebParams* pAr
         pState->m_bTeamScores = true;
         pState->m_nGender = nGender;
         pState->m_nDivision = nDivision;
+        pState->m_nRaceId = nRaceId;
     }
     return nullptr;
 }

@@ -17,7 +17,8 @@ class CWebParams;
 // the error page.
 const char* OnGetScoreBoardSend(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /ScoreBoardSendTeamScores.html (gender, division; 0 when missing):
-// both boards show the team scores.
+// both boards show the team scores; with `eventid` of a cross-country race,
+// that race's own team scores.
 const char* OnGetScoreBoardSendTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // GET /FourceLynxScoreboard.html (eventid, roundid and heat counted from
 // 1): the browser board follows that heat (eventid 0 or missing: the heat

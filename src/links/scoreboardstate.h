@@ -99,6 +99,7 @@ struct SScoreboardState {
     bool m_bTeamScores = false;
     int m_nGender = 0;
     int m_nDivision = 0;
+    int m_nRaceId = 0;  // team scores of this cross-country race instead (0: the standings)
     bool m_bShowDQ = true;
     bool m_bShowFOUL = true;
     bool m_bShowNH = true;

@@ -11,9 +11,11 @@
 #include "reports/doc_base.h"
 #include "reports/print_doc.h"
 #include "reports/team_scores_data.h"
+#include "rules/crosscountry.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
 #include "web/appservices.h"
+#include "web/racescores.h"
 
 namespace {
 
@@ -72,6 +74,28 @@ void PrintStandingsTable(CDatabase* pMeet, int nGender, int nDivisionId, const s
         doc.DrawText(1550, kAlignLeft, "%s", pTeam->m_szName);
         doc.DrawText(300, kAlignRight, "%d", nWhole);
         if (!sDecimals.empty()) doc.DrawText(200, kAlignLeft, "%s", sDecimals.c_str());
+        doc.NewLine();
+    }
+}
+
+// A cross-country race's team scores: place, team, sum and team places.
+void PrintRaceTable(CDatabase* pMeet, int nEventId, CDocBase& doc, CLock* pLock) {
+    const std::vector<SCrossCountryTeam> aTeams = GetCrossCountryTeams(pMeet, nEventId, pLock);
+    if (aTeams.empty()) return;
+    MakeRoom(doc);
+    doc.SelectBodyBoldFont();
+    doc.KeepEndOfNextText(static_cast<int>(strlen(kTeamScores)));
+    doc.DrawText(kTitleWidth, kAlignCentre, "%s", RaceScoresTitle(pMeet, nEventId, pLock).c_str());
+    doc.NewLine();
+    doc.SelectBodyFont();
+    for (const SCrossCountryTeam& team : aTeams) {
+        doc.DrawText(300, kAlignRight, "%d)  ", team.m_nPlace);
+        doc.DrawText(1550, kAlignLeft, "%s", team.m_pTeam->m_szName);
+        doc.DrawText(300, kAlignRight, "%d", team.m_nScore);
+        doc.NewLine();
+        // The team places under the team: seven of them take the column.
+        doc.DrawText(300, kAlignLeft, "%s", "");
+        doc.DrawText(kTitleWidth - 300, kAlignLeft, "%s", RaceTeamPlacesText(team).c_str());
         doc.NewLine();
     }
 }
@@ -208,6 +232,8 @@ void PrintTeamScores(CDatabase* pMeet, CDocBase& doc, CLock* pLock) {
             PrintStandingsTable(pMeet, nGender, division.first, sTitle, doc, &lock);
         }
     }
+    // The cross-country races score their teams on their own.
+    for (int nEventId : ScoredRaces(pMeet, 0, &lock)) PrintRaceTable(pMeet, nEventId, doc, &lock);
 }
 
 SPrintJob PrintMeetResultsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock) {

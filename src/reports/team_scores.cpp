@@ -7,10 +7,12 @@
 #include "core/database.h"
 #include "reports/points_text.h"
 #include "reports/team_scores_data.h"
+#include "rules/crosscountry.h"
 #include "rules/teamstandings.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"
+#include "web/racescores.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -26,11 +28,23 @@ void WriteFilteredTable(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb, co
     WriteTeamScoresHtml(pPage, pArgs, pDb);
 }
 
+constexpr const char kTableHead[] =
+    "<head>\n<title>Lorvane Track & Field</title>\n"
+    "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n"
+    "<style type=\"text/css\">td.break { width: 15px; }</style>\n</head>\n<body>\n<br><br>\n";
+
 }  // namespace
 
 int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     CLock lock(nullptr, -1);
     if (pDb->m_nScoringType == 0) return 0;
+    // A cross-country race's own team scores.
+    if (const CEvent* pEvent =
+            pArgs->Get("eventid") ? pDb->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
+        pEvent && pEvent->IsType(ET_CROSS_COUNTRY)) {
+        WriteRaceScoresHtml(pPage, pDb, pEvent->m_nId, kTableHead, "</body>\n", &lock);
+        return 0;
+    }
     int nGender = 0;
     int nDivisionId = 0;
     ChooseTeamScoresFilter(pDb, pArgs, &nGender, &nDivisionId, &lock);
@@ -41,11 +55,7 @@ int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
     const std::string sPrefix =
         TeamScoresTitlePrefix(nGender, HtmlEscape(TeamScoresDivisionName(pDb, nDivisionId, &lock)));
 
-    pPage->Printf(
-        "<head>\n<title>Lorvane Track & Field</title>\n"
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\">\n"
-        "<style type=\"text/css\">td.break { width: 15px; }</style>\n</head>\n<body>\n<br><br>\n");
-    pPage->Printf("<table align=\"center\" cellpadding=\"0\">\n");
+    pPage->Printf("%s<table align=\"center\" cellpadding=\"0\">\n", kTableHead);
     pPage->Printf("<tr><td colspan=\"5\" align=\"center\"><font size=\"6\">%sTeam Scores</font></td></tr>\n",
                   sPrefix.c_str());
     pPage->Printf("<tr><td colspan=\"5\" align=\"center\"><font size=\"4\">After %d Event%s</font></td></tr>\n",
@@ -92,6 +102,13 @@ int WriteTeamScoreTables(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb) {
         WriteFilteredTable(pPage, pArgs, pDb, "x", nDivisionId);
         pPage->Printf("</td></tr>\n");
     }
+    // The cross-country races score their teams on their own.
+    if (nScoringType != 0)
+        for (int nEventId : ScoredRaces(pDb, 0, &lock)) {
+            pPage->Printf("<tr><td colspan=\"3\" align=\"center\" valign=\"top\">\n");
+            WriteRaceScoresHtml(pPage, pDb, nEventId, kTableHead, "</body>\n", &lock);
+            pPage->Printf("</td></tr>\n");
+        }
     pPage->Printf("</table>\n");
     return 0;
 }

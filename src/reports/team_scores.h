@@ -12,12 +12,14 @@ class CWebParams;
 // division), else `gender` (F/G/W women, B/M men, C/X both, or a number)
 // and `divisionid`.  Writes nothing for scoring type 0, or when no event is
 // scored or no team has points under the filter.  Below the count of
-// scored events, one line per event still waiting for marks.  Takes the
-// meet lock.  Returns 0.
+// scored events, one line per event still waiting for marks.  The
+// `eventid` of a cross-country race gives the race's own team scores
+// instead.  Takes the meet lock.  Returns 0.
 int WriteTeamScoresHtml(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb);
-// Every standings table of the meet's scoring type, in a layout table.
-// Clears `pArgs` before each table and leaves the last table's arguments in
-// it.  Takes the meet lock.  Returns 0.
+// Every standings table of the meet's scoring type, in a layout table,
+// then the team scores of each cross-country race.  Clears `pArgs` before
+// each standings table and leaves the last one's arguments in it.  Takes
+// the meet lock.  Returns 0.
 int WriteTeamScoreTables(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pDb);
 
 // GET "/ViewTeamResults.html": the meet title block and every table.

@@ -7,9 +7,11 @@
 
 #include "core/database.h"
 #include "core/textutil.h"
+#include "rules/crosscountry.h"
 #include "rules/teamstandings.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
+#include "web/racescores.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -71,6 +73,16 @@ void WriteDivisionObjects(CWebBuffer* pPage, CDatabase* pMeet, int nDivisionId, 
     WriteObject(pPage, pMeet, 0, nDivisionId, ", \"iAlign\": 3");
 }
 
+// The object of every scored race of the division (0: all), after the
+// objects of the standings, if any were written.
+void WriteRaceObjects(CWebBuffer* pPage, CDatabase* pMeet, int nDivisionId, bool bAfterOthers, CLock* pLock) {
+    for (int nEventId : ScoredRaces(pMeet, nDivisionId, pLock)) {
+        if (bAfterOthers) pPage->Printf(",");
+        bAfterOthers = true;
+        WriteRaceScoresJson(pPage, pMeet, nEventId, pLock);
+    }
+}
+
 }  // namespace
 
 int ParseTeamScoresGender(const char* szText) { return ParseGender(szText, "FGWfgw", "BMbm", "CXcx"); }
@@ -115,6 +127,40 @@ std::vector<std::string> WaitingEventLines(CDatabase* pMeet, int nGender, int nD
         aLines.push_back(FormatString("%s: %d row%s without a mark", szName, nRows, nRows == 1 ? "" : "s"));
     }
     return aLines;
+}
+
+std::vector<int> ScoredRaces(CDatabase* pMeet, int nDivisionId, CLock* pLock) {
+    std::vector<int> anRaces;
+    int nCursor = -1;
+    for (CEvent* pEvent = pMeet->GetFirstEvent(ET_CROSS_COUNTRY, &nCursor, pLock); pEvent;
+         pEvent = pMeet->GetNextEvent(ET_CROSS_COUNTRY, &nCursor, pLock)) {
+        if (nDivisionId != 0 && pEvent->m_nDivisionId != nDivisionId) continue;
+        if (!GetCrossCountryTeams(pMeet, pEvent->m_nId, pLock).empty()) anRaces.push_back(pEvent->m_nId);
+    }
+    return anRaces;
+}
+
+void WriteRaceScoresJson(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    const std::vector<SCrossCountryTeam> aTeams = GetCrossCountryTeams(pMeet, nEventId, &lock);
+    const CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    pPage->Printf(
+        "{\"sTitle\": \"%s\", \"iCount\": 1, \"iGender\": %d, \"iDivision\": %d, \"iEventId\": %d, "
+        "\"bCrossCountry\": true, \"iAlign\": 3, \"aScores\": [",
+        JsonEscape(RaceScoresTitle(pMeet, nEventId, &lock)).c_str(), pEvent ? pEvent->m_nGender : 0,
+        pEvent ? pEvent->m_nDivisionId : 0, nEventId);
+    for (size_t i = 0; i < aTeams.size(); ++i) {
+        const SCrossCountryTeam& team = aTeams[i];
+        pPage->Printf(
+            "%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%d\", \"iScorers\": %d, "
+            "\"aPlaces\": [",
+            i > 0 ? "," : "", team.m_nPlace, JsonEscape(team.m_pTeam->m_szName).c_str(), team.m_nScore,
+            team.m_nScorers);
+        for (size_t n = 0; n < team.m_anPlaces.size(); ++n)
+            pPage->Printf("%s%d", n > 0 ? ", " : "", team.m_anPlaces[n]);
+        pPage->Printf("]}");
+    }
+    pPage->Printf("]}");
 }
 
 void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -162,6 +208,10 @@ const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
 
     const CEvent* pEvent =
         pArgs->Get("eventid") ? pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock) : nullptr;
+    if (pEvent && pEvent->IsType(ET_CROSS_COUNTRY)) {
+        WriteRaceScoresJson(pPage, pMeet, pEvent->m_nId, &lock);
+        return nullptr;
+    }
     if (pEvent) {
         eMode = EMode::kSingle;
         if (bByGender) nGender = pEvent->m_nGender;
@@ -192,6 +242,7 @@ const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
         }
         case EMode::kAllGroups: {
             pPage->Printf("[");
+            bool bWritten = true;
             if (bByDivision) {
                 CDataArray<CDivision*> aDivisions;
                 pMeet->GetSortedDivisions(aDivisions, CompareDivisionByName, pMeet, &lock);
@@ -199,11 +250,13 @@ const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
                     if (i > 0) pPage->Printf(",");
                     WriteDivisionObjects(pPage, pMeet, (*aDivisions.GetAt(i))->m_nId, bByGender);
                 }
+                bWritten = aDivisions.GetSize() > 0;
             } else if (bByGender) {
                 WriteDivisionObjects(pPage, pMeet, 0, true);
             } else {
                 WriteObject(pPage, pMeet, 0, 0, ", \"iAlign\": 1");
             }
+            WriteRaceObjects(pPage, pMeet, 0, bWritten, &lock);
             pPage->Printf("]");
             return nullptr;
         }
@@ -213,6 +266,7 @@ const char* WriteTeamScoresAnswer(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
             if (!pDivision) return kNoDivision;
             pPage->Printf("[");
             WriteDivisionObjects(pPage, pMeet, pDivision->m_nId, bByGender);
+            WriteRaceObjects(pPage, pMeet, pDivision->m_nId, true, &lock);
             pPage->Printf("]");
             return nullptr;
         }

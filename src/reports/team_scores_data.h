@@ -33,6 +33,15 @@ std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName)
 // caller escapes them for its page.
 std::vector<std::string> WaitingEventLines(CDatabase* pMeet, int nGender, int nDivisionId, CLock* pLock);
 
+// The cross-country races of the division (0: every division) that have
+// team scores, in event order.
+std::vector<int> ScoredRaces(CDatabase* pMeet, int nDivisionId, CLock* pLock);
+// Writes the team-score object of a cross-country race: the object of the
+// standings with the race's teams, their sums as scores and their team
+// places ("aPlaces", the first "iScorers" of them scoring), and
+// "iEventId" and "bCrossCountry".
+void WriteRaceScoresJson(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, CLock* pLock);
+
 // Writes one team-score object for the filters in the arguments: `eventid`
 // (an event's gender and division), else `gender` (F/G/W 1, B/M 2, C/X 3, or
 // a number) and `divisionid`; `extra` is written after "iDivision" as it
@@ -42,4 +51,7 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
 
 // Arguments `eventid`, `division` (a name, else a number) and `gender`: one
 // object, a list of objects per gender and division, or an error redirect.
+// A cross-country race's `eventid` gives the race's object; a list ends
+// with the object of every race of its division (of every race for all
+// divisions).
 const char* OnGetGetTeamScores(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

@@ -279,7 +279,7 @@ def write_event(w, ev):
            .i32(92, ev.get('division', 0)).i32(96, ev['gender']).i32(100, ev['type'])
            .i32(104, ev.get('lanes', 8)).i32(108, ev.get('measure', 0)).i32(112, ev.get('lane_type', 0))
            .i32(116, ev['nrounds']).i32(120, ev.get('legs', 0)).i32(148, ev.get('wind', 0))
-           .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0))
+           .i32(176, ev.get('cc_scoring', 0)).i32(180, ev.get('cc_displacing', 0)).i32(184, ev.get('cc_tiebreak', 0))
            .text(188, 32, ev.get('alt', ''))
            .i32(4, ev.get('ext_key', 0)).i32(8, ev.get('ext_state', 0)).text(152, 16, ev.get('tfrrs', ''))
            .i32(144, ev.get('non_scoring', 0)))
@@ -293,7 +293,7 @@ def write_team(w, t):
     img = (Image(TAG_TEAM).i32(0, t['id']).text(4, 64, t['name']).text(68, 16, t.get('short', ''))
            .text(84, 8, t.get('abbr', '')).text(92, 32, t.get('coach', '')).text(124, 32, t.get('text124', ''))
            .text(156, 32, t.get('city', '')).text(188, 8, t.get('state', '')).i32(1252, t.get('ext_key', 0))
-           .i32(1256, t.get('ext_state', 0)).text(1264, 16, t.get('text1264', '')))
+           .i32(1256, t.get('ext_state', 0)).text(1264, 16, t.get('text1264', '')).i32(204, t.get('non_scoring', 0)))
     w.raw(img.b)
     w.array(TAG_TEAMSCORE, t.get('scores', []),
             lambda s: w.raw(Image(TAG_TEAMSCORE).i32(0, s[0]).i32(4, s[1]).i32(8, s[2]).f32(12, s[3]).b))

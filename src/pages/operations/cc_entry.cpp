@@ -11,6 +11,7 @@
 #include "web/escape.h"
 #include "web/htmlhelper.h"
 #include "web/pagecache.h"
+#include "web/racescores.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -321,6 +322,25 @@ function Update(bFocusEnd, iRowId, szBib, szTime)
 			deleteRow();
 		if (bFocusEnd)
 			FocusInput(iCount - 1, "Bib");
+		UpdateTeamScores();
+	});
+}
+
+/* The race's team scores under the lines, as they now stand. */
+function UpdateTeamScores()
+{
+	ajaxFunction("GET", "GetTeamScores.json?eventid=" + szEventId, null, function(szAnswer)
+	{
+		var oScores = null;
+		try
+		{
+			oScores = eval('(' + szAnswer + ')');
+		}
+		catch (e)
+		{
+			oScores = null;
+		}
+		document.getElementById("teamScores").innerHTML = CreateTeamScores(oScores);
 	});
 }
 )JS";
@@ -340,7 +360,9 @@ const char* WriteCcEntryPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     pPage->Printf(
         "<html>\n<head>\n<title>Lorvane Track & Field</title>\n"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"/main.css\" />\n"
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"ViewResults.css\" />\n"
         "<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"
+        "<script type=\"text/javascript\" src=\"ViewResults.js\"></script>\n"
         "<script type=\"text/javascript\">\n"
         "var iCount = 0;\n"
         "var szEventId = \"%d\";\n"
@@ -366,6 +388,12 @@ const char* WriteCcEntryPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
         "<td>Score</td></tr>\n"
         "<tr><td colspan=\"13\"><hr /></td></tr>\n"
         "</table>\n</form>\n"
+        "<div id=\"teamScores\">\n");
+    // The race's team scores as they stand; the script writes them anew
+    // after every change.
+    WriteRaceScoresHtml(pPage, pMeet, pEvent->m_nId, "", "", &lock);
+    pPage->Printf(
+        "</div>\n"
         "<script type=\"text/javascript\">Update(true, -1);</script>\n"
         "</body>\n</html>\n");
     return nullptr;

@@ -230,7 +230,10 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     bool bFirst = true;
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult& row = **aRows.GetAt(i);
-        if (!HasAttempt(view, row) && row.m_markResult.m_nValue == 0 && !row.m_nDisqualified) continue;
+        // A race's finisher is placed by the finish line, timed or not.
+        const bool bFinisher = view.pEvent->IsType(ET_CROSS_COUNTRY) && row.m_nPlace > 0;
+        if (!HasAttempt(view, row) && row.m_markResult.m_nValue == 0 && !row.m_nDisqualified && !bFinisher)
+            continue;
         if (!bFirst) pPage->Printf(",");
         bFirst = false;
         WriteResultRow(pPage, pMeet, view, row, &lock);

@@ -1,0 +1,24 @@
+// A cross-country race's own team scores as page text: its title, each
+// team's team places, and the table the team pages, the race's results
+// page and its entry page show.
+#pragma once
+
+#include <string>
+
+class CDatabase;
+class CLock;
+class CWebBuffer;
+struct SCrossCountryTeam;
+
+// "Women's 5000 Meters Team Scores".  As stored: the caller escapes it for
+// its page.
+std::string RaceScoresTitle(CDatabase* pMeet, int nEventId, CLock* pLock);
+// A team's team places: the scorers', then the displacers' in brackets
+// ("1 3 5 8 11 (14) (16)").
+std::string RaceTeamPlacesText(const SCrossCountryTeam& team);
+// The race's team scores as a centred table, between szBefore and szAfter
+// (written as they stand): each scored team's place, name, sum and team
+// places (its cells of class "break" are spacers).  Nothing at all for a
+// race without scored teams.
+void WriteRaceScoresHtml(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, const char* szBefore,
+                         const char* szAfter, CLock* pLock);
