@@ -12,6 +12,10 @@
 #include "core/notearray.h"
 #include "core/recordimage.h"
 
+// The points of a row that does not score for its team (a non-scoring
+// team's athlete, one over the team's scorer limit): shown as "X".
+constexpr float kNotScoringPoints = -1.0f;
+
 // The file image of a result row (424 bytes; stored in the file: never
 // change).
 #pragma pack(push, 4)

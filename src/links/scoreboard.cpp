@@ -214,7 +214,10 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
         } else {
             pLine->m_sMark = EventMarkText(*pEvent, pRow->m_markResult);
         }
-        pLine->m_sPoints = std::to_string(TruncatedPoints(pRow->m_fPoints));
+        // A row that does not score for its team shows "X", as the results
+        // page shows it.
+        pLine->m_sPoints =
+            pRow->m_fPoints == kNotScoringPoints ? "X" : std::to_string(TruncatedPoints(pRow->m_fPoints));
         return true;
     });
 }

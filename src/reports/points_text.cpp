@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/result.h"
+
 namespace {
 
 // Totals far beyond any meet's points (or not a number) are held where the
@@ -32,7 +34,7 @@ std::string FractionText(int nThousandths) {
 
 SPointsText FormatPoints(float fPoints, bool bNotScoringAsX) {
     SPointsText text;
-    if (bNotScoringAsX && fPoints == -1.0f) {
+    if (bNotScoringAsX && fPoints == kNotScoringPoints) {
         text.sInteger.assign(1, 'X');
         return text;
     }
@@ -45,6 +47,10 @@ SPointsText FormatPoints(float fPoints, bool bNotScoringAsX) {
 
 SPointsText FormatTruncatedPoints(float fPoints) {
     SPointsText text;
+    if (fPoints == kNotScoringPoints) {
+        text.sInteger.assign(1, 'X');
+        return text;
+    }
     const float q = HeldPoints(fPoints);
     if (q == 0.0f) return text;
     const int i = static_cast<int>(q);

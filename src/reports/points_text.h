@@ -17,8 +17,9 @@ struct SPointsText {
 // bNotScoringAsX, -1.0 (a row that does not score for its team) gives "X".
 SPointsText FormatPoints(float fPoints, bool bNotScoringAsX);
 
-// The announcer's points: nothing for 0; else the integer part truncated
-// toward zero and "." with the thousandths of the part above it truncated,
-// trailing zeros removed (2.5 gives "2" ".5", -1.0 gives "-1" "", and 2.3f,
-// held as 2.2999999, gives "2" ".299").
+// The announcer's points: nothing for 0; "X" for a row that does not score
+// for its team (-1.0), as the results page shows it; else the integer part
+// truncated toward zero and "." with the thousandths of the part above it
+// truncated, trailing zeros removed (2.5 gives "2" ".5", and 2.3f, held as
+// 2.2999999, gives "2" ".299").
 SPointsText FormatTruncatedPoints(float fPoints);

@@ -57,7 +57,7 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
         }
         if (!pTeam) continue;
         if (pTeam->m_nNonScoring) {
-            pRow->m_fPoints = -1.0f;
+            pRow->m_fPoints = kNotScoringPoints;
             continue;
         }
         if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) break;
@@ -65,7 +65,7 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
             const int nLimit = bRelay ? meet.m_nScoringRelaysPerTeam : meet.m_nScoringIndiPerTeam;
             const int nCount = ++mapTeamCount[pTeam->m_nId];
             if (nLimit != 0 && nCount > nLimit) {
-                pRow->m_fPoints = -1.0f;
+                pRow->m_fPoints = kNotScoringPoints;
                 continue;
             }
         }

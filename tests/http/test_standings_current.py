@@ -248,6 +248,52 @@ class StandingsCurrentTest(MeetTestCase):
                 printed = ' '.join(text[text.index("Men's Team Scores"):].split())
                 self.assertTrue(printed.startswith(' '.join(["Men's Team Scores", after] + lines + ['1)'])), printed)
 
+    def test_an_exhibition_athlete_shows_x_where_people_read_points(self):
+        # Exley of the non-scoring Guests runs second in the 100 m: the
+        # results page shows "X" for the points, and so does every page
+        # that people read; the exports keep the -1 the services expect.
+        meet = standings_meet()
+        meet['teams'].append({'id': 7, 'name': 'Guests', 'abbr': 'GST', 'non_scoring': 1})
+        meet['athletes'].append({'id': 14, 'gender': 2, 'first': 'Al', 'last': 'Exley', 'grade': 'Sr', 'team': 7,
+                                 'entries': [{'event': DASH, 'seed': (0, 0), 'owner': 14}]})
+        meet['events'][0]['rounds'][0]['rows'].append({'athlete': 14, 'heat': 0, 'lane': 4})
+        self.open(meet)
+        post = DASH_POST.replace(b'13,]', b'13,14,]').replace(b'11.30t,]', b'11.30t,11.05t,]')
+        self.assertEqual(self.srv.post('/enterresults.html', post.replace(b'f,f,f,f', b'f,f,f,f,f')).text, 'OK')
+
+        def announcer():
+            text = self.srv.get('/AnnouncerEventView.html?eventid=%d&roundid=0' % DASH).text
+            return re.search(r"<td>Al Exley</td>.*?<td align='right'>([^<]*)</td><td>[^<]*</td></tr>", text).group(1)
+
+        def results_page():
+            text = html_text(self.srv.get('/ViewNormalResults.html?eventid=%d&roundid=0' % DASH).text)
+            return re.search(r'Al Exley Sr Guests 11\.05 (\S+)', text).group(1)
+
+        def tcp_board():
+            mark = self.listener.mark()
+            self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0'
+                                          % DASH).status, 200)
+            header = b'\r10120    1%5.5d%5.5d' % (DASH, 1)
+            # Two lines a page: Exley's is the second line of the first page.
+            return self.board_lines(mark, header)[1][3].decode()
+
+        def printed():
+            mark = self.cups.mark()
+            r = self.srv.post('/MultiReport.html', b'reporttype=4&printer=TestPDF&copies=1&event1round0=on')
+            self.assertEqual(redirect_target(r.text), 'Events.html')
+            _, text = pdf_facts(self.cups.wait_for_jobs(1, mark)[0][2])
+            # The printed results show no points: the line ends at the mark.
+            return ' '.join([line for line in text.splitlines() if 'Exley' in line][0].split())
+
+        def full_results():
+            lines = [line.split('|') for line in self.srv.get('/FullResults.txt').text.splitlines()]
+            return [f[19] for f in lines if f[0] == 'R' and f[12] == '11.05'][0]
+
+        for reader, shown in [(results_page, 'X'), (announcer, 'X'), (tcp_board, 'X'),
+                              (printed, '2) Exley, Al GST 11.05'), (full_results, '-1.000000')]:
+            with self.subTest(reader=reader.__name__):
+                self.assertEqual(reader(), shown)
+
     def test_printed_meet_results_team_tables(self):
         # Only the 100 m is printed: its own scoring is no help to the 200 m.
         self.entered()
