@@ -326,11 +326,16 @@ function Update(bFocusEnd, iRowId, szBib, szTime)
 	});
 }
 
-/* The race's team scores under the lines, as they now stand. */
+/* The race's team scores under the lines, as they now stand: only the
+   answer to the latest request is drawn, whatever order answers come in. */
+var iTeamScoresAsked = 0;
 function UpdateTeamScores()
 {
+	var iAsked = ++iTeamScoresAsked;
 	ajaxFunction("GET", "GetTeamScores.json?eventid=" + szEventId, null, function(szAnswer)
 	{
+		if (iAsked != iTeamScoresAsked)
+			return;
 		var oScores = null;
 		try
 		{
