@@ -21,11 +21,9 @@ import html
 import json
 import unittest
 
-from harness import HOST, LorvaneServer, redirect_target
-from meetcase import MeetTestCase
-from printservice import PrintService
+from boardcase import BoardAndPrinterCase
+from harness import redirect_target
 from test_printing import pdf_facts
-from test_scoreboard import HEADER_SIZE, LINE_SIZE, Listener, event_pages
 from test_scoreboard_display import DIV as BOARD_TEXT
 from test_standings_current import html_text
 
@@ -94,36 +92,9 @@ def race_teams(race):
     return [(s['iPlace'], s['sTeamName'], s['sTeamScore'], s['aPlaces'], s['iScorers']) for s in race['aScores']]
 
 
-def in_order(test, text, pieces):
-    at = 0
-    for piece in pieces:
-        found = text.find(piece, at)
-        test.assertGreaterEqual(found, 0, '%r not after %d in %s' % (piece, at, text))
-        at = found + len(piece)
-
-
-class CrossCountryScoresTest(MeetTestCase):
-    """One program whose TCP board sends to a listener and whose printer is
-    a private cupsd; each test opens the meet afresh."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.listener = Listener()
-        cls.cups = PrintService(['TestPDF'], default='TestPDF')
-        cls.cups.start()
-        cls.srv = LorvaneServer(env=cls.cups.environment(), settings={
-            'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(cls.listener.port),
-            'ScoreBoard Lines': '3', 'ScoreBoard Page': '1', 'ScoreBoard Auto Resend': 'TRUE'})
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            super().tearDownClass()
-        finally:
-            cls.listener.close()
-            cls.cups.stop()
+class CrossCountryScoresTest(BoardAndPrinterCase):
+    """Each test opens the meet afresh; the board shows three lines a page."""
+    BOARD_LINES = 3
 
     def type_race(self):
         """Types each finish line's bib, then its time, as the entry page
@@ -181,7 +152,7 @@ class CrossCountryScoresTest(MeetTestCase):
             with self.subTest(path=path):
                 r = self.srv.get(path)
                 self.assertEqual(r.status, 200)
-                in_order(self, page_text(r.text), wanted)
+                self.assert_in_order(page_text(r.text), wanted)
         # The track pages never show the race's table points.
         self.assertNotIn('5000 Meters', page_text(self.srv.get('/ViewNormalResults.html?eventid=%d&roundid=0'
                                                                % DASH).text))
@@ -197,20 +168,7 @@ class CrossCountryScoresTest(MeetTestCase):
             with self.subTest(query=query):
                 self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?' + query).status, 200)
                 texts = BOARD_TEXT.findall(self.srv.get('/ScoreboardStuff.html').text)[33::34]
-                in_order(self, ' '.join(t for _, _, t in texts), wanted)
-
-    def board_lines(self, mark, header, count):
-        """The first count lines of the first whole page after mark whose
-        header begins with header: (place, name, team, mark, points)."""
-        size = HEADER_SIZE + count * LINE_SIZE
-
-        def whole(got):
-            return any(len(p) >= size for p in event_pages(got, header))
-        self.assertTrue(self.listener.wait_for(mark, whole, 10), self.listener.since(mark)[-800:])
-        page = [p for p in event_pages(self.listener.since(mark), header) if len(p) >= size][0]
-        lines = [page[HEADER_SIZE + i * LINE_SIZE:HEADER_SIZE + (i + 1) * LINE_SIZE] for i in range(count)]
-        return [(l[10:20].strip(), l[25:65].strip(), l[65:85].strip(), l[105:135].strip(), l[135:150].strip())
-                for l in lines]
+                self.assert_in_order(' '.join(t for _, _, t in texts), wanted)
 
     def test_tcp_board(self):
         self.scored()
@@ -218,7 +176,7 @@ class CrossCountryScoresTest(MeetTestCase):
         self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=1&division=0&eventid=%d' % RACE).status,
                          200)
         header = b"\r10120    1%5.5d00000Women's 5000 Meters Team Scores" % RACE
-        self.assertEqual(self.board_lines(mark, header, 3),
+        self.assertEqual(self.board_lines(mark, header),
                          [(b'1', b'Birch', b'BIR', b'2 4 6 7 9 (12)', b'28'),
                           (b'2', b'Alpha', b'ALP', b'1 3 5 8 11 (14) (16)', b'28'),
                           (b'3', b'Cedar', b'CED', b'10 13 15 17 18', b'73')])
@@ -226,8 +184,8 @@ class CrossCountryScoresTest(MeetTestCase):
         mark = self.listener.mark()
         self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=1&division=0').status, 200)
         header = b"\r10120    10000000000Women's Team Scores".ljust(61) + b'After 1 '
-        self.assertEqual([l[:3] + l[4:] for l in self.board_lines(mark, header, 2)],
-                         [(b'1', b'Alpha', b'ALP', b'16'), (b'2', b'Birch', b'BIR', b'13')])
+        self.assertEqual([line[:3] + line[4:] for line in self.board_lines(mark, header)],
+                         [(b'1', b'Alpha', b'ALP', b'16'), (b'2', b'Birch', b'BIR', b'13'), (b'', b'', b'', b'')])
 
     def test_printed_meet_results(self):
         self.scored()
@@ -238,8 +196,8 @@ class CrossCountryScoresTest(MeetTestCase):
         jobs = self.cups.wait_for_jobs(1, mark)
         _, text = pdf_facts(jobs[0][2])
         text = ' '.join(text.split())
-        in_order(self, text, ["Women's Team Scores", 'After 1 Event', '1) Alpha 16', '2) Birch 13'])
-        in_order(self, text, ["Women's 5000 Meters Team Scores", '1) Birch 28', '2 4 6 7 9 (12)',
+        self.assert_in_order(text, ["Women's Team Scores", 'After 1 Event', '1) Alpha 16', '2) Birch 13'])
+        self.assert_in_order(text, ["Women's 5000 Meters Team Scores", '1) Birch 28', '2 4 6 7 9 (12)',
                               '2) Alpha 28', '1 3 5 8 11 (14) (16)', '3) Cedar 73', '10 13 15 17 18'])
 
     def test_races_of_a_division(self):

@@ -16,11 +16,9 @@ import os
 import re
 import unittest
 
-from harness import HOST, LorvaneServer, redirect_target, wait_until
-from meetcase import MeetTestCase
-from printservice import PrintService
+from boardcase import BoardAndPrinterCase
+from harness import redirect_target, wait_until
 from test_printing import pdf_facts
-from test_scoreboard import HEADER_SIZE, LINE_SIZE, Listener, event_pages
 # One text of the browser scoreboard's screen: 34 divs each, the last the text.
 from test_scoreboard_display import DIV as BOARD_TEXT
 
@@ -73,28 +71,8 @@ def html_text(html):
     return ' '.join(re.sub(r'<[^>]*>', ' ', html).replace('&nbsp;', ' ').split())
 
 
-class StandingsCurrentTest(MeetTestCase):
-    """One program whose TCP board sends to a listener and whose printer is
-    a private cupsd; each test opens the meet afresh."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.listener = Listener()
-        cls.cups = PrintService(['TestPDF'], default='TestPDF')
-        cls.cups.start()
-        cls.srv = LorvaneServer(env=cls.cups.environment(), settings={
-            'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(cls.listener.port),
-            'ScoreBoard Lines': '2', 'ScoreBoard Page': '1', 'ScoreBoard Auto Resend': 'TRUE'})
-        cls.srv.start()
-        cls.count = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            super().tearDownClass()
-        finally:
-            cls.listener.close()
-            cls.cups.stop()
+class StandingsCurrentTest(BoardAndPrinterCase):
+    """Each test opens the meet afresh; the board shows two lines a page."""
 
     def entered(self, posts=(DASH_POST, PRELIM_POST, FINAL_POST)):
         """Opens the meet afresh and enters its results through the classic
@@ -144,11 +122,7 @@ class StandingsCurrentTest(MeetTestCase):
                     text = ' '.join(t for _, _, t in BOARD_TEXT.findall(r.text)[33::34])
                 else:
                     text = html_text(r.text) if not path.endswith('.json') else r.text
-                at = 0
-                for piece in wanted:
-                    found = text.find(piece, at)
-                    self.assertGreaterEqual(found, 0, '%r not after %d in %s' % (piece, at, text))
-                    at = found + len(piece)
+                self.assert_in_order(text, wanted)
 
     def test_standings_do_not_depend_on_the_results_page_read_last(self):
         # Scoring the prelims (a results page) clears the 200 m's team lines
@@ -196,14 +170,8 @@ class StandingsCurrentTest(MeetTestCase):
         self.assertIn('After 2 Events', html_text(self.srv.get('/ViewTeamResults.html').text))
 
     def board_lines(self, mark, header):
-        """The lines of the first whole page after mark whose header begins
-        with header, each cut into (place, name, team, points)."""
-        def whole(got):
-            return any(len(p) >= HEADER_SIZE + 2 * LINE_SIZE for p in event_pages(got, header))
-        self.assertTrue(self.listener.wait_for(mark, whole, 10), self.listener.since(mark)[-800:])
-        page = [p for p in event_pages(self.listener.since(mark), header) if len(p) >= HEADER_SIZE + 2 * LINE_SIZE][0]
-        lines = [page[HEADER_SIZE + i * LINE_SIZE:HEADER_SIZE + (i + 1) * LINE_SIZE] for i in range(2)]
-        return [(l[10:20].strip(), l[25:65].strip(), l[65:85].strip(), l[135:150].strip()) for l in lines]
+        """The board page's lines as (place, name, team, points)."""
+        return [line[:3] + line[4:] for line in super().board_lines(mark, header)]
 
     def test_tcp_board_points_and_team_page(self):
         self.entered()
