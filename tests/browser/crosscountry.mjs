@@ -6,10 +6,12 @@
 //       Bib box, then Enter), waiting for each line's place before the
 //       next; reads every line's score and the team-score table under the
 //       lines; then reads the print frame of the race's results page and
-//       of the team-scores page.
+//       of the team-scores page; last, on the older announcer's team
+//       scores, the send buttons, and the browser board once the race's
+//       button was pressed.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { HANG_MS, openPage, runScenario } from './launch.mjs';
 
 // The rows of the team-score tables in a document: each row's cell texts.
 function teamRows(root) {
@@ -61,6 +63,19 @@ async function run(browser, base, eventId, bibs) {
     seen.results = await frameRows(page);
     await page.goto(base + '/Results.html?eventid=teamresults', { waitUntil: 'load' });
     seen.teamResults = await frameRows(page);
+
+    // The older announcer's team scores: each table's send button; the
+    // race's sends the race's team scores to the board.
+    await page.goto(base + '/AnnouncerOld.html', { waitUntil: 'load' });
+    await page.locator('input[value="Team Scores"]').click();
+    await page.waitForFunction(() => document.querySelector('#divBody table.teamScores') !== null);
+    const buttons = page.locator('#divBody input[value="Send Results to Score Board"]');
+    seen.sendButtons = await buttons.evaluateAll((all) => all.map((b) => b.getAttribute('onclick')));
+    await buttons.last().click();
+    const end = Date.now() + HANG_MS;
+    do {
+        seen.board = await (await page.request.get(base + '/ScoreboardStuff.html')).text();
+    } while (!seen.board.includes('5000 Meters Team Scores') && Date.now() < end);
     return seen;
 }
 

@@ -1,7 +1,8 @@
 """The cross-country entry page and the race's results page in Debian's
 Chromium, headless: 25 bibs typed in finish order (no times), each line's
 team place, and the race's team scores drawn under the lines as they
-change, on the race's results page and on the team-scores page.  The
+change, on the race's results page, on the team-scores page and, sent
+from the older announcer, on the browser board.  The
 race is that of tests/http/test_crosscountry_scores.py."""
 import json
 import os
@@ -38,6 +39,10 @@ class CrossCountryBrowserTest(unittest.TestCase):
         self.assertEqual(seen['table'], RACE_ROWS)
         self.assertEqual(seen['results']['teams'], RACE_ROWS)
         self.assertEqual(seen['teamResults']['teams'][-len(RACE_ROWS):], RACE_ROWS)
+        # The older announcer sends the race's team scores to the board.
+        self.assertEqual(seen['sendButtons'], ['sendTeamScores(1, 0)', 'sendTeamScores(2, 0)',
+                                               'sendTeamScores(0, 0)', 'sendTeamScores(1, 0, %d)' % RACE])
+        self.assertIn('Birch', seen['board'][seen['board'].index("Women's 5000 Meters Team Scores"):])
         # The results page lists every finisher, untimed, in finish order.
         text = seen['results']['text']
         self.assertLess(text.index('Runner01'), text.index('Runner25'))
