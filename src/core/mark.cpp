@@ -207,18 +207,75 @@ int ParseStatusWord(const char* sz, int nType) {
     return 0;
 }
 
+// The unit a text is entered in: the type asked for, or, for a text entered
+// with no type, the unit letter the entry pages put after what was typed
+// ("6.05m", "Xe", "-h").  0 when neither says.
+int EntryUnit(const char* sz, int nType) {
+    if (nType != kMarkNone) return nType;
+    const size_t nLen = strlen(sz);
+    if (nLen == 0) return kMarkNone;
+    switch (sz[nLen - 1]) {
+        case 'e':
+        case 'E':
+            return kMarkEnglish;
+        case 'm':
+        case 'M':
+            return kMarkMetric;
+        case 'h':
+        case 'H':
+            return kMarkHeight;
+        default:
+            return kMarkNone;
+    }
+}
+
+// A typed trial as a field card's sign: the text without the unit letter
+// (one of szLetters) after it and without the blanks around it.
+std::string SignText(const char* sz, const char* szLetters) {
+    std::string sSign(sz);
+    if (!sSign.empty() && strchr(szLetters, sSign.back())) sSign.pop_back();
+    const size_t nFirst = sSign.find_first_not_of(" \t");
+    if (nFirst == std::string::npos) return std::string();
+    return sSign.substr(nFirst, sSign.find_last_not_of(" \t") - nFirst + 1);
+}
+
+// The status a field card's sign names in a jump or a throw: "X" a foul,
+// "-" a pass; 0 for any other text.
+int DistanceSign(const char* sz) {
+    const std::string sSign = SignText(sz, "eEmM");
+    if (sSign == "X" || sSign == "x") return kMarkFoul;
+    if (sSign == "-") return kMarkPass;
+    return 0;
+}
+
+// A pass at a height, as the letter "p" of the first attempt.
+constexpr int kHeightPass = 300;
+
 }  // namespace
 
 bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
     if (!szText) szText = "";
+    const int nUnit = EntryUnit(szText, nType);
+    const bool bDistance = nUnit == kMarkEnglish || nUnit == kMarkMetric;
     int nStatus = ParseStatusWord(szText, nType);
+    if (!nStatus && bDistance) nStatus = DistanceSign(szText);
     if (nStatus) {
         m_nValue = nStatus;
         m_nType = nType;
         return true;
     }
+    // At a height the card's "-" is a pass (its "X" and "O" are the height
+    // letters themselves).
+    if (nUnit == kMarkHeight && SignText(szText, "hH") == "-") {
+        m_nValue = kHeightPass;
+        m_nType = kMarkHeight;
+        return true;
+    }
     m_nValue = kMarkInvalid;
     m_nType = ClassifyMarkText(szText, nType);
+    // A distance is never read as a time, a height series or a wind: in a
+    // jump or a throw such a mark would rank above every distance.
+    if (bDistance && m_nType != kMarkNone && m_nType != kMarkEnglish && m_nType != kMarkMetric) return false;
     switch (m_nType) {
         case kMarkNone:
             m_nValue = 0;
@@ -249,4 +306,12 @@ bool CMark::Parse(const char* szText, int nType, int nMode, int nMinSeconds) {
 
 bool CMark::Parse(const char* szText, int nType, const CMeet& meet) {
     return Parse(szText, nType, meet.m_nTimeEntryMode, 0);
+}
+
+bool IsReadableMarkText(const char* szText, int nType, int nMode) {
+    if (!szText) szText = "";
+    CMark mark;
+    if (!mark.Parse(szText, nType, nMode, 0)) return false;
+    if (mark.m_nValue != 0) return true;
+    return strspn(szText, "iIwWtTmMeEhH \t") == strlen(szText);
 }

@@ -110,5 +110,12 @@ public:
 
 static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");
 
+// Whether a typed text reads as a mark of the type (CMark::Parse, the
+// packing mode nMode, no minimum): a value, a status, or nothing at all (an
+// empty text, or a unit letter alone as the entry pages send an empty mark,
+// "i").  A text that says something and gives nothing ("abc", "20.00"
+// without the letter that names its unit) does not read.
+bool IsReadableMarkText(const char* szText, int nType, int nMode);
+
 int QuarterInchesToCm(int nQuarterInches);
 int CmToQuarterInches(int nCm);

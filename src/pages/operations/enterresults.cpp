@@ -63,16 +63,6 @@ private:
     int m_nMode;
 };
 
-// Whether a posted mark text reads: a mark, a status, or an empty mark
-// (nothing, or a unit letter alone, as "i").  A text with no sign of its
-// unit ("20.00" without its "t"), or one that gave nothing, does not.
-bool IsReadableMark(const char* szText, int nType, int nMode) {
-    CMark mark;
-    if (!mark.Parse(szText, nType, nMode, 0)) return false;
-    if (mark.m_nValue != 0) return true;
-    return strspn(szText, "iIwWtTmMeEhH \t") == strlen(szText);
-}
-
 // The first posted mark that does not read, as "Unreadable mark in final,
 // row 2."; empty when all read.  Checked before anything is stored, so a
 // post with such a mark stores nothing.
@@ -90,7 +80,7 @@ std::string FindUnreadableMark(const CWebParams* pArgs, int nFields, int nMode) 
     for (const SList& list : aLists) {
         CListArg items(pArgs, list.sName.c_str());
         for (int i = 0; i < items.GetCount(); ++i)
-            if (!IsReadableMark(items.Item(i), list.nType, list.nMode))
+            if (!IsReadableMarkText(items.Item(i), list.nType, list.nMode))
                 return "Unreadable mark in " + list.sName + ", row " + std::to_string(i + 1) + ".";
     }
     return "";

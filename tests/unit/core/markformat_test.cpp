@@ -121,7 +121,7 @@ TEST(MarkFormat, ParseStatusWordsAndUnits) {
         {"H", kMarkTime, 2, 0, true, 0, kMarkTime, 0},
         {"pass", kMarkMetric, 2, 0, true, kMarkPass, kMarkMetric, -1},
         {"P", kMarkTime, 2, 0, true, 0, kMarkTime, 0},
-        {"ph", kMarkMetric, 2, 0, true, 300, kMarkHeight, -1},  // an 'h': height attempts
+        {"ph", kMarkNone, 2, 0, true, 300, kMarkHeight, -1},  // an 'h': height attempts
         {"nwi", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
         {"-0.0", kMarkWind, 2, 0, true, kMarkNoWindInfo, kMarkWind, -1},
         // As the entry pages send them, with the wind letter.
@@ -138,8 +138,8 @@ TEST(MarkFormat, ParseStatusWordsAndUnits) {
         {"", kMarkWind, 2, 0, true, 0, kMarkWind, -1},
         {nullptr, kMarkMetric, 2, 0, true, 0, kMarkMetric, -1},
         {"6.25", kMarkNone, 2, 0, true, 0, kMarkNone, -1},
-        {"xxo", kMarkMetric, 2, 0, true, 112, kMarkHeight, -1},
-        {"1:02.5", kMarkMetric, 2, 0, true, 625000, kMarkTime, 1},
+        {"xxo", kMarkNone, 2, 0, true, 112, kMarkHeight, -1},
+        {"1:02.5", kMarkNone, 2, 0, true, 625000, kMarkTime, 1},
         {"4:05.3", kMarkTime, 2, 0, true, 2453000, kMarkTime, 1},
         {"1:02:03", kMarkTime, 2, 0, true, 37230000, kMarkTime, 0},
         {"1052", kMarkTime, 2, 0, true, 105200, kMarkTime, 2},
@@ -162,6 +162,88 @@ TEST(MarkFormat, ParseStatusWordsAndUnits) {
         EXPECT_EQ(m.m_nType, c.nResultType) << (c.szText ? c.szText : "null");
         EXPECT_EQ(m.m_nDigits, c.nDigits) << (c.szText ? c.szText : "null");
     }
+}
+
+// A trial typed as a field card writes it, into a cell of its unit (the
+// type) or with the unit letter the entry pages put after it (no type).  In
+// a jump or a throw "X" is a foul and "-" a pass; "ND" (no distance) is the
+// no-mark status, as every word from "N" is.  A height series, a time or a
+// wind is no distance: unreadable there, never a mark that outranks every
+// distance.
+TEST(MarkFormat, FieldCardSignsInJumpsAndThrows) {
+    struct SCase {
+        const char* szText;
+        int nType;
+        bool bOk;
+        int nValue, nResultType;
+    } cases[] = {
+        {"X", kMarkMetric, true, kMarkFoul, kMarkMetric},
+        {"x", kMarkEnglish, true, kMarkFoul, kMarkEnglish},
+        {" X ", kMarkMetric, true, kMarkFoul, kMarkMetric},
+        {"F", kMarkMetric, true, kMarkFoul, kMarkMetric},
+        {"foul", kMarkEnglish, true, kMarkFoul, kMarkEnglish},
+        {"-", kMarkMetric, true, kMarkPass, kMarkMetric},
+        {"-", kMarkEnglish, true, kMarkPass, kMarkEnglish},
+        {"P", kMarkMetric, true, kMarkPass, kMarkMetric},
+        {"p", kMarkEnglish, true, kMarkPass, kMarkEnglish},
+        {"ND", kMarkMetric, true, kMarkNoMark, kMarkMetric},
+        {"nd", kMarkEnglish, true, kMarkNoMark, kMarkEnglish},
+        // As the classic entry page posts them: the text, then the unit letter.
+        {"Xm", kMarkNone, true, kMarkFoul, kMarkNone},
+        {"xe", kMarkNone, true, kMarkFoul, kMarkNone},
+        {"-m", kMarkNone, true, kMarkPass, kMarkNone},
+        {"-e", kMarkNone, true, kMarkPass, kMarkNone},
+        {"Fm", kMarkNone, true, kMarkFoul, kMarkNone},
+        {"FOULm", kMarkNone, true, kMarkFoul, kMarkNone},
+        {"Pe", kMarkNone, true, kMarkPass, kMarkNone},
+        {"NDm", kMarkNone, true, kMarkNoMark, kMarkNone},
+        {"6.05m", kMarkNone, true, 605, kMarkMetric},
+        {"20-06e", kMarkNone, true, 984, kMarkEnglish},
+        // Not a distance: refused in a distance cell or after a distance letter.
+        {"XX", kMarkMetric, false, kMarkInvalid, kMarkHeight},
+        {"xxo", kMarkMetric, false, kMarkInvalid, kMarkHeight},
+        {"xom", kMarkNone, false, kMarkInvalid, kMarkHeight},
+        {"ph", kMarkMetric, false, kMarkInvalid, kMarkHeight},
+        {"1:02.5", kMarkMetric, false, kMarkInvalid, kMarkTime},
+        {"1:02.5m", kMarkNone, false, kMarkInvalid, kMarkTime},
+        {"1.5w", kMarkEnglish, false, kMarkInvalid, kMarkWind},
+        {"--", kMarkMetric, false, kMarkInvalid, kMarkEnglish},
+        // At a height the card's "X" is a miss and its "-" a pass, as "p".
+        {"X", kMarkNone, true, 100, kMarkHeight},
+        {"xh", kMarkNone, true, 100, kMarkHeight},
+        {"X", kMarkHeight, true, 100, kMarkHeight},
+        {"-h", kMarkNone, true, 300, kMarkHeight},
+        {"-", kMarkHeight, true, 300, kMarkHeight},
+        // Elsewhere "-" is no sign.
+        {"-", kMarkNone, false, kMarkInvalid, kMarkEnglish},
+        {"xh", kMarkMetric, false, kMarkInvalid, kMarkHeight},
+        {"-h", kMarkEnglish, false, kMarkInvalid, kMarkEnglish},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.szText) + " type " + std::to_string(c.nType));
+        CMark m;
+        EXPECT_EQ(m.Parse(c.szText, c.nType, 2, 0), c.bOk);
+        EXPECT_EQ(m.m_nValue, c.nValue);
+        EXPECT_EQ(m.m_nType, c.nResultType);
+        EXPECT_EQ(IsReadableMarkText(c.szText, c.nType, 2), c.bOk);
+    }
+}
+
+// What reads as typed, as the results submit and the conversion endpoint
+// take it: a value, a status, or nothing at all; not a text that says
+// something and gives nothing.
+TEST(MarkFormat, ReadableMarkTexts) {
+    struct SCase {
+        const char* szText;
+        int nType;
+        bool bReadable;
+    } cases[] = {
+        {"", kMarkNone, true},      {"i", kMarkNone, true},         {"m", kMarkNone, true},
+        {"w", kMarkWind, true},     {"10.95t", kMarkNone, true},    {"DNSi", kMarkNone, true},
+        {"20.00", kMarkNone, false}, {"zzm", kMarkNone, false},     {"windyw", kMarkWind, false},
+        {"abc", kMarkMetric, false}, {"6.0.0m", kMarkNone, true},   {"12345678e", kMarkNone, false},
+    };
+    for (const SCase& c : cases) EXPECT_EQ(IsReadableMarkText(c.szText, c.nType, 2), c.bReadable) << c.szText;
 }
 
 TEST(MarkFormat, ParseMetricKeepsCentimetresAfterThePoint) {

@@ -144,6 +144,8 @@ TEST_F(LynxResultFilesTest, ThrowsAreStoredAsTyped) {
         {"SP", "M", "17.53", 1753}, {"DT", "M", "56.16", 5616}, {"DT", "M", "56.179", 5617},
         {"JT", "E", "150-06.75", 7227}, {"HT", "E", "150-06.25", 7225}, {"DT", "E", "150-06", 7224},
         {"DT", "M", "FOUL", kMarkFoul},
+        // A field card's signs: X a foul, "-" a pass.
+        {"SP", "M", "X", kMarkFoul}, {"JT", "E", "x", kMarkFoul}, {"SP", "E", "-", kMarkPass},
     };
     for (const SCase& c : cases) {
         CEvent* pEvent = AddEvent("Throw", c.szCode, 2, ET_HORIZONTAL);

@@ -235,6 +235,16 @@ TEST_F(EnterResultsTest, OnlyAWholeNumberNamesACompetitor) {
     EXPECT_EQ(pRelayRow->m_nRelayTeamId, 77);
 }
 
+// A field card's signs in a jump: "X" is stored as a foul and "-" as a
+// pass, in the status values the meet file has always held for them.
+TEST_F(EnterResultsTest, FieldCardSignsAreFoulsAndPasses) {
+    EXPECT_EQ(PostJump("fields=3&field0=[6.00m,5.00m,]&field1=[Xm,-m,]&field2=[6.05m,xe,]"
+                       "&final=[6.05m,5.00m,]"),
+              "OK");
+    EXPECT_EQ(Marks(Row(m_pJump, 0)->m_aAttempts), "600/2 -2/0 605/2 ");
+    EXPECT_EQ(Marks(Row(m_pJump, 1)->m_aAttempts), "500/2 -7/0 -2/0 ");
+}
+
 TEST_F(EnterResultsTest, OnlyLowerCaseTDisqualifies) {
     EXPECT_EQ(PostJump("fields=0&dq=[T,true,]"), "OK");
     EXPECT_EQ(Row(m_pJump, 0)->m_nDisqualified, 0);

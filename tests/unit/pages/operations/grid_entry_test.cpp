@@ -98,6 +98,10 @@ TEST_F(GridEntryTest, StoreParsesByKind) {
         {pJump, pJumpRow, "17-01.50", -1, kMarkEnglish, 17 * 48 + 4 + 2, kMarkEnglish},
         {pJump, pJumpRow, "17-1.5", -1, kMarkEnglish, 17 * 48 + 4 + 2, kMarkEnglish},
         {pJump, pJumpRow, "17-11", -1, kMarkEnglish, 17 * 48 + 44, kMarkEnglish},
+        // A field card's signs, and the words the grid posts for them.
+        {pJump, pJumpRow, "X", -1, kMarkMetric, kMarkFoul, kMarkMetric},
+        {pJump, pJumpRow, "-", -1, kMarkEnglish, kMarkPass, kMarkEnglish},
+        {pJump, pJumpRow, "PASS", -1, kMarkMetric, kMarkPass, kMarkMetric},
     };
     for (const auto& c : aCases) {
         EXPECT_EQ(Store(c.pEvent, 0, c.szMark, c.nPrecision, pBo->m_nId, -1, c.nType), "") << c.szMark;
