@@ -26,11 +26,7 @@ std::string EventMarkText(const CEvent& event, const CMark& mark) {
     return mark.FormatPublished(szMark, EventMarkUnit(event, mark));
 }
 
-namespace {
-
-// Whether CMark::Format writes the mark in that output unit (or its status
-// word); the other pairings have no text.
-bool HasTextIn(const CMark& mark, int nOutputType) {
+bool HasMarkTextIn(const CMark& mark, int nOutputType) {
     if (mark.m_nValue < -1) return mark.m_nValue >= kMarkNoMark;  // a status word, not a damaged value
     const int nOut = nOutputType ? nOutputType : mark.m_nType;
     const bool bDistance = mark.m_nType == kMarkEnglish || mark.m_nType == kMarkMetric;
@@ -48,6 +44,8 @@ bool HasTextIn(const CMark& mark, int nOutputType) {
     }
 }
 
+namespace {
+
 // A wind reading in tenths of a metre per second, for choosing the least
 // one; INT_MAX for no reading ("nwi" or none).
 int WindTenths(const CMark& wind) {
@@ -60,7 +58,7 @@ int WindTenths(const CMark& wind) {
 
 std::string MarkTextIn(const CMark& mark, int nOutputType, int nDigits) {
     if (mark.m_nValue == 0 && nOutputType != kMarkWind) return std::string();
-    if (!HasTextIn(mark, nOutputType)) return std::string();
+    if (!HasMarkTextIn(mark, nOutputType)) return std::string();
     char szMark[kMarkTextSize];
     return mark.Format(szMark, nOutputType, nDigits);
 }

@@ -34,6 +34,9 @@ std::string EventMarkText(const CEvent& event, const CMark& mark);
 // an empty text where that unit does not apply to the mark (a time in
 // metres, a distance as a height series): never "Invalid Request.".
 std::string MarkTextIn(const CMark& mark, int nOutputType, int nDigits);
+// Whether CMark::Format writes the mark in that output unit (0: its own),
+// or its status word; false for the pairings that have no text.
+bool HasMarkTextIn(const CMark& mark, int nOutputType);
 
 // The wind the row's mark was made with: an empty mark in a round measured
 // without wind (RoundHasWind), whatever was stored; for a race (running or

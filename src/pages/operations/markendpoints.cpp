@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/markformat.h"
+#include "core/shownmarks.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -26,26 +27,35 @@ CMark ParseMark(const char* szText, int nType, int nMode) {
     return mark;
 }
 
-// Makes the mark the best when it is valid and better, or when the best so
-// far has no unit (a status such as DNS or FOUL ranks below any distance).
-void TakeIfBetter(CMark& best, const CMark& mark) {
-    if (mark.IsValid() && (mark < best || best.m_nType == kMarkNone)) best = mark;
+// Makes the mark the best when it is valid and the first one taken, or
+// better than the best so far (any distance is better than a status, and a
+// foul better than a pass).
+void TakeIfBetter(CMark& best, bool& bTaken, const CMark& mark) {
+    if (!mark.IsValid() || (bTaken && !(mark < best))) return;
+    best = mark;
+    bTaken = true;
 }
 
 // The best mark of one competitor's attempts, with its unit letter; false
-// when the competitor's list or the header is short.
+// when the competitor's list or the header is short.  A competitor who
+// passed every trial of a jump or throw has no mark: NM, never DNS.
 bool BestMark(const CListArg& attempts, const CListArg* pHeader, int nFields, int nMode, std::string& sLine) {
     if ((pHeader && pHeader->GetCount() < nFields) || attempts.GetCount() < nFields) return false;
     CMark best = ParseMark("DNS", kMarkNone, nMode);
+    bool bTaken = false;
     for (int c = 0; c < nFields; ++c) {
         if (!pHeader) {
-            TakeIfBetter(best, ParseMark(attempts.Item(c), kMarkNone, nMode));
+            // A height series or a time among the trials (kept from an older
+            // page) would rank above every distance.
+            const CMark trial = ParseMark(attempts.Item(c), kMarkNone, nMode);
+            if (trial.IsDistanceOrStatus()) TakeIfBetter(best, bTaken, trial);
         } else if (HasClearance(attempts.Item(c))) {
-            TakeIfBetter(best, ParseMark(pHeader->Item(c), kMarkNone, nMode));
+            TakeIfBetter(best, bTaken, ParseMark(pHeader->Item(c), kMarkNone, nMode));
         } else if (best.m_nValue == kMarkDidNotStart && HasClearOrMiss(attempts.Item(c))) {
             best.m_nValue = kMarkNoHeight;
         }
     }
+    if (!pHeader && best.m_nValue == kMarkPass) best.m_nValue = kMarkNoMark;
     char szMark[kMarkTextSize];
     sLine = best.Format(szMark);
     sLine += best.GetTypeChar();
@@ -70,15 +80,14 @@ int KindOfWord(const char* szWord) {
     }
 }
 
-// One mark text in the kind: "(Invalid)" when it cannot be read, or when a
-// non-wind text that names no unit reads as nothing (letters such as "abc");
-// an empty mark is the empty text.
+// One mark text in the kind: "(Invalid)" when it does not read as the
+// results submit reads it (letters such as "abc", a wind of "windy"), or
+// when it reads as a mark that has no text in the kind (a height series in
+// metres); an empty mark is the empty text.
 std::string ConvertMark(const char* szText, int nKind, int nMode) {
+    if (!IsReadableMarkText(szText, nKind, nMode)) return kInvalid;
     const CMark mark = ParseMark(szText, nKind, nMode);
-    if (mark.IsInvalid()) return kInvalid;
-    if (nKind != kMarkWind && mark.m_nValue == 0 && szText[0] && ClassifyMarkText(szText, 0) == 0 &&
-        szText[0] != 'i' && szText[0] != 'I')
-        return kInvalid;
+    if (mark.m_nValue != 0 && !HasMarkTextIn(mark, nKind)) return kInvalid;
     char szMark[kMarkTextSize];
     return mark.Format(szMark, nKind);
 }

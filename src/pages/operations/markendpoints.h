@@ -12,9 +12,13 @@ class CWebParams;
 // POST /FinalMarkCalc.html: "fields" (N columns), "athletes" (A), the
 // optional "header" (the bar height of each column of a vertical event) and
 // "field0" .. "field<A-1>" (each competitor's N attempt texts).  One line a
-// competitor: the best mark with its unit letter, or "(Error)".
+// competitor: the best mark with its unit letter, or "(Error)".  Only
+// distances and statuses count among a jump's or throw's trials; passes
+// alone give NM.
 const char* OnPostFinalMarkCalc(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // POST /MarkConvert.html: the batch form "count", "mark" and "type" (lists)
 // answers one line per mark, each ending in a line feed; the single form
-// "mark" and "type" answers the one value without a line end.
+// "mark" and "type" answers the one value without a line end.  A text the
+// results submit would refuse, or one with no text in the kind, answers
+// "(Invalid)".
 const char* OnPostMarkConvert(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
