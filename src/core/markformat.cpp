@@ -498,3 +498,5 @@ bool FirstThreeHave(const char* szText, const char* szSet) {
 bool HasClearOrMiss(const char* szText) { return FirstThreeHave(szText, "xoXO"); }
 
 bool HasClearance(const char* szText) { return FirstThreeHave(szText, "oO"); }
+
+bool HasTurnAtHeight(const char* szText) { return FirstThreeHave(szText, "xoXOpP-"); }

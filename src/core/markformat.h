@@ -33,3 +33,6 @@ bool IsDigitChar(char c);
 bool HasClearOrMiss(const char* szText);
 // One of the first three characters is o or O.
 bool HasClearance(const char* szText);
+// One of the first three characters is a jump (x, o) or a pass (p, or the
+// field card's "-"): the athlete took a turn at the height.
+bool HasTurnAtHeight(const char* szText);

@@ -84,6 +84,18 @@ class EnterResultsTest(MeetTestCase):
         # Each heat's wind came from the first row of that heat.
         self.assertEqual(round_of(meet, DASH)['heat_winds'], [(1013, 5), (1004, 5)])
 
+    def test_best_marks_of_field_cards(self):
+        self.open_fixture()
+        cases = [
+            # A jump: X a foul, "-" a pass; passes alone are no mark.
+            ('fields=3&athletes=2&field0=[6.00m,Xm,6.05m,]&field1=[-m,Pm,-m,]', '6.05m\nNMi'),
+            # A high jump: passed every bar, no height (never DNS); nothing at all, DNS.
+            ('fields=3&athletes=2&header=[1.50m,1.55m,1.60m,]&field0=[ph,-h,ph,]&field1=[i,i,i,]', 'NHi\nDNSi'),
+        ]
+        for body, answer in cases:
+            with self.subTest(body=body):
+                self.assertEqual(self.srv.post('/FinalMarkCalc.html', body.encode('ascii')).text, answer)
+
 
 if __name__ == '__main__':
     unittest.main()

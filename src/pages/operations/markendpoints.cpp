@@ -37,8 +37,9 @@ void TakeIfBetter(CMark& best, bool& bTaken, const CMark& mark) {
 }
 
 // The best mark of one competitor's attempts, with its unit letter; false
-// when the competitor's list or the header is short.  A competitor who
-// passed every trial of a jump or throw has no mark: NM, never DNS.
+// when the competitor's list or the header is short.  A competitor who took
+// a turn and passed it (every trial, every height) has no mark: NM in a
+// jump or throw, NH in a vertical jump, never DNS.
 bool BestMark(const CListArg& attempts, const CListArg* pHeader, int nFields, int nMode, std::string& sLine) {
     if ((pHeader && pHeader->GetCount() < nFields) || attempts.GetCount() < nFields) return false;
     CMark best = ParseMark("DNS", kMarkNone, nMode);
@@ -51,7 +52,7 @@ bool BestMark(const CListArg& attempts, const CListArg* pHeader, int nFields, in
             if (trial.IsDistanceOrStatus()) TakeIfBetter(best, bTaken, trial);
         } else if (HasClearance(attempts.Item(c))) {
             TakeIfBetter(best, bTaken, ParseMark(pHeader->Item(c), kMarkNone, nMode));
-        } else if (best.m_nValue == kMarkDidNotStart && HasClearOrMiss(attempts.Item(c))) {
+        } else if (best.m_nValue == kMarkDidNotStart && HasTurnAtHeight(attempts.Item(c))) {
             best.m_nValue = kMarkNoHeight;
         }
     }

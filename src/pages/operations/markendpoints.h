@@ -14,7 +14,7 @@ class CWebParams;
 // "field0" .. "field<A-1>" (each competitor's N attempt texts).  One line a
 // competitor: the best mark with its unit letter, or "(Error)".  Only
 // distances and statuses count among a jump's or throw's trials; passes
-// alone give NM.
+// alone give NM, and at the bars NH.
 const char* OnPostFinalMarkCalc(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);
 // POST /MarkConvert.html: the batch form "count", "mark" and "type" (lists)
 // answers one line per mark, each ending in a line feed; the single form

@@ -39,6 +39,27 @@ TEST_F(MarkEndpointsTest, BestOfAJumpOrThrow) {
             << c.szTrials;
 }
 
+// A vertical jump: the highest bar cleared; an athlete who took a turn at
+// any bar and cleared none has no height, passes alone included.
+TEST_F(MarkEndpointsTest, BestOfAVerticalJump) {
+    struct SCase {
+        const char* szTrials;
+        const char* szBest;
+    } cases[] = {
+        {"[oh,xoh,xxxh,]", "1.55m"},
+        {"[-h,ph,xoh,]", "1.60m"},
+        {"[ph,ph,ph,]", "NHi"},
+        {"[-h,-h,-h,]", "NHi"},
+        {"[ph,xxxh,i,]", "NHi"},
+        {"[i,i,i,]", "DNSi"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Post(OnPostFinalMarkCalc,
+                       std::string("fields=3&athletes=1&header=[1.50m,1.55m,1.60m,]&field0=") + c.szTrials),
+                  c.szBest)
+            << c.szTrials;
+}
+
 // What a box shows of a typed text: a sign in a distance box as its status
 // word; a text the results submit would refuse, or a mark that has no text
 // in the box's kind, as "(Invalid)", never "Invalid Request.".
