@@ -317,11 +317,14 @@ class ClassicSubmitTest(MeetTestCase):
         return {r['athlete']: tuple(r['mark'])[:2] for r in event['rounds'][0]['rows']}
 
     def test_unreadable_marks_store_nothing(self):
+        long_name = '%s %s (row 2)' % (LONG_FIRST, LONG_LAST)
         cases = [
-            ({'final': ['20.00', '11.02t']}, 'Unreadable mark in final, row 1.'),
-            ({'final': ['10.95t', '1,02t']}, 'Unreadable mark in final, row 2.'),
+            ({'final': ['20.00', '11.02t']},
+             'Unreadable mark "20.00" in the final mark of Jos\u00e9 O\'Brien (row 1).'),
+            # The comma splits the list: what stands in row 2 is "1".
+            ({'final': ['10.95t', '1,02t']}, 'Unreadable mark "1" in the final mark of %s.' % long_name),
             ({'final': ['10.95t', '11.02t'], 'finalwind': ['+1.2w', 'windyw']},
-             'Unreadable mark in finalwind, row 2.'),
+             'Unreadable mark "windy" in the wind of %s.' % long_name),
         ]
         for lists, answer in cases:
             with self.subTest(lists=lists):

@@ -15,8 +15,11 @@
 #include "core/result.h"
 #include "core/round.h"
 #include "core/roundentryindex.h"
+#include "core/shownmarks.h"
+#include "core/team.h"
 #include "core/textutil.h"
 #include "web/appservices.h"
+#include "web/dispatcher.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -63,35 +66,90 @@ private:
     int m_nMode;
 };
 
-// The first posted mark that does not read, as "Unreadable mark in final,
-// row 2."; empty when all read.  Checked before anything is stored, so a
-// post with such a mark stores nothing.
-std::string FindUnreadableMark(const CWebParams* pArgs, int nFields, int nMode) {
-    struct SList {
-        std::string sName;
-        int nType;
-        int nMode;
-    };
-    std::vector<SList> aLists = {{"header", 0, nMode}, {"final", 0, nMode}, {"finalwind", kMarkWind, 0}};
-    for (int c = 0; c < nFields; ++c) {
-        aLists.push_back({"field" + std::to_string(c), 0, nMode});
-        aLists.push_back({"wind" + std::to_string(c), kMarkWind, nMode});
-    }
-    for (const SList& list : aLists) {
-        CListArg items(pArgs, list.sName.c_str());
-        for (int i = 0; i < items.GetCount(); ++i)
-            if (!IsReadableMarkText(items.Item(i), list.nType, list.nMode))
-                return "Unreadable mark in " + list.sName + ", row " + std::to_string(i + 1) + ".";
-    }
-    return "";
-}
-
 // A competitor id: a positive decimal number and nothing else, else 0 (no
 // row): "0", "abc" or "12x" must not reach some other competitor's row.
 int CompetitorId(const char* szItem) {
     if (!szItem[0] || !IsAllDigits(szItem)) return 0;
     const int nId = TextToInt(szItem);
     return nId > 0 ? nId : 0;
+}
+
+// The competitor a posted id names, as an official knows it: "Ann Lee", a
+// relay "Lee Prep A", else "competitor 12" (the id as posted).
+std::string CompetitorName(CDatabase* pMeet, const char* szId, CLock* pLock) {
+    const int nId = CompetitorId(szId);
+    if (const CAthlete* pAthlete = nId ? pMeet->GetAthlete(nId, pLock) : nullptr)
+        return std::string(pAthlete->m_szFirstName) + " " + pAthlete->m_szLastName;
+    if (const CRelayTeam* pRelay = nId ? pMeet->GetRelayTeam(nId, pLock) : nullptr) {
+        const CTeam* pTeam = FindCompetitorTeam(pMeet, pRelay->m_nTeamId, pLock);
+        std::string sName = pTeam ? pTeam->m_szName : "relay";
+        if (pRelay->m_cLetter) sName += std::string(" ") + pRelay->m_cLetter;
+        return sName;
+    }
+    return std::string("competitor ") + szId;
+}
+
+// The row of the page a list item stands for: "Ann Lee (row 9)", or "row 9"
+// when the post names no competitor there.
+std::string RowName(CDatabase* pMeet, const CListArg& ids, int i, CLock* pLock) {
+    const std::string sRow = "row " + std::to_string(i + 1);
+    if (i >= ids.GetCount() || !ids.Item(i)[0]) return sRow;
+    return CompetitorName(pMeet, ids.Item(i), pLock) + " (" + sRow + ")";
+}
+
+// A posted mark as the official typed it: without the unit letter the page
+// puts after it.
+std::string TypedText(const char* szItem) {
+    std::string s(szItem);
+    if (!s.empty() && strchr("iemthw", s.back())) s.pop_back();
+    return s;
+}
+
+// Whether a posted mark can stand where it is posted: it reads, and where a
+// distance belongs (a trial or the result of a field event) it is a
+// distance or a status: a height series or a time there would rank above
+// every distance.
+bool IsStorableMark(const char* szText, int nType, int nMode, bool bDistance) {
+    if (!IsReadableMarkText(szText, nType, nMode)) return false;
+    if (!bDistance) return true;
+    CMark mark;
+    mark.Parse(szText, nType, nMode, 0);
+    return mark.m_nValue == 0 || mark.IsDistanceOrStatus();
+}
+
+// The first posted mark that cannot be stored, named by where it stands on
+// the page: 'Unreadable mark "zz" in attempt 2 of Ann Lee (row 9).'; empty
+// when every one can.  Checked before anything is stored, so a post with
+// such a mark stores nothing.
+std::string FindUnreadableMark(CDatabase* pMeet, const CWebParams* pArgs, const CListArg& ids, int nFields,
+                               int nMode, int nKind, CLock* pLock) {
+    struct SList {
+        std::string sName;
+        int nType;
+        bool bDistance;
+        std::string sWhere;  // what the list holds, before the row's name
+    };
+    const bool bDistanceTrials = (nKind & ET_HORIZONTAL) != 0;
+    const bool bDistanceFinal = (nKind & (ET_HORIZONTAL | ET_VERTICAL)) != 0;
+    std::vector<SList> aLists = {{"header", 0, false, ""},
+                                 {"final", 0, bDistanceFinal, "the final mark of "},
+                                 {"finalwind", kMarkWind, false, "the wind of "}};
+    for (int c = 0; c < nFields; ++c) {
+        const std::string sAttempt = "attempt " + std::to_string(c + 1);
+        aLists.push_back({"field" + std::to_string(c), 0, bDistanceTrials, sAttempt + " of "});
+        aLists.push_back({"wind" + std::to_string(c), kMarkWind, false, "the wind of " + sAttempt + " of "});
+    }
+    for (const SList& list : aLists) {
+        CListArg items(pArgs, list.sName.c_str());
+        const int nListMode = list.nType == kMarkWind ? 0 : nMode;
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (IsStorableMark(items.Item(i), list.nType, nListMode, list.bDistance)) continue;
+            const std::string sWhere = list.sName == "header" ? "the heading of column " + std::to_string(i + 1)
+                                                              : list.sWhere + RowName(pMeet, ids, i, pLock);
+            return "Unreadable mark \"" + TypedText(items.Item(i)) + "\" in " + sWhere + ".";
+        }
+    }
+    return "";
 }
 
 // The header list: the first N posted headings, then nothing beyond N.
@@ -206,10 +264,17 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
         pPage->Printf("Invalid Fields Count.");
         return nullptr;
     }
-    if (const std::string sUnreadable = FindUnreadableMark(pArgs, nFields, pMeet->m_nTimeEntryMode);
+    CListArg ids(pArgs, "ids");
+    const int n = ids.GetCount();
+    std::vector<CResult*> apRows(static_cast<size_t>(n), nullptr);
+    const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
+    for (int i = 0; i < n; ++i) apRows[i] = index.Find(CompetitorId(ids.Item(i)));
+
+    if (const std::string sUnreadable = FindUnreadableMark(pMeet, pArgs, ids, nFields, pMeet->m_nTimeEntryMode,
+                                                           RoundTypeBits(*pEvent, *pRound), &lock);
         !sUnreadable.empty()) {
         pPage->Printf("%s", sUnreadable.c_str());
-        return nullptr;
+        return kPlainTextAnswer;
     }
     CRoundStore store(pMeet->m_nTimeEntryMode);
 
@@ -223,12 +288,6 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
             if (pHosted) pHosted->m_aMarkLists = pRound->m_aMarkLists;
         }
     }
-
-    CListArg ids(pArgs, "ids");
-    const int n = ids.GetCount();
-    std::vector<CResult*> apRows(static_cast<size_t>(n), nullptr);
-    const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
-    for (int i = 0; i < n; ++i) apRows[i] = index.Find(CompetitorId(ids.Item(i)));
 
     StoreColumns(pPage, pArgs, nFields, apRows, store, &lock);
 

@@ -245,6 +245,43 @@ TEST_F(EnterResultsTest, FieldCardSignsAreFoulsAndPasses) {
     EXPECT_EQ(Marks(Row(m_pJump, 1)->m_aAttempts), "500/2 -7/0 -2/0 ");
 }
 
+// A mark that cannot stand where it is posted is named by the row and the
+// trial, and the post stores nothing: neither the marks before it nor those
+// after.
+TEST_F(EnterResultsTest, UnreadableMarksAreNamedAndNothingIsStored) {
+    struct SCase {
+        const char* szPost;
+        const char* szAnswer;
+    } cases[] = {
+        {"fields=2&field0=[6.00m,5.00m,]&field1=[6.10m,zzm,]",
+         "Unreadable mark \"zz\" in attempt 2 of Bea A&M (row 2)."},
+        // A height series or a time is no trial or result of a jump.
+        {"fields=1&field0=[xh,5.00m,]", "Unreadable mark \"x\" in attempt 1 of Ann O'Brien (row 1)."},
+        {"fields=1&field0=[6.00m,5.00m,]&final=[6.00m,1:02.00t,]",
+         "Unreadable mark \"1:02.00\" in the final mark of Bea A&M (row 2)."},
+        {"fields=1&field0=[6.00m,5.00m,]&wind0=[1.2w,windyw,]",
+         "Unreadable mark \"windy\" in the wind of attempt 1 of Bea A&M (row 2)."},
+        {"fields=1&field0=[6.00m,5.00m,]&finalwind=[gustw,i,]",
+         "Unreadable mark \"gust\" in the wind of Ann O'Brien (row 1)."},
+        {"fields=1&header=[abc,]&field0=[6.00m,5.00m,]", "Unreadable mark \"abc\" in the heading of column 1."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szPost);
+        std::string sResult;
+        EXPECT_EQ(Run(OnPostEnterresults,
+                      ("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&ids=[" +
+                       std::to_string(m_pAnn->m_nId) + "," + std::to_string(m_pBea->m_nId) + ",]&" + c.szPost)
+                          .c_str(),
+                      &sResult),
+                  c.szAnswer);
+        EXPECT_EQ(sResult, kPlainTextAnswer);  // names go out as they are, never as markup
+        EXPECT_EQ(Row(m_pJump, 0)->m_aAttempts.GetSize(), 0);
+        EXPECT_EQ(Row(m_pJump, 1)->m_aAttempts.GetSize(), 0);
+        EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 0);
+    }
+    EXPECT_EQ(m_app.m_nModified, 0);
+}
+
 TEST_F(EnterResultsTest, OnlyLowerCaseTDisqualifies) {
     EXPECT_EQ(PostJump("fields=0&dq=[T,true,]"), "OK");
     EXPECT_EQ(Row(m_pJump, 0)->m_nDisqualified, 0);
