@@ -84,6 +84,22 @@ class EnterResultsTest(MeetTestCase):
         # Each heat's wind came from the first row of that heat.
         self.assertEqual(round_of(meet, DASH)['heat_winds'], [(1013, 5), (1004, 5)])
 
+    def test_a_competitor_the_round_does_not_hold_is_named_and_the_rest_stored(self):
+        folder = self.open_fixture()
+        # 21 runs the 100 m, not the long jump; 9999 is nobody.
+        r = self.post('eventid=1&roundid=0&fields=0&ids=[12,21,13,9999,]&final=[5.40m,5.00m,5.30m,4.00m,]'
+                      '&dq=[f,f,f,f,]')
+        with open(fixture_path('enter-v12.lvm'), 'rb') as f:
+            before = lvm.read_meet(f.read())
+        runner = [a for a in before['athletes'] if a['id'] == 21][0]
+        self.assertEqual(r.text, 'Not stored, not in this round: %s %s (row 2), competitor 9999 (row 4).'
+                         % (runner['first'], runner['last']))
+        meet = self.saved_meet(folder)
+        self.assertEqual(row_of(meet, LJ, 12)['mark'], (540, 2))
+        self.assertEqual(row_of(meet, LJ, 13)['mark'], (530, 2))
+        self.assertEqual(row_of(meet, DASH, 21)['mark'], row_of(before, DASH, 21)['mark'])
+        self.assertTrue(round_of(meet, LJ)['status'] & 32)
+
     def test_best_marks_of_field_cards(self):
         self.open_fixture()
         cases = [

@@ -152,6 +152,22 @@ std::string FindUnreadableMark(CDatabase* pMeet, const CWebParams* pArgs, const 
     return "";
 }
 
+// The competitors the post names that the round does not hold (a reseeded
+// round, a folded relay copy, a page left open): nothing of theirs can be
+// stored, and the answer says so by name.  Empty when every one is held.
+std::string RowsNotHeld(CDatabase* pMeet, const CListArg& ids, const std::vector<CResult*>& apRows, CLock* pLock) {
+    constexpr int kNamed = 10;  // a long list says how many more
+    std::string sNames;
+    int nNotHeld = 0;
+    for (int i = 0; i < ids.GetCount(); ++i) {
+        if (apRows[i] || !ids.Item(i)[0]) continue;
+        if (nNotHeld++ < kNamed) sNames += (sNames.empty() ? "" : ", ") + RowName(pMeet, ids, i, pLock);
+    }
+    if (nNotHeld == 0) return "";
+    if (nNotHeld > kNamed) sNames += " and " + std::to_string(nNotHeld - kNamed) + " more";
+    return "Not stored, not in this round: " + sNames + ".";
+}
+
 // The header list: the first N posted headings, then nothing beyond N.
 void StoreHeader(CRound* pRound, const CWebParams* pArgs, int nFields, CRoundStore& store, CLock* pLock) {
     CListArg header(pArgs, "header");
@@ -319,15 +335,20 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
         }
     }
 
-    if (pPage->GetLength() == 0) {
-        pPage->Printf("OK");
+    // Rows the round does not hold are named; the rest of the post is
+    // stored and counts for the round as it would alone.
+    const bool bCountProblem = pPage->GetLength() != 0;
+    const std::string sNotHeld = RowsNotHeld(pMeet, ids, apRows, &lock);
+    if (!bCountProblem) {
+        if (sNotHeld.empty()) pPage->Printf("OK");
         if (store.m_bChanged)
             pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kTimingRead, &lock);  // 32
         else
             pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock);
     }
+    pPage->Printf("%s", sNotHeld.c_str());
     // Also after a count problem: what was stored before it stays stored.
     GetApp().SetModified();
     GetApp().RefreshScoreBoard(nEventId, nRound);
-    return nullptr;
+    return sNotHeld.empty() ? nullptr : kPlainTextAnswer;
 }

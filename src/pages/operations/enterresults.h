@@ -17,6 +17,7 @@ class CWebParams;
 // round, then answers "OK" or the problems found run together ("Event /
 // Round ID not found.", "Invalid Fields Count.", "field<c> count mismatch",
 // "wind<c> count mismatch", "Final vs. Ids count mismatch.", "FinalWind vs.
-// Ids count mismatch.", "DQ vs. Ids count mismatch.").  Finals stored here
-// are marked as typed.
+// Ids count mismatch.", "DQ vs. Ids count mismatch.", and last the
+// competitors the round does not hold, whose marks are not stored).
+// Finals stored here are marked as typed.
 const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet);

@@ -226,7 +226,7 @@ TEST_F(EnterResultsTest, OnlyAWholeNumberNamesACompetitor) {
         SCOPED_TRACE(sId);
         EXPECT_EQ(Post("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&fields=0&ids=[" + sId +
                        ",]&final=[6.00m,]&dq=[t,]"),
-                  "OK");
+                  "Not stored, not in this round: competitor " + sId + " (row 1).");
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(Row(m_pJump, i)->m_markResult.m_nValue, 0) << i;
             EXPECT_EQ(Row(m_pJump, i)->m_nDisqualified, 0) << i;
@@ -280,6 +280,34 @@ TEST_F(EnterResultsTest, UnreadableMarksAreNamedAndNothingIsStored) {
         EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 0);
     }
     EXPECT_EQ(m_app.m_nModified, 0);
+}
+
+// A competitor the round does not hold (the round was seeded again, a relay
+// copy folded, the page left open) is named in the answer; the rows the
+// round holds are stored and raise the round as they would alone.
+TEST_F(EnterResultsTest, RowsTheRoundDoesNotHoldAreNamed) {
+    CAthlete* pCid = AddAthlete("Cid", "Moe");  // in the meet, not in the round
+    const std::string sIds = std::to_string(m_pAnn->m_nId) + ",9999," + std::to_string(m_pBea->m_nId) + "," +
+                             std::to_string(pCid->m_nId) + ",,";
+    EXPECT_EQ(Post("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&fields=0&ids=[" + sIds +
+                   "]&final=[6.00m,5.00m,4.00m,3.00m,,]&dq=[f,f,f,f,f,]"),
+              "Not stored, not in this round: competitor 9999 (row 2), Cid Moe (row 4).");
+    EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 600);
+    EXPECT_EQ(Row(m_pJump, 1)->m_markResult.m_nValue, 400);
+    EXPECT_TRUE(Round(m_pJump)->m_nStatus & SRoundStatus::kTimingRead);
+    EXPECT_EQ(m_app.m_nModified, 1);
+
+    // A long list names ten and counts the rest.
+    std::string sMany, sFinals;
+    for (int i = 0; i < 13; ++i) {
+        sMany += std::to_string(5000 + i) + ",";
+        sFinals += "5.00m,";
+    }
+    EXPECT_EQ(Post("eventid=" + std::to_string(m_pJump->m_nId) + "&roundid=0&fields=0&ids=[" + sMany +
+                   "]&final=[" + sFinals + "]"),
+              "Not stored, not in this round: competitor 5000 (row 1), competitor 5001 (row 2), competitor 5002 "
+              "(row 3), competitor 5003 (row 4), competitor 5004 (row 5), competitor 5005 (row 6), competitor 5006 "
+              "(row 7), competitor 5007 (row 8), competitor 5008 (row 9), competitor 5009 (row 10) and 3 more.");
 }
 
 TEST_F(EnterResultsTest, OnlyLowerCaseTDisqualifies) {
