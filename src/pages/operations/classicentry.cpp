@@ -427,8 +427,53 @@ function column(szWhat, f)
 	return a;
 }
 
+// The first typed value that the program cannot read as the Save would
+// store it, named by where it stands on the page; "" when all read.  One
+// request checks them all, each in the kind its box shows.
+function unreadableValue()
+{
+	var aItems = [];
+	function add(szMark, szKind, szWhere)
+	{
+		if (hasValue(szMark)) aItems.push({ mark: szMark, kind: szKind, where: szWhere });
+	}
+	for (var f = 0; f < iFields && bVertical; f++) add(head.aField[f], view, "the heading of column " + (f + 1));
+	for (var i = 0; i < iMems; i++)
+	{
+		var o = aMem[i];
+		var szWho = o.szFirstName + " " + o.szLastName;
+		for (var f = 0; f < iFields; f++)
+		{
+			add(o.aField[f], attemptKind(), "attempt " + (f + 1) + " of " + szWho);
+			add(o.aWinds[f], "w", "the wind of attempt " + (f + 1) + " of " + szWho);
+		}
+		add(o.finalMark, view, "the final mark of " + szWho);
+		add(o.FinalWind, "w", "the wind of " + szWho);
+	}
+	if (aItems.length == 0) return "";
+	var aMarks = [], aKinds = [];
+	for (var k = 0; k < aItems.length; k++)
+	{
+		aMarks.push(aItems[k].mark);
+		aKinds.push(aItems[k].kind);
+	}
+	var szAnswer = ijaxFunction("POST", "MarkConvert.html", "count=" + aItems.length + "&mark=" + markBatchList(aMarks) +
+		"&type=" + markBatchList(aKinds));
+	var aLines = szAnswer.split("\n");
+	for (var k = 0; k < aItems.length; k++)
+		if (aLines[k] == "(Invalid)")
+			return "Unreadable mark \"" + aItems[k].mark.slice(0, -1) + "\" in " + aItems[k].where + ".";
+	return "";
+}
+
 function submitFunction()
 {
+	var szUnreadable = unreadableValue();
+	if (szUnreadable != "")
+	{
+		alert(szUnreadable + "\nNothing was saved.");
+		return;
+	}
 	var szBody = "eventid=" + iEventId + "&roundid=" + iRoundId + "&fields=" + iFields + "&header=" + listOf(head.aField) +
 		"&ids=" + listOf(column("ids", 0));
 	for (var f = 0; f < iFields; f++)
