@@ -100,6 +100,18 @@ async function grid(browser) {
     check(c.text === '17\'1\u00BD"', 'English cell reads ' + c.text);
     await page.keyboard.press('Escape');
 
+    // A field card's signs in distance cells: X a foul, "-" a pass, each
+    // kept as its word.
+    for (const [id, key, word] of [['id12col0', 'x', 'FOUL'], ['id13col0', '-', 'PASS']]) {
+        await page.click('#' + id);
+        sent = await typeAndLeave([key], 'Tab');
+        f = fields(sent[0] || '');
+        check(sent.length === 1 && f.mark === word && f.type === '1', key + ' posts ' + JSON.stringify(sent));
+        c = await cell(id);
+        check(c.text === word, id + ' reads ' + c.text);
+        await page.keyboard.press('Escape');
+    }
+
     // Heights: a third miss in a row moves down to the next athlete while
     // that line is empty, at the same height; on the flight's last athlete
     // it moves on to the next height.
@@ -117,7 +129,7 @@ async function grid(browser) {
     c = await cell('id14col0');
     check(c.text.replace(/\s/g, '') === 'x|x|x', 'height cell reads ' + c.text);
     await page.keyboard.press('Escape');
-    check(posts.length === 7, 'posts in all: ' + posts.length);
+    check(posts.length === 9, 'posts in all: ' + posts.length);
     for (const e of page.lorvaneErrors) failures.push(e);
     if (failures.length) throw new Error(failures.join('\n'));
     return { posts: posts };

@@ -1,9 +1,25 @@
 // ---- the editor ----------------------------------------------------------
 
+// A distance cell may hold a trial's foul or pass, typed as on a field card
+// (X or F a foul, "-" or P a pass) and kept as its word, one unit that a
+// key replaces and Backspace clears whole.
+function IsStatusValue(s) { return s == "FOUL" || s == "PASS"; }
+
+function DistanceStatus(k)
+{
+	if (k == "x" || k == "X" || k == "f" || k == "F")
+		return "FOUL";
+	if (k == "-" || k == "Subtract" || k == "p" || k == "P")
+		return "PASS";
+	return "";
+}
+
 // The raw value a cell is edited as.
 function LoadValue(o)
 {
 	var s = o.sValue;
+	if ((o.iType == METRIC || o.iType == ENGLISH) && IsStatusValue(s))
+		return s;
 	switch (o.iType)
 	{
 	case TIME:
@@ -94,7 +110,7 @@ function RenderEdit()
 	var o = CellOf(iCurRow, iCurCol);
 	var sShown = EditShown(o.iType, sEditValue, iEditPrecision);
 	editObj.value = sShown;
-	editGreyObj.value = EditTemplate(o.iType, iEditPrecision);
+	editGreyObj.value = IsStatusValue(sEditValue) ? "" : EditTemplate(o.iType, iEditPrecision);
 	if (SelectionStart() == 0 && SelectionEnd() == sEditValue.length && sEditValue != "")
 		editObj.select();
 	else
@@ -411,8 +427,21 @@ function TimeKey(k)
 	TypeChar(k);
 }
 
+// A foul or a pass typed into an empty distance cell (or over one); true
+// when the key was one.
+function DistanceStatusKey(k)
+{
+	var sStatus = DistanceStatus(k);
+	if (sStatus == "" || Unselected() != "")
+		return false;
+	SetEditValue(sStatus, sStatus.length);
+	return true;
+}
+
 function MetricKey(k)
 {
+	if (DistanceStatusKey(k))
+		return;
 	if (!IsDigit(k) || (k == "0" && Unselected() == ""))
 		return;
 	if (DigitCount(Typed(k)) > 5)
@@ -480,6 +509,8 @@ function SetEnglishQuarter(s, iQuarter)
 
 function EnglishKey(k)
 {
+	if (DistanceStatusKey(k))
+		return;
 	// Keys work on the value with the selection taken out.
 	var s = Unselected();
 	var iAt = SelectionStart();
@@ -550,6 +581,11 @@ function HeightKey(k)
 
 function DeleteKey(bBack)
 {
+	if (IsStatusValue(sEditValue))
+	{
+		SetEditValue("", 0);
+		return;
+	}
 	if (SelectionStart() != SelectionEnd())
 	{
 		SetEditValue(Unselected(), SelectionStart());
@@ -628,6 +664,11 @@ function EditKeyDown(e)
 	if (k.length != 1 && k != "Decimal" && k != "Subtract" && k != "Add")
 		return true;
 	e.preventDefault();
+	if (IsStatusValue(sEditValue))
+	{
+		iAnchor = 0;
+		iCaret = sEditValue.length;
+	}
 	switch (CellOf(iCurRow, iCurCol).iType)
 	{
 	case TIME: TimeKey(k); break;

@@ -195,10 +195,14 @@ int StoreEnteredMark(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound
     char szText[kMaxMarkText + 1];
     CopyFixedText(szText, szMark ? szMark : "", sizeof(szText));
     if (nType == kMarkEnglish) GridEnglishToHundredths(szText, sizeof(szText));
+    const int nMode = nType == kMarkTime ? nPrecision : 0;
+    // A text that does not read is refused, never kept as a mark.
+    if (!IsReadableMarkText(szText, nType, nMode)) {
+        pPage->Printf("Error: Unreadable mark, not stored");
+        return 1;
+    }
     CMark mark;
-    // The parser's answer is not checked: a text it cannot read is kept as
-    // an invalid mark, as typed.
-    mark.Parse(szText, nType, nType == kMarkTime ? nPrecision : 0, 0);
+    mark.Parse(szText, nType, nMode, 0);
 
     if (nType == kMarkWind && grid.HasHeatWind()) {
         if (nHeat < 0 || nHeat >= pDb->GetNextHeatNumber(nEventId, nRound, &lock)) {
@@ -250,12 +254,10 @@ void WriteElementHead(CWebBuffer* pPage, int nType, const char* szValue, bool bA
 }
 
 void WriteColumn(CWebBuffer* pPage, int nCol, int nType, const CMark& mark) {
-    char szValue[kMarkTextSize];
-    mark.Format(szValue, nType, 0);
     if (nCol > 0) pPage->Printf(", ");
     pPage->Printf("{ ");
-    pPage->Printf(" iType: %d, sValue: '%s', bAuto: %s, bBest: %s", nType, szValue, JsonBool(!IsTyped(mark)),
-                  JsonBool(false));
+    pPage->Printf(" iType: %d, sValue: '%s', bAuto: %s, bBest: %s", nType, MarkTextIn(mark, nType, 0).c_str(),
+                  JsonBool(!IsTyped(mark)), JsonBool(false));
     pPage->Printf("} ");
 }
 
@@ -295,7 +297,9 @@ void WriteEnterResultsData(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int 
         const int nId = CompetitorId(*pRow);
         const CMark& result = pRow->m_markResult;
         OpenElement(pPage, bFirst);
-        WriteElementHead(pPage, nFinalType, result.Format(szValue, nFinalType, 0), !IsTyped(result),
+        // A mark kept in a unit the cell does not show (a height series as a
+        // jump's result) is left empty, never "Invalid Request.".
+        WriteElementHead(pPage, nFinalType, MarkTextIn(result, nFinalType, 0).c_str(), !IsTyped(result),
                          result.m_nValue >= 1 ? result.m_nDigits : -1, nId);
         pPage->Printf(" aCols: [");
         for (int c = 0; c < nCols; ++c) WriteColumn(pPage, c, nColType, *pRow->m_aAttempts.ElementAt(c, &lock));

@@ -39,7 +39,8 @@ const char* OnPostEnterResultsSubmit(CWebBuffer* pPage, CWebParams* pArgs, CData
 // Stores one typed mark: a competitor's final mark or wind (col -1), an
 // attempt or attempt wind (col 0 up), or, for a wind of a running event
 // with wind, the heat's wind.  0 when stored (the meet is marked modified);
-// 1 after writing the "Error: ..." text into the page.
+// 1 after writing the "Error: ..." text into the page (a text that does not
+// read is one: nothing is stored for it).
 int StoreEnteredMark(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, int nHeat,
                      const char* szMark, int nPrecision, int nId, int nCol, int nType, CLock* pLock);
 

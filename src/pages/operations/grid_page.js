@@ -307,8 +307,8 @@ function TimeTemplate(iPrecision)
 // Raw metric digits: the last two are centimetres.
 function MetricShown(sRaw)
 {
-	if (sRaw == "")
-		return "";
+	if (sRaw == "" || IsStatusValue(sRaw))
+		return sRaw;
 	var d = sRaw;
 	while (d.length < 3)
 		d = "0" + d;

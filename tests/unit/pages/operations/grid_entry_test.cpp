@@ -163,6 +163,33 @@ TEST_F(GridEntryTest, HeatWindAndRefusals) {
     EXPECT_EQ(m_app.m_nModified, nModified);
 }
 
+// A text that does not read as a mark of the cell is refused and nothing is
+// stored; a mark kept in a unit the cell does not show (a height series
+// stored in a jump by an older program) reads as an empty cell, never as
+// "Invalid Request.".
+TEST_F(GridEntryTest, UnreadableMarksAreRefusedAndNeverShown) {
+    CEvent* pJump = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    CAthlete* pBo = AddAthlete("Bo", "Ray", 2);
+    CResult* pRow = AddRow(pJump, 0, pBo->m_nId, CMark(), 0, 0);
+    pRow->m_aAttempts.Add(CMark(600, kMarkMetric), &m_lock);
+    for (const char* szMark : {"zz", "xxo", "1:02.00", "--"}) {
+        int nResult = 0;
+        EXPECT_EQ(Store(pJump, 0, szMark, -1, pBo->m_nId, 0, kMarkMetric, &nResult),
+                  "Error: Unreadable mark, not stored")
+            << szMark;
+        EXPECT_EQ(nResult, 1);
+        EXPECT_EQ(pRow->m_aAttempts.GetAt(0)->m_nValue, 600) << szMark;
+    }
+    EXPECT_EQ(m_app.m_nModified, 0);
+
+    pRow->m_markResult = CMark(100, kMarkHeight);
+    *pRow->m_aAttempts.GetAt(0) = CMark(100, kMarkHeight);
+    const std::string sData = Data(pJump, 1, kMarkMetric, 0);
+    EXPECT_EQ(sData.find("Invalid"), std::string::npos) << sData;
+    EXPECT_NE(sData.find("sFinalMarkValue: '',"), std::string::npos) << sData;
+    EXPECT_NE(sData.find("sValue: '',"), std::string::npos) << sData;
+}
+
 TEST_F(GridEntryTest, CombinedPartsUseTheRoundsKindAndWind) {
     CEvent* pHep = AddEvent("Heptathlon", "HEP", 1, ET_COMBINED, 2);
     CRound* pRun = pHep->GetRound(0, &m_lock);
