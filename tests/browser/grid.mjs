@@ -72,12 +72,26 @@ async function grid(browser) {
 
     // Space raises a time's precision to 3.
     await page.click('#final23');
-    // The last cell of the heat: Enter stays, Shift+Tab leaves backwards.
-    sent = await typeAndLeave(['Space', '1', '2', '3', '4', '5', 'Enter'], 'Shift+Tab');
+    // The last cell of the heat: Enter stores the value and the cell stays
+    // open; so does Tab, and a later Esc keeps what was stored.
+    sent = await typeAndLeave(['Space', '1', '2', '3', '4', '5'], 'Enter');
     f = fields(sent[0] || '');
-    check(f.mark === '12%2E345' && f.precision === '3' && f.id === '23', 'precision post ' + sent[0]);
+    check(sent.length === 1 && f.mark === '12%2E345' && f.precision === '3' && f.id === '23',
+          'Enter on the last cell posts ' + JSON.stringify(sent));
     c = await cell('final23');
     check(c.text === '12.345', 'three digits ' + c.text);
+    check(await page.evaluate(() => iCurRow === 3 && iCurCol === -1), 'Enter on the last cell stays there');
+    sent = await typeAndLeave(['1', '2', '4', '5', '6'], 'Tab');
+    f = fields(sent[0] || '');
+    check(sent.length === 1 && f.mark === '12%2E456' && f.id === '23', 'Tab on the last cell posts ' + JSON.stringify(sent));
+    check(await page.evaluate(() => iCurRow === 3 && iCurCol === -1), 'Tab on the last cell stays there');
+    await page.keyboard.press('Escape');
+    c = await cell('final23');
+    check(c.text === '12.456', 'Esc keeps the stored time ' + c.text);
+    // Shift+Tab leaves backwards.
+    await page.click('#final23');
+    await page.keyboard.press('Shift+Tab');
+    check(await page.evaluate(() => iCurRow === 2 && iCurCol === -1), 'Shift+Tab went back a final');
 
     // The heat wind: a 0 first only sets the sign.
     await page.click('#wind0');
@@ -129,7 +143,7 @@ async function grid(browser) {
     c = await cell('id14col0');
     check(c.text.replace(/\s/g, '') === 'x|x|x', 'height cell reads ' + c.text);
     await page.keyboard.press('Escape');
-    check(posts.length === 9, 'posts in all: ' + posts.length);
+    check(posts.length === 10, 'posts in all: ' + posts.length);
     for (const e of page.lorvaneErrors) failures.push(e);
     if (failures.length) throw new Error(failures.join('\n'));
     return { posts: posts };

@@ -331,7 +331,12 @@ function MoveBy(iStep)
 		return;
 	var iNext = iAt + iStep;
 	if (iNext < 0 || iNext >= aCells.length)
+	{
+		// Past the first or the last cell the value is stored and the cell
+		// stays open.
+		editMe(iCurRow, iCurCol);
 		return;
+	}
 	editMe(aCells[iNext][0], aCells[iNext][1]);
 }
 
@@ -352,7 +357,11 @@ function MoveLine(iStep)
 	while (l >= 0 && l < aLines.length && !LineShown(l))
 		l += iStep;
 	if (l < 0 || l >= aLines.length)
+	{
+		// Above the first line or below the last, as past the last cell.
+		editMe(iCurRow, iCurCol);
 		return;
+	}
 	OpenColumn(l, iCurCol);
 }
 
