@@ -139,6 +139,14 @@ class TimingFilesTest(MeetTestCase):
             self.assertTrue(got == want, '%s differs from a fresh build' % path)
         self.srv.post('/ATS.html', 'running=&field=')
 
+    def test_new_gender_words_reach_the_files(self):
+        # The scoring page's wording of the genders names every event.
+        self.assertIn(b"Girl's", self.contents([self.paths[0]])[0])
+        self.srv.post('/EditScoring.html', 'gendertype=0')
+        self.assertTrue(wait_until(lambda: b"Women's" in self.contents([self.paths[0]])[0]))
+        self.assertTrue(wait_until(lambda: b"Women's" in self.contents([self.paths[3]])[0]))
+        self.assertNotIn(b"Girl's", self.contents([self.paths[1]])[0])
+
     def test_the_files_of_an_opened_meet_appear_after_the_open(self):
         # setUp opened the meet and waited for its files; the same meet
         # opened from another folder gets the same files there.

@@ -2,6 +2,7 @@
 #include "pages/operations/cc_entry.h"
 
 #include <string>
+#include <vector>
 
 #include "core/database.h"
 #include "core/mark.h"
@@ -39,6 +40,17 @@ void StoreFinishLine(CRound* pRound, int nRow, const char* szBib, const char* sz
         if (pLast->m_nBib != 0 || pLast->m_markResult.m_nValue != 0) break;
         pRound->m_aResults.RemoveAt(r, pLock);
     }
+}
+
+// The runners of the finish lines in their order, when the race is also a
+// track or field event and so stands in the timing system's files with its
+// lines as rows (an imported event may carry both kinds); else none.
+std::vector<int> TimedRunners(const CEvent* pEvent, const CRound* pRound, CLock* pLock) {
+    std::vector<int> aIds;
+    if (!pEvent->IsType(ET_RUNNING | ET_RELAY | ET_HORIZONTAL | ET_VERTICAL | ET_COMBINED)) return aIds;
+    CLock lock(pLock, -1);
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) aIds.push_back(pRound->m_aResults.GetAt(i)->m_nAthleteId);
+    return aIds;
 }
 
 // One line's object of the answer.
@@ -92,6 +104,7 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     CRound* pRound = pEvent ? pEvent->GetRound(0, &lock) : nullptr;
     if (!pRound) return kEventNotFound;
 
+    const std::vector<int> aRunnersBefore = TimedRunners(pEvent, pRound, &lock);
     if (szRowId && *szRowId) {
         const int nRow = TextToInt(szRowId);
         if (nRow < 0 || nRow > pRound->m_aResults.GetSize()) return kInvalidRowId;
@@ -100,6 +113,7 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     }
 
     ScoreFinishLines(pMeet, pEvent, pRound, &lock);
+    if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore) GetApp().UpdateLynxEvents(kLynxEventFiles);
 
     pPage->Printf("[");
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)

@@ -159,6 +159,7 @@ const char* OnPostEditScoring(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     CLock lock(nullptr, -1);
     TakeInt(pArgs, "type", &pMeet->m_nScoringType);
     TakeInt(pArgs, "divisiontype", &pMeet->m_nDivisionType);
+    const int nWordingBefore = pMeet->m_nGenderWording;
     TakeInt(pArgs, "gendertype", &pMeet->m_nGenderWording);
     TakeInt(pArgs, "ScoringRelaysPerTeam", &pMeet->m_nScoringRelaysPerTeam);
     TakeInt(pArgs, "iScoringIndiPerTeam", &pMeet->m_nScoringIndiPerTeam);
@@ -167,5 +168,8 @@ const char* OnPostEditScoring(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     pMeet->m_nUseRelayPoints = szUseRelay && strcasecmp(szUseRelay, "on") == 0 ? 1 : 0;
     TakePoints(pArgs, "relayPlace", pMeet->m_afRelayPlacePoints);
     GetApp().SetModified();
+    // The timing system's event and schedule files name the events with
+    // their gender words.
+    if (pMeet->m_nGenderWording != nWordingBefore) GetApp().UpdateLynxEvents(kLynxEventFiles);
     return "/SetupMeet.html";
 }

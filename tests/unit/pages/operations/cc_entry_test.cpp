@@ -173,3 +173,22 @@ TEST_F(CcEntryTest, PageWritesTheScriptAndEscapedName) {
     Run(OnGetCcEnterResults, "", &sRedirect);
     EXPECT_EQ(sRedirect, "error.html?error=Event+not+found.");
 }
+
+// A race that is also a track event stands in the timing system's files
+// with its finish lines as rows: a line that changes which runner it names
+// asks for the event files again; a time, or a plain race, does not.
+TEST_F(CcEntryTest, LinesOfARaceInTheTimingFilesAskForThem) {
+    Line("rowid=0&bib=101");
+    EXPECT_EQ(m_app.m_nLynxUpdates, 0);
+    m_pRace->m_nType = ET_CROSS_COUNTRY | ET_RUNNING;
+    Line("rowid=0&time=1523");
+    EXPECT_EQ(m_app.m_nLynxUpdates, 0);
+    Line("rowid=1&bib=150");
+    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
+    // A runner registered with the second line's bib: the line names her
+    // once the lines are scored again.
+    Runner("Bo", "Ng", "150", m_pAlpha);
+    Line("");
+    EXPECT_EQ(m_app.m_nLynxUpdates, 2);
+    EXPECT_EQ(m_app.m_nLynxFiles, static_cast<unsigned>(kLynxEventFiles));
+}
