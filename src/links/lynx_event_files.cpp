@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comparators.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/textutil.h"
@@ -122,88 +123,69 @@ bool LoadRound(CDatabase* pMeet, const SEventRound& pair, SRoundRows& rr, CLock*
     return true;
 }
 
+// By heat, lane and athlete; relay teams that share a heat and lane by
+// their id, so that the files never depend on where the rows lie in their
+// round (results entry may sort a round's rows in place).
+int CompareRowsForFiles(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock) {
+    if (int n = CompareResultByHeatLane(a, b, pContext, pLock)) return n;
+    const int nA = (*a)->m_nRelayTeamId, nB = (*b)->m_nRelayTeamId;
+    return nA < nB ? -1 : (nA > nB ? 1 : 0);
+}
+
 void LoadRows(CDatabase* pMeet, SRoundRows& rr, CLock* pLock) {
     pMeet->GetRoundResults(rr.aRows, rr.pEvent->m_nId, rr.nRound, -1, pLock);
-    rr.aRows.Sort(CompareResultByHeatLane, nullptr, pLock);
+    rr.aRows.Sort(CompareRowsForFiles, nullptr, pLock);
     rr.nHeats = pMeet->GetNextHeatNumber(rr.pEvent->m_nId, rr.nRound, pLock);
 }
 
-// Who is in a round, and in which heat and lane, in the order the round
-// holds its rows: with the round's heading texts, what a round's lines in an
-// event file are made of besides the athletes', teams' and relay teams' own
-// records.
-struct SRowKey {
-    int nAthleteId = 0;
-    int nRelayTeamId = 0;
-    int nHeat = 0;
-    int nLane = 0;
-    bool operator==(const SRowKey&) const = default;
-};
+// The rounds each event file lists: running and relay rounds not seeded
+// into another event's round (their rows are listed with that round), and
+// field rounds, of combined events only the field parts.
+constexpr int kFieldFileTypes = ET_HORIZONTAL | ET_VERTICAL | ET_COMBINED;
 
-std::vector<SRowKey> RowKeys(CDatabase* pMeet, const SRoundRows& rr, CLock* pLock) {
-    std::vector<SRowKey> aKeys;
-    pMeet->FindRoundRow(rr.pEvent->m_nId, rr.nRound, pLock, [&](const CResult& row) {
-        aKeys.push_back(SRowKey{row.m_nAthleteId, row.m_nRelayTeamId, row.m_nHeat, row.m_nLane});
-        return false;
-    });
-    return aKeys;
+bool InRunningFile(const SRoundRows& rr) {
+    return (rr.nKind & (ET_RUNNING | ET_RELAY)) && rr.pRound->m_nHostEventId == 0;
 }
 
-// A round's lines in one event file, kept with what they were made from.
-struct SRoundLines {
-    std::string sHead;
-    std::vector<SRowKey> aRows;
+bool InFieldFile(const SRoundRows& rr) {
+    if (!rr.pEvent->IsType(kFieldFileTypes)) return false;
+    return !rr.pEvent->IsType(ET_COMBINED) || (rr.pRound->m_nPartType & (ET_HORIZONTAL | ET_VERTICAL));
+}
+
+// A round's lines in one event file, and the athletes whose records they
+// are made of (sorted, each once).
+struct SRoundPiece {
+    int nEventId = 0;
+    int nRound = 0;
     std::string sLines;
+    std::vector<int> aAthletes;
 };
 
-uint64_t RoundKey(int nEventId, int nRound) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(nEventId)) << 32) | static_cast<uint32_t>(nRound);
+void SortAthletes(std::vector<int>& aIds) {
+    std::sort(aIds.begin(), aIds.end());
+    aIds.erase(std::unique(aIds.begin(), aIds.end()), aIds.end());
 }
 
-// The lines of one event file round by round: those of the last build, which
-// the next one takes over for every round whose heading and rows are as they
-// were and in which no athlete changed since; the rest it makes again.
-class CRoundPieces {
-public:
-    // bTakeOver: the last build's lines may be taken over (no change since
-    // it was made asked for this file whole).
-    CRoundPieces(std::unordered_map<uint64_t, SRoundLines>* pKept, bool bTakeOver,
-                 const std::vector<int>& aChangedAthletes)
-        : m_pKept(pKept), m_bTakeOver(bTakeOver && pKept), m_aChanged(aChangedAthletes) {}
+// An event file as its rounds' pieces in the file's order, with the pieces
+// that name each athlete: after a change of athletes only theirs are made
+// again.  (An athlete may be listed with a piece that no longer names it;
+// that piece is then made again for nothing.)
+struct SEventFile {
+    std::vector<SRoundPiece> aRounds;
+    std::unordered_map<int, std::vector<size_t>> mapPiecesOf;
 
-    // The kept lines of the round when they can be taken over, else null;
-    // either way the round's heading and rows are noted for Keep.
-    std::string* Find(int nEventId, int nRound, std::string sHead, std::vector<SRowKey> aRows) {
-        m_current = SRoundLines{std::move(sHead), std::move(aRows), std::string()};
-        m_nKey = RoundKey(nEventId, nRound);
-        // (A round listed twice is made again: its kept lines were taken.)
-        if (!m_bTakeOver || m_mapNew.count(m_nKey)) return nullptr;
-        auto it = m_pKept->find(m_nKey);
-        if (it == m_pKept->end() || it->second.sHead != m_current.sHead || it->second.aRows != m_current.aRows)
-            return nullptr;
-        for (const SRowKey& row : m_current.aRows)
-            if (row.nAthleteId != 0 && std::binary_search(m_aChanged.begin(), m_aChanged.end(), row.nAthleteId))
-                return nullptr;
-        return &it->second.sLines;
+    void Add(SRoundPiece piece) {
+        for (int nId : piece.aAthletes) mapPiecesOf[nId].push_back(aRounds.size());
+        aRounds.push_back(std::move(piece));
     }
-    // The round last passed to Find, with its lines (taken over or made).
-    void Keep(std::string sLines) {
-        if (!m_pKept) return;
-        m_current.sLines = std::move(sLines);
-        m_mapNew[m_nKey] = std::move(m_current);
+    std::string Text() const {
+        size_t nSize = 0;
+        for (const SRoundPiece& piece : aRounds) nSize += piece.sLines.size();
+        std::string s;
+        s.reserve(nSize);
+        for (const SRoundPiece& piece : aRounds) s += piece.sLines;
+        return s;
     }
-    // The build is whole: its rounds replace the kept ones.
-    void Finish() {
-        if (m_pKept) m_pKept->swap(m_mapNew);
-    }
-
-private:
-    std::unordered_map<uint64_t, SRoundLines>* m_pKept;
-    bool m_bTakeOver;
-    const std::vector<int>& m_aChanged;
-    std::unordered_map<uint64_t, SRoundLines> m_mapNew;
-    SRoundLines m_current;
-    uint64_t m_nKey = 0;
 };
 
 // The relay teams of each team in each event, counted once per build, so a
@@ -229,193 +211,211 @@ private:
     std::unordered_map<uint64_t, int> m_mapCount;
 };
 
-// The heat count of a round from its rows, as GetNextHeatNumber counts it.
-int HeatCount(const std::vector<SRowKey>& aRows) {
-    int nHighest = 0;
-    for (const SRowKey& row : aRows) nHighest = std::max(nHighest, row.nHeat);
-    return nHighest + 1;
+// One running or relay round: its lines in the running-events file (into
+// pPiece, when given) and in the schedule (appended to pSchedule, when
+// given).  siblings is made the first time a relay round needs it.
+void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySiblings>& siblings, SRoundPiece* pPiece,
+                      std::string* pSchedule, CLock* pLock) {
+    const CEvent* pEvent = rr.pEvent;
+    const int nId = pEvent->m_nId;
+    const int nRoundNo = rr.nRound + 1;
+    std::string sGenderName, sCode;
+    CText(sGenderName).Quoted(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) << ' ';
+    CText(sGenderName).Quoted(DisplayName(pEvent));
+    CText(sCode).Quoted(pEvent->m_szCode);
+    const bool bCombined = pEvent->IsType(ET_COMBINED);
+    const bool bLastRound = rr.nRound >= pEvent->m_nRounds - 1;
+    const bool bRelay = pEvent->IsType(ET_RELAY);
+    std::string sName = sGenderName;
+    if (bCombined) {
+        sName.clear();
+        CText(sName).Quoted(DisplayName(pEvent)) << ' ';
+        CText(sName).Quoted(rr.pRound->m_noteName.GetText(pLock).c_str());
+    }
+    std::string sUnused;
+    CText evt(pPiece ? pPiece->sLines : sUnused);
+    CText sch(pSchedule ? *pSchedule : sUnused);
+    const bool bLines = pPiece != nullptr;
+    const bool bSchedule = pSchedule != nullptr;
+    LoadRows(pMeet, rr, pLock);
+    if (rr.aRows.GetSize() == 0) {
+        if (bLines) {
+            (evt << ';' << sGenderName << " -- Not Seeded").EndLine();
+            (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
+            (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
+        }
+        if (bSchedule) (sch << nId << ',' << nRoundNo << ",1").EndLine();
+        return;
+    }
+    std::string sTitle;
+    if (bSchedule) {
+        char szTitle[CDatabase::kEventNameSize];
+        pMeet->GetEventName(nId, rr.nRound, szTitle, pLock);
+        CText(sTitle).Quoted(szTitle);
+    }
+    if (bRelay && bLines && !siblings) siblings.emplace(pMeet, pLock);
+    for (int r = 0; r < rr.aRows.GetSize(); ++r) {
+        CResult* pRow = *rr.aRows.GetAt(r);
+        const int nHeatNo = pRow->m_nHeat + 1;
+        if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) {
+            if (bLines) {
+                char szRound[64];
+                if (bCombined || bLastRound) {
+                    if (rr.nHeats >= 2)
+                        snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
+                    else
+                        snprintf(szRound, sizeof(szRound), "Final");
+                } else {
+                    snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
+                }
+                (evt << ';' << sName << " -- " << szRound).EndLine();
+                (evt << nId << ',' << nRoundNo << ',' << nHeatNo << ",\"").Fixed(sName, 20);
+                (evt << ' ' << szRound << "\",,,,,,\"" << sCode << '"').EndLine();
+            }
+            if (bSchedule) {
+                (sch << ';' << sTitle << " -- Heat " << nHeatNo).EndLine();
+                (sch << nId << ',' << nRoundNo << ',' << nHeatNo).EndLine();
+            }
+        }
+        if (!bLines) continue;
+        if (!bRelay) {
+            pPiece->aAthletes.push_back(pRow->m_nAthleteId);
+            CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
+            if (!pAthlete) continue;
+            evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ",\"";
+            evt.Quoted(pAthlete->m_szLastName) << "\",\"";
+            evt.Quoted(pAthlete->m_szFirstName) << "\",\"";
+            evt.Quoted(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << "\",,,,,,," << pAthlete->m_nId << ",\"";
+            evt.Quoted(pAthlete->m_szCity) << "\",\"";
+            evt.Quoted(pAthlete->m_szState) << '"';
+            evt.EndLine();
+        } else {
+            CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
+            if (!pRelay) continue;
+            CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pLock);
+            if (!pTeam) pTeam = pMeet->GetTeam(0, pLock);
+            const char cLetter = siblings->HasSibling(pRelay) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
+            evt << ",0," << (pRow->m_nLane + 1) << ",\"";
+            evt.Quoted(pTeam ? pTeam->m_szName : "") << ' ' << cLetter << "\",,\"";
+            evt.Quoted(pTeam ? pTeam->m_szAbbrev : "") << "\",,,,,,," << (pTeam ? pTeam->m_nId : 0);
+            evt.EndLine();
+        }
+    }
+    if (bLines) SortAthletes(pPiece->aAthletes);
 }
 
 // The running-events file and the schedule, built in one pass over the
-// rounds: only the lines of those of the two that are asked for.
-void BuildRunning(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock, CRoundPieces& pieces) {
-    const bool bEvents = (out.nFiles & kLynxRunningEvents) != 0;
-    const bool bSchedule = (out.nFiles & kLynxSchedule) != 0;
-    if (!bEvents && !bSchedule) return;
+// rounds: those of the two that are given.
+void BuildRunning(CDatabase* pMeet, SEventFile* pEvents, std::string* pSchedule, CLock* pLock) {
     std::optional<CRelaySiblings> siblings;
-    CText sch(out.sSchedule);
     CDataArray<SEventRound> aPairs;
     pMeet->GetEventRoundList(aPairs, 0, pLock);
     for (int i = 0; i < aPairs.GetSize(); ++i) {
         SRoundRows rr;
-        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock)) continue;
-        if (!(rr.nKind & (ET_RUNNING | ET_RELAY)) || rr.pRound->m_nHostEventId != 0) continue;
-        const CEvent* pEvent = rr.pEvent;
-        const int nId = pEvent->m_nId;
-        const int nRoundNo = rr.nRound + 1;
-        std::string sGenderName, sCode;
-        CText(sGenderName).Quoted(GetGenderName(*pMeet, pEvent->m_nGender, 1, true)) << ' ';
-        CText(sGenderName).Quoted(DisplayName(pEvent));
-        CText(sCode).Quoted(pEvent->m_szCode);
-        const bool bCombined = pEvent->IsType(ET_COMBINED);
-        const bool bLastRound = rr.nRound >= pEvent->m_nRounds - 1;
-        const bool bRelay = pEvent->IsType(ET_RELAY);
-        std::string sName = sGenderName;
-        if (bCombined) {
-            sName.clear();
-            CText(sName).Quoted(DisplayName(pEvent)) << ' ';
-            CText(sName).Quoted(rr.pRound->m_noteName.GetText(pLock).c_str());
-        }
-        // The round's lines in the events file: taken over from the last
-        // build when nothing they are made of changed.
-        std::string* pKept = nullptr;
-        if (bEvents) {
-            std::vector<SRowKey> aKeys = RowKeys(pMeet, rr, pLock);
-            std::string sHead;
-            CText(sHead) << sGenderName << '\n' << sCode << '\n' << sName << '\n' << HeatCount(aKeys) << '\n'
-                         << (bCombined ? 'C' : '-') << (bLastRound ? 'L' : '-') << (bRelay ? 'R' : '-');
-            pKept = pieces.Find(nId, rr.nRound, std::move(sHead), std::move(aKeys));
-        }
-        if (pKept && !bSchedule) {
-            out.sRunningEvt += *pKept;
-            pieces.Keep(std::move(*pKept));
-            continue;
-        }
-        const bool bLines = bEvents && !pKept;
-        std::string sRound;
-        CText evt(sRound);
-        LoadRows(pMeet, rr, pLock);
-        if (rr.aRows.GetSize() == 0) {
-            if (bLines) {
-                (evt << ';' << sGenderName << " -- Not Seeded").EndLine();
-                (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
-                (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
-            }
-            if (bSchedule) (sch << nId << ',' << nRoundNo << ",1").EndLine();
-        } else {
-            char szTitle[CDatabase::kEventNameSize];
-            std::string sTitle;
-            if (bSchedule) {
-                pMeet->GetEventName(nId, rr.nRound, szTitle, pLock);
-                CText(sTitle).Quoted(szTitle);
-            }
-            if (bRelay && bLines && !siblings) siblings.emplace(pMeet, pLock);
-            for (int r = 0; r < rr.aRows.GetSize(); ++r) {
-                CResult* pRow = *rr.aRows.GetAt(r);
-                const int nHeatNo = pRow->m_nHeat + 1;
-                if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) {
-                    if (bLines) {
-                        char szRound[64];
-                        if (bCombined || bLastRound) {
-                            if (rr.nHeats >= 2)
-                                snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
-                            else
-                                snprintf(szRound, sizeof(szRound), "Final");
-                        } else {
-                            snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
-                        }
-                        (evt << ';' << sName << " -- " << szRound).EndLine();
-                        (evt << nId << ',' << nRoundNo << ',' << nHeatNo << ",\"").Fixed(sName, 20);
-                        (evt << ' ' << szRound << "\",,,,,,\"" << sCode << '"').EndLine();
-                    }
-                    if (bSchedule) {
-                        (sch << ';' << sTitle << " -- Heat " << nHeatNo).EndLine();
-                        (sch << nId << ',' << nRoundNo << ',' << nHeatNo).EndLine();
-                    }
-                }
-                if (!bLines) continue;
-                if (!bRelay) {
-                    CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
-                    if (!pAthlete) continue;
-                    evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ",\"";
-                    evt.Quoted(pAthlete->m_szLastName) << "\",\"";
-                    evt.Quoted(pAthlete->m_szFirstName) << "\",\"";
-                    evt.Quoted(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << "\",,,,,,," << pAthlete->m_nId
-                                                                             << ",\"";
-                    evt.Quoted(pAthlete->m_szCity) << "\",\"";
-                    evt.Quoted(pAthlete->m_szState) << '"';
-                    evt.EndLine();
-                } else {
-                    CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
-                    if (!pRelay) continue;
-                    CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pLock);
-                    if (!pTeam) pTeam = pMeet->GetTeam(0, pLock);
-                    const char cLetter =
-                        siblings->HasSibling(pRelay) && pRelay->m_cLetter ? pRelay->m_cLetter : ' ';
-                    evt << ",0," << (pRow->m_nLane + 1) << ",\"";
-                    evt.Quoted(pTeam ? pTeam->m_szName : "") << ' ' << cLetter << "\",,\"";
-                    evt.Quoted(pTeam ? pTeam->m_szAbbrev : "") << "\",,,,,,," << (pTeam ? pTeam->m_nId : 0);
-                    evt.EndLine();
-                }
-            }
-        }
-        if (!bEvents) continue;
-        std::string& sLines = pKept ? *pKept : sRound;
-        out.sRunningEvt += sLines;
-        pieces.Keep(std::move(sLines));
+        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock) || !InRunningFile(rr)) continue;
+        SRoundPiece piece{rr.pEvent->m_nId, rr.nRound, {}, {}};
+        MakeRunningRound(pMeet, rr, siblings, pEvents ? &piece : nullptr, pSchedule, pLock);
+        if (pEvents) pEvents->Add(std::move(piece));
     }
-    if (bEvents) pieces.Finish();
 }
 
-void BuildField(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock, CRoundPieces& pieces) {
-    if (!(out.nFiles & kLynxFieldEvents)) return;
+void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece* pPiece, CLock* pLock) {
+    const CEvent* pEvent = rr.pEvent;
+    const bool bCombined = pEvent->IsType(ET_COMBINED);
+    std::string sCode;
+    CText(sCode).Plain(bCombined ? rr.pRound->m_szPartCode : pEvent->m_szCode);
+    if (strcasecmp(sCode.c_str(), "JAV") == 0) sCode = "JT";
+    std::string sGender, sName, sTitle;
+    if (pEvent->m_nGender != 0 && pEvent->m_nGender != 3)
+        CText(sGender).Plain(GetGenderName(*pMeet, pEvent->m_nGender, 1, true));
+    CText(sName).Plain(DisplayName(pEvent));
+    char szTitle[CDatabase::kEventNameSize];
+    pMeet->GetEventName(pEvent->m_nId, rr.nRound, szTitle, pLock);
+    CText(sTitle).Plain(szTitle);
+    CText evt(pPiece->sLines);
+    LoadRows(pMeet, rr, pLock);
+    auto flight = [&](int nFlight) {
+        (evt << ';' << sTitle << " -- Flight " << nFlight).EndLine();
+        (evt << pEvent->m_nId << ',' << (rr.nRound + 1) << ',' << nFlight << ',' << sGender << ' ' << sName << ','
+             << sCode << nFlight)
+            .EndLine();
+    };
+    if (rr.aRows.GetSize() == 0) flight(1);
+    for (int r = 0; r < rr.aRows.GetSize(); ++r) {
+        CResult* pRow = *rr.aRows.GetAt(r);
+        if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) flight(pRow->m_nHeat + 1);
+        pPiece->aAthletes.push_back(pRow->m_nAthleteId);
+        CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
+        if (!pAthlete) continue;
+        evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ',';
+        evt.Plain(pAthlete->m_szLastName) << ',';
+        evt.Plain(pAthlete->m_szFirstName) << ',';
+        evt.Plain(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << ",,,,,,," << pAthlete->m_nId;
+        evt.EndLine();
+    }
+    SortAthletes(pPiece->aAthletes);
+}
+
+void BuildField(CDatabase* pMeet, SEventFile& field, CLock* pLock) {
     CDataArray<SEventRound> aPairs;
-    pMeet->GetEventRoundList(aPairs, ET_HORIZONTAL | ET_VERTICAL | ET_COMBINED, pLock);
+    pMeet->GetEventRoundList(aPairs, kFieldFileTypes, pLock);
     for (int i = 0; i < aPairs.GetSize(); ++i) {
         SRoundRows rr;
-        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock)) continue;
-        const CEvent* pEvent = rr.pEvent;
-        const bool bCombined = pEvent->IsType(ET_COMBINED);
-        if (bCombined && !(rr.pRound->m_nPartType & (ET_HORIZONTAL | ET_VERTICAL))) continue;
-        std::string sCode;
-        CText(sCode).Plain(bCombined ? rr.pRound->m_szPartCode : pEvent->m_szCode);
-        if (strcasecmp(sCode.c_str(), "JAV") == 0) sCode = "JT";
-        std::string sGender, sName, sTitle;
-        if (pEvent->m_nGender != 0 && pEvent->m_nGender != 3)
-            CText(sGender).Plain(GetGenderName(*pMeet, pEvent->m_nGender, 1, true));
-        CText(sName).Plain(DisplayName(pEvent));
-        char szTitle[CDatabase::kEventNameSize];
-        pMeet->GetEventName(pEvent->m_nId, rr.nRound, szTitle, pLock);
-        CText(sTitle).Plain(szTitle);
-        std::string sHead;
-        CText(sHead) << sCode << '\n' << sGender << '\n' << sName << '\n' << sTitle;
-        if (std::string* pKept = pieces.Find(pEvent->m_nId, rr.nRound, std::move(sHead), RowKeys(pMeet, rr, pLock))) {
-            out.sFieldEvt += *pKept;
-            pieces.Keep(std::move(*pKept));
-            continue;
-        }
-        std::string sRound;
-        CText evt(sRound);
-        LoadRows(pMeet, rr, pLock);
-        auto flight = [&](int nFlight) {
-            (evt << ';' << sTitle << " -- Flight " << nFlight).EndLine();
-            (evt << pEvent->m_nId << ',' << (rr.nRound + 1) << ',' << nFlight << ',' << sGender << ' ' << sName << ','
-                 << sCode << nFlight)
-                .EndLine();
-        };
-        if (rr.aRows.GetSize() == 0) flight(1);
-        for (int r = 0; r < rr.aRows.GetSize(); ++r) {
-            CResult* pRow = *rr.aRows.GetAt(r);
-            if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) flight(pRow->m_nHeat + 1);
-            CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
-            if (!pAthlete) continue;
-            evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ',';
-            evt.Plain(pAthlete->m_szLastName) << ',';
-            evt.Plain(pAthlete->m_szFirstName) << ',';
-            evt.Plain(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << ",,,,,,," << pAthlete->m_nId;
-            evt.EndLine();
-        }
-        out.sFieldEvt += sRound;
-        pieces.Keep(std::move(sRound));
+        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock) || !InFieldFile(rr)) continue;
+        SRoundPiece piece{rr.pEvent->m_nId, rr.nRound, {}, {}};
+        MakeFieldRound(pMeet, rr, &piece, pLock);
+        field.Add(std::move(piece));
     }
-    pieces.Finish();
 }
 
-// The people file's lines athlete by athlete, in the meet's order (an
-// athlete without a bib number has an empty line).
-struct SPeopleLines {
+// Makes again every piece of the file that names one of aChanged (sorted
+// athlete ids); *pbChanged is set when the lines of one changed.  False when
+// one of those rounds is no longer one of the file's: the file must then be
+// built whole.  Making a piece again from the meet is all it does, so it may
+// run twice.
+bool MendRounds(CDatabase* pMeet, SEventFile& file, bool bField, const std::vector<int>& aChanged, bool* pbChanged,
+                CLock* pLock) {
+    std::vector<size_t> aPieces;
+    for (int nId : aChanged) {
+        auto it = file.mapPiecesOf.find(nId);
+        if (it != file.mapPiecesOf.end()) aPieces.insert(aPieces.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(aPieces.begin(), aPieces.end());
+    aPieces.erase(std::unique(aPieces.begin(), aPieces.end()), aPieces.end());
+    std::optional<CRelaySiblings> siblings;
+    for (size_t nAt : aPieces) {
+        SRoundPiece& kept = file.aRounds[nAt];
+        SRoundRows rr;
+        if (!LoadRound(pMeet, SEventRound{kept.nEventId, kept.nRound}, rr, pLock) ||
+            !(bField ? InFieldFile(rr) : InRunningFile(rr)))
+            return false;
+        SRoundPiece piece{kept.nEventId, kept.nRound, {}, {}};
+        if (bField)
+            MakeFieldRound(pMeet, rr, &piece, pLock);
+        else
+            MakeRunningRound(pMeet, rr, siblings, &piece, nullptr, pLock);
+        if (piece.sLines != kept.sLines) *pbChanged = true;
+        for (int nId : piece.aAthletes)
+            if (!std::binary_search(kept.aAthletes.begin(), kept.aAthletes.end(), nId))
+                file.mapPiecesOf[nId].push_back(nAt);
+        kept = std::move(piece);
+    }
+    return true;
+}
+
+// The people file's lines athlete by athlete, in the order the athletes are
+// walked (by id; an athlete without a bib number has an empty line).
+struct SPeople {
     std::vector<std::pair<int, std::string>> aLines;
-    std::unordered_map<int, size_t> mapAt;  // athlete id -> index in aLines
+
+    std::string Text() const {
+        size_t nSize = 0;
+        for (const auto& line : aLines) nSize += line.second.size();
+        std::string s;
+        s.reserve(nSize);
+        for (const auto& line : aLines) s += line.second;
+        return s;
+    }
 };
 
 std::string PersonLine(CDatabase* pMeet, const CAthlete* p, CLock* pLock) {
@@ -431,76 +431,110 @@ std::string PersonLine(CDatabase* pMeet, const CAthlete* p, CLock* pLock) {
     return sLine;
 }
 
-// The kept lines of the changed athletes made again, when every one of them
-// has a line and still exists; false (nothing changed) otherwise.
-bool MendPeople(CDatabase* pMeet, SPeopleLines& kept, const std::vector<int>& aChanged, CLock* pLock) {
-    std::vector<std::pair<size_t, std::string>> aMended;
+void BuildPeople(CDatabase* pMeet, SPeople& people, CLock* pLock) {
+    int nCursor = -1;
+    for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, pLock); p; p = pMeet->GetNextAthlete(&nCursor, pLock))
+        people.aLines.emplace_back(p->m_nId, PersonLine(pMeet, p, pLock));
+}
+
+// The lines of the changed athletes made again: a new athlete's line goes
+// in at its place, a missing athlete's line goes.  *pbChanged is set when a
+// line changed.
+void MendPeople(CDatabase* pMeet, SPeople& people, const std::vector<int>& aChanged, bool* pbChanged, CLock* pLock) {
+    auto& aLines = people.aLines;
     for (int nId : aChanged) {
-        auto it = kept.mapAt.find(nId);
+        auto it = std::lower_bound(aLines.begin(), aLines.end(), nId,
+                                   [](const std::pair<int, std::string>& line, int n) { return line.first < n; });
+        const bool bListed = it != aLines.end() && it->first == nId;
         const CAthlete* p = pMeet->GetAthlete(nId, pLock);
-        if (it == kept.mapAt.end() || !p) return false;
-        aMended.emplace_back(it->second, PersonLine(pMeet, p, pLock));
-    }
-    for (auto& [nAt, sLine] : aMended) kept.aLines[nAt].second = std::move(sLine);
-    return true;
-}
-
-void BuildPeople(CDatabase* pMeet, SLynxEventFiles& out, CLock* pLock, SPeopleLines& kept, bool bTakeOver,
-                 const std::vector<int>& aChanged) {
-    if (!(out.nFiles & kLynxPeople)) return;
-    if (!bTakeOver || !MendPeople(pMeet, kept, aChanged, pLock)) {
-        SPeopleLines lines;
-        int nCursor = -1;
-        for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, pLock); p; p = pMeet->GetNextAthlete(&nCursor, pLock)) {
-            lines.mapAt[p->m_nId] = lines.aLines.size();
-            lines.aLines.emplace_back(p->m_nId, PersonLine(pMeet, p, pLock));
+        if (!p) {
+            if (bListed) {
+                *pbChanged |= !it->second.empty();
+                aLines.erase(it);
+            }
+            continue;
         }
-        kept = std::move(lines);
+        std::string sLine = PersonLine(pMeet, p, pLock);
+        if (!bListed) {
+            *pbChanged |= !sLine.empty();
+            aLines.emplace(it, nId, std::move(sLine));
+        } else if (it->second != sLine) {
+            *pbChanged = true;
+            it->second = std::move(sLine);
+        }
     }
-    size_t nSize = 0;
-    for (const auto& line : kept.aLines) nSize += line.second.size();
-    out.sPeople.reserve(nSize);
-    for (const auto& line : kept.aLines) out.sPeople += line.second;
 }
 
-// What the last build made, for the next one to take over what no change
-// since can have reached.  Used by the running build only.
+// The files as the last build left them, piece by piece, for the next build
+// to make again only what its changes can reach.  Used by the running build
+// only.
 struct SLynxPieces {
     const CDatabase* pMeet = nullptr;
-    unsigned nValid = 0;  // the files (ELynxFiles) whose pieces are kept
-    std::unordered_map<uint64_t, SRoundLines> mapRunning, mapField;
-    SPeopleLines people;
+    unsigned nValid = 0;    // the files (ELynxFiles) whose pieces follow the meet
+    unsigned nChanged = 0;  // those whose pieces changed since they were written
+    SEventFile running, field;
+    std::string sSchedule;
+    SPeople people;
+
+    std::string Text(unsigned nFile) const {
+        switch (nFile) {
+        case kLynxRunningEvents: return running.Text();
+        case kLynxSchedule: return sSchedule;
+        case kLynxFieldEvents: return field.Text();
+        default: return people.Text();
+        }
+    }
 };
 
-// The files in nFiles.  With pKept, what the last build made is taken over
-// for the files not in nWhole where none of aChanged (sorted athlete ids)
-// can have reached, and what this build makes is kept for the next.
-// The texts go into out, whose strings are emptied first (their room is
-// used again).
-void BuildFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles, SLynxPieces* pKept, unsigned nWhole,
-                const std::vector<int>& aChanged, SLynxEventFiles& out) {
+// Brings the pieces of the files in nFiles up to the meet: those in nWhole,
+// and those not yet built, are built whole; in the others only the pieces
+// that name one of aChanged (sorted athlete ids) are made again.  What is
+// built whole is kept only once it is made, so a run cut short (a retry
+// with the meet alone) may simply run again.
+void BuildFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles, unsigned nWhole, const std::vector<int>& aChanged,
+                SLynxPieces& kept) {
     CLock lock(pLock, -1);
-    out.nFiles = nFiles & kLynxAllFiles;
-    for (std::string* p : {&out.sRunningEvt, &out.sSchedule, &out.sFieldEvt, &out.sPeople}) p->clear();
-    SLynxPieces none;
-    SLynxPieces& kept = pKept ? *pKept : none;
     if (kept.pMeet != pMeet) {
         kept = SLynxPieces();
         kept.pMeet = pMeet;
     }
-    auto takeOver = [&](unsigned nFile) { return pKept && (kept.nValid & nFile) && !(nWhole & nFile); };
-    const bool bRunning = takeOver(kLynxRunningEvents), bField = takeOver(kLynxFieldEvents),
-               bPeople = takeOver(kLynxPeople);
-    // A build cut short (a retry with the meet alone) leaves pieces half
-    // taken over: nothing is kept until it ends.
-    const unsigned nWasValid = kept.nValid;
-    kept.nValid = 0;
-    CRoundPieces running(pKept ? &kept.mapRunning : nullptr, bRunning, aChanged);
-    BuildRunning(pMeet, out, &lock, running);
-    CRoundPieces field(pKept ? &kept.mapField : nullptr, bField, aChanged);
-    BuildField(pMeet, out, &lock, field);
-    BuildPeople(pMeet, out, &lock, kept.people, bPeople, aChanged);
-    kept.nValid = nWasValid | (out.nFiles & kLynxNameFiles);
+    nFiles &= kLynxAllFiles;
+    unsigned nBuild = nFiles & (nWhole | ~kept.nValid | kLynxSchedule);
+    auto mendRounds = [&](unsigned nFile, SEventFile& file) {
+        if (!(nFiles & nFile) || (nBuild & nFile)) return;
+        bool bChanged = false;
+        if (!MendRounds(pMeet, file, nFile == kLynxFieldEvents, aChanged, &bChanged, &lock))
+            nBuild |= nFile;
+        else if (bChanged)
+            kept.nChanged |= nFile;
+    };
+    mendRounds(kLynxRunningEvents, kept.running);
+    mendRounds(kLynxFieldEvents, kept.field);
+    if ((nFiles & kLynxPeople) && !(nBuild & kLynxPeople)) {
+        bool bChanged = false;
+        MendPeople(pMeet, kept.people, aChanged, &bChanged, &lock);
+        if (bChanged) kept.nChanged |= kLynxPeople;
+    }
+    if (nBuild & (kLynxRunningEvents | kLynxSchedule)) {
+        SEventFile running;
+        std::string sSchedule;
+        BuildRunning(pMeet, (nBuild & kLynxRunningEvents) ? &running : nullptr,
+                     (nBuild & kLynxSchedule) ? &sSchedule : nullptr, &lock);
+        if (nBuild & kLynxRunningEvents) kept.running = std::move(running);
+        if (nBuild & kLynxSchedule) kept.sSchedule = std::move(sSchedule);
+    }
+    if (nBuild & kLynxFieldEvents) {
+        SEventFile field;
+        BuildField(pMeet, field, &lock);
+        kept.field = std::move(field);
+    }
+    if (nBuild & kLynxPeople) {
+        SPeople people;
+        BuildPeople(pMeet, people, &lock);
+        kept.people = std::move(people);
+    }
+    kept.nValid |= nBuild;
+    kept.nChanged |= nBuild;
 }
 
 // Not synced to the disk: the files are made again from the meet at every
@@ -526,21 +560,24 @@ bool SameFileOnDisk(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// A file written takes sContent over (sContent is left with the bytes
-// written before, for its room to be used again).
-void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath,
-                    std::string& sContent) {
-    struct stat st {};
+// True when the path holds what was last written to it.
+bool WrittenAndUnchanged(const std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath) {
     auto it = mapWritten.find(sPath);
-    if (it != mapWritten.end() && it->second.sContent == sContent && stat(sPath.c_str(), &st) == 0 &&
-        SameFileOnDisk(st, it->second.st))
-        return;
+    struct stat st {};
+    return it != mapWritten.end() && stat(sPath.c_str(), &st) == 0 && SameFileOnDisk(st, it->second.st);
+}
+
+void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath,
+                    std::string sContent) {
+    auto it = mapWritten.find(sPath);
+    if (it != mapWritten.end() && it->second.sContent == sContent && WrittenAndUnchanged(mapWritten, sPath)) return;
+    struct stat st {};
     if (!WriteWhole(sPath, sContent) || stat(sPath.c_str(), &st) != 0) {
         mapWritten.erase(sPath);
         return;
     }
     SWrittenFile& written = mapWritten[sPath];
-    written.sContent.swap(sContent);
+    written.sContent = std::move(sContent);
     written.st = st;
 }
 
@@ -563,7 +600,6 @@ struct SBuilds {
     // Used by the running build only.
     std::unordered_map<std::string, SWrittenFile> mapWritten;
     SLynxPieces pieces;
-    SLynxEventFiles texts;  // the texts built, their room used again
 };
 
 SBuilds& Builds() {
@@ -571,13 +607,14 @@ SBuilds& Builds() {
     return s_builds;
 }
 
-// One build: the texts of the files in nFiles, made in a shared hold of the
-// meet lock (pages go on meanwhile; a round that must first be made runs the
-// build again exclusively), and written once the hold has ended.  False when
-// fnKeep said to give up while waiting for the lock (nothing was written).
+// One build: the pieces of the files in nFiles brought up to the meet in a
+// shared hold of the meet lock (pages go on meanwhile; a round that must
+// first be made runs the build again exclusively), and the files whose
+// bytes changed written once the hold has ended.  False when fnKeep said to
+// give up while waiting for the lock (nothing was written).
 bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std::vector<int>& aChanged,
                    const std::function<bool()>& fnKeep) {
-    SLynxEventFiles& files = Builds().texts;
+    SLynxPieces& pieces = Builds().pieces;
     std::string sRunning, sField;
     enum class EHold { kBuilt, kNoMeet, kGaveUp };
     // A thread that must be able to stop tries the lock in short waits.
@@ -593,24 +630,31 @@ bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std
                 lock.DeclareReadOnly();
                 // No meet open (it was closed since the request).
                 if (pMeet->m_szFolder[0] == '\0') return EHold::kNoMeet;
-                BuildFiles(pMeet, &lock, nFiles, &Builds().pieces, nWhole, aChanged, files);
+                BuildFiles(pMeet, &lock, nFiles, nWhole, aChanged, pieces);
                 sRunning = GetLynxRunningEventsDir(pMeet);
                 sField = GetLynxFieldEventsDir(pMeet);
                 return EHold::kBuilt;
             },
-            [] {});  // a build starts from empty texts
+            [] {});
         if (eHold == EHold::kGaveUp && !fnKeep()) return false;
     } while (eHold == EHold::kGaveUp);
     if (eHold == EHold::kNoMeet) {
-        Builds().pieces = SLynxPieces();
+        pieces = SLynxPieces();
         return true;
     }
-    // In the order the timing system reads them.
+    // In the order the timing system reads them.  A file none of whose
+    // pieces changed is only looked at on disk.
     auto& mapWritten = Builds().mapWritten;
-    if (nFiles & kLynxRunningEvents) WriteIfChanged(mapWritten, sRunning + "/lynx.evt", files.sRunningEvt);
-    if (nFiles & kLynxSchedule) WriteIfChanged(mapWritten, sRunning + "/lynx.sch", files.sSchedule);
-    if (nFiles & kLynxFieldEvents) WriteIfChanged(mapWritten, sField + "/lynx.evt", files.sFieldEvt);
-    if (nFiles & kLynxPeople) WriteIfChanged(mapWritten, sRunning + "/lynx.ppl", files.sPeople);
+    const std::pair<unsigned, std::string> aFiles[] = {{kLynxRunningEvents, sRunning + "/lynx.evt"},
+                                                       {kLynxSchedule, sRunning + "/lynx.sch"},
+                                                       {kLynxFieldEvents, sField + "/lynx.evt"},
+                                                       {kLynxPeople, sRunning + "/lynx.ppl"}};
+    for (const auto& [nFile, sPath] : aFiles) {
+        if (!(nFiles & nFile)) continue;
+        if (!(pieces.nChanged & nFile) && WrittenAndUnchanged(mapWritten, sPath)) continue;
+        WriteIfChanged(mapWritten, sPath, pieces.Text(nFile));
+        pieces.nChanged &= ~nFile;
+    }
     return true;
 }
 
@@ -636,8 +680,14 @@ std::string GetLynxFieldEventsDir(const CDatabase* pMeet) {
 }
 
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles) {
+    SLynxPieces pieces;
+    BuildFiles(pMeet, pLock, nFiles, kLynxAllFiles, {}, pieces);
     SLynxEventFiles out;
-    BuildFiles(pMeet, pLock, nFiles, nullptr, kLynxAllFiles, {}, out);
+    out.nFiles = nFiles & kLynxAllFiles;
+    if (out.nFiles & kLynxRunningEvents) out.sRunningEvt = pieces.running.Text();
+    if (out.nFiles & kLynxSchedule) out.sSchedule = std::move(pieces.sSchedule);
+    if (out.nFiles & kLynxFieldEvents) out.sFieldEvt = pieces.field.Text();
+    if (out.nFiles & kLynxPeople) out.sPeople = pieces.people.Text();
     return out;
 }
 
@@ -684,8 +734,7 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
         builds.nWhole = 0;
         builds.aChanged.clear();
         guard.unlock();
-        std::sort(aChanged.begin(), aChanged.end());
-        aChanged.erase(std::unique(aChanged.begin(), aChanged.end()), aChanged.end());
+        SortAthletes(aChanged);
         // Every request up to nUpTo was made under a hold of the meet lock
         // that has ended before this build's hold begins, so the build sees
         // every change those requests follow.
@@ -693,7 +742,7 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
         guard.lock();
         builds.bBuilding = false;
         if (bBuilt) {
-            builds.nDone = nUpTo;
+            builds.nDone = std::max(builds.nDone, nUpTo);
         } else {
             // Left for the next build.
             builds.nPending |= nFiles;

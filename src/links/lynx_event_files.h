@@ -1,8 +1,8 @@
 // The timing system's event, schedule and people files: "lynx.evt",
 // "lynx.sch" and "lynx.ppl" in the running-events folder and "lynx.evt" in
-// the field-events folder, each written anew from the meet.  Every line ends
-// with CR LF; each file is written beside its target and renamed into place,
-// so the timing system never reads half a file.
+// the field-events folder, each as a whole build from the meet would make
+// it.  Every line ends with CR LF; each file is written beside its target
+// and renamed into place, so the timing system never reads half a file.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,11 @@ SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFi
 // Asks for the files in nFiles to be built again (under the hold of the
 // meet lock that made the change, or none); the request's number.
 // nAthleteId, when above 0, says the change touched nothing but that
-// athlete's own record and entries: the build then makes again only the
-// lines that athlete's change can reach (and the rounds whose rows changed),
-// taking the rest over from the build before.  Without it the files are
-// built whole.
+// athlete's own record and entries: the build then makes again only that
+// athlete's person line and the rounds that list the athlete, and keeps the
+// rest as the build before made it.  Without it the files are built whole.
+// (Every change of rows, rounds, events, teams or relay teams asks for the
+// files it alters whole.)
 uint64_t AskLynxEventFiles(unsigned nFiles, int nAthleteId = 0);
 // The number of the latest request.
 uint64_t LastLynxEventFilesAsked();

@@ -62,11 +62,14 @@ public:
     // Has the timing link rewrite those of its files that nFiles names
     // (ELynxFiles; nothing without a link).  Called under the change's hold
     // of the meet lock: the files are built and written after it ends,
-    // before the request's answer.
+    // before the request's answer.  A change of rows, rounds, events, teams
+    // or relay teams must ask for every file it can alter: the files are not
+    // otherwise compared with the meet.
     virtual void UpdateLynxEvents(unsigned nFiles = kLynxAllFiles) = 0;
     // The same for a change that touched nothing but one athlete's own
     // record and entries (a save of the athlete editor): the files that name
-    // athletes, where only that athlete's lines and rounds are made again.
+    // athletes, where only that athlete's person line and the rounds that
+    // list the athlete are made again.
     virtual void UpdateLynxEventsForAthlete(int /*nAthleteId*/) { UpdateLynxEvents(kLynxNameFiles); }
     // Replaces the scoreboard sender after its settings changed.
     virtual void CreateScoreBoard() = 0;

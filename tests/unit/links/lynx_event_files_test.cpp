@@ -138,11 +138,16 @@ std::string ReadFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// Relay teams by id, highest first: a round's rows reordered in place, as
+// the results entry's sort does without asking for the files.
+int ByRelayTeamDescending(const CResult* a, const CResult* b, void*, CLock*) {
+    return b->m_nRelayTeamId - a->m_nRelayTeamId;
+}
+
 // After a change of one athlete the build makes again only that athlete's
-// lines and the rounds whose rows changed, taking the rest over from the
-// build before: after every kind of change, announced as one athlete's or
-// whole, or not announced at all (rows added or moved by pages that do not
-// rebuild the files), the files on disk are exactly what a whole build gives.
+// person line and the rounds that list the athlete, keeping the rest: after
+// every kind of change, asked for as one athlete's or whole (as the pages
+// ask), the files on disk are exactly what a whole build gives.
 TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
     CTempFolder tmp;
     CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
@@ -153,6 +158,8 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
     CTeam *pAlp = m.pAlp, *pBay = m.pBay;
     CEvent *pRun = m.pRun, *pRelay = m.pRelay, *pLj = m.pLj;
     CEvent* pHj = AddEvent("High Jump", "HJ", 1, ET_VERTICAL);
+    CEvent* p200 = AddEvent("200 Meters", "200", 2, ET_RUNNING);
+    CEvent* p200b = AddEvent("200 Meters B", "200", 2, ET_RUNNING);
     CAthlete* pSmith = AddAthlete("John", "Smith", 2, pAlp->m_nId, "41");
     CAthlete* pLee = AddAthlete("Ann", "Lee", 1, pBay->m_nId, "12");
     CAthlete* pKim = AddAthlete("Jo", "Kim", 2, pBay->m_nId, "5");
@@ -160,84 +167,109 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
     AddRow(pRun, 0, pSmith->m_nId, CMark(), 0, 3);
     AddRow(pRun, 0, pLee->m_nId, CMark(), 1, 2);
     CResult* pKimRow = AddRow(pRun, 0, pKim->m_nId, CMark(), 0, 4);
+    // Two relay teams share a lane: their order must not follow the rows'.
     AddRow(pRelay, 0, 0, CMark(), 0, 1, AddRelayTeam(pRelay, pAlp->m_nId, 'A')->m_nId);
     AddRow(pRelay, 0, 0, CMark(), 0, 2, AddRelayTeam(pRelay, pAlp->m_nId, 'B')->m_nId);
+    AddRow(pRelay, 0, 0, CMark(), 0, 1, AddRelayTeam(pRelay, pBay->m_nId, 'A')->m_nId);
     AddRow(pLj, 0, pLee->m_nId, CMark(), 0, 0);
     AddRow(pLj, 0, pKim->m_nId, CMark(), 1, 1);
     AddRow(pHj, 0, pObrien->m_nId, CMark(), 0, 0);
+    // O'Brien's 200 m row is listed with the round that hosts it.
+    ASSERT_NE(Combine({p200, p200b}), nullptr);
+    AddRow(p200b, 0, pObrien->m_nId, CMark(), 0, 5);
+    AddRow(p200, 0, pSmith->m_nId, CMark(), 0, 2);
 
-    auto build = [&](unsigned nFiles, int nAthleteId) {
-        ASSERT_TRUE(CompleteLynxEventFiles(&m_db, AskLynxEventFiles(nFiles, nAthleteId)));
-    };
+    auto ask = [](unsigned nFiles, int nAthleteId = 0) { AskLynxEventFiles(nFiles, nAthleteId); };
     auto rename = [&](CAthlete* p, const char* szLast) {
         CopyFixedText(p->m_szLastName, szLast, sizeof(p->m_szLastName));
-        return p->m_nId;
+        ask(kLynxNameFiles, p->m_nId);
     };
+    CAthlete* pEve = nullptr;
     struct SStep {
         const char* szName;
-        std::function<int()> fnChange;  // the athlete it announces, or 0
-        unsigned nFiles;
+        std::function<void()> fnChange;  // changes the meet and asks for the files as the pages do
+        unsigned nChecked;
     };
     const SStep aSteps[] = {
-        {"the first build", [] { return 0; }, kLynxAllFiles},
-        {"a runner renamed", [&] { return rename(pSmith, "Smyth \"Jr\", II"); }, kLynxNameFiles},
+        {"the first build", [&] { ask(kLynxAllFiles); }, kLynxAllFiles},
+        {"a runner renamed", [&] { rename(pSmith, "Smyth \"Jr\", II"); }, kLynxNameFiles},
         {"a bib taken away", [&] {
              pLee->m_szBib[0] = '\0';
-             return pLee->m_nId;
+             ask(kLynxNameFiles, pLee->m_nId);
          }, kLynxNameFiles},
         {"a team changed", [&] {
              pKim->m_nTeamId = pAlp->m_nId;
-             return pKim->m_nId;
+             ask(kLynxNameFiles, pKim->m_nId);
          }, kLynxNameFiles},
-        {"a new athlete in a field round", [&] {
-             CAthlete* p = AddAthlete("Eve", "New", 1, pBay->m_nId, "77");
-             AddRow(pLj, 0, p->m_nId, CMark(), 1, 2);
-             return p->m_nId;
+        {"a first name, city and state", [&] {
+             CopyFixedText(pKim->m_szFirstName, "Joanne", sizeof(pKim->m_szFirstName));
+             CopyFixedText(pKim->m_szCity, "Ames, \"IA\"", sizeof(pKim->m_szCity));
+             CopyFixedText(pKim->m_szState, "IA", sizeof(pKim->m_szState));
+             ask(kLynxNameFiles, pKim->m_nId);
          }, kLynxNameFiles},
-        {"a row added unannounced, another athlete renamed", [&] {
-             AddRow(pRun, 1, pObrien->m_nId, CMark(), 0, 1);
-             return rename(pLee, "Lee-Ray");
+        {"a new athlete", [&] {
+             pEve = AddAthlete("Eve", "New", 1, pBay->m_nId, "77");
+             ask(kLynxNameFiles, pEve->m_nId);
          }, kLynxNameFiles},
-        {"a lane moved unannounced, another athlete renamed", [&] {
+        {"a bib given", [&] {
+             CopyFixedText(pObrien->m_szBib, "7", sizeof(pObrien->m_szBib));
+             ask(kLynxNameFiles, pObrien->m_nId);
+         }, kLynxNameFiles},
+        {"the new athlete seeded into a field round, another renamed", [&] {
+             AddRow(pLj, 0, pEve->m_nId, CMark(), 1, 2);
+             ask(kLynxEventFiles);
+             rename(pLee, "Lee-Ray");
+         }, kLynxAllFiles},
+        {"the new athlete renamed", [&] { rename(pEve, "Newer"); }, kLynxNameFiles},
+        {"a lane moved by seeding, another renamed", [&] {
              pKimRow->m_nLane = 6;
              pKimRow->m_nHeat = 2;
-             return rename(pSmith, "Smith");
+             ask(kLynxEventFiles);
+             rename(pSmith, "Smith");
+         }, kLynxAllFiles},
+        {"a runner in a hosted round renamed", [&] { rename(pObrien, "O'Brian"); }, kLynxNameFiles},
+        {"relay rows sorted in place, an athlete renamed", [&] {
+             pRelay->GetRound(0, &m_lock)->m_aResults.Sort(ByRelayTeamDescending, nullptr, &m_lock);
+             rename(pKim, "Kim-Lee");
          }, kLynxNameFiles},
-        {"an athlete in no round renamed", [&] { return rename(AddAthlete("No", "Rounds", 2, 0, "9"), "Row"); },
+        {"an athlete in no round renamed", [&] { rename(AddAthlete("No", "Rounds", 2, 0, "9"), "Row"); },
          kLynxNameFiles},
         {"a team abbreviation (whole)", [&] {
              CopyFixedText(pAlp->m_szAbbrev, "ALQ", sizeof(pAlp->m_szAbbrev));
-             return 0;
+             ask(kLynxNameFiles);
          }, kLynxNameFiles},
         {"an event renamed (whole)", [&] {
              CopyFixedText(pRun->m_szName, "110 Hurdles", sizeof(pRun->m_szName));
-             return 0;
+             ask(kLynxEventFiles);
          }, kLynxEventFiles},
         {"the same athlete twice before one build", [&] {
              rename(pKim, "Kim-A");
-             AskLynxEventFiles(kLynxNameFiles, pKim->m_nId);
-             return rename(pKim, "Kim-B");
+             rename(pKim, "Kim-B");
          }, kLynxNameFiles},
+        {"an athlete that does not exist", [&] { ask(kLynxNameFiles, 99999); }, kLynxAllFiles},
     };
     for (const SStep& step : aSteps) {
         SCOPED_TRACE(step.szName);
-        build(step.nFiles, step.fnChange());
-        // The files the change asked for (the schedule names no athlete).
-        const SLynxEventFiles want = BuildLynxEventFiles(&m_db, &m_lock, step.nFiles);
-        if (step.nFiles & kLynxRunningEvents) {
+        step.fnChange();
+        ASSERT_TRUE(CompleteLynxEventFiles(&m_db, LastLynxEventFilesAsked()));
+        const SLynxEventFiles want = BuildLynxEventFiles(&m_db, &m_lock, step.nChecked);
+        if (step.nChecked & kLynxRunningEvents) {
             EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
         }
-        if (step.nFiles & kLynxSchedule) {
+        if (step.nChecked & kLynxSchedule) {
             EXPECT_EQ(ReadFile(sRunning + "lynx.sch"), want.sSchedule);
         }
-        if (step.nFiles & kLynxFieldEvents) {
+        if (step.nChecked & kLynxFieldEvents) {
             EXPECT_EQ(ReadFile(sField + "lynx.evt"), want.sFieldEvt);
         }
-        if (step.nFiles & kLynxPeople) {
+        if (step.nChecked & kLynxPeople) {
             EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
         }
     }
-    EXPECT_NE(ReadFile(sRunning + "lynx.evt").find("\"Smith\",\"John\",\"ALQ\""), std::string::npos);
+    const std::string sEvents = ReadFile(sRunning + "lynx.evt");
+    EXPECT_NE(sEvents.find("\"Smith\",\"John\",\"ALQ\""), std::string::npos);
+    EXPECT_NE(sEvents.find("\"O'Brian\",\"Pat\""), std::string::npos);
+    EXPECT_NE(ReadFile(sField + "lynx.evt").find(",77,3,Newer,Eve,BAY"), std::string::npos);
     EXPECT_NE(ReadFile(sRunning + "lynx.ppl").find("\"Kim-B\""), std::string::npos);
 }
 
