@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -152,6 +153,17 @@ bool InFieldFile(const SRoundRows& rr) {
     return !rr.pEvent->IsType(ET_COMBINED) || (rr.pRound->m_nPartType & (ET_HORIZONTAL | ET_VERTICAL));
 }
 
+// The texts of a file's pieces (text(piece) of each), one after the other.
+template <class Pieces, class Text>
+std::string Joined(const Pieces& aPieces, Text text) {
+    size_t nSize = 0;
+    for (const auto& piece : aPieces) nSize += text(piece).size();
+    std::string s;
+    s.reserve(nSize);
+    for (const auto& piece : aPieces) s += text(piece);
+    return s;
+}
+
 // A round's lines in one event file, and the athletes whose records they
 // are made of (sorted, each once).
 struct SRoundPiece {
@@ -179,12 +191,7 @@ struct SEventFile {
         aRounds.push_back(std::move(piece));
     }
     std::string Text() const {
-        size_t nSize = 0;
-        for (const SRoundPiece& piece : aRounds) nSize += piece.sLines.size();
-        std::string s;
-        s.reserve(nSize);
-        for (const SRoundPiece& piece : aRounds) s += piece.sLines;
-        return s;
+        return Joined(aRounds, [](const SRoundPiece& piece) -> const std::string& { return piece.sLines; });
     }
 };
 
@@ -409,12 +416,7 @@ struct SPeople {
     std::vector<std::pair<int, std::string>> aLines;
 
     std::string Text() const {
-        size_t nSize = 0;
-        for (const auto& line : aLines) nSize += line.second.size();
-        std::string s;
-        s.reserve(nSize);
-        for (const auto& line : aLines) s += line.second;
-        return s;
+        return Joined(aLines, [](const std::pair<int, std::string>& line) -> const std::string& { return line.second; });
     }
 };
 
@@ -538,8 +540,8 @@ void BuildFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles, unsigned nWhole
 }
 
 // Not synced to the disk: the files are made again from the meet at every
-// open and change, and a change's answer should not wait for the disk.  The
-// rename still keeps each file whole for the timing system.
+// open, and a sync would only hold up the builds that follow.  The rename
+// still keeps each file whole for the timing system.
 bool WriteWhole(const std::string& sPath, const std::string& sContent) {
     return SaveFileAtomic(
                sPath,
@@ -581,11 +583,11 @@ void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, c
     written.st = st;
 }
 
-// The builds asked for and made.  A change asks (under its hold of the meet
-// lock) and its thread then waits, after the hold, until a build that began
-// after the request has written its files; no more than one build runs at a
-// time, and it takes every file asked for so far, so a burst of changes
-// costs one or two builds, and no build writes over a newer one's files.
+// The builds asked for and made.  A change asks under its hold of the meet
+// lock, and the builder's thread is woken once that hold has ended; no more
+// than one build runs at a time, and it takes every file asked for so far,
+// so a burst of changes costs one or two builds, and no build writes over a
+// newer one's files.
 struct SBuilds {
     std::mutex mutex;
     std::condition_variable changed;
@@ -594,8 +596,9 @@ struct SBuilds {
     // touched (they are built whole), and the athletes the others changed.
     unsigned nWhole = 0;
     std::vector<int> aChanged;
-    uint64_t nAsked = 0;  // the number of the latest request
-    uint64_t nDone = 0;   // every request up to this one is on disk
+    uint64_t nAsked = 0;     // the number of the latest request
+    uint64_t nReleased = 0;  // every request up to this one was made in a hold that has ended
+    uint64_t nDone = 0;      // every request up to this one is on disk
     bool bBuilding = false;
     // Used by the running build only.
     std::unordered_map<std::string, SWrittenFile> mapWritten;
@@ -656,6 +659,17 @@ bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std
         pieces.nChanged &= ~nFile;
     }
     return true;
+}
+
+// Marks every request up to nAsked as made in a hold that has ended, and
+// wakes the builder.
+void Release(uint64_t nAsked) {
+    SBuilds& builds = Builds();
+    {
+        std::lock_guard<std::mutex> guard(builds.mutex);
+        builds.nReleased = std::max(builds.nReleased, nAsked);
+    }
+    builds.changed.notify_all();
 }
 
 }  // namespace
@@ -755,8 +769,51 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
     return true;
 }
 
-void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles, int nAthleteId) {
-    CLock lock(pLock, -1);
+uint64_t WriteLynxEventFiles(unsigned nFiles, int nAthleteId) {
     const uint64_t nAsked = AskLynxEventFiles(nFiles, nAthleteId);
-    CLock::RunAfterRelease([pMeet, nAsked] { CompleteLynxEventFiles(pMeet, nAsked); });
+    CLock::RunAfterRelease([nAsked] { Release(nAsked); });
+    return nAsked;
+}
+
+void WaitForLynxEventFiles(uint64_t nAsked) {
+    Release(nAsked);
+    SBuilds& builds = Builds();
+    std::unique_lock<std::mutex> guard(builds.mutex);
+    builds.changed.wait(guard, [&] { return builds.nDone >= nAsked; });
+}
+
+CLynxEventFilesBuilder::CLynxEventFilesBuilder(CDatabase* pMeet) : m_pMeet(pMeet) { Start(); }
+
+CLynxEventFilesBuilder::~CLynxEventFilesBuilder() { Finish(); }
+
+void CLynxEventFilesBuilder::Start() {
+    if (m_thread.joinable()) return;
+    m_bRun = true;
+    m_thread = std::thread(&CLynxEventFilesBuilder::Run, this);
+}
+
+void CLynxEventFilesBuilder::Run() {
+    SBuilds& builds = Builds();
+    auto keep = [this] { return m_bRun.load(); };
+    std::unique_lock<std::mutex> guard(builds.mutex);
+    for (;;) {
+        builds.changed.wait(guard, [&] { return !m_bRun || (builds.nReleased > builds.nDone && !builds.bBuilding); });
+        if (!m_bRun) return;
+        const uint64_t nUpTo = builds.nReleased;
+        guard.unlock();
+        CompleteLynxEventFiles(m_pMeet, nUpTo, keep);
+        guard.lock();
+    }
+}
+
+void CLynxEventFilesBuilder::Finish() {
+    SBuilds& builds = Builds();
+    {
+        std::lock_guard<std::mutex> guard(builds.mutex);
+        m_bRun = false;
+    }
+    builds.changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    // What the thread left (or was never woken for) is built here.
+    if (m_pMeet) CompleteLynxEventFiles(m_pMeet, LastLynxEventFilesAsked());
 }

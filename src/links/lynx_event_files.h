@@ -5,9 +5,11 @@
 // and renamed into place, so the timing system never reads half a file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "web/appservices.h"
 
@@ -49,16 +51,51 @@ uint64_t AskLynxEventFiles(unsigned nFiles, int nAthleteId = 0);
 // The number of the latest request.
 uint64_t LastLynxEventFilesAsked();
 // Returns once every request up to nAsked is on disk: builds the files
-// asked for so far (the texts in a hold of the meet lock of its own, the
-// files written after it) or waits for the build that runs.  The calling
-// thread must not hold the meet lock.  A build writes the files in the order
-// running "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl", each only
-// when its bytes changed; a file that cannot be written is skipped without a
-// message.  fnKeep, when given, is asked while waiting; false gives up, and
-// false is returned (for threads that must be able to stop at any time).
+// asked for so far (the texts in a hold of the meet lock of its own, or in
+// the calling thread's hold, the files written after it) or waits for the
+// build that runs.  A build writes the files in the order running
+// "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl", each only when its
+// bytes changed; a file that cannot be written is skipped without a message.
+// fnKeep, when given, is asked while waiting; false gives up, and false is
+// returned (for threads that must be able to stop at any time).
 bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::function<bool()>& fnKeep = {});
 
-// Asks for the files in nFiles and builds them once this thread's hold of
-// the meet lock ends (CLock::RunAfterRelease), so no page waits for the
-// build or the disk, and the thread's answer goes out after its files.
-void WriteLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles, int nAthleteId = 0);
+// Asks for the files in nFiles (under the hold of the meet lock that made
+// the change, or after it) and has the builder build them once this
+// thread's hold has ended, so that no answer waits for the build or the
+// disk: the timing system reads the files on its own schedule.  The
+// request's number.
+uint64_t WriteLynxEventFiles(unsigned nFiles = kLynxAllFiles, int nAthleteId = 0);
+// Returns once every request up to nAsked is on disk.  A builder must run
+// (or be finished after the request): the calling thread does not build.
+// Called without holding the meet lock.
+void WaitForLynxEventFiles(uint64_t nAsked);
+
+// The thread that builds the files asked for (WriteLynxEventFiles), for the
+// timing link of the open meet.  It is woken when a change's hold of the
+// meet lock ends and takes every request made so far into one build, so a
+// burst of changes costs one or two builds.  It only tries the meet lock in
+// short waits, so it can be finished by a thread that holds the lock.
+class CLynxEventFilesBuilder {
+public:
+    // Starts the thread.
+    explicit CLynxEventFilesBuilder(CDatabase* pMeet);
+    // Finishes.
+    ~CLynxEventFilesBuilder();
+    CLynxEventFilesBuilder(const CLynxEventFilesBuilder&) = delete;
+    CLynxEventFilesBuilder& operator=(const CLynxEventFilesBuilder&) = delete;
+
+    // Starts the thread when it does not run.
+    void Start();
+    // Ends the thread, then builds on the calling thread (in its hold of the
+    // meet lock, when it holds one) every request not yet on disk: nothing
+    // asked for is lost when the meet closes or the program ends.
+    void Finish();
+
+private:
+    void Run();
+
+    CDatabase* m_pMeet;
+    std::atomic<bool> m_bRun{false};
+    std::thread m_thread;
+};

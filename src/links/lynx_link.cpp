@@ -2,6 +2,8 @@
 #include "links/lynx_link.h"
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,22 +35,21 @@ CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bA
                                FResultsRead onResultsRead)
     : m_pMeet(pMeet), m_pbEagleEye(pbEagleEye), m_onResultsRead(std::move(onResultsRead)) {
     CreateFolders();
-    // The share (a program that may take a while) and the first build run
-    // on a thread of their own, so the open does not wait for them.  The
-    // files are asked for now, under the caller's hold, and built once it
-    // has ended; a stop (the meet closing) cuts the wait short.
-    const std::string sShare = bAutoShare && m_pMeet ? m_pMeet->m_szFolder : "";
-    const uint64_t nAsked = AskLynxEventFiles(kLynxAllFiles);
-    m_firstBuild = std::thread([this, nAsked, sShare] {
-        if (!sShare.empty()) Share(sShare);
-        if (m_pMeet) CompleteLynxEventFiles(m_pMeet, nAsked, [this] { return m_bFirstBuild.load(); });
-    });
+    // The share (a program that may take a while) runs on a thread of its
+    // own, so the open does not wait for it.  The files are asked for now,
+    // under the caller's hold, and built by the builder once it has ended.
+    if (bAutoShare && m_pMeet) m_share = std::thread([sFolder = std::string(m_pMeet->m_szFolder)] { Share(sFolder); });
+    if (m_pMeet) {
+        m_pBuilder = std::make_unique<CLynxEventFilesBuilder>(m_pMeet);
+        WriteLynxEventFiles(kLynxAllFiles);
+    }
     Start();
 }
 
 CLynxInterface::~CLynxInterface() { Stop(); }
 
 void CLynxInterface::Start() {
+    if (m_pBuilder) m_pBuilder->Start();
     if (m_bRun.load() || m_thread.joinable()) return;
     m_bRun = true;
     m_thread = std::thread(&CLynxInterface::ThreadProc, this);
@@ -56,10 +57,10 @@ void CLynxInterface::Start() {
 
 void CLynxInterface::Stop() {
     m_bRun = false;
-    m_bFirstBuild = false;
     // Always joined, also when the thread had not yet marked itself running.
     if (m_thread.joinable()) m_thread.join();
-    if (m_firstBuild.joinable()) m_firstBuild.join();
+    if (m_share.joinable()) m_share.join();
+    if (m_pBuilder) m_pBuilder->Finish();
 }
 
 void CLynxInterface::WriteEventFiles(unsigned nFiles) { WriteEventFiles(nFiles, 0); }
@@ -68,7 +69,13 @@ void CLynxInterface::WriteEventFiles(unsigned nFiles, int nAthleteId) {
     if (!m_pMeet) return;
     CLock lock;
     if (m_pMeet->m_szFolder[0] == '\0') return;
-    WriteLynxEventFiles(m_pMeet, &lock, nFiles, nAthleteId);
+    WriteLynxEventFiles(nFiles, nAthleteId);
+}
+
+void CLynxInterface::AnswerAfterEventFiles() {
+    if (!m_pBuilder) return;
+    const uint64_t nAsked = LastLynxEventFilesAsked();
+    CLock::RunAfterRelease([nAsked] { WaitForLynxEventFiles(nAsked); });
 }
 
 void CLynxInterface::CreateFolders() {

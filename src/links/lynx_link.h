@@ -10,10 +10,12 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
 
+#include "links/lynx_event_files.h"
 #include "links/lynx_result_files.h"
 #include "web/appservices.h"
 
@@ -29,10 +31,10 @@ public:
 
     // Stores the meet, the address of the program's "Eagle Eye" switch and
     // what to call after a read (may be empty), creates the timing folders
-    // and starts the watcher.  On a thread of the link's own, so opening a
-    // meet waits for neither, it shares the meet folder when bAutoShare is
-    // set, then builds and writes the event files once the caller's hold of
-    // the meet lock has ended.
+    // and starts the watcher and the builder of the event files.  On a
+    // thread of its own, so opening a meet does not wait for it, it shares
+    // the meet folder when bAutoShare is set; the builder builds and writes
+    // the event files once the caller's hold of the meet lock has ended.
     CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bAutoShare = false,
                    FResultsRead onResultsRead = nullptr);
     // Stops the watcher.
@@ -40,21 +42,28 @@ public:
     CLynxInterface(const CLynxInterface&) = delete;
     CLynxInterface& operator=(const CLynxInterface&) = delete;
 
-    // Starts the watcher when it is not running.
+    // Starts the watcher and the builder when they are not running.
     void Start();
     // Clears the run flag and waits until the watcher has left its pass and
-    // ended (at most about a second plus one lock try), and until the share
-    // and the first build of the event files have ended or given up.  Nothing when neither
-    // runs.
+    // ended (at most about a second plus one lock try) and the share has
+    // ended; then writes every event file still asked for, in the caller's
+    // hold of the meet lock when it holds one (CLynxEventFilesBuilder::
+    // Finish), so that a change made before the meet closes or the program
+    // ends is on disk.
     void Stop();
 
     // Rewrites those of the timing system's event, schedule and people
     // files that nFiles names (ELynxFiles) from the seeded rounds of the
-    // meet, once this thread's hold of the meet lock ends
+    // meet: the builder builds them once this thread's hold of the meet lock
+    // ends, and the thread's answer does not wait for them
     // (WriteLynxEventFiles).
     void WriteEventFiles(unsigned nFiles = kLynxAllFiles);
     // The same after a change of one athlete only (see AskLynxEventFiles).
     void WriteEventFiles(unsigned nFiles, int nAthleteId);
+    // This thread's answer goes out only once every event file asked for so
+    // far is on disk (for the timing settings: the files are in the folders
+    // the answer confirms).  Called under the page's hold of the meet lock.
+    void AnswerAfterEventFiles();
 
     // Makes "<meet folder>/Lynx" and its four folders; failures are ignored.
     void CreateFolders();
@@ -89,9 +98,10 @@ private:
 
     CDatabase* m_pMeet;
     std::atomic<bool> m_bRun{false};
-    // The first build of the event files, made on a thread of its own.
-    std::atomic<bool> m_bFirstBuild{true};
-    std::thread m_firstBuild;
+    // Shares the meet folder when the link is made.
+    std::thread m_share;
+    // Builds the event files; none without a meet.
+    std::unique_ptr<CLynxEventFilesBuilder> m_pBuilder;
     std::atomic<bool> m_bThreadRunning{false};
     std::thread m_thread;
     const bool* m_pbEagleEye;

@@ -163,6 +163,9 @@ const char* OnPostATS(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet
         app.SaveSettings();
         if (bLink && pLink) pLink->ResetStamps(&lock);
         app.UpdateLynxEvents();
+        // The answer confirms the folders: the files are in them when it
+        // comes.
+        if (pLink) pLink->AnswerAfterEventFiles();
     }
     // The folders are meet settings: they reach the meet file with its save.
     if (bMeetChanged) app.SetModified();

@@ -61,10 +61,11 @@ public:
     virtual void CloseMeet(CLock* pLock) = 0;
     // Has the timing link rewrite those of its files that nFiles names
     // (ELynxFiles; nothing without a link).  Called under the change's hold
-    // of the meet lock: the files are built and written after it ends,
-    // before the request's answer.  A change of rows, rounds, events, teams
-    // or relay teams must ask for every file it can alter: the files are not
-    // otherwise compared with the meet.
+    // of the meet lock: the link's own thread builds and writes the files
+    // once the hold has ended, and the request's answer does not wait for
+    // them (the timing system reads them on its own schedule).  A change of
+    // rows, rounds, events, teams or relay teams must ask for every file it
+    // can alter: the files are not otherwise compared with the meet.
     virtual void UpdateLynxEvents(unsigned nFiles = kLynxAllFiles) = 0;
     // The same for a change that touched nothing but one athlete's own
     // record and entries (a save of the athlete editor): the files that name

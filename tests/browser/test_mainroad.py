@@ -77,12 +77,17 @@ class MainRoadTest(unittest.TestCase):
                 self.assertRegex(text, r'\b%d\)?\s.*%s' % (lane, re.escape(name)))
 
             # The timing system's event file holds the final's heat with
-            # the same lanes.
-            with open(os.path.join(folder, 'Lynx', 'Running Events', 'lynx.evt'), 'rb') as f:
-                evt = f.read().decode('latin-1')
-            block = evt[evt.index('%d,2,1' % hurdles):]
-            for lane, name in finalists:
-                self.assertRegex(block, r',%d,[^\r\n]*%s' % (lane, re.escape(name.split()[-1])))
+            # the same lanes (it is written after the seeding's answer).
+            def final_block():
+                with open(os.path.join(folder, 'Lynx', 'Running Events', 'lynx.evt'), 'rb') as f:
+                    evt = f.read().decode('latin-1')
+                at = evt.find('%d,2,1,' % hurdles)
+                return evt[at:] if at >= 0 else ''
+
+            def final_in_lanes():
+                return all(re.search(r',%d,[^\r\n]*%s' % (lane, re.escape(name.split()[-1])), final_block())
+                           for lane, name in finalists)
+            self.assertTrue(wait_until(final_in_lanes), final_block())
 
             # Stopped with SIGTERM and started again: everything is there.
             srv.stop()

@@ -46,9 +46,14 @@ class LynxFolderTest(unittest.TestCase):
                 self.assertTrue(data == b'' or data.endswith(b'\r\n'), path)
             for root, _dirs, names in os.walk(folder):
                 self.assertEqual([n for n in names if n.endswith('.tmp')], [], root)
-            self.assertTrue(wait_until(lambda: os.path.exists(log)))
-            with open(log) as f:
-                calls = f.read().splitlines()
+            # The share runs beside the files' first build.
+            def calls():
+                if not os.path.exists(log):
+                    return []
+                with open(log) as f:
+                    return f.read().splitlines()
+            self.assertTrue(wait_until(lambda: len(calls()) >= 2))
+            calls = calls()
             self.assertEqual(calls[0], 'usershare|delete|LynxData|')
             self.assertEqual(calls[1], 'usershare|add|LynxData|%s|Lorvane Track and Field FinishLynx Shar DIR|'
                                        'Everyone:F|guest_ok=y|' % folder)

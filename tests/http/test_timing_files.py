@@ -1,8 +1,10 @@
 """The timing system's event, schedule and people files while officials
-work: a change rewrites only the files it can alter, each POST is answered
-after its own change is on disk, a burst of changes from many browsers ends
-with the files a fresh build gives, no reader ever sees half a file, and an
-opened meet's files appear without holding up the open."""
+work: a change rewrites only the files it can alter, and its answer does
+not wait for them; every kind of change ends in the files a fresh build
+gives, also when the meet is closed or the program stopped at once after
+it; a burst of changes from many browsers ends the same way, and no reader
+ever sees half a file; an opened meet's files appear without holding up the
+open."""
 import os
 import sys
 import threading
@@ -16,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import genmeet  # noqa: E402
 
 NAMES = ('lynx.evt', 'lynx.sch', 'lynx.ppl')
+RUNNING_EVT, SCHEDULE, PEOPLE, FIELD_EVT = range(4)
 
 
 class TimingFilesTest(MeetTestCase):
@@ -45,17 +48,29 @@ class TimingFilesTest(MeetTestCase):
         return out
 
     def people(self):
-        return self.contents([self.paths[2]])[0]
+        return self.contents([self.paths[PEOPLE]])[0]
 
     def stamp(self, name):
         st = os.stat(os.path.join(self.running, name))
         return st.st_ino, st.st_mtime_ns
 
-    def rename(self, athlete, last):
-        form = {'id': athlete['id'], 'fname': athlete['first'], 'lname': last, 'gender': athlete['gender'],
-                'team': athlete['team']}
+    def athlete(self, athlete_id):
+        return [a for a in self.meet['athletes'] if a['id'] == athlete_id][0]
+
+    def first_runner(self):
+        """An athlete in a heat of the first race."""
+        return self.athlete(self.meet['events'][0]['rounds'][0]['rows'][0]['athlete'])
+
+    def edit(self, athlete, **fields):
+        """The athlete editor's save of the athlete with fields changed."""
+        form = {'id': athlete['id'], 'fname': athlete['first'], 'lname': athlete['last'],
+                'gender': athlete['gender'], 'team': athlete['team']}
+        form.update(fields)
         r = self.srv.post('/EditAthlete.html', urllib.parse.urlencode(form))
         self.assertIn(r.status, (200, 302))
+
+    def rename(self, athlete, last):
+        self.edit(athlete, lname=last)
 
     def order(self, events):
         form = ['count=%d' % len(events)]
@@ -63,27 +78,97 @@ class TimingFilesTest(MeetTestCase):
         r = self.srv.post('/EventOrder.html', '&'.join(form))
         self.assertIn(r.status, (200, 302))
 
-    def athlete(self, athlete_id):
-        return [a for a in self.meet['athletes'] if a['id'] == athlete_id][0]
+    def fresh_build(self):
+        """Every file built whole from the meet as it is, into folders of
+        its own (the settings' answer comes once they are written), then
+        the meet's own folders set again."""
+        type(self).count += 1
+        running = os.path.join(self.folder, 'fresh running %d' % self.count)
+        field = os.path.join(self.folder, 'fresh field %d' % self.count)
+        os.makedirs(running)
+        os.makedirs(field)
+        form = urllib.parse.urlencode({'running': running, 'field': field})
+        self.assertIn(self.srv.post('/ATS.html', form).status, (200, 302))
+        fresh = self.contents(self.lynx_paths(None, running, field))
+        self.srv.post('/ATS.html', 'running=&field=')
+        return fresh
+
+    def assert_written_as_fresh(self, stop=False):
+        """Closes the meet at once (or stops the program with SIGTERM), reads
+        the files, opens the meet again and compares them with a fresh
+        build; returns what was read."""
+        if stop:
+            self.srv.stop()
+            self.srv.start()
+        else:
+            self.srv.get('/CloseMeet.html')
+        written = self.contents(self.paths)
+        self.assertIn('Events.html', self.srv.open_meet(os.path.basename(self.folder)).text)
+        for path, got, want in zip(self.paths, written, self.fresh_build()):
+            self.assertTrue(got == want, '%s differs from a fresh build' % path)
+        return written
 
     def test_a_change_rewrites_only_the_files_it_can_alter(self):
         schedule, people = self.stamp('lynx.sch'), self.stamp('lynx.ppl')
-        # An athlete in a heat of the first race.
-        self.rename(self.athlete(self.meet['events'][0]['rounds'][0]['rows'][0]['athlete']), 'Zeta-Quinn')
-        # On disk when the answer comes, in the heat and in the people file;
+        self.rename(self.first_runner(), 'Zeta-Quinn')
+        # The files follow the answer: in the heat and in the people file;
         # the schedule is left alone.
-        self.assertIn(b'"Zeta-Quinn"', self.people())
-        self.assertTrue(b'"Zeta-Quinn"' in self.contents([self.paths[0]])[0], 'not in the heat of lynx.evt')
+        self.assertTrue(wait_until(lambda: b'"Zeta-Quinn"' in self.people()))
+        self.assertTrue(wait_until(lambda: b'"Zeta-Quinn"' in self.contents([self.paths[RUNNING_EVT]])[0]))
         self.assertNotEqual(self.stamp('lynx.ppl'), people)
         self.assertEqual(self.stamp('lynx.sch'), schedule)
         # A new event order changes the schedule and leaves the people file
         # alone.
         people = self.stamp('lynx.ppl')
-        before = self.contents([self.paths[1]])
+        before = self.contents([self.paths[SCHEDULE]])
         ids = [ev['id'] for ev in self.meet['events']]
         self.order(ids[1:] + ids[:1])
-        self.assertNotEqual(self.contents([self.paths[1]]), before)
+        self.assertTrue(wait_until(lambda: self.contents([self.paths[SCHEDULE]]) != before))
         self.assertEqual(self.stamp('lynx.ppl'), people)
+
+    def test_every_kind_of_change_ends_in_the_files_a_fresh_build_gives(self):
+        runner = self.first_runner()
+        thrower = self.athlete(self.meet['events'][4]['rounds'][0]['rows'][0]['athlete'])
+        unseeded = [a['id'] for a in self.meet['athletes'] if any(e['event'] == 13 for e in a['entries'])]
+        team = self.meet['teams'][2]
+        # The end of the runner's person line.
+        person = b',%s,%d\r\n' % (b'M' if runner['gender'] == 2 else b'F', runner['id'])
+        # (what it does, the file that shows it, what shows, and whether it does)
+        cases = [
+            ('a first name', lambda: self.edit(runner, fname='Zed'), RUNNING_EVT, b'"Zed"', True),
+            ('a last name in a field round', lambda: self.rename(thrower, 'Throw, "Far"'), FIELD_EVT,
+             b',Throw  "Far",', True),
+            ('a team', lambda: self.edit(runner, team=team['id']), PEOPLE, b'"%s"' % team['abbr'].encode() + person,
+             True),
+            ('a bib', lambda: self.edit(thrower, bib='4321'), FIELD_EVT, b',4321,', True),
+            ('a bib taken away', lambda: self.edit(runner, bib=''), PEOPLE, person, False),
+            ('a city and state', lambda: self.edit(runner, city='Ames', state='IA'), RUNNING_EVT,
+             b'"Ames","IA"', True),
+            ('an entry', lambda: self.edit(runner, check13='on', listed='13'), PEOPLE, b'', True),
+            ('a new athlete', lambda: self.edit({'id': -1, 'first': 'Nova', 'last': 'Newcomer', 'gender': 1,
+                                                 'team': 4}, bib='4444'), PEOPLE, b'4444,"Newcomer","Nova"', True),
+            ('a round seeded', lambda: self.assertEqual(self.srv.post(
+                '/SeedEvent.html', 'eventid=13&roundid=0&to=3&break=[0,0]&athleteids=[%d,%d]' % tuple(unseeded[:2])
+            ).text, 'OK'), SCHEDULE, b' -- Heat 1\r\n13,1,1\r\n', True),
+            ('an event renamed', lambda: self.srv.post(
+                '/EditEvent.html', 'eventid=13&name=800+%26+More&code=800&gender=1&type=4&lanes=8&rounds=1'),
+             RUNNING_EVT, b'800 & More', True),
+            ('the gender words', lambda: self.srv.post('/EditScoring.html', 'gendertype=0'), RUNNING_EVT,
+             b"Women's", True),
+            ('two teams combined', lambda: self.srv.get('/CombineTeams.html?team1=4&team2=5'), PEOPLE,
+             b'"%s"' % team['abbr'].encode(), False),
+        ]
+        for name, change, index, shows, present in cases:
+            with self.subTest(name):
+                change()
+                written = self.assert_written_as_fresh()
+                self.assertEqual(shows in written[index], present)
+
+    def test_an_edit_is_on_disk_when_the_program_stops_at_once(self):
+        self.rename(self.first_runner(), 'Stop-Now')
+        written = self.assert_written_as_fresh(stop=True)
+        self.assertIn(b'"Stop-Now"', written[PEOPLE])
+        self.assertIn(b'"Stop-Now"', written[RUNNING_EVT])
 
     def test_a_burst_of_changes_ends_as_a_fresh_build_and_no_file_is_seen_half_written(self):
         # Athletes in the heats of the races.
@@ -93,6 +178,7 @@ class TimingFilesTest(MeetTestCase):
         errors = []
         stop = threading.Event()
         reads = [0]
+        last = {}
 
         def reader():
             # Each file is replaced whole: every read ends a line, and the
@@ -106,14 +192,11 @@ class TimingFilesTest(MeetTestCase):
                 reads[0] += 1
 
         def official(k):
-            # Six officials rename athletes of their own and move events;
-            # each rename is on disk when its POST is answered.
+            # Six officials rename athletes of their own and move events.
             for i, athlete in enumerate(athletes[k::6]):
                 self.order([ids[(k + i) % len(ids)]])
-                last = 'Burst%d-%d' % (k, i)
-                self.rename(athlete, last)
-                if b'"%s"' % last.encode() not in self.people():
-                    errors.append('%s not on disk when its POST was answered' % last)
+                last[athlete['id']] = 'Burst%d-%d' % (k, i)
+                self.rename(athlete, last[athlete['id']])
 
         threads = [threading.Thread(target=reader)] + [threading.Thread(target=official, args=(k,))
                                                        for k in range(6)]
@@ -121,31 +204,17 @@ class TimingFilesTest(MeetTestCase):
             t.start()
         for t in threads[1:]:
             t.join()
+        # The reader goes on until the last change is on disk.
+        self.assertTrue(wait_until(lambda: all(b'"%s"' % n.encode() in self.people() for n in last.values())))
         stop.set()
         threads[0].join()
         self.assertEqual(errors, [])
         self.assertGreater(reads[0], 0)
         for root, _dirs, names in os.walk(os.path.join(self.folder, 'Lynx')):
             self.assertEqual([n for n in names if n.endswith('.tmp')], [], root)
-        # A fresh build of every file, into folders of their own, answered
-        # after they are written.
-        running, field = os.path.join(self.folder, 'fresh running'), os.path.join(self.folder, 'fresh field')
-        os.makedirs(running)
-        os.makedirs(field)
-        form = urllib.parse.urlencode({'running': running, 'field': field})
-        self.assertIn(self.srv.post('/ATS.html', form).status, (200, 302))
-        for path, want, got in zip(self.paths, self.contents(self.lynx_paths(None, running, field)),
-                                   self.contents(self.paths)):
-            self.assertTrue(got == want, '%s differs from a fresh build' % path)
-        self.srv.post('/ATS.html', 'running=&field=')
-
-    def test_new_gender_words_reach_the_files(self):
-        # The scoring page's wording of the genders names every event.
-        self.assertIn(b"Girl's", self.contents([self.paths[0]])[0])
-        self.srv.post('/EditScoring.html', 'gendertype=0')
-        self.assertTrue(wait_until(lambda: b"Women's" in self.contents([self.paths[0]])[0]))
-        self.assertTrue(wait_until(lambda: b"Women's" in self.contents([self.paths[3]])[0]))
-        self.assertNotIn(b"Girl's", self.contents([self.paths[1]])[0])
+        written = self.assert_written_as_fresh()
+        for name in last.values():
+            self.assertIn(b'"%s"' % name.encode(), written[RUNNING_EVT])
 
     def test_the_files_of_an_opened_meet_appear_after_the_open(self):
         # setUp opened the meet and waited for its files; the same meet

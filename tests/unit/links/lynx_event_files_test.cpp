@@ -301,29 +301,29 @@ TEST_F(LynxEventFilesWriteTest, LinkMakesTheFoldersAndWritesTheFilesInPlace) {
     CEvent* pRun = AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
     AddEvent("Shot Put", "SP", 1, ET_HORIZONTAL, 2);
     bool bEagleEye = false;
-    {
-        CLynxInterface link(&m_db, &bEagleEye);
-        // The link builds its first files on a thread of its own; this
-        // thread waits for them (or builds them itself).
-        EXPECT_TRUE(CompleteLynxEventFiles(&m_db, LastLynxEventFilesAsked()));
-        link.Stop();
-    }
-    for (const char* szSub : {"Primary Camera", "Backup Camera", "Running Events", "Field Events"})
-        EXPECT_TRUE(std::filesystem::is_directory(sMeet + "/Lynx/" + szSub)) << szSub;
-    EXPECT_EQ(ReadFile(sMeet + "/Lynx/Running Events/lynx.sch"), std::to_string(pRun->m_nId) + ",1,1\r\n");
-    EXPECT_NE(ReadFile(sMeet + "/Lynx/Field Events/lynx.evt").find("Shot Put,SP1\r\n"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(sMeet + "/Lynx/Running Events/lynx.ppl"));
-    for (auto& e : std::filesystem::recursive_directory_iterator(sMeet))
-        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
-    // A folder setting moves the files; the default is never stored.
     const std::string sOther = tmp.Str() + "/other";
     std::filesystem::create_directory(sOther);
-    CopyFixedText(m_db.m_szRunningFolder, sOther.c_str(), sizeof(m_db.m_szRunningFolder));
     {
+        CLynxInterface link(&m_db, &bEagleEye);
+        // The link's builder writes its first files once this thread has
+        // no hold of the meet lock.
+        WaitForLynxEventFiles(LastLynxEventFilesAsked());
+        for (const char* szSub : {"Primary Camera", "Backup Camera", "Running Events", "Field Events"})
+            EXPECT_TRUE(std::filesystem::is_directory(sMeet + "/Lynx/" + szSub)) << szSub;
+        EXPECT_EQ(ReadFile(sMeet + "/Lynx/Running Events/lynx.sch"), std::to_string(pRun->m_nId) + ",1,1\r\n");
+        EXPECT_NE(ReadFile(sMeet + "/Lynx/Field Events/lynx.evt").find("Shot Put,SP1\r\n"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(sMeet + "/Lynx/Running Events/lynx.ppl"));
+        for (auto& e : std::filesystem::recursive_directory_iterator(sMeet))
+            EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+        // A folder setting moves the files; the default is never stored.
+        // Asked for while the meet is held, they are on disk once the link
+        // has stopped, without waiting for them.
         CLock lock;
-        WriteLynxEventFiles(&m_db, &lock);
+        CopyFixedText(m_db.m_szRunningFolder, sOther.c_str(), sizeof(m_db.m_szRunningFolder));
+        link.WriteEventFiles();
+        link.Stop();
+        EXPECT_TRUE(std::filesystem::exists(sOther + "/lynx.evt"));
     }
-    EXPECT_TRUE(std::filesystem::exists(sOther + "/lynx.evt"));
     EXPECT_EQ(m_db.m_szFieldFolder[0], '\0');
     EXPECT_EQ(GetLynxFieldEventsDir(&m_db), sMeet + "/Lynx/Field Events");
 }
@@ -335,16 +335,19 @@ TEST_F(LynxEventFilesWriteTest, FilesAreWrittenAfterTheLockIsReleasedNewestLast)
     CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
     std::filesystem::create_directories(tmp.Str() + "/Lynx/Running Events");
     const std::string sSchedule = tmp.Str() + "/Lynx/Running Events/lynx.sch";
+    CLynxEventFilesBuilder builder(&m_db);
     CEvent* pFirst = AddEvent("100 Meters", "100", 2, ET_RUNNING, 1);
     int nSecond = 0;
+    uint64_t nAsked = 0;
     {
         CLock lock;
-        WriteLynxEventFiles(&m_db, &lock);
+        WriteLynxEventFiles();
         EXPECT_FALSE(std::filesystem::exists(sSchedule));
         nSecond = AddEvent("200 Meters", "200", 2, ET_RUNNING, 2)->m_nId;
-        WriteLynxEventFiles(&m_db, &lock);
+        nAsked = WriteLynxEventFiles();
         EXPECT_FALSE(std::filesystem::exists(sSchedule));
     }
+    WaitForLynxEventFiles(nAsked);
     EXPECT_EQ(ReadFile(sSchedule),
               std::to_string(pFirst->m_nId) + ",1,1\r\n" + std::to_string(nSecond) + ",1,1\r\n");
 }
@@ -367,10 +370,8 @@ TEST_F(LynxEventFilesWriteTest, OnlyFilesWhoseBytesChangeAreWrittenAgain) {
         CopyFixedText(athlete.m_szBib, "41", sizeof(athlete.m_szBib));
         pAthlete = m_db.AddAthlete(athlete, &lock);
     }
-    auto write = [&] {
-        CLock lock;
-        WriteLynxEventFiles(&m_db, &lock);
-    };
+    CLynxEventFilesBuilder builder(&m_db);
+    auto write = [] { WaitForLynxEventFiles(WriteLynxEventFiles()); };
     auto inode = [](const std::string& sPath) {
         struct stat st {};
         EXPECT_EQ(stat(sPath.c_str(), &st), 0) << sPath;
