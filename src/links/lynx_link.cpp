@@ -84,12 +84,20 @@ void CLynxInterface::CreateFolders() {
         mkdir(GetLynxDefaultFolder(m_pMeet->m_szFolder, szSub).c_str(), 0777);
 }
 
+void CLynxInterface::SettleShare() {
+    if (m_share.joinable()) m_share.join();
+}
+
 void CLynxInterface::ShareFolder() {
+    SettleShare();
     if (!m_pMeet || m_pMeet->m_szFolder[0] == '\0') return;
     Share(m_pMeet->m_szFolder);
 }
 
-void CLynxInterface::UnshareFolder() { Unshare(); }
+void CLynxInterface::UnshareFolder() {
+    SettleShare();
+    Unshare();
+}
 
 void CLynxInterface::ThreadProc() {
     m_bThreadRunning = true;

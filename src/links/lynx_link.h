@@ -69,8 +69,13 @@ public:
     void CreateFolders();
     // Shares the meet folder as "LynxData" (after removing an old share),
     // and removes the share.  The net program's result is not examined.
+    // Both run after the share the link began when it was made, never
+    // beside it.
     void ShareFolder();
     void UnshareFolder();
+    // Waits for the share the link began when it was made, if it still
+    // runs.
+    void SettleShare();
     // Forgets every heat's result-file stamp, so that every existing result
     // file is read again on the next pass.
     void ResetStamps(CLock* pLock);

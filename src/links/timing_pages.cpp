@@ -135,6 +135,9 @@ const char* OnPostATS(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet
     CProgramSettings& settings = app.GetSettings();
     CLynxInterface* pLink = app.GetLynxLink();
     bool bSettings = false, bLink = false, bMeetChanged = false;
+    // The answer tells how sharing stands: a share begun when the meet was
+    // opened has ended by then (and a share asked for here follows it).
+    if (pLink) pLink->SettleShare();
 
     const bool bEagleEye = ArgIs(pArgs, "format", "eagleeye");
     if (bEagleEye != settings.m_bEagleEye) {
