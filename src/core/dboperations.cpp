@@ -13,6 +13,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 
 // ---- Bib numbers -------------------------------------------------------------
@@ -374,10 +375,17 @@ CResult* CDatabase::FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat
 }
 
 int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {
-    return FindRoundRow(nEventId, nRound, pLock,
-                        [](const CResult& row) { return row.m_markResult.IsValid() || row.m_nDisqualified; })
-               ? 1
-               : 0;
+    CLock lock(pLock, -1);
+    CDataArray<CEvent*> aEvents;
+    GetCombinedEvents(aEvents, nEventId, nRound, &lock);
+    for (int e = 0; e < aEvents.GetSize(); ++e) {
+        const CEvent& event = **aEvents.GetAt(e);
+        const CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
+        if (!pRound) continue;
+        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+            if (RowHasResult(event, *pRound, *pRound->m_aResults.GetAt(i))) return 1;
+    }
+    return 0;
 }
 
 // ---- Round status ----------------------------------------------------------
@@ -415,6 +423,7 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
     };
     const auto clearComplete = [](int32_t n) { return n & ~SRoundStatus::kComplete; };
     for (int e = 0; e < aEvents.GetSize(); ++e) {
+        const CEvent& event = **aEvents.GetAt(e);
         CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
         if (!pRound) continue;
         if (pRound->m_aResults.GetSize() == 0) {
@@ -423,8 +432,7 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
             continue;
         }
         for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            const CResult* pRow = pRound->m_aResults.GetAt(i);
-            if (!pRow->m_markResult.IsValid() && !pRow->m_nDisqualified) {
+            if (!RowHasResult(event, *pRound, *pRound->m_aResults.GetAt(i))) {
                 set(&pRound->m_nStatus, clearComplete);
                 bComplete = false;
                 break;

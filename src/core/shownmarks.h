@@ -19,6 +19,29 @@ int RoundTypeBits(const CEvent& event, const CRound& round);
 // by its own flag, every other round by the event's.
 bool RoundHasWind(const CEvent& event, const CRound& round);
 
+// The marks of a round are read in its kind (the type bits of
+// RoundTypeBits): the result of a jump or a throw is a distance (in a
+// vertical jump the bar cleared), its trials are distances and the attempts
+// at a bar x/o/p series; the result of a race is a time.  A mark of another
+// kind (a height series or a time kept as a long jump's trial or result by
+// an older page, a distance in a race) or a damaged status is no mark:
+// placing ranks it after every real mark, scoring and the round's
+// completeness count it as missing, and every view shows it as none.  The
+// stored mark is not changed.  Statuses and the empty mark belong to every
+// round (a status of another unit reads without its unit); a round whose
+// bits name no kind takes every mark.
+CMark ResultOfRound(int nTypeBits, const CMark& mark);
+CMark AttemptOfRound(int nTypeBits, const CMark& mark);
+// Whether the mark is one of the round's kind, read as it is stored.
+bool IsMarkOfRound(int nTypeBits, const CMark& mark, bool bAttempt);
+// The row's result and its attempt i (an empty mark outside its list), so
+// read.
+CMark RowResult(const CEvent& event, const CRound& round, const CResult& row);
+CMark RowAttempt(const CEvent& event, const CRound& round, const CResult& row, int i);
+// Whether the row has a result, a status or a disqualification: a row
+// without one leaves its round waiting for marks.
+bool RowHasResult(const CEvent& event, const CRound& round, const CResult& row);
+
 // The unit a mark of the event is shown in: a distance in the event's
 // measure (1 English, 2 metric) when the event names one, everything else
 // (times, heights, statuses, distances of an event without a measure) in

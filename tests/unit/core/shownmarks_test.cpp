@@ -127,6 +127,11 @@ TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
          {Wind(30)},
          CMark(719, kMarkMetric),
          1005},
+        {"a height series kept as the mark is none, and has no wind",
+         {CMark(100, kMarkHeight)},
+         {Wind(30)},
+         CMark(100, kMarkHeight),
+         0},
     };
     for (const SCase& c : aCases) {
         CResult jumper;
@@ -155,6 +160,60 @@ TEST(ShownMarksTest, TheWindAMarkWasMadeWith) {
     EXPECT_EQ(RowWind(quarter, round, row).m_nValue, 0);
     EXPECT_EQ(HeatWind(quarter, round, 0).m_nValue, 0);
     EXPECT_EQ(HeatWind(race, round, 0).m_nValue, 1021);
+}
+
+// A round reads its marks in its kind: a jump's or throw's result and
+// trials are distances, a high jump's attempts x/o/p series, a race's
+// result a time.  Anything else is no mark; a status of another unit keeps
+// its word without the unit; a round of no kind takes everything.
+TEST(ShownMarksTest, MarksReadInTheirRoundsKind) {
+    struct SCase {
+        int nTypeBits;
+        bool bAttempt;
+        CMark stored;
+        CMark read;
+    };
+    const CMark none;
+    const CMark jump(605, kMarkMetric), feet(960, kMarkEnglish), series(100, kMarkHeight);
+    const CMark time(105200, kMarkTime, 2), wind(1012, kMarkWind);
+    const SCase aCases[] = {
+        {ET_HORIZONTAL, false, jump, jump},
+        {ET_HORIZONTAL, false, feet, feet},
+        {ET_HORIZONTAL, false, series, none},
+        {ET_HORIZONTAL, false, time, none},
+        {ET_HORIZONTAL, false, wind, none},
+        {ET_HORIZONTAL, false, CMark(605, kMarkNone), none},  // a value without a unit
+        {ET_HORIZONTAL, false, CMark(kMarkInvalid, kMarkMetric), CMark(kMarkInvalid, kMarkMetric)},
+        {ET_HORIZONTAL, false, CMark(kMarkInvalid, kMarkHeight), none},
+        {ET_HORIZONTAL, false, CMark(kMarkFoul, kMarkMetric), CMark(kMarkFoul, kMarkMetric)},
+        {ET_HORIZONTAL, false, CMark(kMarkFoul, kMarkHeight), CMark(kMarkFoul, kMarkNone)},
+        {ET_HORIZONTAL, false, CMark(-11, kMarkMetric), none},  // a damaged status
+        {ET_HORIZONTAL, false, CMark(0, kMarkHeight), none},
+        {ET_HORIZONTAL, true, jump, jump},
+        {ET_HORIZONTAL, true, series, none},
+        {ET_VERTICAL, false, CMark(180, kMarkMetric), CMark(180, kMarkMetric)},
+        {ET_VERTICAL, false, series, none},
+        {ET_VERTICAL, true, series, series},
+        {ET_VERTICAL, true, jump, none},
+        {ET_RUNNING, false, time, time},
+        {ET_RUNNING | ET_RELAY, false, time, time},
+        {ET_CROSS_COUNTRY, false, time, time},
+        {ET_RUNNING, false, jump, none},
+        {ET_RUNNING, false, series, none},
+        {ET_RUNNING, false, CMark(kMarkDidNotFinish, kMarkTime), CMark(kMarkDidNotFinish, kMarkTime)},
+        {0, false, series, series},  // a part of no kind
+    };
+    for (const SCase& c : aCases) {
+        const CMark read =
+            c.bAttempt ? AttemptOfRound(c.nTypeBits, c.stored) : ResultOfRound(c.nTypeBits, c.stored);
+        EXPECT_TRUE(read.IsSameAs(c.read))
+            << c.nTypeBits << (c.bAttempt ? " attempt " : " result ") << c.stored.m_nValue << "/"
+            << c.stored.m_nType << ": " << read.m_nValue << "/" << read.m_nType;
+        // Read as it stands when it is of the round's kind (or a status).
+        const bool bOfRound = IsMarkOfRound(c.nTypeBits, c.stored, c.bAttempt);
+        EXPECT_EQ(bOfRound, c.stored.m_nValue == 0 || read.m_nValue != 0)
+            << c.nTypeBits << " " << c.stored.m_nValue << "/" << c.stored.m_nType;
+    }
 }
 
 TEST(ShownMarksTest, WindByTheRoundOrItsPart) {
