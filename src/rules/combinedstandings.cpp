@@ -8,6 +8,7 @@
 #include "core/event.h"
 #include "core/result.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "rules/roundscoring.h"
 
 int CompareCombinedStanding(const SCombinedStanding* a, const SCombinedStanding* b, void* /*pContext*/,
@@ -38,7 +39,7 @@ std::vector<SCombinedStanding> GetCombinedStandings(CDatabase* pDb, int nEventId
         if (aRows.GetSize() > 0 && nRequired < r + 1) nRequired = r + 1;
         for (int i = 0; i < aRows.GetSize(); ++i) {
             const CResult* pRow = *aRows.GetAt(i);
-            const int nValue = pRow->m_markResult.m_nValue;
+            const int nValue = RowResult(*pEvent, *pRound, *pRow).m_nValue;
             const int nCompeted = (nValue != 0 && nValue != -8) ? 1 : 0;
             const int nPoints = static_cast<int>(pRow->m_fPoints);
             auto it = mapListed.find(pRow->m_nAthleteId);

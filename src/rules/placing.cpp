@@ -9,6 +9,7 @@
 #include "core/mark.h"
 #include "core/result.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "core/vocabulary.h"
 #include "rules/keptscoring.h"
 #include "rules/tiebreaks.h"
@@ -85,8 +86,10 @@ int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLo
     if (!pCtx->m_bByHeat && !pCtx->m_bJudgePass && a->m_nPlace != b->m_nPlace)
         return a->m_nPlace < b->m_nPlace ? -1 : 1;
 
-    const CMark& markA = a->m_markResult;
-    const CMark& markB = b->m_markResult;
+    // Each result as its round reads it (shownmarks.h): a mark of another
+    // kind is no mark, never one that ranks above every real mark.
+    const CMark markA = RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *a);
+    const CMark markB = RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *b);
     if (markA == markB) {
         const bool bVertical = (pCtx->m_pEvent->m_nType & ET_VERTICAL) != 0;
         if (pCtx->m_pKeys && (bVertical || (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)))
@@ -100,15 +103,16 @@ int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLo
     return markA < markB ? -1 : 1;
 }
 
-int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* /*pContext*/, CLock* /*pLock*/) {
+int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* /*pLock*/) {
     const CResult* a = *ppA;
     const CResult* b = *ppB;
     if (a->m_nPlace != b->m_nPlace) {
         if (a->m_nPlace != 0 && b->m_nPlace != 0) return a->m_nPlace < b->m_nPlace ? -1 : 1;
         return a->m_nPlace == 0 ? 1 : -1;
     }
-    const int nA = a->m_markResult.m_nValue;
-    const int nB = b->m_markResult.m_nValue;
+    const auto* pCtx = static_cast<const SCompareResultsCtx*>(pContext);
+    const int nA = pCtx ? RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *a).m_nValue : a->m_markResult.m_nValue;
+    const int nB = pCtx ? RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *b).m_nValue : b->m_markResult.m_nValue;
     if ((nA != 0 || nB != 0) && nA != nB) {
         // Status codes (negative) go after a plain missing mark.
         if (nA < 0 || nB < 0) return nA > nB ? -1 : 1;
@@ -143,7 +147,7 @@ CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHe
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
-    markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
+    markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nFree = 0;
@@ -151,18 +155,19 @@ CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHe
     for (int i = 0; i < nRows; ++i) {
         CResult* const* ppRow = aList.GetAt(i);
         CResult* pRow = *ppRow;
-        if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) {
+        const CMark result = RowResult(*pEvent, *pRound, *pRow);
+        if (result.m_nValue < 1 || IsDisqualified(pRow)) {
             pRow->m_nHeatPlace = 0;
             continue;
         }
         CResult* const* ppLast = aList.GetAt(nLastRow);
-        if (pRow->m_markResult == markLast && CompareResults(ppRow, ppLast, &ctx, pLock) == 0) {
+        if (result == markLast && CompareResults(ppRow, ppLast, &ctx, pLock) == 0) {
             pRow->m_nHeatPlace = (*ppLast)->m_nHeatPlace;
             freePlaces.TakeNext(&nFree);
         } else {
             pRow->m_nHeatPlace = freePlaces.TakeNext(&nFree);
             nLastRow = i;
-            markLast = pRow->m_markResult;
+            markLast = result;
         }
     }
     ctx.m_bJudgePass = false;
@@ -237,7 +242,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
 
     CMark markLast;
-    markLast.m_nType = (*aList.GetAt(0))->m_markResult.m_nType;
+    markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nLastPlace = 0;
@@ -255,17 +260,18 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
             nLastPlace = 0;
             continue;
         }
-        if (!IsDisqualified(pRow) && pRow->m_markResult == markLast &&
+        const CMark result = RowResult(*pEvent, *pRound, *pRow);
+        if (!IsDisqualified(pRow) && result == markLast &&
             CompareResults(ppRow, aList.GetAt(nLastRow), &ctx, pLock) == 0) {
             pRow->m_nPlace = nLastPlace;
             freePlaces.TakeNext(&nFree);
             continue;
         }
         const int nSlot = freePlaces.TakeNext(&nFree);
-        pRow->m_nPlace = (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) ? 0 : nSlot;
+        pRow->m_nPlace = (result.m_nValue < 1 || IsDisqualified(pRow)) ? 0 : nSlot;
         nLastRow = i;
         nLastPlace = pRow->m_nPlace;
-        markLast = pRow->m_markResult;
+        markLast = result;
         if (IsDisqualified(pRow)) markLast.m_nValue = -6;
     }
     HeatPlacesFromJudgedPlaces(pRound);

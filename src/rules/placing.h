@@ -34,7 +34,9 @@ struct SCompareResultsCtx {
 // goes first, positive when b does, 0 for a tie while placing.  Not a strict
 // weak order: sort only with CDataArray's own QuickSort.
 int CompareResults(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock);
-// Display order of one heat by place, then mark, then lane.
+// Display order of one heat by place, then mark, then lane.  pContext: an
+// SCompareResultsCtx of the round (its marks read as placing reads them),
+// or null.
 int CompareResultsByPlace(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock);
 
 // Writes the heat places of one heat's rows and returns them in heat order.

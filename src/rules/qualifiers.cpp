@@ -14,6 +14,7 @@
 #include "core/event.h"
 #include "core/result.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "core/vocabulary.h"
 #include "rules/placing.h"
 
@@ -129,7 +130,7 @@ void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, 
     int nLastPlace = -1;
     for (int i = 0; i < aList.GetSize(); ++i) {
         CResult* pRow = *aList.GetAt(i);
-        if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) break;
+        if (RowResult(*pEvent, *pRound, *pRow).m_nValue < 1 || IsDisqualified(pRow)) break;
         if (nGiven >= nWanted && pRow->m_nPlace != nLastPlace) break;
         if (pRow->m_nAdvance != 0) continue;
         if (nGiven >= nWanted && nGiven == 0) break;

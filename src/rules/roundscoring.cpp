@@ -7,6 +7,7 @@
 #include "core/result.h"
 #include "core/round.h"
 #include "core/roundscorer.h"
+#include "core/shownmarks.h"
 #include "core/vocabulary.h"
 #include "rules/combinedpoints.h"
 #include "rules/crosscountry.h"
@@ -29,7 +30,8 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
         if (bRace && !(pRow->m_nFinishStatus & kAthleteSeedOk)) continue;
         if (pRow->m_nHeat == nHeat) aList.Add(pRow, pLock);
     }
-    aList.Sort(CompareResultsByPlace, nullptr, pLock);
+    SCompareResultsCtx ctx{pEvent, pRound, false, false};
+    aList.Sort(CompareResultsByPlace, &ctx, pLock);
     return aList;
 }
 
@@ -96,8 +98,9 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
     if (bCombined) {
         for (int i = 0; i < aList.GetSize(); ++i) {
             CResult* pRow = *aList.GetAt(i);
+            const CMark result = RowResult(*pEvent, *pRound, *pRow);
             pRow->m_fPoints =
-                static_cast<float>(GetCombinedEventPoints(pDb, nEventId, nRound, &pRow->m_markResult, pLock));
+                static_cast<float>(GetCombinedEventPoints(pDb, nEventId, nRound, &result, pLock));
         }
     } else {
         ScorePlaces(pDb, pEvent, nRound, nPlaces, aList, pLock);

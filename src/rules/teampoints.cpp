@@ -10,6 +10,8 @@
 #include "core/meet.h"
 #include "core/relayteam.h"
 #include "core/result.h"
+#include "core/round.h"
+#include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/vocabulary.h"
 #include "rules/placing.h"
@@ -36,6 +38,7 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
     const CMeet& meet = *pDb;
     const bool bRelay = (pEvent->m_nType & ET_RELAY) != 0;
     const bool bIndividual = (pEvent->m_nType & (ET_HORIZONTAL | ET_VERTICAL | ET_RUNNING)) != 0;
+    const CRound* pRound = pEvent->GetRound(nRound, pLock);
     std::unordered_map<int, int> mapTeamCount;
     std::vector<SScorer> aScorers;
 
@@ -60,7 +63,7 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
             pRow->m_fPoints = kNotScoringPoints;
             continue;
         }
-        if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) break;
+        if (!pRound || RowResult(*pEvent, *pRound, *pRow).m_nValue < 1 || IsDisqualified(pRow)) break;
         if (bRelay || bIndividual) {
             const int nLimit = bRelay ? meet.m_nScoringRelaysPerTeam : meet.m_nScoringIndiPerTeam;
             const int nCount = ++mapTeamCount[pTeam->m_nId];

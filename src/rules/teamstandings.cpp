@@ -7,6 +7,7 @@
 #include "core/event.h"
 #include "core/meet.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/vocabulary.h"
 #include "rules/roundscoring.h"
@@ -117,8 +118,7 @@ std::vector<SWaitingEvent> GetWaitingEvents(CDatabase* pDb, int nGender, int nDi
         int nWithout = 0;
         bool bStarted = false;
         for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            const CResult* pRow = pRound->m_aResults.GetAt(i);
-            if (pRow->m_markResult.IsValid() || pRow->m_nDisqualified)
+            if (RowHasResult(*pEvent, *pRound, *pRound->m_aResults.GetAt(i)))
                 bStarted = true;
             else
                 ++nWithout;

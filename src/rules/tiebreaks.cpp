@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/counts.h"
+#include "core/event.h"
 #include "core/mark.h"
 #include "core/result.h"
 #include "core/round.h"
+#include "core/shownmarks.h"
 
 namespace {
 
@@ -81,10 +83,16 @@ int BestMarkColumns(const CRound* pRound) {
 }
 
 // A row's marks over the columns (missing slots filled in), worst first as
-// the array's sort with CompareAttemptMarks leaves them.
+// the array's sort with CompareAttemptMarks leaves them.  Each is read as a
+// trial (shownmarks.h): one of another kind, such as a height series an
+// older page kept, is no mark, never one above every distance.
 std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock) {
+    std::vector<CMark> aTrials;
+    aTrials.reserve(static_cast<size_t>(nColumns));
+    for (int i = 0; i < nColumns; ++i)
+        aTrials.push_back(AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(i, pLock)));
     CDataArray<CMark*> aSorted;
-    for (int i = 0; i < nColumns; ++i) aSorted.Add(pRow->m_aAttempts.ElementAt(i, pLock), pLock);
+    for (CMark& trial : aTrials) aSorted.Add(&trial, pLock);
     aSorted.Sort(CompareAttemptMarks, nullptr, pLock);
     std::vector<CMark> aMarks;
     aMarks.reserve(static_cast<size_t>(nColumns));

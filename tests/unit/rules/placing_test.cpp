@@ -118,6 +118,53 @@ TEST_F(ScoreTest, LongJumpTieBrokenBySecondBestOverSixColumns) {
     EXPECT_EQ(pA->m_aAttempts.GetSize(), 6);
 }
 
+// A mark of another kind than the round's (an older page kept a long
+// jump's "X" as a height series; a time in a throw; a distance or a height
+// series as a runner's time) is no mark: it takes no place and never ranks
+// above a real mark, in the heat or the round.
+TEST_F(ScoreTest, MarksOfAnotherKindAreNoMarks) {
+    struct SCase {
+        const char* szWhat;
+        int nType;
+        CMark real;
+        CMark foreign;
+    };
+    const SCase aCases[] = {
+        {"a height series in a long jump", ET_HORIZONTAL, Cm(605), Heights("x")},
+        {"a time in a throw", ET_HORIZONTAL, Cm(4210), Time(10.5)},
+        {"a height series as a high jump's result", ET_VERTICAL, Cm(180), Heights("xo")},
+        {"a height series in a race", ET_RUNNING, Time(11.0), Heights("x")},
+        {"a wind in a race", ET_RUNNING, Time(11.0), Mark(1012, 5)},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        CEvent* pEvent = AddEvent(c.nType, 1);
+        CResult* pForeign = AddRow(pEvent, 0, 10, c.foreign);
+        CResult* pReal = AddRow(pEvent, 0, 11, c.real);
+        CResult* pNone = AddRow(pEvent, 0, 12, CMark());
+        std::vector<CResult*> aOrder = Rows(ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock));
+        EXPECT_EQ(Places({pReal, pForeign, pNone}), (std::vector<int>{1, 0, 0}));
+        EXPECT_EQ(pReal->m_nHeatPlace, 1);
+        EXPECT_EQ(pForeign->m_nHeatPlace, 0);
+        EXPECT_EQ(aOrder.front(), pReal);
+        EXPECT_EQ(Rows(GetHeatResults(&m_db, pEvent->m_nId, 0, 0, &m_lock)).front(), pReal);
+    }
+}
+
+// Among a jump's trials a height series an older page kept is no trial: it
+// breaks no tie.
+TEST_F(ScoreTest, ATrialOfAnotherKindBreaksNoTie) {
+    CEvent* pEvent = AddEvent(ET_HORIZONTAL, 1, 2, 8, "LJ");
+    CResult* pSeries = AddRow(pEvent, 0, 10, Cm(605));
+    for (const CMark& mark : {Cm(605), Heights("x")}) pSeries->m_aAttempts.Add(mark, &m_lock);
+    CResult* pSecond = AddRow(pEvent, 0, 11, Cm(605));
+    for (const CMark& mark : {Cm(605), Cm(590)}) pSecond->m_aAttempts.Add(mark, &m_lock);
+    for (ETieBreaks eTieBreaks : {ETieBreaks::kKeyed, ETieBreaks::kReadEveryTime}) {
+        PlaceRound(&m_db, pEvent->m_nId, 0, eTieBreaks, &m_lock);
+        EXPECT_EQ(Places({pSecond, pSeries}), (std::vector<int>{1, 2}));
+    }
+}
+
 TEST_F(ScoreTest, LongJumpHeaderCountLimitsTheColumns) {
     CEvent* pEvent = AddEvent(ET_HORIZONTAL, 1, 2, 8, "LJ");
     CDataArray<CMark>* pHeaders = Round(pEvent, 0)->m_aMarkLists.ElementAt(0, &m_lock);

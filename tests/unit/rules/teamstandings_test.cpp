@@ -85,6 +85,8 @@ TEST_F(PointsTest, AnUnfinishedRoundWaitsForItsMarks) {
     };
     const SCase aCases[] = {
         {"a time cleared", CMark(), 1, {{pMile->m_nId, 1}}, 24.0f},
+        // A mark of another kind than a time is no result of a race.
+        {"a distance kept as the time", Cm(612), 1, {{pMile->m_nId, 1}}, 24.0f},
         {"the runner did not start", Mark(kMarkDidNotStart, 3), 2, {}, 24.0f + 10.0f},
         {"timed again", Time(12.0), 2, {}, 24.0f + 18.0f},
     };
