@@ -186,8 +186,8 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     AppendHeader(psPage, nEventId, nRound + 1, sTitle, sRound, state.size());
     FillLines(psPage, aRows.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const CResult* pRow = *aRows.GetAt(i);
-        const int nValue = pRow->m_markResult.m_nValue;
-        if (nValue == 0 || nValue == kMarkDidNotStart) return false;
+        const CMark result = RowResult(*pEvent, *pRound, *pRow);
+        if (result.m_nValue == 0 || result.m_nValue == kMarkDidNotStart) return false;
         const CTeam* pTeam = nullptr;
         if (bRelay) {
             const CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
@@ -212,7 +212,7 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
         if (pRow->m_nDisqualified) {
             pLine->m_sMark = "DQ";
         } else {
-            pLine->m_sMark = EventMarkText(*pEvent, pRow->m_markResult);
+            pLine->m_sMark = EventMarkText(*pEvent, result);
         }
         // A row that does not score for its team shows "X", as the results
         // page shows it.

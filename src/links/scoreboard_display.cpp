@@ -229,19 +229,22 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
     }
     // Scored, not only placed: the screen shows each row's points.
     CDataArray<CResult*> aPlaced = ScoreRound(pMeet, pEvent->m_nId, state.m_nRound, &lock);
-    const bool bStartList = aPlaced.GetSize() > 0 && (*aPlaced.GetAt(0))->m_markResult.m_nValue == 0;
+    const CRound* pRound = pEvent->GetRound(state.m_nRound, &lock);
+    if (!pRound) return;
+    SBoardOrder order{state.m_nHeat >= 0, RoundTypeBits(*pEvent, *pRound)};
+    const bool bStartList =
+        aPlaced.GetSize() > 0 && RowResult(*pEvent, *pRound, **aPlaced.GetAt(0)).m_nValue == 0;
     CDataArray<CResult*> aRows;
     for (int i = 0; i < aPlaced.GetSize(); ++i) {
         CResult* pRow = *aPlaced.GetAt(i);
-        const int nValue = pRow->m_markResult.m_nValue;
+        const int nValue = RowResult(*pEvent, *pRound, *pRow).m_nValue;
         if (state.m_nHeat >= 0 && pRow->m_nHeat != state.m_nHeat) continue;
         if (pRow->m_nDisqualified && !state.m_bShowDQ) continue;
         if (nValue < 0 && !KeepStatus(state, nValue)) continue;
         if (nValue == 0 && !bStartList) continue;
         aRows.Add(pRow, &lock);
     }
-    bool bByHeat = state.m_nHeat >= 0;
-    aRows.Sort(CompareScoreboardEntries, &bByHeat, &lock);
+    aRows.Sort(CompareScoreboardEntries, &order, &lock);
     pList->bStartList = bStartList;
     for (int i = 0; i < aRows.GetSize(); ++i) pList->apRows.push_back(*aRows.GetAt(i));
 }
@@ -325,7 +328,7 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         const CTeam* pTeam = pMeet->GetTeam(nTeamId, &lock);
         if (!pTeam) pTeam = pMeet->GetTeam(0, &lock);
 
-        const CMark& mark = pRow->m_markResult;
+        const CMark mark = RowResult(*pEvent, *pRound, *pRow);
         std::string sPlace;
         if (mark.m_nValue < 0) {
             char szStatus[kMarkTextSize];
@@ -416,19 +419,22 @@ int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* pContex
     if (!bDqX && !bDqY) {
         // By the place the board shows, as every other view orders: a
         // judge's place may put a slower row first.
-        const bool bByHeat = pContext != nullptr && *static_cast<const bool*>(pContext);
+        const SBoardOrder order = pContext ? *static_cast<const SBoardOrder*>(pContext) : SBoardOrder();
+        const bool bByHeat = order.m_bByHeat;
         const int nPlaceX = bByHeat ? x.m_nHeatPlace : x.m_nPlace;
         const int nPlaceY = bByHeat ? y.m_nHeatPlace : y.m_nPlace;
         if (nPlaceX > 0 || nPlaceY > 0) {
             if (nPlaceX <= 0 || nPlaceY <= 0) return nPlaceX > 0 ? -1 : 1;
             if (nPlaceX != nPlaceY) return nPlaceX < nPlaceY ? -1 : 1;
         }
-        const int nX = x.m_markResult.m_nValue;
-        const int nY = y.m_markResult.m_nValue;
+        const CMark markX = ResultOfRound(order.m_nTypeBits, x.m_markResult);
+        const CMark markY = ResultOfRound(order.m_nTypeBits, y.m_markResult);
+        const int nX = markX.m_nValue;
+        const int nY = markY.m_nValue;
         if (nX != nY) {
             if (nX > 0 && nY > 0) {
-                if (x.m_markResult < y.m_markResult) return -1;
-                if (y.m_markResult < x.m_markResult) return 1;
+                if (markX < markY) return -1;
+                if (markY < markX) return 1;
             } else {
                 // Results, then rows without one, then status rows.
                 return nX > nY ? -1 : 1;
@@ -525,7 +531,7 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
     if (nFirst < 0 || nFirst >= nSize) {
         state.m_nPage = 0;
     } else if (bRoundScreen) {
-        const int nValue = list.apRows[static_cast<size_t>(nFirst)]->m_markResult.m_nValue;
+        const int nValue = RowResult(*pEvent, *pRound, *list.apRows[static_cast<size_t>(nFirst)]).m_nValue;
         if ((!list.bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)) state.m_nPage = 0;
     }
 

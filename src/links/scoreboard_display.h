@@ -25,12 +25,17 @@ void WriteOutlinedText(CWebBuffer* pPage, const char* szText, int nLeft, int nTo
                        int nShadow, int nFontSize, const char* szColour, const char* szOutlineColour,
                        const char* szShadowColour, const char* szAlign);
 
+// The context of CompareScoreboardEntries.
+struct SBoardOrder {
+    bool m_bByHeat = false;  // one heat shown
+    int m_nTypeBits = 0;     // the round's (RoundTypeBits): its marks are read so
+};
 // The board's order of result rows (a QuickSort comparator; the context
-// points to a bool: one heat shown): rows that are not disqualified by the
-// place the board shows (the heat place for one heat, else the place),
-// placed rows first; rows without a place by mark (the better of two
-// results first, else results before rows without one before status rows);
-// disqualified rows after the others; then heat, then lane.
+// points to an SBoardOrder): rows that are not disqualified by the place the
+// board shows (the heat place for one heat, else the place), placed rows
+// first; rows without a place by mark as the round reads it (the better of
+// two results first, else results before rows without one before status
+// rows); disqualified rows after the others; then heat, then lane.
 int CompareScoreboardEntries(CResult* const* a, CResult* const* b, void* pContext, CLock* pLock);
 
 // The seconds of the program's clock (src/platform/clock, which tests can

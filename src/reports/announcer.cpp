@@ -126,7 +126,9 @@ const char* TeamName(CDatabase* pDb, int nTeamId, CLock* pLock) {
 // The first cell of a row without a place: "DQ" for a disqualified row,
 // else its mark (a status such as DNS).
 std::string NoPlaceText(const SViewTable& table, const CResult& row) {
-    return row.m_nDisqualified ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult));
+    return row.m_nDisqualified
+               ? "DQ"
+               : HtmlEscape(EventMarkText(*table.pEvent, RowResult(*table.pEvent, *table.pRound, row)));
 }
 
 // One competitor row after its first cell.  A disqualified row shows "DQ"
@@ -153,11 +155,12 @@ void WriteRowCells(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, c
     std::string sFirst, sSecond, sWind;
     if (bMarks) {
         const bool bDq = row.m_nDisqualified != 0;
+        const CMark result = RowResult(*table.pEvent, *table.pRound, row);
         if (table.bField) {
-            sFirst = bDq ? "" : HtmlEscape(MarkTextIn(row.m_markResult, kMarkEnglish, kPublishedDigits));
-            sSecond = bDq ? "DQ" : HtmlEscape(MarkTextIn(row.m_markResult, kMarkMetric, kPublishedDigits));
+            sFirst = bDq ? "" : HtmlEscape(MarkTextIn(result, kMarkEnglish, kPublishedDigits));
+            sSecond = bDq ? "DQ" : HtmlEscape(MarkTextIn(result, kMarkMetric, kPublishedDigits));
         } else if (table.bRunning) {
-            sFirst = bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult));
+            sFirst = bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, result));
         }
         if (table.bWind && !bDq)
             sWind = HtmlEscape(MarkTextIn(RowWind(*table.pEvent, *table.pRound, row), kMarkWind, 0));
@@ -181,14 +184,15 @@ bool WriteHeat(CWebBuffer* pPage, CDatabase* pDb, const SViewTable& table, int n
     CDataArray<CResult*> aRows = GetHeatResults(pDb, table.pEvent->m_nId, nRound, nHeat, pLock);
     bool bMarks = false;
     for (int i = 0; i < aRows.GetSize(); ++i)
-        if ((*aRows.GetAt(i))->m_markResult.m_nValue > 0) bMarks = true;
+        if (RowResult(*table.pEvent, *table.pRound, **aRows.GetAt(i)).m_nValue > 0) bMarks = true;
     WriteHeaderRow(pPage, table, bMarks, bMarks, bMarks && table.bScoring);
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult& row = **aRows.GetAt(i);
         std::string sFirst;
         if (!bMarks)
-            sFirst =
-                row.m_markResult.m_nValue != 0 ? NoPlaceText(table, row) : std::to_string(row.m_nLane + 1);
+            sFirst = RowResult(*table.pEvent, *table.pRound, row).m_nValue != 0
+                         ? NoPlaceText(table, row)
+                         : std::to_string(row.m_nLane + 1);
         else if (row.m_nHeatPlace >= 1)
             sFirst = std::to_string(row.m_nHeatPlace);
         else

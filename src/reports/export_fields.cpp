@@ -11,14 +11,14 @@ int CountedAttempts(const CResult& row, int nSeries) {
     return std::max(0, std::min(nSeries, row.m_aAttempts.GetSize()));
 }
 
-bool HasValidAttempt(const CResult& row, int nSeries) {
+bool HasValidAttempt(const CEvent& event, const CRound& round, const CResult& row, int nSeries) {
     for (int i = 0; i < CountedAttempts(row, nSeries); ++i)
-        if (row.m_aAttempts.GetAt(i)->IsValid()) return true;
+        if (RowAttempt(event, round, row, i).IsValid()) return true;
     return false;
 }
 
-bool IsEmptyRow(const CResult& row, int nSeries) {
-    return !HasValidAttempt(row, nSeries) && row.m_markResult.m_nValue == 0;
+bool IsEmptyRow(const CEvent& event, const CRound& round, const CResult& row, int nSeries) {
+    return !HasValidAttempt(event, round, row, nSeries) && RowResult(event, round, row).m_nValue == 0;
 }
 
 std::vector<int> StandingPlaces(const std::vector<int>& anTotals) {
@@ -40,8 +40,6 @@ std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings
     for (const SCombinedStanding& standing : aStandings) anTotals.push_back(static_cast<int>(standing.m_fPoints));
     return anTotals;
 }
-
-CMark AttemptAt(const CResult& row, int i) { return MarkAt(&row.m_aAttempts, i); }
 
 std::string MarkText(const CMark& mark, int nUnit, int nDigits) {
     return MarkTextIn(mark, nUnit, nDigits != 0 ? nDigits : kPublishedDigits);

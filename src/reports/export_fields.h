@@ -10,7 +10,7 @@
 
 #include "core/exportid.h"
 #include "core/round.h"
-#include "core/shownmarks.h"  // RoundTypeBits, MarkTextIn
+#include "core/shownmarks.h"  // RoundTypeBits, RowResult, RowAttempt, MarkTextIn
 
 class CAthlete;
 struct SCombinedStanding;
@@ -25,11 +25,12 @@ class CResult;
 // The attempts of a row that are written: the row's attempts up to the
 // round's attempt columns.
 int CountedAttempts(const CResult& row, int nSeries);
-// Whether one of the counted attempts is a valid mark (a foul counts).
-bool HasValidAttempt(const CResult& row, int nSeries);
-// A row with no valid counted attempt and a result value of 0: nothing to
-// write (a DNS row holds a status and stays).
-bool IsEmptyRow(const CResult& row, int nSeries);
+// Whether one of the counted attempts, read as its round reads it
+// (RowAttempt), is a valid mark (a foul counts).
+bool HasValidAttempt(const CEvent& event, const CRound& round, const CResult& row, int nSeries);
+// A row with no valid counted attempt and no result (RowResult of value 0):
+// nothing to write (a DNS row holds a status and stays).
+bool IsEmptyRow(const CEvent& event, const CRound& round, const CResult& row, int nSeries);
 
 // Places of a list sorted best first: a total that differs from the last
 // one seen takes its position + 1, equal totals share the place of the
@@ -41,7 +42,6 @@ std::vector<int> StandingTotals(const std::vector<SCombinedStanding>& aStandings
 
 // Bounded reads: an empty mark outside the list, and the list never grows.
 inline CMark BarHeightAt(const CRound& round, int i) { return MarkAt(round.m_aMarkLists.GetAt(0), i); }
-CMark AttemptAt(const CResult& row, int i);
 
 // MarkTextIn with nDigits 0 printing a time as published: an empty field
 // where the unit does not apply to the mark.

@@ -157,24 +157,25 @@ void WriteResultRows(CDatabase* pDb, CEvent* pEvent, int r, CWebBuffer* pPage, C
             nCompetitor = ExportId(pAthlete);
             nTeamId = pAthlete->m_nTeamId;
         }
-        if (IsEmptyRow(row, nSeries)) continue;
+        if (IsEmptyRow(*pEvent, *pRound, row, nSeries)) continue;
         const bool bDq = row.m_nDisqualified != 0;
-        const CMark& mark = row.m_markResult;
+        const CMark mark = RowResult(*pEvent, *pRound, row);
         const CMark wind = RowWind(*pEvent, *pRound, row);
         const char* szFlag = row.GetQualifierText();
-        pPage->Printf("R|%d|%d|%s|%d|%d|%d|%d|%d|%d|%s|%s|%s|%d|%d|%s|%s|%s|%s|%f|%d\r\n", nCompetitor,
-                      ExportId(pDb->GetTeam(nTeamId, pLock)), sLetter.c_str(), nEventId, r + 1, row.m_nPlace,
-                      row.m_nHeatPlace, row.m_nHeat + 1, row.m_nLane + 1,
-                      bDq ? "DQ" : T(MarkText(mark, kMarkMetric)).c_str(),
-                      bDq ? "DQ" : T(MarkText(mark, kMarkEnglish)).c_str(),
-                      bDq ? "DQ" : T(MarkText(mark, kMarkTime, 2)).c_str(), bDq ? kMarkDisqualified : mark.m_nValue,
-                      mark.m_nType, T(MarkText(wind, kMarkWind)).c_str(), szFlag,
-                      TrueFalse(HasValidAttempt(row, nSeries)), T(row.m_note.GetText(pLock)).c_str(),
-                      bCombined ? 0.0 : static_cast<double>(row.m_fPoints),
-                      bCombined ? static_cast<int>(row.m_fPoints) : 0);
+        pPage->Printf(
+            "R|%d|%d|%s|%d|%d|%d|%d|%d|%d|%s|%s|%s|%d|%d|%s|%s|%s|%s|%f|%d\r\n", nCompetitor,
+            ExportId(pDb->GetTeam(nTeamId, pLock)), sLetter.c_str(), nEventId, r + 1, row.m_nPlace,
+            row.m_nHeatPlace, row.m_nHeat + 1, row.m_nLane + 1,
+            bDq ? "DQ" : T(MarkText(mark, kMarkMetric)).c_str(),
+            bDq ? "DQ" : T(MarkText(mark, kMarkEnglish)).c_str(),
+            bDq ? "DQ" : T(MarkText(mark, kMarkTime, 2)).c_str(), bDq ? kMarkDisqualified : mark.m_nValue,
+            mark.m_nType, T(MarkText(wind, kMarkWind)).c_str(), szFlag,
+            TrueFalse(HasValidAttempt(*pEvent, *pRound, row, nSeries)), T(row.m_note.GetText(pLock)).c_str(),
+            bCombined ? 0.0 : static_cast<double>(row.m_fPoints),
+            bCombined ? static_cast<int>(row.m_fPoints) : 0);
         const bool bVertical = (nType & ET_VERTICAL) != 0;
         for (int a = 0; a < CountedAttempts(row, nSeries); ++a) {
-            const CMark attempt = AttemptAt(row, a);
+            const CMark attempt = RowAttempt(*pEvent, *pRound, row, a);
             const CMark distance = bVertical ? BarHeightAt(*pRound, a) : attempt;
             pPage->Printf("F|%d|%s|%s|%s|%s||\r\n", a + 1, T(MarkText(attempt, kMarkHeight)).c_str(),
                           T(MarkText(distance, kMarkEnglish)).c_str(), T(MarkText(distance, kMarkMetric)).c_str(),
@@ -223,8 +224,8 @@ void WriteStandings(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock* pL
             const auto found = aPartPlaces[c].find(pAthlete->m_nId);
             pPage->Printf("F|%d|%d (%d, %d)|%s<br />%s|%s|%s||\r\n", c + 1, static_cast<int>(pRow->m_fPoints),
                           pRow->m_nPlace, found == aPartPlaces[c].end() ? 0 : found->second,
-                          T(EventMarkText(*pEvent, pRow->m_markResult)).c_str(), sWind.c_str(),
-                          T(pRound->m_noteName.GetText(pLock)).c_str(), "");
+                          T(EventMarkText(*pEvent, RowResult(*pEvent, *pRound, *pRow))).c_str(),
+                          sWind.c_str(), T(pRound->m_noteName.GetText(pLock)).c_str(), "");
         }
     }
 }

@@ -102,10 +102,12 @@ void PrintRaceTable(CDatabase* pMeet, int nEventId, CDocBase& doc, CLock* pLock)
 
 }  // namespace
 
-bool GetResultTexts(const CEvent& event, const CResult& row, std::string& sPlace, std::string& sMark) {
+bool GetResultTexts(const CEvent& event, const CRound& round, const CResult& row, std::string& sPlace,
+                    std::string& sMark) {
     sPlace.clear();
     sMark.clear();
-    const int nValue = row.m_markResult.m_nValue;
+    const CMark result = RowResult(event, round, row);
+    const int nValue = result.m_nValue;
     bool bStatus = false;
     for (const SStatusText& status : kStatusTexts) {
         if (status.nValue != nValue) continue;
@@ -115,7 +117,7 @@ bool GetResultTexts(const CEvent& event, const CResult& row, std::string& sPlace
     }
     if (!bStatus) {
         sPlace = std::to_string(row.m_nPlace);
-        sMark = EventMarkText(event, row.m_markResult);
+        sMark = EventMarkText(event, result);
     }
     if (row.m_nDisqualified != 0) {
         sPlace = "DQ";
@@ -165,7 +167,7 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
         const CRelayTeam* pRelay = pAthlete == nullptr ? pMeet->GetRelayTeam(row.m_nRelayTeamId, &lock) : nullptr;
         if (pAthlete == nullptr && pRelay == nullptr) continue;
         std::string sPlace, sMark;
-        if (!GetResultTexts(*pEvent, row, sPlace, sMark)) continue;
+        if (!GetResultTexts(*pEvent, *pRound, row, sPlace, sMark)) continue;
         doc.DrawText(300, kAlignRight, "%s)  ", sPlace.c_str());
         if (pAthlete != nullptr) {
             const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, &lock);

@@ -13,12 +13,14 @@ class CDatabase;
 class CDocBase;
 class CEvent;
 class CLock;
+class CRound;
 struct SPrintJob;
 
-// The place and mark texts of a result row of the event, the mark in the
-// event's unit; false when the row is not printed (an invalid mark or the
-// "nwi" status).
-bool GetResultTexts(const CEvent& event, const CResult& row, std::string& sPlace, std::string& sMark);
+// The place and mark texts of a result row of the event's round, the mark
+// (as the round reads it, RowResult) in the event's unit; false when the row
+// is not printed (an invalid mark or the "nwi" status).
+bool GetResultTexts(const CEvent& event, const CRound& round, const CResult& row, std::string& sPlace,
+                    std::string& sMark);
 // Team points as a whole number and the decimals printed after it: the
 // points rounded to hundredths, ".5" for 12.5, ".25" for 10.25, "" for 7.
 void SplitTeamPoints(float fPoints, int& nWhole, std::string& sDecimals);

@@ -7,6 +7,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/shownmarks.h"
 #include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
@@ -58,7 +59,7 @@ SMeetStats CountMeetStats(CDatabase* pMeet, CLock* pLock) {
         for (int r = 0; r < pRound->m_aResults.GetSize(); ++r) {
             const CResult* pRow = pRound->m_aResults.GetAt(r);
             ++stats.m_nEntries;
-            if (IsResult(pRow->m_markResult)) {
+            if (IsResult(RowResult(*pEvent, *pRound, *pRow))) {
                 ++stats.m_nEntriesWithResults;
                 setResults.insert(EventAthleteKey(pEvent->m_nId, pRow->m_nAthleteId));
             }

@@ -104,14 +104,15 @@ void WriteResultRow(CWebBuffer* pPage, const SResultsTable& table, const CResult
     pPage->Printf("<td class=\"athlete\">&nbsp;</td><td class=\"athlete\">&nbsp;%s</td>", cells.sName.c_str());
     pPage->Printf("<td class=\"athlete\">&nbsp;%s</td><td class=\"athlete\">&nbsp;</td>", cells.sGrade.c_str());
     pPage->Printf("<td class=\"athlete\">%s</td>", cells.sTeam.c_str());
+    const CMark result = RowResult(*table.pEvent, *table.pRound, row);
     if (table.bField) {
         pPage->Printf("<td class=\"athlete\" align=\"right\">%s</td>",
-                      bDq ? "DQ" : MarkText(&row.m_markResult, kMarkEnglish).c_str());
+                      bDq ? "DQ" : MarkText(&result, kMarkEnglish).c_str());
         pPage->Printf("<td class=\"athlete\" align=\"right\">%s</td>",
-                      bDq ? "DQ" : MarkText(&row.m_markResult, kMarkMetric).c_str());
+                      bDq ? "DQ" : MarkText(&result, kMarkMetric).c_str());
     } else {
         pPage->Printf("<td class=\"athlete\" colspan=\"2\" align=\"right\">%s</td>",
-                      bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, row.m_markResult)).c_str());
+                      bDq ? "DQ" : HtmlEscape(EventMarkText(*table.pEvent, result)).c_str());
     }
     pPage->Printf("<td class=\"break\" align=\"left\">%s</td>", row.m_nAdvance != 0 ? row.GetQualifierText() : "&nbsp;");
     if (table.bWind) {
@@ -127,17 +128,18 @@ void WriteResultRow(CWebBuffer* pPage, const SResultsTable& table, const CResult
 void WriteSeriesRow(CWebBuffer* pPage, const SResultsTable& table, const CResult& row) {
     pPage->Printf("<tr><td colspan=\"11\"><table class=\"fieldSeries\" width=\"100%%\"><tr>");
     const CDataArray<CMark>* pHeights = table.pRound->m_aMarkLists.GetAt(0);
+    const int nKind = RoundTypeBits(*table.pEvent, *table.pRound);
     for (int i = 0; i < row.m_aAttempts.GetSize(); ++i) {
-        const CMark* pAttempt = row.m_aAttempts.GetAt(i);
+        const CMark attempt = RowAttempt(*table.pEvent, *table.pRound, row, i);
         if (table.bVertical) {
-            const CMark* pHeight = pHeights ? pHeights->GetAt(i) : nullptr;
+            const CMark height = ResultOfRound(nKind, MarkAt(pHeights, i));
             pPage->Printf("<td align=\"center\">%s<br>&nbsp;%s<br><b>&nbsp;%s</b></td>",
-                          MarkText(pHeight, kMarkEnglish).c_str(), MarkText(pHeight, kMarkMetric).c_str(),
-                          MarkText(pAttempt, kOwnUnit).c_str());
+                          MarkText(&height, kMarkEnglish).c_str(), MarkText(&height, kMarkMetric).c_str(),
+                          MarkText(&attempt, kOwnUnit).c_str());
             continue;
         }
-        pPage->Printf("<td align=\"center\">&nbsp;%s<br>&nbsp;%s", MarkText(pAttempt, kMarkEnglish).c_str(),
-                      MarkText(pAttempt, kMarkMetric).c_str());
+        pPage->Printf("<td align=\"center\">&nbsp;%s<br>&nbsp;%s", MarkText(&attempt, kMarkEnglish).c_str(),
+                      MarkText(&attempt, kMarkMetric).c_str());
         if (table.bWind) {
             const CMark wind = AttemptWind(*table.pEvent, *table.pRound, row, i);
             pPage->Printf("<br>&nbsp;%s", MarkText(&wind, kMarkWind).c_str());

@@ -180,7 +180,8 @@ void HorizontalAttempts(CDocBase& doc, const CEvent& event, CResult* pRow, CLock
                 CLock::RequireExclusive();
                 CLock::NoteContentChange();
             }
-            sMark = EventMarkText(event, *pRow->m_aAttempts.ElementAt(nAttempt, pLock));
+            sMark = EventMarkText(
+                event, AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(nAttempt, pLock)));
         }
         doc.DrawText(kAttemptWidth, kAlignCentre, "%s", sMark.c_str());
     }

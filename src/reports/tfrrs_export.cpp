@@ -108,7 +108,7 @@ void WriteResultLine(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int r, cons
     const float fPoints = row.m_fPoints;
     // The mark in its event's unit, as every other writer shows it; field 17
     // says which unit that is.
-    CMark mark = row.m_markResult;
+    CMark mark = RowResult(*pEvent, *pRound, row);
     if (const int nUnit = EventMarkUnit(*pEvent, mark)) mark = mark.ConvertTo(nUnit);
     pPage->Printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%d,%d,%d,%s,%s,%s,%d,%d,%f,%d,%d,%s,%d,%s,%s",
                   sId.c_str(), C(sReportingId).c_str(), C(team.sName).c_str(), C(team.sAbbrev).c_str(),

@@ -44,7 +44,7 @@ void WriteMeetHeader(CDatabase* pDb, CWebBuffer* pPage) {
 void WriteSeries(CWebBuffer* pPage, const CEvent& event, const CRound& round, const CResult& row, int nSeries,
                  bool bVertical) {
     for (int i = 0; i < CountedAttempts(row, nSeries); ++i) {
-        const CMark attempt = AttemptAt(row, i);
+        const CMark attempt = RowAttempt(event, round, row, i);
         pPage->Printf("\t\t\t<field_series>\n");
         if (bVertical) {
             if (attempt.m_nValue != 0) {
@@ -66,7 +66,7 @@ void WriteSeries(CWebBuffer* pPage, const CEvent& event, const CRound& round, co
 void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CEvent& event, const CRound& round,
                  const CAthlete& athlete, const CResult& row, int nSeries, bool bVertical, CLock* pLock) {
     const bool bDq = row.m_nDisqualified != 0;
-    const CMark& mark = row.m_markResult;
+    const CMark mark = RowResult(event, round, row);
     pPage->Printf("\t\t<result>\n");
     pPage->Printf("\t\t\t<f_name>%s</f_name>\n\t\t\t<l_name>%s</l_name>\n", X(athlete.m_szFirstName).c_str(),
                   X(athlete.m_szLastName).c_str());
@@ -98,7 +98,8 @@ void WriteResult(CDatabase* pDb, CWebBuffer* pPage, const CEvent& event, const C
         "\t\t\t<mark_wind>%s</mark_wind>\n\t\t\t<mark_flag>%s</mark_flag>\n\t\t\t<score>%f</score>\n",
         X(MarkText(RowWind(event, round, row), kMarkWind)).c_str(), szFlag,
         static_cast<double>(row.m_fPoints));
-    pPage->Printf("\t\t\t<display_field_series>%s</display_field_series>\n", Bool(HasValidAttempt(row, nSeries)));
+    pPage->Printf("\t\t\t<display_field_series>%s</display_field_series>\n",
+                  Bool(HasValidAttempt(event, round, row, nSeries)));
     WriteSeries(pPage, event, round, row, nSeries, bVertical);
     pPage->Printf("\t\t</result>\n");
 }
@@ -141,7 +142,7 @@ void WriteEvent(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, boo
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult& row = **aRows.GetAt(i);
         const CAthlete* pAthlete = row.m_nAthleteId ? pDb->GetAthlete(row.m_nAthleteId, pLock) : nullptr;
-        if (!pAthlete || IsEmptyRow(row, nSeries)) continue;
+        if (!pAthlete || IsEmptyRow(*pEvent, *pRound, row, nSeries)) continue;
         WriteResult(pDb, pPage, *pEvent, *pRound, *pAthlete, row, nSeries, bVertical, pLock);
     }
     pPage->Printf("\t</event>\n");

@@ -6,6 +6,7 @@
 
 #include "core/database.h"
 #include "core/mark.h"
+#include "core/shownmarks.h"
 #include "core/textutil.h"
 #include "rules/crosscountry.h"
 #include "web/appservices.h"
@@ -86,12 +87,13 @@ void WriteFinishLine(CWebBuffer* pPage, CDatabase* pMeet, const CResult* pRow, C
     }
     char szBib[16] = "";
     if (pRow->m_nBib >= 1) snprintf(szBib, sizeof(szBib), "%d", pRow->m_nBib);
-    char szTime[kMarkTextSize] = "";
-    if (pRow->m_markResult.m_nValue >= 1) pRow->m_markResult.Format(szTime, kMarkTime);
+    // A mark kept in another unit shows no time, never "Invalid Request.".
+    const std::string sTime =
+        pRow->m_markResult.m_nValue >= 1 ? MarkTextIn(pRow->m_markResult, kMarkTime, 0) : "";
     pPage->Printf(
         "{szPlace: '%s', szName: '%s', szBib: '%s', szTime: '%s', szTeam: '%s', szYear:'%s', szScore: '%s', "
         "uiStatus: 0x%2.2x},",
-        szPlace, sName.c_str(), szBib, ScriptEscape(szTime).c_str(), sTeam.c_str(), sYear.c_str(), szScore,
+        szPlace, sName.c_str(), szBib, ScriptEscape(sTime).c_str(), sTeam.c_str(), sYear.c_str(), szScore,
         static_cast<unsigned>(pRow->m_nFinishStatus));
 }
 

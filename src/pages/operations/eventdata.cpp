@@ -51,7 +51,7 @@ int ShownAttempts(const SRoundView& view, const CResult& row) {
 
 bool HasAttempt(const SRoundView& view, const CResult& row) {
     for (int i = 0; i < ShownAttempts(view, row); ++i)
-        if (row.m_aAttempts.GetAt(i)->m_nValue != 0) return true;
+        if (RowAttempt(*view.pEvent, *view.pRound, row, i).m_nValue != 0) return true;
     return false;
 }
 
@@ -92,7 +92,7 @@ void WriteAttempts(CWebBuffer* pPage, const SRoundView& view, const CResult& row
     const bool bVertical = (view.nType & ET_VERTICAL) != 0;
     const CDataArray<CMark>* pHeader = view.pRound->m_aMarkLists.GetAt(0);
     for (int i = 0; i < ShownAttempts(view, row); ++i) {
-        const CMark& attempt = *row.m_aAttempts.GetAt(i);
+        const CMark attempt = RowAttempt(*view.pEvent, *view.pRound, row, i);
         const CMark height = MarkAt(pHeader, i);
         const CMark& distance = bVertical ? height : attempt;
         pPage->Printf(
@@ -145,6 +145,7 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
     }
 
     const bool bDq = row.m_nDisqualified != 0;
+    const CMark result = RowResult(*view.pEvent, *view.pRound, row);
     const CMark wind = RowWind(*view.pEvent, *view.pRound, row);
     const char* szFlag = row.GetQualifierText();
     pPage->Printf(
@@ -152,9 +153,9 @@ void WriteResultRow(CWebBuffer* pPage, CDatabase* pMeet, const SRoundView& view,
         "\"sEnglishMark\": \"%s\", \"sTimeMark\": \"%s\", \"sWind\": \"%s\", \"sFlag\": \"%s\", "
         "\"bDisplayFieldSeries\": %s, \"sNote\": \"%s\", \"sScore\": \"%.3f\", ",
         row.m_nPlace, row.m_nHeatPlace, row.m_nHeat + 1, row.m_nLane + 1,
-        bDq ? "DQ" : JsonEscape(MarkText(row.m_markResult, kMarkMetric)).c_str(),
-        bDq ? "DQ" : JsonEscape(MarkText(row.m_markResult, kMarkEnglish)).c_str(),
-        bDq ? "DQ" : JsonEscape(MarkText(row.m_markResult, kMarkTime)).c_str(),
+        bDq ? "DQ" : JsonEscape(MarkText(result, kMarkMetric)).c_str(),
+        bDq ? "DQ" : JsonEscape(MarkText(result, kMarkEnglish)).c_str(),
+        bDq ? "DQ" : JsonEscape(MarkText(result, kMarkTime)).c_str(),
         JsonEscape(MarkText(wind, kMarkWind)).c_str(), szFlag, JsonBool(HasAttempt(view, row)),
         JsonEscape(row.m_note.GetText(pLock)).c_str(), static_cast<double>(row.m_fPoints));
     WriteAttempts(pPage, view, row);
@@ -232,7 +233,8 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         const CResult& row = **aRows.GetAt(i);
         // A race's finisher is placed by the finish line, timed or not.
         const bool bFinisher = view.pEvent->IsType(ET_CROSS_COUNTRY) && row.m_nPlace > 0;
-        if (!HasAttempt(view, row) && row.m_markResult.m_nValue == 0 && !row.m_nDisqualified && !bFinisher)
+        if (!HasAttempt(view, row) && RowResult(*view.pEvent, *view.pRound, row).m_nValue == 0 &&
+            !row.m_nDisqualified && !bFinisher)
             continue;
         if (!bFirst) pPage->Printf(",");
         bFirst = false;

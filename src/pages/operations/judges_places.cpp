@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/roundentryindex.h"
+#include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
 #include "rules/roundscoring.h"
@@ -17,14 +18,17 @@
 
 namespace {
 
-// The kind of a round: the event's type bits, or a combined event's part's.
-int RoundKind(const CEvent* pEvent, const CRound* pRound) {
-    return pEvent->IsType(ET_COMBINED) ? pRound->m_nPartType : pEvent->m_nType;
-}
-
-void WriteMarkText(CWebBuffer* pPage, const CMark& mark, int nOutputType) {
-    char szMark[kMarkTextSize];
-    AppendHtmlEscaped(pPage, mark.Format(szMark, nOutputType));
+// A mark of a round of kind nKind (RoundTypeBits) in an output unit.  One
+// of another kind (a height series an older page kept as a long jump's
+// trial or result) reads "(Invalid)", as the entry pages show a mark they
+// cannot read: the official sees what to put right.  Empty where the unit
+// does not apply.
+void WriteMarkText(CWebBuffer* pPage, const CMark& mark, int nOutputType, int nKind, bool bAttempt) {
+    if (!IsMarkOfRound(nKind, mark, bAttempt)) {
+        pPage->Printf("(Invalid)");
+        return;
+    }
+    AppendHtmlEscaped(pPage, MarkTextIn(mark, nOutputType, 0).c_str());
 }
 
 void WriteSaveRow(CWebBuffer* pPage) {
@@ -42,9 +46,9 @@ void WriteTitleRow(CWebBuffer* pPage, CRound* pRound, int nKind) {
         const CDataArray<CMark>* pHeights = pRound->m_aMarkLists.GetAt(0);
         for (int i = 0; pHeights && i < pHeights->GetSize(); ++i) {
             pPage->Printf("<td class=\"field\">");
-            WriteMarkText(pPage, *pHeights->GetAt(i), kMarkEnglish);
+            WriteMarkText(pPage, *pHeights->GetAt(i), kMarkEnglish, nKind, false);
             pPage->Printf("<br />");
-            WriteMarkText(pPage, *pHeights->GetAt(i), kMarkMetric);
+            WriteMarkText(pPage, *pHeights->GetAt(i), kMarkMetric, nKind, false);
             pPage->Printf("</td>");
         }
         pPage->Printf("</tr></table>");
@@ -77,11 +81,11 @@ void WriteCompetitorRow(CWebBuffer* pPage, CDatabase* pMeet, const CResult* pRow
             const CMark& attempt = *pRow->m_aAttempts.GetAt(i);
             pPage->Printf("<td class=\"field\">");
             if (nKind & ET_VERTICAL) {
-                WriteMarkText(pPage, attempt, kMarkHeight);
+                WriteMarkText(pPage, attempt, kMarkHeight, nKind, true);
             } else {
-                WriteMarkText(pPage, attempt, kMarkEnglish);
+                WriteMarkText(pPage, attempt, kMarkEnglish, nKind, true);
                 pPage->Printf("<br />");
-                WriteMarkText(pPage, attempt, kMarkMetric);
+                WriteMarkText(pPage, attempt, kMarkMetric, nKind, true);
             }
             pPage->Printf("</td>");
         }
@@ -96,15 +100,15 @@ void WriteCompetitorRow(CWebBuffer* pPage, CDatabase* pMeet, const CResult* pRow
         if (pRow->m_nDisqualified)
             pPage->Printf("DQ");
         else
-            WriteMarkText(pPage, pRow->m_markResult, kMarkTime);
+            WriteMarkText(pPage, pRow->m_markResult, kMarkTime, nKind, false);
         pPage->Printf("</td></tr>\n");
     } else if (pRow->m_nDisqualified) {
         pPage->Printf("<td>DQ</td><td class=\"blank\"></td><td>DQ</td></tr>\n");
     } else {
         pPage->Printf("<td>");
-        WriteMarkText(pPage, pRow->m_markResult, kMarkEnglish);
+        WriteMarkText(pPage, pRow->m_markResult, kMarkEnglish, nKind, false);
         pPage->Printf("</td><td class=\"blank\"></td><td>");
-        WriteMarkText(pPage, pRow->m_markResult, kMarkMetric);
+        WriteMarkText(pPage, pRow->m_markResult, kMarkMetric, nKind, false);
         pPage->Printf("</td></tr>\n");
     }
 }
@@ -122,7 +126,7 @@ const char* WriteJudgesPlacesPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabas
     if (!pRound) return "error.html?error=Event+or+Round+ID+not+found.";
 
     CDataArray<CResult*> aRows = ScoreRound(pMeet, nEventId, nRound, &lock);
-    const int nKind = RoundKind(pEvent, pRound);
+    const int nKind = RoundTypeBits(*pEvent, *pRound);
     char szName[CDatabase::kEventNameSize];
     pMeet->GetEventName(nEventId, nRound, szName, &lock);
 

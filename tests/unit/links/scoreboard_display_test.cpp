@@ -147,9 +147,23 @@ TEST(ScoreboardDisplayTest, CompareScoreboardEntries) {
     for (const SCase& c : aCases) {
         CResult* pA = const_cast<CResult*>(&c.a);
         CResult* pB = const_cast<CResult*>(&c.b);
-        bool bByHeat = false;
-        const int n = CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr);
+        SBoardOrder order;
+        const int n = CompareScoreboardEntries(&pA, &pB, &order, nullptr);
         EXPECT_EQ((n > 0) - (n < 0), c.nWant) << c.szWhat;
+    }
+    // In a race a distance is no result, in a jump a height series or a
+    // time none: neither goes before a row without a result.
+    const CMark series(100, kMarkHeight);
+    struct SKindCase {
+        int nTypeBits;
+        CMark foreign;
+    } aKindCases[] = {{ET_RUNNING, far}, {ET_HORIZONTAL, series}, {ET_HORIZONTAL, fast}};
+    for (const SKindCase& c : aKindCases) {
+        CResult foreign = Row(c.foreign, 0, false, 0, 2), empty = Row(none, 0, false, 0, 1);
+        CResult* pA = &foreign;
+        CResult* pB = &empty;
+        SBoardOrder order{false, c.nTypeBits};
+        EXPECT_GT(CompareScoreboardEntries(&pA, &pB, &order, nullptr), 0) << c.nTypeBits;
     }
     // One heat shown: by the heat place, which the place cell shows.
     CResult a = Row(slow, 5), b = Row(fast, 4);
@@ -157,10 +171,10 @@ TEST(ScoreboardDisplayTest, CompareScoreboardEntries) {
     b.m_nHeatPlace = 2;
     CResult* pA = &a;
     CResult* pB = &b;
-    bool bByHeat = true;
-    EXPECT_LT(CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr), 0);
-    bByHeat = false;
-    EXPECT_GT(CompareScoreboardEntries(&pA, &pB, &bByHeat, nullptr), 0);
+    SBoardOrder order{true, 0};
+    EXPECT_LT(CompareScoreboardEntries(&pA, &pB, &order, nullptr), 0);
+    order.m_bByHeat = false;
+    EXPECT_GT(CompareScoreboardEntries(&pA, &pB, &order, nullptr), 0);
 }
 
 namespace {

@@ -66,6 +66,7 @@ TEST(ExportFieldsTest, AttemptColumnsOfARound) {
 TEST(ExportFieldsTest, RowsWorthWriting) {
     struct SCase {
         const char* szName;
+        int nKind;  // the event's type bits
         std::vector<CMark> aAttempts;
         CMark result;
         int nSeries;
@@ -76,22 +77,43 @@ TEST(ExportFieldsTest, RowsWorthWriting) {
     const CMark none;
     const CMark jump(612, kMarkMetric);
     const CMark foul(kMarkFoul, kMarkMetric);
+    const CMark series(100, kMarkHeight);  // "x" kept as a height series by an older page
     const SCase aCases[] = {
-        {"nothing", {}, none, 6, 0, false, true},
-        {"a DNS keeps its row", {}, CMark(kMarkDidNotStart, 0), 6, 0, false, false},
-        {"a foul counts", {foul}, none, 6, 1, true, false},
-        {"an attempt past the columns does not", {none, none, jump}, none, 2, 2, false, true},
-        {"a mark alone", {}, CMark(105200, kMarkTime, 2), 0, 0, false, false},
-        {"attempts cut to the columns", {jump, jump, jump}, jump, 2, 2, true, false},
-        {"an invalid mark is no attempt", {CMark(kMarkInvalid, kMarkMetric)}, none, 6, 1, false, true},
+        {"nothing", ET_HORIZONTAL, {}, none, 6, 0, false, true},
+        {"a DNS keeps its row", ET_HORIZONTAL, {}, CMark(kMarkDidNotStart, 0), 6, 0, false, false},
+        {"a foul counts", ET_HORIZONTAL, {foul}, none, 6, 1, true, false},
+        {"an attempt past the columns does not", ET_HORIZONTAL, {none, none, jump}, none, 2, 2, false, true},
+        {"a mark alone", ET_RUNNING, {}, CMark(105200, kMarkTime, 2), 0, 0, false, false},
+        {"attempts cut to the columns", ET_HORIZONTAL, {jump, jump, jump}, jump, 2, 2, true, false},
+        {"an invalid mark is no attempt",
+         ET_HORIZONTAL,
+         {CMark(kMarkInvalid, kMarkMetric)},
+         none,
+         6,
+         1,
+         false,
+         true},
+        {"a height series is no trial, nor a jump's result",
+         ET_HORIZONTAL,
+         {series},
+         series,
+         6,
+         1,
+         false,
+         true},
+        {"a time is no jump's result", ET_HORIZONTAL, {}, CMark(105200, kMarkTime, 2), 6, 0, false, true},
+        {"a series is a high jumper's attempt", ET_VERTICAL, {series}, none, 6, 1, true, false},
     };
     for (const SCase& c : aCases) {
+        CEvent event;
+        event.m_nType = c.nKind;
+        CRound round;
         CResult row;
         for (const CMark& mark : c.aAttempts) row.m_aAttempts.Add(mark, nullptr);
         row.m_markResult = c.result;
         EXPECT_EQ(CountedAttempts(row, c.nSeries), c.nCounted) << c.szName;
-        EXPECT_EQ(HasValidAttempt(row, c.nSeries), c.bValid) << c.szName;
-        EXPECT_EQ(IsEmptyRow(row, c.nSeries), c.bEmpty) << c.szName;
+        EXPECT_EQ(HasValidAttempt(event, round, row, c.nSeries), c.bValid) << c.szName;
+        EXPECT_EQ(IsEmptyRow(event, round, row, c.nSeries), c.bEmpty) << c.szName;
     }
 }
 
