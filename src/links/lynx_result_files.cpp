@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/bestmark.h"
 #include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
@@ -168,6 +170,7 @@ void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* 
             }
             continue;
         }
+        int nLastSlot = -1;
         for (int a = nFirstSlot;; ++a) {
             const int nField = 7 + 2 * (a - nFirstSlot);
             if (nField + 1 >= l.nFields) break;
@@ -185,9 +188,22 @@ void ReadHorizontal(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* 
                 *pWind = wind;
                 bChanged = true;
             }
-            if (a == 0 || pRow->m_markResult > *pAttempt) {
-                if (!pRow->m_markResult.IsSameAs(*pAttempt)) pRow->m_markResult = *pAttempt;
-                if (!pRow->m_markWind.IsSameAs(*pWind)) pRow->m_markWind = *pWind;
+            nLastSlot = a;
+        }
+        if (nLastSlot >= 0) {
+            // The best over every trial so far (a second round's too, after
+            // the first round's three), as Calc Best gives it, and the wind
+            // of the trial that gave it.
+            std::vector<CMark> aTrials;
+            for (int a = 0; a <= nLastSlot; ++a) aTrials.push_back(MarkAt(&pRow->m_aAttempts, a));
+            const SBestTrial best = BestTrial(aTrials);
+            const CMark wind = best.m_nTrial >= 0 ? MarkAt(&pRow->m_aAttemptWinds, best.m_nTrial) : CMark();
+            if (!pRow->m_markResult.IsSameAs(best.m_mark)) {
+                pRow->m_markResult = best.m_mark;
+                bChanged = true;
+            }
+            if (!pRow->m_markWind.IsSameAs(wind)) {
+                pRow->m_markWind = wind;
                 bChanged = true;
             }
         }
@@ -238,7 +254,8 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
             pRow->m_markResult.m_nSource = kMarkSourceTiming;
             continue;
         }
-        CMark best;
+        std::vector<std::string> aAttempts;
+        std::vector<CMark> aBars;
         for (int a = 0; a <= l.nFields - 8; ++a) {
             const char* szText = l.F(7 + a);
             CMark attempt = ParseMark(*pMeet, szText, kMarkHeight);
@@ -247,18 +264,12 @@ void ReadVertical(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pE
                 *pAttempt = attempt;
                 bChanged = true;
             }
-            bool bTried = false, bCleared = false;
-            for (int c = 0; c < 3 && szText[c]; ++c) {
-                if (szText[c] == 'x' || szText[c] == 'X') bTried = true;
-                if (szText[c] == 'o' || szText[c] == 'O') bTried = bCleared = true;
-            }
-            if (!bTried) continue;
-            const CMark* pBar = pBars->GetAt(a);
-            if (bCleared && pBar && (best.m_nValue == 0 || best > *pBar))
-                best = *pBar;
-            else if (best.m_nValue == 0)
-                best = CMark(kMarkNoHeight, nUnit);
+            aAttempts.emplace_back(szText);
+            aBars.push_back(MarkAt(pBars, a));
         }
+        // As Calc Best gives it: a jumper who passed every bar has no
+        // height, NH.
+        const CMark best = BestHeight(aAttempts, aBars, nUnit);
         if (!pRow->m_markResult.IsSameAs(best)) {
             pRow->m_markResult = best;
             bChanged = true;

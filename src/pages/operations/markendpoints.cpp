@@ -3,10 +3,11 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
+#include "core/bestmark.h"
 #include "core/database.h"
 #include "core/mark.h"
-#include "core/markformat.h"
 #include "core/shownmarks.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -27,36 +28,28 @@ CMark ParseMark(const char* szText, int nType, int nMode) {
     return mark;
 }
 
-// Makes the mark the best when it is valid and the first one taken, or
-// better than the best so far (any distance is better than a status, and a
-// foul better than a pass).
-void TakeIfBetter(CMark& best, bool& bTaken, const CMark& mark) {
-    if (!mark.IsValid() || (bTaken && !(mark < best))) return;
-    best = mark;
-    bTaken = true;
-}
-
-// The best mark of one competitor's attempts, with its unit letter; false
-// when the competitor's list or the header is short.  A competitor who took
-// a turn and passed it (every trial, every height) has no mark: NM in a
-// jump or throw, NH in a vertical jump, never DNS.
+// The best mark of one competitor's attempts (core/bestmark.h), with its
+// unit letter; false when the competitor's list or the header is short.  A
+// competitor with nothing at all is DNS; one who took a turn and passed it
+// (every trial, every height) has no mark: NM in a jump or throw, NH at the
+// bars.
 bool BestMark(const CListArg& attempts, const CListArg* pHeader, int nFields, int nMode, std::string& sLine) {
     if ((pHeader && pHeader->GetCount() < nFields) || attempts.GetCount() < nFields) return false;
-    CMark best = ParseMark("DNS", kMarkNone, nMode);
-    bool bTaken = false;
-    for (int c = 0; c < nFields; ++c) {
-        if (!pHeader) {
-            // A height series or a time among the trials (kept from an older
-            // page) would rank above every distance.
-            const CMark trial = ParseMark(attempts.Item(c), kMarkNone, nMode);
-            if (trial.IsDistanceOrStatus()) TakeIfBetter(best, bTaken, trial);
-        } else if (HasClearance(attempts.Item(c))) {
-            TakeIfBetter(best, bTaken, ParseMark(pHeader->Item(c), kMarkNone, nMode));
-        } else if (best.m_nValue == kMarkDidNotStart && HasTurnAtHeight(attempts.Item(c))) {
-            best.m_nValue = kMarkNoHeight;
+    CMark best;
+    if (!pHeader) {
+        std::vector<CMark> aTrials;
+        for (int c = 0; c < nFields; ++c) aTrials.push_back(ParseMark(attempts.Item(c), kMarkNone, nMode));
+        best = BestTrial(aTrials).m_mark;
+    } else {
+        std::vector<std::string> aAttempts;
+        std::vector<CMark> aBars;
+        for (int c = 0; c < nFields; ++c) {
+            aAttempts.emplace_back(attempts.Item(c));
+            aBars.push_back(ParseMark(pHeader->Item(c), kMarkNone, nMode));
         }
+        best = BestHeight(aAttempts, aBars, kMarkNone);
     }
-    if (!pHeader && best.m_nValue == kMarkPass) best.m_nValue = kMarkNoMark;
+    if (best.m_nValue == 0) best = ParseMark("DNS", kMarkNone, nMode);
     char szMark[kMarkTextSize];
     sLine = best.Format(szMark);
     sLine += best.GetTypeChar();

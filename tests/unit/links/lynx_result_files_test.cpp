@@ -138,14 +138,25 @@ TEST_F(LynxResultFilesTest, ThrowsAreStoredAsTyped) {
         const char* szUnit;
         const char* szThrow;
         int nValue;
+        int nResult = 0;  // the row's mark when not the throw's (a pass alone is no mark)
     } cases[] = {
-        {"DT", "M", "56.17", 5617}, {"JT", "M", "56.17", 5617}, {"HT", "M", "56.17", 5617},
-        {"DIS", "M", "45.67", 4567}, {"JAV", "M", "45.67", 4567}, {"HAM", "M", "45.67", 4567},
-        {"SP", "M", "17.53", 1753}, {"DT", "M", "56.16", 5616}, {"DT", "M", "56.179", 5617},
-        {"JT", "E", "150-06.75", 7227}, {"HT", "E", "150-06.25", 7225}, {"DT", "E", "150-06", 7224},
+        {"DT", "M", "56.17", 5617},
+        {"JT", "M", "56.17", 5617},
+        {"HT", "M", "56.17", 5617},
+        {"DIS", "M", "45.67", 4567},
+        {"JAV", "M", "45.67", 4567},
+        {"HAM", "M", "45.67", 4567},
+        {"SP", "M", "17.53", 1753},
+        {"DT", "M", "56.16", 5616},
+        {"DT", "M", "56.179", 5617},
+        {"JT", "E", "150-06.75", 7227},
+        {"HT", "E", "150-06.25", 7225},
+        {"DT", "E", "150-06", 7224},
         {"DT", "M", "FOUL", kMarkFoul},
         // A field card's signs: X a foul, "-" a pass.
-        {"SP", "M", "X", kMarkFoul}, {"JT", "E", "x", kMarkFoul}, {"SP", "E", "-", kMarkPass},
+        {"SP", "M", "X", kMarkFoul},
+        {"JT", "E", "x", kMarkFoul},
+        {"SP", "E", "-", kMarkPass, kMarkNoMark},
     };
     for (const SCase& c : cases) {
         CEvent* pEvent = AddEvent("Throw", c.szCode, 2, ET_HORIZONTAL);
@@ -155,7 +166,8 @@ TEST_F(LynxResultFilesTest, ThrowsAreStoredAsTyped) {
                   kLynxReadDone)
             << c.szCode << " " << c.szThrow;
         EXPECT_EQ(pRow->m_aAttempts.GetAt(0)->m_nValue, c.nValue) << c.szCode << " " << c.szThrow;
-        EXPECT_EQ(pRow->m_markResult.m_nValue, c.nValue) << c.szCode << " " << c.szThrow;
+        EXPECT_EQ(pRow->m_markResult.m_nValue, c.nResult ? c.nResult : c.nValue)
+            << c.szCode << " " << c.szThrow;
         // The same throw typed on a page.
         CMark typed;
         typed.Parse(c.szThrow, c.szUnit[0] == 'M' ? kMarkMetric : kMarkEnglish, m_db);
@@ -216,6 +228,61 @@ TEST_F(LynxResultFilesTest, VerticalBarsAndHeights) {
     EXPECT_EQ(pRowA->m_markResult.m_nValue, 155);
     EXPECT_EQ(pRowB->m_markResult.m_nValue, kMarkNoHeight);
     EXPECT_EQ(pRowC->m_markResult.m_nValue, 0);
+}
+
+// A flight's lines give each row the best mark Calc Best gives the same
+// series: the longest distance, a foul above a pass, passes alone NM; the
+// highest bar cleared, and NH for a jumper who took a turn and cleared
+// none, passes too.  A trial that reads as another kind never counts.
+TEST_F(LynxResultFilesTest, FieldLinesGiveTheBestOfTheSeries) {
+    struct SCase {
+        const char* szTrials;  // the fields after the names and their filler
+        CMark best;
+        const char* szWind;
+    };
+    const CMark none;
+    const SCase aHorizontal[] = {
+        {"6.00,+1.0,X,,6.05,-0.5", CMark(605, kMarkMetric), "-0.5"},
+        {"6.05,+1.0,6.05,+0.3", CMark(605, kMarkMetric), "+1.0"},  // of equal marks the first
+        {"-,,-,,-,", CMark(kMarkNoMark, kMarkMetric), ""},
+        {"P,,PASS,", CMark(kMarkNoMark, kMarkMetric), ""},
+        {"X,,-,", CMark(kMarkFoul, kMarkMetric), ""},
+        {"-,,X,", CMark(kMarkFoul, kMarkMetric), ""},
+        {"-,,5.10,+0.4", CMark(510, kMarkMetric), "+0.4"},
+        {"xo,,5.00,+0.2", CMark(500, kMarkMetric), "+0.2"},  // "xo" is no distance
+        {",,,", none, ""},                                   // no trial yet
+    };
+    CEvent* pLj = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
+    pLj->m_nWind = 1;
+    CAthlete* pA = AddAthlete("Al", "Ames", 2);
+    CResult* pLjRow = AddRow(pLj, 0, pA->m_nId, CMark(), 0, 0);
+    const std::string lj = std::to_string(pLj->m_nId);
+    for (const SCase& c : aHorizontal) {
+        pLjRow->m_aAttempts.RemoveAll(&m_lock);
+        ASSERT_EQ(Read(pLj, lj + ",1,1,x,M\r\n1,1,1,x,Ames,Al,x," + c.szTrials + "\r\n"), kLynxReadDone);
+        EXPECT_TRUE(pLjRow->m_markResult.IsSameAs(c.best))
+            << c.szTrials << ": " << pLjRow->m_markResult.m_nValue << " " << pLjRow->m_markResult.m_nType;
+        EXPECT_EQ(Text(pLjRow->m_markWind), c.szWind) << c.szTrials;
+    }
+
+    const SCase aVertical[] = {
+        {"O,XO,XXX", CMark(155, kMarkMetric), ""},
+        {"XXX,XXX,XXX", CMark(kMarkNoHeight, kMarkMetric), ""},
+        {"P,P,P", CMark(kMarkNoHeight, kMarkMetric), ""},
+        {"-,-,-", CMark(kMarkNoHeight, kMarkMetric), ""},
+        {"P,O,XXX", CMark(155, kMarkMetric), ""},
+        {"XO,P,XXX", CMark(150, kMarkMetric), ""},
+        {",,", none, ""},  // not up yet
+    };
+    CEvent* pHj = AddEvent("High Jump", "HJ", 2, ET_VERTICAL);
+    CResult* pHjRow = AddRow(pHj, 0, pA->m_nId, CMark(), 0, 0);
+    const std::string hj = std::to_string(pHj->m_nId);
+    for (const SCase& c : aVertical) {
+        ASSERT_EQ(Read(pHj, hj + ",1,1,x,M,SH,1.50,1.55,1.60,EH\r\n1,1,1,x,Ames,Al,x," + c.szTrials + "\r\n"),
+                  kLynxReadDone);
+        EXPECT_TRUE(pHjRow->m_markResult.IsSameAs(c.best))
+            << c.szTrials << ": " << pHjRow->m_markResult.m_nValue << " " << pHjRow->m_markResult.m_nType;
+    }
 }
 
 }  // namespace
