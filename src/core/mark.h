@@ -69,11 +69,6 @@ public:
     }
     // -1, or a positive value without a unit type.
     bool IsInvalid() const;
-    // A distance (English or metric) or a status: what a trial or the
-    // result of a jump or a throw can be.
-    bool IsDistanceOrStatus() const {
-        return m_nValue < 0 || m_nType == kMarkEnglish || m_nType == kMarkMetric;
-    }
 
     // This mark in the target unit (English and metric convert into each
     // other; every other pairing keeps value and type).  Digits 0.

@@ -105,16 +105,20 @@ std::string TypedText(const char* szItem) {
     return s;
 }
 
-// Whether a posted mark can stand where it is posted: it reads, and where a
-// distance belongs (a trial or the result of a field event) it is a
-// distance or a status: a height series or a time there would rank above
-// every distance.
-bool IsStorableMark(const char* szText, int nType, int nMode, bool bDistance) {
+// What a posted list holds: a heading or a wind, a row's result, or one of
+// its trials (attempts at a bar).
+enum class EPosted { kOther, kResult, kAttempt };
+
+// Whether a posted mark can stand where it is posted: it reads, and a
+// result or a trial is of the round's kind (nKind, RoundTypeBits): a height
+// series or a time as a jump's trial, or a distance as a race's time, would
+// be read as no mark (shownmarks.h).
+bool IsStorableMark(const char* szText, int nType, int nMode, int nKind, EPosted ePosted) {
     if (!IsReadableMarkText(szText, nType, nMode)) return false;
-    if (!bDistance) return true;
+    if (ePosted == EPosted::kOther) return true;
     CMark mark;
     mark.Parse(szText, nType, nMode, 0);
-    return mark.m_nValue == 0 || mark.IsDistanceOrStatus();
+    return IsMarkOfRound(nKind, mark, ePosted == EPosted::kAttempt);
 }
 
 // The first posted mark that cannot be stored, named by where it stands on
@@ -126,24 +130,23 @@ std::string FindUnreadableMark(CDatabase* pMeet, const CWebParams* pArgs, const 
     struct SList {
         std::string sName;
         int nType;
-        bool bDistance;
+        EPosted ePosted;
         std::string sWhere;  // what the list holds, before the row's name
     };
-    const bool bDistanceTrials = (nKind & ET_HORIZONTAL) != 0;
-    const bool bDistanceFinal = (nKind & (ET_HORIZONTAL | ET_VERTICAL)) != 0;
-    std::vector<SList> aLists = {{"header", 0, false, ""},
-                                 {"final", 0, bDistanceFinal, "the final mark of "},
-                                 {"finalwind", kMarkWind, false, "the wind of "}};
+    std::vector<SList> aLists = {{"header", 0, EPosted::kOther, ""},
+                                 {"final", 0, EPosted::kResult, "the final mark of "},
+                                 {"finalwind", kMarkWind, EPosted::kOther, "the wind of "}};
     for (int c = 0; c < nFields; ++c) {
         const std::string sAttempt = "attempt " + std::to_string(c + 1);
-        aLists.push_back({"field" + std::to_string(c), 0, bDistanceTrials, sAttempt + " of "});
-        aLists.push_back({"wind" + std::to_string(c), kMarkWind, false, "the wind of " + sAttempt + " of "});
+        aLists.push_back({"field" + std::to_string(c), 0, EPosted::kAttempt, sAttempt + " of "});
+        aLists.push_back(
+            {"wind" + std::to_string(c), kMarkWind, EPosted::kOther, "the wind of " + sAttempt + " of "});
     }
     for (const SList& list : aLists) {
         CListArg items(pArgs, list.sName.c_str());
         const int nListMode = list.nType == kMarkWind ? 0 : nMode;
         for (int i = 0; i < items.GetCount(); ++i) {
-            if (IsStorableMark(items.Item(i), list.nType, nListMode, list.bDistance)) continue;
+            if (IsStorableMark(items.Item(i), list.nType, nListMode, nKind, list.ePosted)) continue;
             const std::string sWhere = list.sName == "header" ? "the heading of column " + std::to_string(i + 1)
                                                               : list.sWhere + RowName(pMeet, ids, i, pLock);
             return "Unreadable mark \"" + TypedText(items.Item(i)) + "\" in " + sWhere + ".";

@@ -282,6 +282,37 @@ TEST_F(EnterResultsTest, UnreadableMarksAreNamedAndNothingIsStored) {
     EXPECT_EQ(m_app.m_nModified, 0);
 }
 
+// A mark the round would read as none is refused by name like an
+// unreadable one: a distance as a high jumper's attempt or as a runner's
+// time, a time as a high jump's result.
+TEST_F(EnterResultsTest, MarksOfAnotherKindAreRefusedByName) {
+    CEvent* pHigh = AddEvent("Girls High Jump", "HJ", 1, ET_VERTICAL);
+    CEvent* pDash = AddEvent("Girls 100 Meters", "100", 1, ET_RUNNING);
+    for (CEvent* pEvent : {pHigh, pDash}) AddRow(pEvent, 0, m_pAnn->m_nId, CMark(), 0, 0);
+    struct SCase {
+        CEvent* pEvent;
+        const char* szPost;
+        const char* szAnswer;
+    } cases[] = {
+        {pHigh, "fields=2&header=[1.50m,1.55m,]&field0=[o,]&field1=[1.55m,]&final=[1.50m,]",
+         "Unreadable mark \"1.55\" in attempt 2 of Ann O'Brien (row 1)."},
+        {pHigh, "fields=1&header=[1.50m,]&field0=[o,]&final=[12.00t,]",
+         "Unreadable mark \"12.00\" in the final mark of Ann O'Brien (row 1)."},
+        {pDash, "fields=0&final=[6.05m,]",
+         "Unreadable mark \"6.05\" in the final mark of Ann O'Brien (row 1)."},
+        {pHigh, "fields=2&header=[1.50m,1.55m,]&field0=[o,]&field1=[xp,]&final=[1.50m,]", "OK"},
+        {pDash, "fields=0&final=[12.31t,]", "OK"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szPost);
+        EXPECT_EQ(Post("eventid=" + std::to_string(c.pEvent->m_nId) + "&roundid=0&ids=[" +
+                       std::to_string(m_pAnn->m_nId) + ",]&" + c.szPost),
+                  c.szAnswer);
+    }
+    EXPECT_EQ(Marks(Row(pHigh, 0)->m_aAttempts), "200/4 130/4 ");
+    EXPECT_EQ(Row(pDash, 0)->m_markResult.m_nValue, 123100);
+}
+
 // A competitor the round does not hold (the round was seeded again, a relay
 // copy folded, the page left open) is named in the answer; the rows the
 // round holds are stored and raise the round as they would alone.
