@@ -270,14 +270,9 @@ std::string CServerApp::NameNewMeetFolder() {
     return sFolder;
 }
 
-void CServerApp::UpdateLynxEvents(unsigned nFiles) {
+void CServerApp::UpdateLynxEvents(const SLynxChange& change) {
     CLock lock;
-    if (m_pLynx) m_pLynx->WriteEventFiles(nFiles);
-}
-
-void CServerApp::UpdateLynxEventsForAthlete(int nAthleteId) {
-    CLock lock;
-    if (m_pLynx) m_pLynx->WriteEventFiles(kLynxNameFiles, nAthleteId);
+    if (m_pLynx) m_pLynx->WriteEventFiles(change);
 }
 
 void CServerApp::CreateScoreBoard() {

@@ -68,8 +68,7 @@ public:
     int SaveMeetNow(const char* szFolder = nullptr) override;
     int OpenMeet(const char* szFolder, CLock* pLock) override;
     void CloseMeet(CLock* pLock) override;
-    void UpdateLynxEvents(unsigned nFiles) override;
-    void UpdateLynxEventsForAthlete(int nAthleteId) override;
+    void UpdateLynxEvents(const SLynxChange& change) override;
     void CreateScoreBoard() override;
     void RefreshScoreBoard(int nEventId, int nRound) override;
     CScoreBoard* GetScoreBoard() override { return m_pScoreBoard; }

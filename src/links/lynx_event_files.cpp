@@ -1,8 +1,12 @@
 // The timing system's event, schedule and people files.
 #include "links/lynx_event_files.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +14,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -164,40 +165,86 @@ std::string Joined(const Pieces& aPieces, Text text) {
     return s;
 }
 
-// A round's lines in one event file, and the athletes whose records they
-// are made of (sorted, each once).
-struct SRoundPiece {
-    int nEventId = 0;
-    int nRound = 0;
-    std::string sLines;
-    std::vector<int> aAthletes;
-};
+// The two event files, each kept as one piece per round.
+enum class EFile { kRunning, kField };
 
-void SortAthletes(std::vector<int>& aIds) {
-    std::sort(aIds.begin(), aIds.end());
-    aIds.erase(std::unique(aIds.begin(), aIds.end()), aIds.end());
+bool InFile(EFile eFile, const SRoundRows& rr) {
+    return eFile == EFile::kField ? InFieldFile(rr) : InRunningFile(rr);
 }
 
+// A round as the kept pieces know it: its event id and its index.
+using RoundKey = uint64_t;
+
+RoundKey KeyOf(int nEventId, int nRound) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(nEventId)) << 32) | static_cast<uint32_t>(nRound);
+}
+
+SEventRound RoundOf(RoundKey key) {
+    return SEventRound{static_cast<int>(static_cast<uint32_t>(key >> 32)),
+                       static_cast<int>(static_cast<uint32_t>(key))};
+}
+
+template <class T>
+void SortUnique(std::vector<T>& a) {
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+}
+
+// A round's lines in one event file (and, in the running-events file, its
+// lines in the schedule), with the athletes and relay teams (one id space)
+// its rows name, sorted, each once.  A round new to the file has an empty
+// piece until it is made.
+struct SRoundPiece {
+    RoundKey key = 0;
+    bool bMade = false;
+    std::string sLines;
+    std::string sSchedule;
+    std::vector<int> aNamed;
+};
+
 // An event file as its rounds' pieces in the file's order, with the pieces
-// that name each athlete: after a change of athletes only theirs are made
-// again.  (An athlete may be listed with a piece that no longer names it;
-// that piece is then made again for nothing.)
+// that name each athlete or relay team: after a change of those only
+// theirs are made again.  (An id may stay listed with a piece that no
+// longer names it; that piece is then made again for nothing.)
 struct SEventFile {
     std::vector<SRoundPiece> aRounds;
-    std::unordered_map<int, std::vector<size_t>> mapPiecesOf;
+    std::unordered_map<RoundKey, size_t> mapAt;
+    std::unordered_map<int, std::vector<RoundKey>> mapPiecesOf;
 
-    void Add(SRoundPiece piece) {
-        for (int nId : piece.aAthletes) mapPiecesOf[nId].push_back(aRounds.size());
-        aRounds.push_back(std::move(piece));
+    SRoundPiece* Find(RoundKey key) {
+        auto it = mapAt.find(key);
+        return it == mapAt.end() ? nullptr : &aRounds[it->second];
+    }
+    // The file's rounds become aKeys, in that order: each keeps its piece
+    // (unless bAnew), and a round new to the file gets one still to be
+    // made.  True when the rounds or their order changed.
+    bool SetRounds(const std::vector<RoundKey>& aKeys, bool bAnew) {
+        bool bChanged = bAnew || aKeys.size() != aRounds.size();
+        std::vector<SRoundPiece> aNew(aKeys.size());
+        for (size_t i = 0; i < aKeys.size(); ++i) {
+            if (!bChanged && aRounds[i].key != aKeys[i]) bChanged = true;
+            SRoundPiece* pKept = bAnew ? nullptr : Find(aKeys[i]);
+            if (pKept) aNew[i] = std::move(*pKept);
+            aNew[i].key = aKeys[i];
+        }
+        aRounds = std::move(aNew);
+        mapAt.clear();
+        for (size_t i = 0; i < aRounds.size(); ++i) mapAt[aRounds[i].key] = i;
+        if (bAnew) mapPiecesOf.clear();
+        return bChanged;
     }
     std::string Text() const {
         return Joined(aRounds, [](const SRoundPiece& piece) -> const std::string& { return piece.sLines; });
     }
+    std::string Schedule() const {
+        return Joined(aRounds,
+                      [](const SRoundPiece& piece) -> const std::string& { return piece.sSchedule; });
+    }
 };
 
-// The relay teams of each team in each event, counted once per build, so a
-// relay row asks whether its team has another relay team in the event
-// without walking every relay team.
+// The relay teams of each team in each event, counted once per hold of a
+// build, so a relay row asks whether its team has another relay team in the
+// event without walking every relay team.
 class CRelaySiblings {
 public:
     CRelaySiblings(CDatabase* pMeet, CLock* pLock) {
@@ -218,11 +265,11 @@ private:
     std::unordered_map<uint64_t, int> m_mapCount;
 };
 
-// One running or relay round: its lines in the running-events file (into
-// pPiece, when given) and in the schedule (appended to pSchedule, when
-// given).  siblings is made the first time a relay round needs it.
-void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySiblings>& siblings, SRoundPiece* pPiece,
-                      std::string* pSchedule, CLock* pLock) {
+// One running or relay round's piece: its lines in the running-events file
+// and in the schedule.  siblings is made the first time a relay round needs
+// it.
+void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySiblings>& siblings,
+                      SRoundPiece& piece, CLock* pLock) {
     const CEvent* pEvent = rr.pEvent;
     const int nId = pEvent->m_nId;
     const int nRoundNo = rr.nRound + 1;
@@ -239,54 +286,44 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
         CText(sName).Quoted(DisplayName(pEvent)) << ' ';
         CText(sName).Quoted(rr.pRound->m_noteName.GetText(pLock).c_str());
     }
-    std::string sUnused;
-    CText evt(pPiece ? pPiece->sLines : sUnused);
-    CText sch(pSchedule ? *pSchedule : sUnused);
-    const bool bLines = pPiece != nullptr;
-    const bool bSchedule = pSchedule != nullptr;
+    CText evt(piece.sLines);
+    CText sch(piece.sSchedule);
     LoadRows(pMeet, rr, pLock);
     if (rr.aRows.GetSize() == 0) {
-        if (bLines) {
-            (evt << ';' << sGenderName << " -- Not Seeded").EndLine();
-            (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
-            (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
-        }
-        if (bSchedule) (sch << nId << ',' << nRoundNo << ",1").EndLine();
+        (evt << ';' << sGenderName << " -- Not Seeded").EndLine();
+        (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
+        (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
+        (sch << nId << ',' << nRoundNo << ",1").EndLine();
         return;
     }
     std::string sTitle;
-    if (bSchedule) {
+    {
         char szTitle[CDatabase::kEventNameSize];
         pMeet->GetEventName(nId, rr.nRound, szTitle, pLock);
         CText(sTitle).Quoted(szTitle);
     }
-    if (bRelay && bLines && !siblings) siblings.emplace(pMeet, pLock);
+    if (bRelay && !siblings) siblings.emplace(pMeet, pLock);
     for (int r = 0; r < rr.aRows.GetSize(); ++r) {
         CResult* pRow = *rr.aRows.GetAt(r);
         const int nHeatNo = pRow->m_nHeat + 1;
         if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) {
-            if (bLines) {
-                char szRound[64];
-                if (bCombined || bLastRound) {
-                    if (rr.nHeats >= 2)
-                        snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
-                    else
-                        snprintf(szRound, sizeof(szRound), "Final");
-                } else {
-                    snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
-                }
-                (evt << ';' << sName << " -- " << szRound).EndLine();
-                (evt << nId << ',' << nRoundNo << ',' << nHeatNo << ",\"").Fixed(sName, 20);
-                (evt << ' ' << szRound << "\",,,,,,\"" << sCode << '"').EndLine();
+            char szRound[64];
+            if (bCombined || bLastRound) {
+                if (rr.nHeats >= 2)
+                    snprintf(szRound, sizeof(szRound), "Section %d of %d", nHeatNo, rr.nHeats);
+                else
+                    snprintf(szRound, sizeof(szRound), "Final");
+            } else {
+                snprintf(szRound, sizeof(szRound), "Heat %d of %d", nHeatNo, rr.nHeats);
             }
-            if (bSchedule) {
-                (sch << ';' << sTitle << " -- Heat " << nHeatNo).EndLine();
-                (sch << nId << ',' << nRoundNo << ',' << nHeatNo).EndLine();
-            }
+            (evt << ';' << sName << " -- " << szRound).EndLine();
+            (evt << nId << ',' << nRoundNo << ',' << nHeatNo << ",\"").Fixed(sName, 20);
+            (evt << ' ' << szRound << "\",,,,,,\"" << sCode << '"').EndLine();
+            (sch << ';' << sTitle << " -- Heat " << nHeatNo).EndLine();
+            (sch << nId << ',' << nRoundNo << ',' << nHeatNo).EndLine();
         }
-        if (!bLines) continue;
         if (!bRelay) {
-            pPiece->aAthletes.push_back(pRow->m_nAthleteId);
+            piece.aNamed.push_back(pRow->m_nAthleteId);
             CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
             if (!pAthlete) continue;
             evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ",\"";
@@ -297,6 +334,7 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
             evt.Quoted(pAthlete->m_szState) << '"';
             evt.EndLine();
         } else {
+            piece.aNamed.push_back(pRow->m_nRelayTeamId);
             CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
             if (!pRelay) continue;
             CTeam* pTeam = pMeet->GetTeam(pRelay->m_nTeamId, pLock);
@@ -308,25 +346,11 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
             evt.EndLine();
         }
     }
-    if (bLines) SortAthletes(pPiece->aAthletes);
+    SortUnique(piece.aNamed);
 }
 
-// The running-events file and the schedule, built in one pass over the
-// rounds: those of the two that are given.
-void BuildRunning(CDatabase* pMeet, SEventFile* pEvents, std::string* pSchedule, CLock* pLock) {
-    std::optional<CRelaySiblings> siblings;
-    CDataArray<SEventRound> aPairs;
-    pMeet->GetEventRoundList(aPairs, 0, pLock);
-    for (int i = 0; i < aPairs.GetSize(); ++i) {
-        SRoundRows rr;
-        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock) || !InRunningFile(rr)) continue;
-        SRoundPiece piece{rr.pEvent->m_nId, rr.nRound, {}, {}};
-        MakeRunningRound(pMeet, rr, siblings, pEvents ? &piece : nullptr, pSchedule, pLock);
-        if (pEvents) pEvents->Add(std::move(piece));
-    }
-}
-
-void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece* pPiece, CLock* pLock) {
+// One field round's piece: its lines in the field-events file.
+void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece& piece, CLock* pLock) {
     const CEvent* pEvent = rr.pEvent;
     const bool bCombined = pEvent->IsType(ET_COMBINED);
     std::string sCode;
@@ -339,7 +363,7 @@ void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece* pPiece, CLock
     char szTitle[CDatabase::kEventNameSize];
     pMeet->GetEventName(pEvent->m_nId, rr.nRound, szTitle, pLock);
     CText(sTitle).Plain(szTitle);
-    CText evt(pPiece->sLines);
+    CText evt(piece.sLines);
     LoadRows(pMeet, rr, pLock);
     auto flight = [&](int nFlight) {
         (evt << ';' << sTitle << " -- Flight " << nFlight).EndLine();
@@ -351,7 +375,7 @@ void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece* pPiece, CLock
     for (int r = 0; r < rr.aRows.GetSize(); ++r) {
         CResult* pRow = *rr.aRows.GetAt(r);
         if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) flight(pRow->m_nHeat + 1);
-        pPiece->aAthletes.push_back(pRow->m_nAthleteId);
+        piece.aNamed.push_back(pRow->m_nAthleteId);
         CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
         if (!pAthlete) continue;
         evt << ',' << BibNumber(pAthlete) << ',' << (pRow->m_nLane + 1) << ',';
@@ -360,54 +384,7 @@ void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece* pPiece, CLock
         evt.Plain(TeamAbbrev(pMeet, pAthlete->m_nTeamId, pLock)) << ",,,,,,," << pAthlete->m_nId;
         evt.EndLine();
     }
-    SortAthletes(pPiece->aAthletes);
-}
-
-void BuildField(CDatabase* pMeet, SEventFile& field, CLock* pLock) {
-    CDataArray<SEventRound> aPairs;
-    pMeet->GetEventRoundList(aPairs, kFieldFileTypes, pLock);
-    for (int i = 0; i < aPairs.GetSize(); ++i) {
-        SRoundRows rr;
-        if (!LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock) || !InFieldFile(rr)) continue;
-        SRoundPiece piece{rr.pEvent->m_nId, rr.nRound, {}, {}};
-        MakeFieldRound(pMeet, rr, &piece, pLock);
-        field.Add(std::move(piece));
-    }
-}
-
-// Makes again every piece of the file that names one of aChanged (sorted
-// athlete ids); *pbChanged is set when the lines of one changed.  False when
-// one of those rounds is no longer one of the file's: the file must then be
-// built whole.  Making a piece again from the meet is all it does, so it may
-// run twice.
-bool MendRounds(CDatabase* pMeet, SEventFile& file, bool bField, const std::vector<int>& aChanged, bool* pbChanged,
-                CLock* pLock) {
-    std::vector<size_t> aPieces;
-    for (int nId : aChanged) {
-        auto it = file.mapPiecesOf.find(nId);
-        if (it != file.mapPiecesOf.end()) aPieces.insert(aPieces.end(), it->second.begin(), it->second.end());
-    }
-    std::sort(aPieces.begin(), aPieces.end());
-    aPieces.erase(std::unique(aPieces.begin(), aPieces.end()), aPieces.end());
-    std::optional<CRelaySiblings> siblings;
-    for (size_t nAt : aPieces) {
-        SRoundPiece& kept = file.aRounds[nAt];
-        SRoundRows rr;
-        if (!LoadRound(pMeet, SEventRound{kept.nEventId, kept.nRound}, rr, pLock) ||
-            !(bField ? InFieldFile(rr) : InRunningFile(rr)))
-            return false;
-        SRoundPiece piece{kept.nEventId, kept.nRound, {}, {}};
-        if (bField)
-            MakeFieldRound(pMeet, rr, &piece, pLock);
-        else
-            MakeRunningRound(pMeet, rr, siblings, &piece, nullptr, pLock);
-        if (piece.sLines != kept.sLines) *pbChanged = true;
-        for (int nId : piece.aAthletes)
-            if (!std::binary_search(kept.aAthletes.begin(), kept.aAthletes.end(), nId))
-                file.mapPiecesOf[nId].push_back(nAt);
-        kept = std::move(piece);
-    }
-    return true;
+    SortUnique(piece.aNamed);
 }
 
 // The people file's lines athlete by athlete, in the order the athletes are
@@ -433,110 +410,266 @@ std::string PersonLine(CDatabase* pMeet, const CAthlete* p, CLock* pLock) {
     return sLine;
 }
 
-void BuildPeople(CDatabase* pMeet, SPeople& people, CLock* pLock) {
-    int nCursor = -1;
-    for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, pLock); p; p = pMeet->GetNextAthlete(&nCursor, pLock))
-        people.aLines.emplace_back(p->m_nId, PersonLine(pMeet, p, pLock));
+// The line of one athlete made again: a new athlete's line goes in at its
+// place, a missing athlete's line goes (an id of no athlete, a relay
+// team's, changes nothing).  True when the text changed.
+bool MendPerson(CDatabase* pMeet, SPeople& people, int nId, CLock* pLock) {
+    auto& aLines = people.aLines;
+    auto it = std::lower_bound(aLines.begin(), aLines.end(), nId,
+                               [](const std::pair<int, std::string>& line, int n) { return line.first < n; });
+    const bool bListed = it != aLines.end() && it->first == nId;
+    const CAthlete* p = pMeet->GetAthlete(nId, pLock);
+    if (!p) {
+        if (!bListed) return false;
+        const bool bChanged = !it->second.empty();
+        aLines.erase(it);
+        return bChanged;
+    }
+    std::string sLine = PersonLine(pMeet, p, pLock);
+    if (!bListed) {
+        const bool bChanged = !sLine.empty();
+        aLines.emplace(it, nId, std::move(sLine));
+        return bChanged;
+    }
+    if (it->second == sLine) return false;
+    it->second = std::move(sLine);
+    return true;
 }
 
-// The lines of the changed athletes made again: a new athlete's line goes
-// in at its place, a missing athlete's line goes.  *pbChanged is set when a
-// line changed.
-void MendPeople(CDatabase* pMeet, SPeople& people, const std::vector<int>& aChanged, bool* pbChanged, CLock* pLock) {
-    auto& aLines = people.aLines;
-    for (int nId : aChanged) {
-        auto it = std::lower_bound(aLines.begin(), aLines.end(), nId,
-                                   [](const std::pair<int, std::string>& line, int n) { return line.first < n; });
-        const bool bListed = it != aLines.end() && it->first == nId;
-        const CAthlete* p = pMeet->GetAthlete(nId, pLock);
-        if (!p) {
-            if (bListed) {
-                *pbChanged |= !it->second.empty();
-                aLines.erase(it);
-            }
-            continue;
-        }
-        std::string sLine = PersonLine(pMeet, p, pLock);
-        if (!bListed) {
-            *pbChanged |= !sLine.empty();
-            aLines.emplace(it, nId, std::move(sLine));
-        } else if (it->second != sLine) {
-            *pbChanged = true;
-            it->second = std::move(sLine);
-        }
+// A round's piece of the file made from the meet; empty when the round is
+// no longer one of the file's.
+SRoundPiece MakePiece(CDatabase* pMeet, EFile eFile, RoundKey key, std::optional<CRelaySiblings>& siblings,
+                      CLock* pLock) {
+    SRoundPiece piece;
+    piece.key = key;
+    piece.bMade = true;
+    SRoundRows rr;
+    if (!LoadRound(pMeet, RoundOf(key), rr, pLock) || !InFile(eFile, rr)) return piece;
+    if (eFile == EFile::kField)
+        MakeFieldRound(pMeet, rr, piece, pLock);
+    else
+        MakeRunningRound(pMeet, rr, siblings, piece, pLock);
+    return piece;
+}
+
+// The rounds the file lists, in its order: those of the events it can
+// hold, in the order of the schedule.
+std::vector<RoundKey> ListRounds(CDatabase* pMeet, EFile eFile, CLock* pLock) {
+    CDataArray<SEventRound> aPairs;
+    pMeet->GetEventRoundList(aPairs, eFile == EFile::kField ? kFieldFileTypes : 0, pLock);
+    std::vector<RoundKey> aKeys;
+    aKeys.reserve(static_cast<size_t>(aPairs.GetSize()));
+    for (int i = 0; i < aPairs.GetSize(); ++i) {
+        SRoundRows rr;
+        if (LoadRound(pMeet, *aPairs.GetAt(i), rr, pLock) && InFile(eFile, rr))
+            aKeys.push_back(KeyOf(rr.pEvent->m_nId, rr.nRound));
+    }
+    return aKeys;
+}
+
+// A round a change names, with every round whose piece shows its rows or
+// its heats: the round that hosts it, or those it hosts (a combined
+// seeding), and both rounds of a sectioned race (its seeded sections and
+// its open ones).
+void AddRoundAndKin(CDatabase* pMeet, int nEventId, int nRound, std::vector<RoundKey>& aKeys, CLock* pLock) {
+    aKeys.push_back(KeyOf(nEventId, nRound));
+    CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
+    if (!pEvent) return;
+    std::vector<int> aRounds{nRound};
+    if (pEvent->IsType(ET_SECTIONED)) aRounds = {0, 1};
+    for (int r : aRounds) {
+        CRound* pRound = pEvent->GetRound(r, pLock);
+        if (!pRound) continue;
+        aKeys.push_back(KeyOf(nEventId, r));
+        if (pRound->m_nHostEventId != 0) aKeys.push_back(KeyOf(pRound->m_nHostEventId, r));
+        if (!pEvent->m_bCombinedHost) continue;
+        CDataArray<CEvent*> aGuests;
+        pMeet->GetCombinedEvents(aGuests, nEventId, r, pLock);
+        for (int i = 0; i < aGuests.GetSize(); ++i) aKeys.push_back(KeyOf((*aGuests.GetAt(i))->m_nId, r));
     }
 }
 
-// The files as the last build left them, piece by piece, for the next build
-// to make again only what its changes can reach.  Used by the running build
-// only.
+// The running-events file and the schedule are kept as one: a round's
+// piece holds its lines in both.
+constexpr unsigned kRunningFiles = kLynxRunningEvents | kLynxSchedule;
+
+unsigned FileBits(EFile eFile) { return eFile == EFile::kField ? kLynxFieldEvents : kRunningFiles; }
+
+// The files as the builds left them, piece by piece, for the next build to
+// make again only what its changes name.  Used by the running build only.
 struct SLynxPieces {
     const CDatabase* pMeet = nullptr;
-    unsigned nValid = 0;    // the files (ELynxFiles) whose pieces follow the meet
-    unsigned nChanged = 0;  // those whose pieces changed since they were written
+    unsigned nValid = 0;    // the files (ELynxFiles) each of whose pieces was made
+    unsigned nChanged = 0;  // those whose text changed since they were written
     SEventFile running, field;
-    std::string sSchedule;
     SPeople people;
 
+    SEventFile& File(EFile eFile) { return eFile == EFile::kField ? field : running; }
     std::string Text(unsigned nFile) const {
         switch (nFile) {
         case kLynxRunningEvents: return running.Text();
-        case kLynxSchedule: return sSchedule;
+        case kLynxSchedule:
+            return running.Schedule();
         case kLynxFieldEvents: return field.Text();
         default: return people.Text();
         }
     }
 };
 
-// Brings the pieces of the files in nFiles up to the meet: those in nWhole,
-// and those not yet built, are built whole; in the others only the pieces
-// that name one of aChanged (sorted athlete ids) are made again.  What is
-// built whole is kept only once it is made, so a run cut short (a retry
-// with the meet alone) may simply run again.
-void BuildFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles, unsigned nWhole, const std::vector<int>& aChanged,
-                SLynxPieces& kept) {
+// The pieces and lines one build makes again, in the order it makes them.
+struct SJobs {
+    std::vector<RoundKey> aRunning, aField;
+    std::vector<int> aPeople;
+    unsigned nWhole = 0;   // the files built whole: valid once every job is done
+    bool bListed = false;  // a file's list of rounds was taken again
+    size_t nNext = 0;      // the next job to do
+
+    size_t Size() const { return aRunning.size() + aField.size() + aPeople.size(); }
+};
+
+// Works out in one hold what a build makes of what change names, and sets
+// the kept files' rounds to it.  A file asked for whole, or not yet built,
+// has its rounds (or its athletes) listed anew and every piece is made;
+// otherwise the rounds the change names (with their kin), the pieces that
+// name the athletes and relay teams it names or those of the teams it
+// names, and, when a file's list of rounds was taken again, the rounds new
+// to it.  The list is taken again when the change says so or a round it
+// names came into the file or left it.  It reads the meet before it changes
+// the kept pieces, so a run that needs the meet alone may run again.
+SJobs PlanBuild(CDatabase* pMeet, const SLynxChange& change, SLynxPieces& kept, CLock* pLock) {
     CLock lock(pLock, -1);
     if (kept.pMeet != pMeet) {
         kept = SLynxPieces();
         kept.pMeet = pMeet;
     }
-    nFiles &= kLynxAllFiles;
-    unsigned nBuild = nFiles & (nWhole | ~kept.nValid | kLynxSchedule);
-    auto mendRounds = [&](unsigned nFile, SEventFile& file) {
-        if (!(nFiles & nFile) || (nBuild & nFile)) return;
-        bool bChanged = false;
-        if (!MendRounds(pMeet, file, nFile == kLynxFieldEvents, aChanged, &bChanged, &lock))
-            nBuild |= nFile;
-        else if (bChanged)
-            kept.nChanged |= nFile;
+    const unsigned nFiles = change.nFiles & kLynxAllFiles;
+    auto whole = [&](unsigned nBits) {
+        return (nFiles & nBits) && ((change.nWhole & nBits) || (kept.nValid & nBits) != nBits);
     };
-    mendRounds(kLynxRunningEvents, kept.running);
-    mendRounds(kLynxFieldEvents, kept.field);
-    if ((nFiles & kLynxPeople) && !(nBuild & kLynxPeople)) {
-        bool bChanged = false;
-        MendPeople(pMeet, kept.people, aChanged, &bChanged, &lock);
-        if (bChanged) kept.nChanged |= kLynxPeople;
+
+    std::vector<RoundKey> aRounds;
+    for (const auto& [nEventId, nRound] : change.aRounds)
+        AddRoundAndKin(pMeet, nEventId, nRound, aRounds, &lock);
+    for (int nEventId : change.aEvents)
+        if (CEvent* pEvent = pMeet->GetEvent(nEventId, &lock))
+            for (int r = 0; r < pEvent->m_nRounds; ++r) AddRoundAndKin(pMeet, nEventId, r, aRounds, &lock);
+    SortUnique(aRounds);
+
+    std::vector<int> aEntrants = change.aEntrants;
+    if (!change.aTeams.empty()) {
+        std::vector<int> aTeams = change.aTeams;
+        SortUnique(aTeams);
+        auto named = [&](int nTeamId) { return std::binary_search(aTeams.begin(), aTeams.end(), nTeamId); };
+        int nCursor = -1;
+        for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, &lock); p;
+             p = pMeet->GetNextAthlete(&nCursor, &lock))
+            if (named(p->m_nTeamId)) aEntrants.push_back(p->m_nId);
+        // A relay team whose team is gone is shown as the unattached team.
+        nCursor = -1;
+        for (CRelayTeam* p = pMeet->GetFirstRelayTeam(&nCursor, &lock); p;
+             p = pMeet->GetNextRelayTeam(&nCursor, &lock))
+            if (named(p->m_nTeamId) || (named(0) && !pMeet->GetTeam(p->m_nTeamId, &lock)))
+                aEntrants.push_back(p->m_nId);
     }
-    if (nBuild & (kLynxRunningEvents | kLynxSchedule)) {
-        SEventFile running;
-        std::string sSchedule;
-        BuildRunning(pMeet, (nBuild & kLynxRunningEvents) ? &running : nullptr,
-                     (nBuild & kLynxSchedule) ? &sSchedule : nullptr, &lock);
-        if (nBuild & kLynxRunningEvents) kept.running = std::move(running);
-        if (nBuild & kLynxSchedule) kept.sSchedule = std::move(sSchedule);
+    SortUnique(aEntrants);
+
+    struct SFilePlan {
+        explicit SFilePlan(EFile e) : eFile(e) {}
+        EFile eFile;
+        bool bAsked = false;
+        bool bWhole = false;
+        bool bList = false;
+        std::vector<RoundKey> aList;
+    };
+    SFilePlan aPlans[] = {SFilePlan(EFile::kRunning), SFilePlan(EFile::kField)};
+    for (SFilePlan& plan : aPlans) {
+        const unsigned nBits = FileBits(plan.eFile);
+        plan.bAsked = (nFiles & nBits) != 0;
+        if (!plan.bAsked) continue;
+        plan.bWhole = whole(nBits);
+        plan.bList = plan.bWhole || change.bRoundList;
+        SEventFile& file = kept.File(plan.eFile);
+        for (size_t i = 0; i < aRounds.size() && !plan.bList; ++i) {
+            SRoundRows rr;
+            const bool bIn = LoadRound(pMeet, RoundOf(aRounds[i]), rr, &lock) && InFile(plan.eFile, rr);
+            plan.bList = bIn != (file.Find(aRounds[i]) != nullptr);
+        }
+        if (plan.bList) plan.aList = ListRounds(pMeet, plan.eFile, &lock);
     }
-    if (nBuild & kLynxFieldEvents) {
-        SEventFile field;
-        BuildField(pMeet, field, &lock);
-        kept.field = std::move(field);
+    const bool bPeopleWhole = whole(kLynxPeople);
+    std::vector<int> aAthletes;
+    if (bPeopleWhole) {
+        int nCursor = -1;
+        for (CAthlete* p = pMeet->GetFirstAthlete(&nCursor, &lock); p;
+             p = pMeet->GetNextAthlete(&nCursor, &lock))
+            aAthletes.push_back(p->m_nId);
     }
-    if (nBuild & kLynxPeople) {
-        SPeople people;
-        BuildPeople(pMeet, people, &lock);
-        kept.people = std::move(people);
+
+    // From here on only the kept pieces change.
+    SJobs jobs;
+    for (SFilePlan& plan : aPlans) {
+        if (!plan.bAsked) continue;
+        const unsigned nBits = FileBits(plan.eFile);
+        SEventFile& file = kept.File(plan.eFile);
+        std::vector<RoundKey>& aMake = plan.eFile == EFile::kField ? jobs.aField : jobs.aRunning;
+        if (plan.bWhole) {
+            kept.nValid &= ~nBits;
+            jobs.nWhole |= nBits;
+        }
+        if (plan.bList) {
+            jobs.bListed = true;
+            if (file.SetRounds(plan.aList, plan.bWhole)) kept.nChanged |= nBits;
+            for (const SRoundPiece& piece : file.aRounds)
+                if (!piece.bMade) aMake.push_back(piece.key);
+        }
+        for (RoundKey key : aRounds)
+            if (file.Find(key)) aMake.push_back(key);
+        for (int nId : aEntrants) {
+            auto it = file.mapPiecesOf.find(nId);
+            if (it == file.mapPiecesOf.end()) continue;
+            for (RoundKey key : it->second)
+                if (file.Find(key)) aMake.push_back(key);
+        }
+        SortUnique(aMake);
     }
-    kept.nValid |= nBuild;
-    kept.nChanged |= nBuild;
+    if (nFiles & kLynxPeople) {
+        if (bPeopleWhole) {
+            kept.nValid &= ~kLynxPeople;
+            kept.nChanged |= kLynxPeople;
+            jobs.nWhole |= kLynxPeople;
+            kept.people.aLines.clear();
+            jobs.aPeople = std::move(aAthletes);
+        } else {
+            jobs.aPeople = std::move(aEntrants);
+        }
+    }
+    return jobs;
+}
+
+// Makes the job's piece or line from the meet in place of the kept one,
+// and notes the files whose text changed.  Making from the meet is all it
+// does, so it may run twice.
+void RunJob(CDatabase* pMeet, const SJobs& jobs, size_t nJob, SLynxPieces& kept,
+            std::optional<CRelaySiblings>& siblings, CLock* pLock) {
+    if (nJob >= jobs.aRunning.size() + jobs.aField.size()) {
+        if (MendPerson(pMeet, kept.people, jobs.aPeople[nJob - jobs.aRunning.size() - jobs.aField.size()],
+                       pLock))
+            kept.nChanged |= kLynxPeople;
+        return;
+    }
+    const bool bField = nJob >= jobs.aRunning.size();
+    const EFile eFile = bField ? EFile::kField : EFile::kRunning;
+    const RoundKey key = bField ? jobs.aField[nJob - jobs.aRunning.size()] : jobs.aRunning[nJob];
+    SEventFile& file = kept.File(eFile);
+    SRoundPiece* pKept = file.Find(key);
+    if (!pKept) return;
+    SRoundPiece piece = MakePiece(pMeet, eFile, key, siblings, pLock);
+    if (piece.sLines != pKept->sLines) kept.nChanged |= bField ? kLynxFieldEvents : kLynxRunningEvents;
+    if (piece.sSchedule != pKept->sSchedule) kept.nChanged |= kLynxSchedule;
+    for (int nId : piece.aNamed)
+        if (!std::binary_search(pKept->aNamed.begin(), pKept->aNamed.end(), nId))
+            file.mapPiecesOf[nId].push_back(key);
+    *pKept = std::move(piece);
 }
 
 // Not synced to the disk: the files are made again from the meet at every
@@ -585,21 +718,20 @@ void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, c
 
 // The builds asked for and made.  A change asks under its hold of the meet
 // lock, and the builder's thread is woken once that hold has ended; no more
-// than one build runs at a time, and it takes every file asked for so far,
-// so a burst of changes costs one or two builds, and no build writes over a
-// newer one's files.
+// than one build runs at a time, and it takes every change asked for so
+// far, so a burst of changes costs one or two builds, and no build writes
+// over a newer one's files.
 struct SBuilds {
     std::mutex mutex;
     std::condition_variable changed;
-    unsigned nPending = 0;  // files asked for that no build has taken yet
-    // Of those, the files some change asked for without saying what it
-    // touched (they are built whole), and the athletes the others changed.
-    unsigned nWhole = 0;
-    std::vector<int> aChanged;
+    SLynxChange pending;     // what was asked for that no build has taken yet
     uint64_t nAsked = 0;     // the number of the latest request
     uint64_t nReleased = 0;  // every request up to this one was made in a hold that has ended
     uint64_t nDone = 0;      // every request up to this one is on disk
     bool bBuilding = false;
+    // Set by tests (SetLynxBuildSlicing).
+    int nPiecesPerHold = 0;
+    std::function<void()> fnBetweenHolds;
     // Used by the running build only.
     std::unordered_map<std::string, SWrittenFile> mapWritten;
     SLynxPieces pieces;
@@ -610,21 +742,63 @@ SBuilds& Builds() {
     return s_builds;
 }
 
-// One build: the pieces of the files in nFiles brought up to the meet in a
-// shared hold of the meet lock (pages go on meanwhile; a round that must
-// first be made runs the build again exclusively), and the files whose
-// bytes changed written once the hold has ended.  False when fnKeep said to
-// give up while waiting for the lock (nothing was written).
-bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std::vector<int>& aChanged,
-                   const std::function<bool()>& fnKeep) {
-    SLynxPieces& pieces = Builds().pieces;
-    std::string sRunning, sField;
-    enum class EHold { kBuilt, kNoMeet, kGaveUp };
+// How long one hold of the meet lock makes pieces: a change that waits for
+// the lock meanwhile waits no longer than that and one piece more.
+constexpr auto kHoldTime = std::chrono::milliseconds(2);
+// How often a build takes in the changes asked for while it made its
+// pieces before it writes: a stream of changes still gets its files.
+constexpr int kMostTakenIn = 4;
+
+// Takes the changes asked for since request *pnUpTo into change; false when
+// there are none.
+bool TakeNewRequests(SLynxChange& change, uint64_t* pnUpTo) {
+    SBuilds& builds = Builds();
+    std::lock_guard<std::mutex> guard(builds.mutex);
+    if (builds.nAsked <= *pnUpTo) return false;
+    change = std::move(builds.pending);
+    builds.pending = SLynxChange();
+    *pnUpTo = builds.nAsked;
+    return true;
+}
+
+// One build of what change names (every request up to *pnUpTo), then the
+// files whose text changed written once no hold is left.
+//
+// The pieces are made in short holds of the meet lock, shared (pages go on
+// meanwhile; a round that must first be made runs that hold again with the
+// meet alone), so that no change waits long for a build, however much it
+// makes.  The rule that keeps the files true:
+//   - each piece (a round's lines with its schedule lines, an athlete's
+//     person line) is made whole within one hold, so no piece mixes two
+//     states of the meet;
+//   - a change that lands between two holds has asked, under its own hold,
+//     for every piece it alters, so each piece this build made before that
+//     change is named by a request made after the build took its own;
+//   - once every piece is made, the build takes those requests in (changes
+//     of the number *pnUpTo) and makes their pieces again, in holds that
+//     begin after the changes' holds ended, and again while more come, up
+//     to kMostTakenIn times; only then it writes.
+// So the written files show every round as the meet stood after the last
+// change taken in that names it; a change that came too late is left for
+// the next build, which the builder runs at once.
+//
+// False when fnKeep said to give up while waiting for the lock: nothing was
+// written, and change then holds everything the build took (for the next
+// build to make).
+bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int nPiecesPerHold,
+                   const std::function<void()>& fnBetweenHolds, const std::function<bool()>& fnKeep) {
+    SLynxPieces& kept = Builds().pieces;
+    enum class EHold { kMade, kNoMeet, kGaveUp };
     // A thread that must be able to stop tries the lock in short waits.
     const int nTryMs = fnKeep ? 10 : -1;
-    EHold eHold = EHold::kGaveUp;
-    do {
-        eHold = RunSharedOrRetry(
+    SLynxChange step = change;  // what the next plan takes
+    unsigned nLook = change.nFiles;
+    bool bPlanned = false;
+    SJobs jobs;
+    std::string sRunning, sField;
+    for (int nTakenIn = 0;;) {
+        size_t nFirst = jobs.nNext;
+        const EHold eHold = RunSharedOrRetry(
             [&] {
                 CLock lock(nullptr, nTryMs, ELockMode::kShared);
                 if (!lock.IsLocked()) return EHold::kGaveUp;
@@ -633,17 +807,45 @@ bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std
                 lock.DeclareReadOnly();
                 // No meet open (it was closed since the request).
                 if (pMeet->m_szFolder[0] == '\0') return EHold::kNoMeet;
-                BuildFiles(pMeet, &lock, nFiles, nWhole, aChanged, pieces);
-                sRunning = GetLynxRunningEventsDir(pMeet);
-                sField = GetLynxFieldEventsDir(pMeet);
-                return EHold::kBuilt;
+                const auto tEnd = std::chrono::steady_clock::now() + kHoldTime;
+                if (!bPlanned) {
+                    jobs = PlanBuild(pMeet, step, kept, &lock);
+                    // Rounds new to a file are made from its list: taken
+                    // again by the build that finishes this one's work.
+                    change.bRoundList = change.bRoundList || jobs.bListed;
+                    sRunning = GetLynxRunningEventsDir(pMeet);
+                    sField = GetLynxFieldEventsDir(pMeet);
+                    bPlanned = true;
+                    nFirst = 0;
+                }
+                std::optional<CRelaySiblings> siblings;
+                for (int nMade = 1; jobs.nNext < jobs.Size(); ++nMade) {
+                    RunJob(pMeet, jobs, jobs.nNext++, kept, siblings, &lock);
+                    if (nMade == nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd) break;
+                }
+                if (jobs.nNext == jobs.Size()) kept.nValid |= jobs.nWhole;
+                return EHold::kMade;
             },
-            [] {});
-        if (eHold == EHold::kGaveUp && !fnKeep()) return false;
-    } while (eHold == EHold::kGaveUp);
-    if (eHold == EHold::kNoMeet) {
-        pieces = SLynxPieces();
-        return true;
+            [&] { jobs.nNext = nFirst; });
+        if (eHold == EHold::kGaveUp) {
+            if (!fnKeep()) return false;
+            continue;
+        }
+        if (eHold == EHold::kNoMeet) {
+            kept = SLynxPieces();
+            return true;
+        }
+        if (jobs.nNext < jobs.Size() || (nTakenIn < kMostTakenIn && TakeNewRequests(step, pnUpTo))) {
+            if (jobs.nNext == jobs.Size()) {
+                ++nTakenIn;
+                change.Add(step);
+                nLook |= step.nFiles;
+                bPlanned = false;
+            }
+            if (fnBetweenHolds) fnBetweenHolds();
+            continue;
+        }
+        break;
     }
     // In the order the timing system reads them.  A file none of whose
     // pieces changed is only looked at on disk.
@@ -653,10 +855,11 @@ bool BuildAndWrite(CDatabase* pMeet, unsigned nFiles, unsigned nWhole, const std
                                                        {kLynxFieldEvents, sField + "/lynx.evt"},
                                                        {kLynxPeople, sRunning + "/lynx.ppl"}};
     for (const auto& [nFile, sPath] : aFiles) {
-        if (!(nFiles & nFile)) continue;
-        if (!(pieces.nChanged & nFile) && WrittenAndUnchanged(mapWritten, sPath)) continue;
-        WriteIfChanged(mapWritten, sPath, pieces.Text(nFile));
-        pieces.nChanged &= ~nFile;
+        if (!(kept.nValid & nFile)) continue;
+        if (!(kept.nChanged & nFile) && (!(nLook & nFile) || WrittenAndUnchanged(mapWritten, sPath)))
+            continue;
+        WriteIfChanged(mapWritten, sPath, kept.Text(nFile));
+        kept.nChanged &= ~nFile;
     }
     return true;
 }
@@ -694,25 +897,24 @@ std::string GetLynxFieldEventsDir(const CDatabase* pMeet) {
 }
 
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles) {
+    CLock lock(pLock, -1);
     SLynxPieces pieces;
-    BuildFiles(pMeet, pLock, nFiles, kLynxAllFiles, {}, pieces);
+    const SJobs jobs = PlanBuild(pMeet, SLynxChange::Whole(nFiles), pieces, &lock);
+    std::optional<CRelaySiblings> siblings;
+    for (size_t i = 0; i < jobs.Size(); ++i) RunJob(pMeet, jobs, i, pieces, siblings, &lock);
     SLynxEventFiles out;
     out.nFiles = nFiles & kLynxAllFiles;
     if (out.nFiles & kLynxRunningEvents) out.sRunningEvt = pieces.running.Text();
-    if (out.nFiles & kLynxSchedule) out.sSchedule = std::move(pieces.sSchedule);
+    if (out.nFiles & kLynxSchedule) out.sSchedule = pieces.running.Schedule();
     if (out.nFiles & kLynxFieldEvents) out.sFieldEvt = pieces.field.Text();
     if (out.nFiles & kLynxPeople) out.sPeople = pieces.people.Text();
     return out;
 }
 
-uint64_t AskLynxEventFiles(unsigned nFiles, int nAthleteId) {
+uint64_t AskLynxEventFiles(const SLynxChange& change) {
     SBuilds& builds = Builds();
     std::lock_guard<std::mutex> guard(builds.mutex);
-    builds.nPending |= nFiles & kLynxAllFiles;
-    if (nAthleteId > 0)
-        builds.aChanged.push_back(nAthleteId);
-    else
-        builds.nWhole |= nFiles & kLynxAllFiles;
+    builds.pending.Add(change);
     return ++builds.nAsked;
 }
 
@@ -740,37 +942,30 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
             continue;
         }
         builds.bBuilding = true;
-        const unsigned nFiles = builds.nPending;
-        const unsigned nWhole = builds.nWhole;
-        std::vector<int> aChanged = std::move(builds.aChanged);
-        const uint64_t nUpTo = builds.nAsked;
-        builds.nPending = 0;
-        builds.nWhole = 0;
-        builds.aChanged.clear();
+        SLynxChange change = std::move(builds.pending);
+        builds.pending = SLynxChange();
+        uint64_t nUpTo = builds.nAsked;
+        const int nPiecesPerHold = builds.nPiecesPerHold;
+        const std::function<void()> fnBetweenHolds = builds.fnBetweenHolds;
         guard.unlock();
-        SortAthletes(aChanged);
         // Every request up to nUpTo was made under a hold of the meet lock
-        // that has ended before this build's hold begins, so the build sees
-        // every change those requests follow.
-        const bool bBuilt = BuildAndWrite(pMeet, nFiles, nWhole, aChanged, fnKeep);
+        // that has ended before this build's first hold begins, so the build
+        // sees every change those requests follow.
+        const bool bBuilt = BuildAndWrite(pMeet, change, &nUpTo, nPiecesPerHold, fnBetweenHolds, fnKeep);
         guard.lock();
         builds.bBuilding = false;
-        if (bBuilt) {
+        if (bBuilt)
             builds.nDone = std::max(builds.nDone, nUpTo);
-        } else {
-            // Left for the next build.
-            builds.nPending |= nFiles;
-            builds.nWhole |= nWhole;
-            builds.aChanged.insert(builds.aChanged.end(), aChanged.begin(), aChanged.end());
-        }
+        else
+            builds.pending.Add(change);  // left for the next build
         builds.changed.notify_all();
         if (!bBuilt) return false;
     }
     return true;
 }
 
-uint64_t WriteLynxEventFiles(unsigned nFiles, int nAthleteId) {
-    const uint64_t nAsked = AskLynxEventFiles(nFiles, nAthleteId);
+uint64_t WriteLynxEventFiles(const SLynxChange& change) {
+    const uint64_t nAsked = AskLynxEventFiles(change);
     CLock::RunAfterRelease([nAsked] { Release(nAsked); });
     return nAsked;
 }
@@ -780,6 +975,13 @@ void WaitForLynxEventFiles(uint64_t nAsked) {
     SBuilds& builds = Builds();
     std::unique_lock<std::mutex> guard(builds.mutex);
     builds.changed.wait(guard, [&] { return builds.nDone >= nAsked; });
+}
+
+void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds) {
+    SBuilds& builds = Builds();
+    std::lock_guard<std::mutex> guard(builds.mutex);
+    builds.nPiecesPerHold = nPiecesPerHold;
+    builds.fnBetweenHolds = std::move(fnBetweenHolds);
 }
 
 CLynxEventFilesBuilder::CLynxEventFilesBuilder(CDatabase* pMeet) : m_pMeet(pMeet) { Start(); }

@@ -39,20 +39,14 @@ struct SLynxEventFiles {
 };
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);
 
-// Asks for the files in nFiles to be built again (under the hold of the
-// meet lock that made the change, or none); the request's number.
-// nAthleteId, when above 0, says the change touched nothing but that
-// athlete's own record and entries: the build then makes again only that
-// athlete's person line and the rounds that list the athlete, and keeps the
-// rest as the build before made it.  Without it the files are built whole.
-// (Every change of rows, rounds, events, teams or relay teams asks for the
-// files it alters whole.)
-uint64_t AskLynxEventFiles(unsigned nFiles, int nAthleteId = 0);
+// Asks for what the change altered to be built again (under the hold of
+// the meet lock that made the change, or none); the request's number.
+uint64_t AskLynxEventFiles(const SLynxChange& change);
 // The number of the latest request.
 uint64_t LastLynxEventFilesAsked();
-// Returns once every request up to nAsked is on disk: builds the files
-// asked for so far (the texts in a hold of the meet lock of its own, or in
-// the calling thread's hold, the files written after it) or waits for the
+// Returns once every request up to nAsked is on disk: builds what was asked
+// for so far (in holds of the meet lock of its own, each short, or in the
+// calling thread's hold, the files written after them) or waits for the
 // build that runs.  A build writes the files in the order running
 // "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl", each only when its
 // bytes changed; a file that cannot be written is skipped without a message.
@@ -60,16 +54,21 @@ uint64_t LastLynxEventFilesAsked();
 // returned (for threads that must be able to stop at any time).
 bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::function<bool()>& fnKeep = {});
 
-// Asks for the files in nFiles (under the hold of the meet lock that made
-// the change, or after it) and has the builder build them once this
-// thread's hold has ended, so that no answer waits for the build or the
-// disk: the timing system reads the files on its own schedule.  The
-// request's number.
-uint64_t WriteLynxEventFiles(unsigned nFiles = kLynxAllFiles, int nAthleteId = 0);
+// Asks for what the change altered (under the hold of the meet lock that
+// made it, or after it) and has the builder build it once this thread's
+// hold has ended, so that no answer waits for the build or the disk: the
+// timing system reads the files on its own schedule.  The request's number.
+uint64_t WriteLynxEventFiles(const SLynxChange& change = SLynxChange::Whole());
 // Returns once every request up to nAsked is on disk.  A builder must run
 // (or be finished after the request): the calling thread does not build.
 // Called without holding the meet lock.
 void WaitForLynxEventFiles(uint64_t nAsked);
+
+// For tests: at most nPiecesPerHold round pieces and person lines are made
+// in one hold of the meet lock (0: as many as its time allows), and
+// fnBetweenHolds runs on the building thread after each hold that leaves
+// work for another, holding no lock.  Set while no build runs.
+void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds);
 
 // The thread that builds the files asked for (WriteLynxEventFiles), for the
 // timing link of the open meet.  It is woken when a change's hold of the

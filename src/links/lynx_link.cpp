@@ -41,7 +41,7 @@ CLynxInterface::CLynxInterface(CDatabase* pMeet, const bool* pbEagleEye, bool bA
     if (bAutoShare && m_pMeet) m_share = std::thread([sFolder = std::string(m_pMeet->m_szFolder)] { Share(sFolder); });
     if (m_pMeet) {
         m_pBuilder = std::make_unique<CLynxEventFilesBuilder>(m_pMeet);
-        WriteLynxEventFiles(kLynxAllFiles);
+        WriteLynxEventFiles(SLynxChange::Whole());
     }
     Start();
 }
@@ -63,13 +63,13 @@ void CLynxInterface::Stop() {
     if (m_pBuilder) m_pBuilder->Finish();
 }
 
-void CLynxInterface::WriteEventFiles(unsigned nFiles) { WriteEventFiles(nFiles, 0); }
+void CLynxInterface::WriteEventFiles(unsigned nFiles) { WriteEventFiles(SLynxChange::Whole(nFiles)); }
 
-void CLynxInterface::WriteEventFiles(unsigned nFiles, int nAthleteId) {
+void CLynxInterface::WriteEventFiles(const SLynxChange& change) {
     if (!m_pMeet) return;
     CLock lock;
     if (m_pMeet->m_szFolder[0] == '\0') return;
-    WriteLynxEventFiles(nFiles, nAthleteId);
+    WriteLynxEventFiles(change);
 }
 
 void CLynxInterface::AnswerAfterEventFiles() {

@@ -53,13 +53,14 @@ public:
     void Stop();
 
     // Rewrites those of the timing system's event, schedule and people
-    // files that nFiles names (ELynxFiles) from the seeded rounds of the
-    // meet: the builder builds them once this thread's hold of the meet lock
-    // ends, and the thread's answer does not wait for them
+    // files that nFiles names (ELynxFiles), whole, from the seeded rounds
+    // of the meet: the builder builds them once this thread's hold of the
+    // meet lock ends, and the thread's answer does not wait for them
     // (WriteLynxEventFiles).
     void WriteEventFiles(unsigned nFiles = kLynxAllFiles);
-    // The same after a change of one athlete only (see AskLynxEventFiles).
-    void WriteEventFiles(unsigned nFiles, int nAthleteId);
+    // The same for what one change altered (web/lynxchange.h): only that is
+    // made again.
+    void WriteEventFiles(const SLynxChange& change);
     // This thread's answer goes out only once every event file asked for so
     // far is on disk (for the timing settings: the files are in the folders
     // the answer confirms).  Called under the page's hold of the meet lock.

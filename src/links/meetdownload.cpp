@@ -52,7 +52,7 @@ int ImportDownloadedExport(CDatabase* pMeet, const char* pText, size_t nLength, 
             bApplied = meetExport.Apply(aMessages, pMeet, &lock);
             if (bApplied && bWasOpen) {
                 GetApp().SetModified();
-                GetApp().UpdateLynxEvents();
+                GetApp().UpdateLynxEvents(SLynxChange::Whole());
             }
         }
     }

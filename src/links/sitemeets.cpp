@@ -213,7 +213,7 @@ SUpdate UpdateFromExport(CDatabase* pMeet, const char* pText, size_t nLength, bo
         update.nAdded = meetExport.EntriesAdded();
         update.counts = meetExport.Counts();
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents();
+        GetApp().UpdateLynxEvents(SLynxChange::Whole());
         break;
     }
     if (update.bApplied) {

@@ -165,7 +165,7 @@ const char* OnPostATS(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet
     if (bSettings) {
         app.SaveSettings();
         if (bLink && pLink) pLink->ResetStamps(&lock);
-        app.UpdateLynxEvents();
+        app.UpdateLynxEvents(SLynxChange::Whole());
         // The answer confirms the folders: the files are in them when it
         // comes.
         if (pLink) pLink->AnswerAfterEventFiles();

@@ -20,7 +20,7 @@ public:
     int SaveMeetNow(const char*) override { return 0; }
     int OpenMeet(const char*, CLock*) override { return 0; }
     void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents(unsigned) override {}
+    void UpdateLynxEvents(const SLynxChange&) override {}
     void CreateScoreBoard() override {}
     CScoreBoard* GetScoreBoard() override { return nullptr; }
     SScoreboardState* GetScoreboardState() override { return nullptr; }

@@ -12,25 +12,11 @@
 #include "core/array.h"
 #include "core/lock.h"
 #include "core/notearray.h"
+#include "web/lynxchange.h"
 
 class CDatabase;
 class CLynxInterface;
 
-// The timing system's files (UpdateLynxEvents): a change has only those
-// built again whose bytes it can alter.
-enum ELynxFiles : unsigned {
-    kLynxRunningEvents = 1u << 0,  // running-events "lynx.evt"
-    kLynxSchedule = 1u << 1,       // "lynx.sch"
-    kLynxFieldEvents = 1u << 2,    // field-events "lynx.evt"
-    kLynxPeople = 1u << 3,         // "lynx.ppl"
-    // A change of names, bibs, teams or relay teams: heats and their order
-    // stay as they were, so the schedule does too.
-    kLynxNameFiles = kLynxRunningEvents | kLynxFieldEvents | kLynxPeople,
-    // A change of events, rounds, seeding or lanes: the people file lists
-    // athletes only.
-    kLynxEventFiles = kLynxRunningEvents | kLynxSchedule | kLynxFieldEvents,
-    kLynxAllFiles = kLynxNameFiles | kLynxEventFiles,
-};
 class CProgramSettings;
 class CScoreBoard;
 struct SScoreboardState;
@@ -59,19 +45,15 @@ public:
     // that cannot be saved stays open (and "Unable to save the meet!" is
     // reported).
     virtual void CloseMeet(CLock* pLock) = 0;
-    // Has the timing link rewrite those of its files that nFiles names
-    // (ELynxFiles; nothing without a link).  Called under the change's hold
-    // of the meet lock: the link's own thread builds and writes the files
-    // once the hold has ended, and the request's answer does not wait for
-    // them (the timing system reads them on its own schedule).  A change of
-    // rows, rounds, events, teams or relay teams must ask for every file it
-    // can alter: the files are not otherwise compared with the meet.
-    virtual void UpdateLynxEvents(unsigned nFiles = kLynxAllFiles) = 0;
-    // The same for a change that touched nothing but one athlete's own
-    // record and entries (a save of the athlete editor): the files that name
-    // athletes, where only that athlete's person line and the rounds that
-    // list the athlete are made again.
-    virtual void UpdateLynxEventsForAthlete(int /*nAthleteId*/) { UpdateLynxEvents(kLynxNameFiles); }
+    // Has the timing link make again what the change altered of its files
+    // (web/lynxchange.h; nothing without a link).  Called under the change's
+    // hold of the meet lock: the link's own thread builds and writes the
+    // files once the hold has ended, and the request's answer does not wait
+    // for them (the timing system reads them on its own schedule).  A change
+    // of rows, rounds, events, athletes, teams or relay teams must name
+    // everything it can alter that the files show: they are not otherwise
+    // compared with the meet.
+    virtual void UpdateLynxEvents(const SLynxChange& change) = 0;
     // Replaces the scoreboard sender after its settings changed.
     virtual void CreateScoreBoard() = 0;
     // Has the scoreboard send that event round again when it shows it now

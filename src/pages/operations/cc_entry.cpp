@@ -115,7 +115,8 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     }
 
     ScoreFinishLines(pMeet, pEvent, pRound, &lock);
-    if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore) GetApp().UpdateLynxEvents(kLynxEventFiles);
+    if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore)
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
 
     pPage->Printf("[");
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)

@@ -85,7 +85,7 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
     }
 
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxEventFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
     if (applied.bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     return 0;
 }

@@ -25,7 +25,7 @@ constexpr const char kEventsPage[] = "/Events.html";
 // the timing link rewrites its event files.
 void MarkSeedingChanged() {
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxEventFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
 }
 
 // Answers a redirect to the path, kept in the request's "Return" argument

@@ -210,7 +210,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEventsForAthlete(pAthlete->m_nId);
+    GetApp().UpdateLynxEvents(SLynxChange::Entrants({pAthlete->m_nId}));
 
     const std::string sTarget = "/AthleteList.html" + FilterQuery(pArgs, pAthlete->m_nId);
     if (!cuts.empty()) {

@@ -69,7 +69,7 @@ const char* OnPostBibs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
         // Without a table (a bad range text) the numbers go all the same.
         pMeet->ClearBibs(&lock);
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(kLynxNameFiles);
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
         pPage->Printf("All bib numbers have been reset.");
         return nullptr;
     }
@@ -83,7 +83,7 @@ const char* OnPostBibs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     int nAssigned = 0;
     int nNotAssigned = 0;
     pMeet->AutoAssignBibs(&nAssigned, &nNotAssigned, ArgIs(pArgs, "assignall", "yes"), &lock);
-    if (nAssigned > 0) GetApp().UpdateLynxEvents(kLynxNameFiles);
+    if (nAssigned > 0) GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
     pPage->Printf("<html><body><script language='JavaScript' type='text/javascript'>alert('%d bib numbers have "
                   "been assigned.",
                   nAssigned);

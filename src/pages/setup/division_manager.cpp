@@ -164,7 +164,7 @@ const char* OnPostDivisionMan(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     // Calculated ages and the age date change the meet too.
     if (bChanged || pArgs->Get("calcdate")) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents();
+        GetApp().UpdateLynxEvents(SLynxChange::Whole());
     }
     pPage->Printf("%s", sAnswer.c_str());
     return nullptr;

@@ -713,7 +713,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     // normalisation changed is saved with it.
     if (bChanged && pEvent != &newEvent) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(kLynxEventFiles);
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
     }
     return nullptr;
 }
@@ -728,7 +728,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
             return nullptr;
         }
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(kLynxEventFiles);
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
         pPage->Printf("Event has been deleted.");
         return nullptr;
     }
@@ -762,7 +762,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         // The fields read so far stay in a stored event.
         if (pEvent != &newEvent) {
             GetApp().SetModified();
-            GetApp().UpdateLynxEvents(kLynxEventFiles);
+            GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
         }
         return "Error.html?error=Invalid+Number+Of+Rounds.";
     }
@@ -777,7 +777,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pEvent = pMeet->AddEvent(newEvent, &lock);
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxEventFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
 
     const CEvent* pTwin = FindDuplicate(pMeet, *pEvent, &lock);
     if (!pTwin) return "SetupEvents.html";

@@ -240,7 +240,7 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
         if (!pMeet->AddRelayTeam(team, &lock)) return kNoRelayTeam;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxNameFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
     return KeepAnswer(pArgs, SafeReturnTarget(pArgs->Get("return")));
 }
 
@@ -249,7 +249,7 @@ const char* OnGetDeleteRelayTeam(CWebBuffer*, CWebParams* pArgs, CDatabase* pMee
     const char* szId = pArgs->Get("relayteamid");
     if (szId && pMeet->DeleteRelayTeam(TextToInt(szId), &lock) == 1) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents();
+        GetApp().UpdateLynxEvents(SLynxChange::Whole());
     }
     return KeepAnswer(pArgs, SafeReturnTarget(pArgs->Get("return")));
 }

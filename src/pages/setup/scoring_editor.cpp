@@ -170,6 +170,7 @@ const char* OnPostEditScoring(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     GetApp().SetModified();
     // The timing system's event and schedule files name the events with
     // their gender words.
-    if (pMeet->m_nGenderWording != nWordingBefore) GetApp().UpdateLynxEvents(kLynxEventFiles);
+    if (pMeet->m_nGenderWording != nWordingBefore)
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
     return "/SetupMeet.html";
 }

@@ -117,7 +117,7 @@ const char* OnGetCombineEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     CLock lock(nullptr, -1);
     if (CombineEvents(pMeet, GetIntArg(pArgs, "event1", -1), GetIntArg(pArgs, "event2", -2), &lock)) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(kLynxEventFiles);
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
     }
     pPage->Printf("the return is ignored\r\n");
     return nullptr;

@@ -118,7 +118,7 @@ void SetEntriesScratched(CDatabase* pMeet, int nTeamId, int nScratched, CLock* p
         for (int i = 0; i < p->m_aEntries.GetSize(); ++i) p->m_aEntries.GetAt(i)->m_nScratched = nScratched;
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxNameFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
 }
 
 // The non-scoring checkbox: "on" (a ticked box), or a word whose first
@@ -259,7 +259,7 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         if (!pTeam) return "/error.html?error=Unable+to+add+team+to+database";
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(kLynxNameFiles);
+    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
 
     if (const CTeam* pOther = FindDuplicate(pMeet, *pTeam, &lock)) {
         WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget, cuts);
@@ -280,6 +280,6 @@ const char* OnGetCombineTeams(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     if (!pMeet->GetTeam(nKept, &lock) || !pMeet->GetTeam(nMerged, &lock)) return nullptr;
     if (pMeet->MergeTeam(nKept, nMerged, &lock) != 0) return nullptr;
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents();
+    GetApp().UpdateLynxEvents(SLynxChange::Whole());
     return nullptr;
 }

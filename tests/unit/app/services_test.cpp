@@ -291,7 +291,7 @@ TEST_F(ServicesTest, WebAndApplicationNames) {
 
     CAppServices& app = GetApp();
     app.SetModified();
-    app.UpdateLynxEvents();
+    app.UpdateLynxEvents(SLynxChange::Whole());
     EXPECT_EQ(app.SaveMeetNow(), 0);  // the stand-by saves nothing
     CDataArray<CMeetFolder> aFolders;
     ListMeetFolders(aFolders, &m_lock);

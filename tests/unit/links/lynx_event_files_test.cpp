@@ -8,6 +8,8 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -179,10 +181,10 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
     AddRow(p200b, 0, pObrien->m_nId, CMark(), 0, 5);
     AddRow(p200, 0, pSmith->m_nId, CMark(), 0, 2);
 
-    auto ask = [](unsigned nFiles, int nAthleteId = 0) { AskLynxEventFiles(nFiles, nAthleteId); };
+    auto ask = [](const SLynxChange& change) { AskLynxEventFiles(change); };
     auto rename = [&](CAthlete* p, const char* szLast) {
         CopyFixedText(p->m_szLastName, szLast, sizeof(p->m_szLastName));
-        ask(kLynxNameFiles, p->m_nId);
+        ask(SLynxChange::Entrants({p->m_nId}));
     };
     CAthlete* pEve = nullptr;
     struct SStep {
@@ -191,40 +193,40 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
         unsigned nChecked;
     };
     const SStep aSteps[] = {
-        {"the first build", [&] { ask(kLynxAllFiles); }, kLynxAllFiles},
+        {"the first build", [&] { ask(SLynxChange::Whole()); }, kLynxAllFiles},
         {"a runner renamed", [&] { rename(pSmith, "Smyth \"Jr\", II"); }, kLynxNameFiles},
         {"a bib taken away", [&] {
              pLee->m_szBib[0] = '\0';
-             ask(kLynxNameFiles, pLee->m_nId);
+             ask(SLynxChange::Entrants({pLee->m_nId}));
          }, kLynxNameFiles},
         {"a team changed", [&] {
              pKim->m_nTeamId = pAlp->m_nId;
-             ask(kLynxNameFiles, pKim->m_nId);
+             ask(SLynxChange::Entrants({pKim->m_nId}));
          }, kLynxNameFiles},
         {"a first name, city and state", [&] {
              CopyFixedText(pKim->m_szFirstName, "Joanne", sizeof(pKim->m_szFirstName));
              CopyFixedText(pKim->m_szCity, "Ames, \"IA\"", sizeof(pKim->m_szCity));
              CopyFixedText(pKim->m_szState, "IA", sizeof(pKim->m_szState));
-             ask(kLynxNameFiles, pKim->m_nId);
+             ask(SLynxChange::Entrants({pKim->m_nId}));
          }, kLynxNameFiles},
         {"a new athlete", [&] {
              pEve = AddAthlete("Eve", "New", 1, pBay->m_nId, "77");
-             ask(kLynxNameFiles, pEve->m_nId);
+             ask(SLynxChange::Entrants({pEve->m_nId}));
          }, kLynxNameFiles},
         {"a bib given", [&] {
              CopyFixedText(pObrien->m_szBib, "7", sizeof(pObrien->m_szBib));
-             ask(kLynxNameFiles, pObrien->m_nId);
+             ask(SLynxChange::Entrants({pObrien->m_nId}));
          }, kLynxNameFiles},
         {"the new athlete seeded into a field round, another renamed", [&] {
              AddRow(pLj, 0, pEve->m_nId, CMark(), 1, 2);
-             ask(kLynxEventFiles);
+             ask(SLynxChange::Round(pLj->m_nId, 0));
              rename(pLee, "Lee-Ray");
          }, kLynxAllFiles},
         {"the new athlete renamed", [&] { rename(pEve, "Newer"); }, kLynxNameFiles},
         {"a lane moved by seeding, another renamed", [&] {
              pKimRow->m_nLane = 6;
              pKimRow->m_nHeat = 2;
-             ask(kLynxEventFiles);
+             ask(SLynxChange::Round(pRun->m_nId, 0));
              rename(pSmith, "Smith");
          }, kLynxAllFiles},
         {"a runner in a hosted round renamed", [&] { rename(pObrien, "O'Brian"); }, kLynxNameFiles},
@@ -234,19 +236,19 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
          }, kLynxNameFiles},
         {"an athlete in no round renamed", [&] { rename(AddAthlete("No", "Rounds", 2, 0, "9"), "Row"); },
          kLynxNameFiles},
-        {"a team abbreviation (whole)", [&] {
+        {"a team abbreviation", [&] {
              CopyFixedText(pAlp->m_szAbbrev, "ALQ", sizeof(pAlp->m_szAbbrev));
-             ask(kLynxNameFiles);
+             ask(SLynxChange::Team(pAlp->m_nId));
          }, kLynxNameFiles},
-        {"an event renamed (whole)", [&] {
+        {"an event renamed", [&] {
              CopyFixedText(pRun->m_szName, "110 Hurdles", sizeof(pRun->m_szName));
-             ask(kLynxEventFiles);
+             ask(SLynxChange::Event(pRun->m_nId));
          }, kLynxEventFiles},
         {"the same athlete twice before one build", [&] {
              rename(pKim, "Kim-A");
              rename(pKim, "Kim-B");
          }, kLynxNameFiles},
-        {"an athlete that does not exist", [&] { ask(kLynxNameFiles, 99999); }, kLynxAllFiles},
+        {"an athlete that does not exist", [&] { ask(SLynxChange::Entrants({99999})); }, kLynxAllFiles},
     };
     for (const SStep& step : aSteps) {
         SCOPED_TRACE(step.szName);
@@ -391,6 +393,96 @@ TEST_F(LynxEventFilesWriteTest, OnlyFilesWhoseBytesChangeAreWrittenAgain) {
     write();
     EXPECT_TRUE(std::filesystem::exists(sRunning + "lynx.sch"));
     EXPECT_EQ(ReadFile(sRunning + "lynx.ppl").find("Smith"), std::string::npos);
+}
+
+// A whole build holds the meet lock for a few pieces at a time; changes
+// made between its holds, to pieces it made before them or has still to
+// make, are taken into the same build: the files it writes are what a
+// whole build of the meet as it then stands gives.
+TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHolds) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/", sField = tmp.Str() + "/Lynx/Field Events/";
+    std::filesystem::create_directories(sRunning);
+    std::filesystem::create_directories(sField);
+    std::vector<CEvent*> apRaces;
+    std::vector<CAthlete*> apAthletes;
+    CTeam* pTeam = nullptr;
+    CEvent* pJump = nullptr;
+    {
+        CLock lock;
+        CTeam team;
+        CopyFixedText(team.m_szName, "Alpine", sizeof(team.m_szName));
+        CopyFixedText(team.m_szAbbrev, "ALP", sizeof(team.m_szAbbrev));
+        pTeam = m_db.AddTeam(team, &lock);
+        for (int i = 0; i < 8; ++i)
+            apRaces.push_back(AddEvent(("Race " + std::to_string(i)).c_str(), "R", 1 + i % 2, ET_RUNNING, 100 + i));
+        pJump = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL, 200);
+        for (int i = 0; i < 24; ++i) {
+            CAthlete athlete;
+            CopyFixedText(athlete.m_szFirstName, "Runner", sizeof(athlete.m_szFirstName));
+            CopyFixedText(athlete.m_szLastName, std::to_string(i).c_str(), sizeof(athlete.m_szLastName));
+            CopyFixedText(athlete.m_szBib, std::to_string(i + 1).c_str(), sizeof(athlete.m_szBib));
+            athlete.m_nTeamId = i % 2 ? pTeam->m_nId : 0;
+            apAthletes.push_back(m_db.AddAthlete(athlete, &lock));
+            CResult row;
+            row.m_nAthleteId = apAthletes.back()->m_nId;
+            row.m_nLane = i / 8;
+            CEvent* pEvent = i % 6 == 5 ? pJump : apRaces[static_cast<size_t>(i % 8)];
+            pEvent->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+        }
+    }
+    // Each change is made and asked for in a hold of its own, as a page
+    // would, between two holds of the build.
+    int nBetween = 0;
+    SetLynxBuildSlicing(1, [&] {
+        CLock lock;
+        switch (++nBetween) {
+        case 1:  // in the first round, made already
+            CopyFixedText(apAthletes[0]->m_szLastName, "Renamed", sizeof(apAthletes[0]->m_szLastName));
+            AskLynxEventFiles(SLynxChange::Entrants({apAthletes[0]->m_nId}));
+            break;
+        case 2: {  // a round still to be made gets a heat
+            CResult row;
+            row.m_nAthleteId = apAthletes[1]->m_nId;
+            row.m_nHeat = 1;
+            apRaces[7]->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+            AskLynxEventFiles(SLynxChange::Round(apRaces[7]->m_nId, 0));
+            break;
+        }
+        case 3:
+            CopyFixedText(pTeam->m_szAbbrev, "ALQ", sizeof(pTeam->m_szAbbrev));
+            AskLynxEventFiles(SLynxChange::Team(pTeam->m_nId));
+            break;
+        case 4: {
+            const int nId = AddEvent("Mile", "MI", 2, ET_RUNNING, 300)->m_nId;
+            AskLynxEventFiles(SLynxChange::Event(nId));
+            break;
+        }
+        case 12:  // while the changes above are made again
+            CopyFixedText(apRaces[0]->m_szName, "Dash", sizeof(apRaces[0]->m_szName));
+            AskLynxEventFiles(SLynxChange::Event(apRaces[0]->m_nId));
+            break;
+        default: break;
+        }
+    });
+    const bool bBuilt = CompleteLynxEventFiles(&m_db, AskLynxEventFiles(SLynxChange::Whole()));
+    SetLynxBuildSlicing(0, {});
+    ASSERT_TRUE(bBuilt);
+    EXPECT_GT(nBetween, 12);
+    SLynxEventFiles want;
+    {
+        CLock lock;
+        want = BuildLynxEventFiles(&m_db, &lock);
+    }
+    EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
+    EXPECT_EQ(ReadFile(sRunning + "lynx.sch"), want.sSchedule);
+    EXPECT_EQ(ReadFile(sField + "lynx.evt"), want.sFieldEvt);
+    EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
+    EXPECT_NE(want.sRunningEvt.find("\"Renamed\",\"Runner\",\"UNAT\""), std::string::npos);
+    EXPECT_NE(want.sRunningEvt.find("Dash"), std::string::npos);
+    EXPECT_NE(want.sRunningEvt.find("Mile"), std::string::npos);
+    EXPECT_NE(want.sPeople.find("\"ALQ\""), std::string::npos);
 }
 
 }  // namespace

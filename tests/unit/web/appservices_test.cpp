@@ -19,7 +19,7 @@ TEST(AppServicesTest, StandbyDoesNothing) {
     EXPECT_EQ(app.OpenMeet("x", &lock), 0);
     app.CloseMeet(&lock);
     app.SetModified();
-    app.UpdateLynxEvents();
+    app.UpdateLynxEvents(SLynxChange::Whole());
     EXPECT_EQ(app.GetScoreBoard(), nullptr);
     EXPECT_EQ(app.GetScoreboardState(), nullptr);
     EXPECT_EQ(app.GetSettings().m_nPort, 80);

@@ -12,7 +12,7 @@
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
-// Counts SetModified, UpdateLynxEvents (keeping every timing file asked for)
+// Counts SetModified, UpdateLynxEvents (keeping everything asked for)
 // and RefreshScoreBoard (keeping the last round asked for); everything else
 // does nothing.
 class CCountingApp : public CAppServices {
@@ -21,9 +21,10 @@ public:
     int SaveMeetNow(const char*) override { return 0; }
     int OpenMeet(const char*, CLock*) override { return 0; }
     void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents(unsigned nFiles) override {
+    void UpdateLynxEvents(const SLynxChange& change) override {
         ++m_nLynxUpdates;
-        m_nLynxFiles |= nFiles;
+        m_nLynxFiles |= change.nFiles;
+        m_lynx.Add(change);
     }
     void CreateScoreBoard() override {}
     void RefreshScoreBoard(int nEventId, int nRound) override {
@@ -40,6 +41,7 @@ public:
     int m_nModified = 0;
     int m_nLynxUpdates = 0;
     unsigned m_nLynxFiles = 0;
+    SLynxChange m_lynx;
     int m_nRefreshes = 0;
     int m_nRefreshEvent = 0;
     int m_nRefreshRound = -1;
