@@ -6,6 +6,7 @@ it; a burst of changes from many browsers ends the same way, and no reader
 ever sees half a file; an opened meet's files appear without holding up the
 open."""
 import os
+import re
 import sys
 import threading
 import unittest
@@ -158,11 +159,84 @@ class TimingFilesTest(MeetTestCase):
             ('two teams combined', lambda: self.srv.get('/CombineTeams.html?team1=4&team2=5'), PEOPLE,
              b'"%s"' % team['abbr'].encode(), False),
         ]
+        self.run_cases(cases)
+
+    def run_cases(self, cases):
+        """Makes each change in turn and compares the files with a fresh
+        build; shows is a text, or a function that gives it once the
+        change is made."""
         for name, change, index, shows, present in cases:
             with self.subTest(name):
                 change()
                 written = self.assert_written_as_fresh()
-                self.assertEqual(shows in written[index], present)
+                self.assertEqual((shows() if callable(shows) else shows) in written[index], present)
+
+    def test_seeding_events_bibs_divisions_relays_and_results_end_as_a_fresh_build_gives(self):
+        dash = self.meet['events'][0]
+        rows = dash['rounds'][0]['rows']
+        entered = lambda event: [a['id'] for a in self.meet['athletes']
+                                 if any(e['event'] == event for e in a['entries'])]
+        timed = self.athlete(rows[0]['athlete'])
+        team4 = [t for t in self.meet['teams'] if t['id'] == 4][0]
+        relay4 = [r for r in self.meet['relays'] if r['team'] == 4 and r['event'] == 14][0]
+        host = {}
+
+        def ok(r):
+            self.assertIn(r.status, (200, 302))
+            return r
+
+        def seed(event, athletes):
+            form = 'eventid=%d&roundid=0&to=3&break=[%s]&athleteids=[%s]' % (
+                event, ','.join('0' * len(athletes)), ','.join(map(str, athletes)))
+            self.assertEqual(self.srv.post('/SeedEvent.html', form).text, 'OK')
+
+        def combine():
+            r = ok(self.srv.post('/CombineSeeding.html', 'roundid=0&event13=on&event19=on'))
+            host['id'] = int(re.search(r'SeedEvent.html\?eventid=(\d+)&', r.text).group(1))
+
+        def edit_event(event, **fields):
+            form = {'eventid': event['id'], 'name': event['name'], 'code': event['code'],
+                    'gender': event['gender'], 'type': event['type'], 'lanes': event['lanes'],
+                    'rounds': event['nrounds']}
+            form.update(fields)
+            ok(self.srv.post('/EditEvent.html', urllib.parse.urlencode(form)))
+
+        def enter_result():
+            # The timing system's own route: it gets no answer.
+            self.srv.get('/SubmitLynxResult.html?eventid=%d&roundid=1&heat=%d&lane0=%d&name0=%s&team0=x&mark0=10.01'
+                         % (dash['id'], rows[0]['heat'] + 1, rows[0]['lane'] + 1,
+                            urllib.parse.quote('%s %s' % (timed['first'], timed['last']))))
+            self.assertIn('10.01', self.srv.get('/EnterResults.html?eventid=%d&roundid=0' % dash['id']).text)
+
+        # (what it does, the file that shows it, what shows, and whether it does)
+        cases = [
+            ('a result entered', enter_result, RUNNING_EVT, b'"%s"' % timed['last'].encode(), True),
+            ('a seeded round seeded again', lambda: seed(dash['id'], [r['athlete'] for r in rows[:8]][::-1]),
+             RUNNING_EVT, b'Final', True),
+            ('a round seeded', lambda: seed(13, entered(13)[:5]), SCHEDULE, b'\r\n13,1,1\r\n', True),
+            ('two rounds seeded together', combine, RUNNING_EVT, b'\r\n19,1,1,', False),
+            ('the combined round seeded', lambda: seed(host['id'], entered(13)[5:7] + entered(19)[:3]), SCHEDULE,
+             lambda: b'\r\n%d,1,1\r\n' % host['id'], True),
+            ('the combined round unseeded', lambda: ok(self.srv.get('/UnSeedEvent.html?eventid=%d&roundid=0'
+                                                                    % host['id'])),
+             RUNNING_EVT, b'\r\n19,1,1,', True),
+            ('a round added to an event', lambda: edit_event(dash, rounds=3), SCHEDULE,
+             b'\r\n%d,3,1\r\n' % dash['id'], True),
+            ('an event deleted', lambda: ok(self.srv.post('/EditEvent.html', 'eventid=18&delete=true')),
+             RUNNING_EVT, b'\r\n18,1,', False),
+            ('a division added', lambda: ok(self.srv.post(
+                '/DivisionMan.html', 'lines=1&id0=0&name0=Frosh&start0=0&end0=14')), PEOPLE, b'', True),
+            ('a relay team added', lambda: ok(self.srv.post(
+                '/EditRelayTeam.html', 'relayteamid=0&eventid=14&teamid=4&letter=B&seedmark=')),
+             RUNNING_EVT, b'"%s A"' % team4['name'].encode(), True),
+            ('a relay team deleted', lambda: ok(self.srv.get('/DeleteRelayTeam.html?relayteamid=%d' % relay4['id'])),
+             RUNNING_EVT, b'"%s A"' % team4['name'].encode(), False),
+            ('every bib taken away', lambda: ok(self.srv.post('/Bibs.html', 'deletebibs=true')), PEOPLE,
+             b'\r\n', False),
+            ('bibs assigned', lambda: ok(self.srv.post('/Bibs.html', 'bibrange=1-9000&assign=yes&assignall=yes')),
+             PEOPLE, b'\r\n', True),
+        ]
+        self.run_cases(cases)
 
     def test_an_edit_is_on_disk_when_the_program_stops_at_once(self):
         self.rename(self.first_runner(), 'Stop-Now')

@@ -115,8 +115,7 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     }
 
     ScoreFinishLines(pMeet, pEvent, pRound, &lock);
-    if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore)
-        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore) GetApp().UpdateLynxEvents(SLynxChange::Round(pEvent->m_nId, 0));
 
     pPage->Printf("[");
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)

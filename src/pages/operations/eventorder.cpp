@@ -258,7 +258,7 @@ const char* OnPostEventOrder(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
     }
     pMeet->RaiseRoundCounter(nNumber - 1, &lock);
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    GetApp().UpdateLynxEvents(SLynxChange::RoundList());
     pPage->Printf("OK");
     return nullptr;
 }

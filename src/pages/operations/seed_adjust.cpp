@@ -85,7 +85,7 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
     }
 
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    GetApp().UpdateLynxEvents(SLynxChange::Round(pEvent->m_nId, nRound));
     if (applied.bChanged) pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     return 0;
 }

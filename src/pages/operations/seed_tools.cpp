@@ -21,11 +21,23 @@ namespace {
 constexpr const char kNoEvent[] = "Error.html?Error=Unable+to+find+Event";
 constexpr const char kEventsPage[] = "/Events.html";
 
-// The meet changed in its rounds or entries: the auto-save writes it and
-// the timing link rewrites its event files.
-void MarkSeedingChanged() {
+// The meet changed in its rounds: the auto-save writes it and the timing
+// link makes again what the change altered of its files.
+void MarkSeedingChanged(const SLynxChange& change) {
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    GetApp().UpdateLynxEvents(change);
+}
+
+// What unseeding the round alters of the timing files, as the meet stands
+// before: the round, the rounds it hosts, and a host that goes with them.
+SLynxChange UnseedingChange(CDatabase* pMeet, int nEventId, int nRound, CLock* pLock) {
+    SLynxChange change = SLynxChange::Round(nEventId, nRound);
+    const CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
+    if (!pEvent || !pEvent->m_bCombinedHost) return change;
+    change.bRoundList = true;
+    CDataArray<CEvent*> aHosted = pMeet->GetCombinedEvents(nEventId, nRound, pLock);
+    for (int i = 0; i < aHosted.GetSize(); ++i) change.Add(SLynxChange::Round((*aHosted.GetAt(i))->m_nId, nRound));
+    return change;
 }
 
 // Answers a redirect to the path, kept in the request's "Return" argument
@@ -199,7 +211,10 @@ const char* OnPostCombineSeeding(CWebBuffer* /*pPage*/, CWebParams* pArgs, CData
     if (!pHost) return kNoEvent;
     const std::string sPath = SeedEventPath(pHost->m_nId, nRound);
     pArgs->RemoveAll();
-    MarkSeedingChanged();
+    // The chosen rounds leave the running-events file for the host's.
+    SLynxChange change = SLynxChange::RoundList();
+    for (int i = 0; i < aChosen.GetSize(); ++i) change.Add(SLynxChange::Round((*aChosen.GetAt(i))->m_nId, nRound));
+    MarkSeedingChanged(change);
     return ReturnTo(pArgs, "Return", sPath);
 }
 
@@ -207,8 +222,10 @@ const char* OnPostCombineSeeding(CWebBuffer* /*pPage*/, CWebParams* pArgs, CData
 
 const char* OnGetUnSeedEvent(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    if (UnseedRound(pMeet, GetIntArg(pArgs, "eventid", 0), GetIntArg(pArgs, "roundid", -1), &lock))
-        MarkSeedingChanged();
+    const int nEventId = GetIntArg(pArgs, "eventid", 0);
+    const int nRound = GetIntArg(pArgs, "roundid", -1);
+    const SLynxChange change = UnseedingChange(pMeet, nEventId, nRound, &lock);
+    if (UnseedRound(pMeet, nEventId, nRound, &lock)) MarkSeedingChanged(change);
     return kEventsPage;
 }
 
@@ -281,7 +298,8 @@ const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabas
         const char* szValue = pArgs->Get(sName.c_str());
         pEntry->m_nScratched = szValue && strcmp(szValue, "on") == 0 ? 1 : 0;
     }
-    MarkSeedingChanged();
+    // Only seeding takes scratches into the rounds the timing files show.
+    GetApp().SetModified();
     return ReturnTo(pArgs, "return", SeedEventPath(pEvent->m_nId, 0));
 }
 

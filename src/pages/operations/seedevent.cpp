@@ -755,7 +755,7 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pPage->Printf("Error: %d", nResult);
     pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    GetApp().UpdateLynxEvents(SLynxChange::Round(pEvent->m_nId, nRound));
     return nullptr;
 }
 

@@ -161,11 +161,9 @@ const char* OnPostDivisionMan(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     CLock lock(nullptr, -1);
     bool bChanged = false;
     const std::string sAnswer = ApplyDivisionList(pMeet, pArgs, &bChanged, &lock);
-    // Calculated ages and the age date change the meet too.
-    if (bChanged || pArgs->Get("calcdate")) {
-        GetApp().SetModified();
-        GetApp().UpdateLynxEvents(SLynxChange::Whole());
-    }
+    // Calculated ages and the age date change the meet too.  No timing
+    // file shows divisions or ages.
+    if (bChanged || pArgs->Get("calcdate")) GetApp().SetModified();
     pPage->Printf("%s", sAnswer.c_str());
     return nullptr;
 }

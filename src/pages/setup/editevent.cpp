@@ -713,7 +713,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     // normalisation changed is saved with it.
     if (bChanged && pEvent != &newEvent) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+        GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
     }
     return nullptr;
 }
@@ -723,12 +723,20 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     const int nId = GetIntArg(pArgs, "eventid", 0);
     const char* szDelete = pArgs->Get("delete");
     if (szDelete && strcasecmp(szDelete, "true") == 0) {
+        // Its rounds go, with the rows they lent to the rounds that host
+        // them, and its relay teams with their rows.
+        SLynxChange change = SLynxChange::Event(nId);
+        change.Add(RelayTeamsChange(pMeet, nId, -1, &lock));
+        if (CEvent* pGone = pMeet->GetEvent(nId, &lock))
+            for (int r = 0; r < pGone->m_nRounds; ++r)
+                if (const CRound* pRound = pGone->GetRound(r, &lock); pRound && pRound->m_nHostEventId != 0)
+                    change.Add(SLynxChange::Round(pRound->m_nHostEventId, r));
         if (!pMeet->DeleteEvent(nId, &lock)) {
             pPage->Printf("There was an error deleting the event.");
             return nullptr;
         }
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+        GetApp().UpdateLynxEvents(change);
         pPage->Printf("Event has been deleted.");
         return nullptr;
     }
@@ -762,7 +770,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         // The fields read so far stay in a stored event.
         if (pEvent != &newEvent) {
             GetApp().SetModified();
-            GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+            GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
         }
         return "Error.html?error=Invalid+Number+Of+Rounds.";
     }
@@ -777,7 +785,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
         pEvent = pMeet->AddEvent(newEvent, &lock);
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxEventFiles));
+    GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
 
     const CEvent* pTwin = FindDuplicate(pMeet, *pEvent, &lock);
     if (!pTwin) return "SetupEvents.html";

@@ -238,18 +238,23 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
             team.m_cLetter = 0;
         team.m_nId = 0;
         if (!pMeet->AddRelayTeam(team, &lock)) return kNoRelayTeam;
+        GetApp().UpdateLynxEvents(RelayTeamsChange(pMeet, team.m_nEventId, team.m_nTeamId, &lock));
     }
+    // A stored team's runners and seed mark show in no timing file.
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
     return KeepAnswer(pArgs, SafeReturnTarget(pArgs->Get("return")));
 }
 
 const char* OnGetDeleteRelayTeam(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     const char* szId = pArgs->Get("relayteamid");
+    const CRelayTeam* pTeam = szId ? pMeet->GetRelayTeam(TextToInt(szId), &lock) : nullptr;
+    // Its rows go, and the letters of its team's others in the event.
+    const SLynxChange change =
+        pTeam ? RelayTeamsChange(pMeet, pTeam->m_nEventId, pTeam->m_nTeamId, &lock) : SLynxChange();
     if (szId && pMeet->DeleteRelayTeam(TextToInt(szId), &lock) == 1) {
         GetApp().SetModified();
-        GetApp().UpdateLynxEvents(SLynxChange::Whole());
+        GetApp().UpdateLynxEvents(change);
     }
     return KeepAnswer(pArgs, SafeReturnTarget(pArgs->Get("return")));
 }

@@ -117,8 +117,8 @@ void SetEntriesScratched(CDatabase* pMeet, int nTeamId, int nScratched, CLock* p
         if (p->m_nTeamId != nTeamId) continue;
         for (int i = 0; i < p->m_aEntries.GetSize(); ++i) p->m_aEntries.GetAt(i)->m_nScratched = nScratched;
     }
+    // Only seeding takes scratches into the rounds the timing files show.
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
 }
 
 // The non-scoring checkbox: "on" (a ticked box), or a word whose first
@@ -259,7 +259,7 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         if (!pTeam) return "/error.html?error=Unable+to+add+team+to+database";
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
+    GetApp().UpdateLynxEvents(SLynxChange::Team(pTeam->m_nId));
 
     if (const CTeam* pOther = FindDuplicate(pMeet, *pTeam, &lock)) {
         WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget, cuts);
@@ -280,6 +280,7 @@ const char* OnGetCombineTeams(CWebBuffer*, CWebParams* pArgs, CDatabase* pMeet) 
     if (!pMeet->GetTeam(nKept, &lock) || !pMeet->GetTeam(nMerged, &lock)) return nullptr;
     if (pMeet->MergeTeam(nKept, nMerged, &lock) != 0) return nullptr;
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Whole());
+    // The merged team's athletes and relay teams are the kept team's now.
+    GetApp().UpdateLynxEvents(SLynxChange::Team(nKept));
     return nullptr;
 }

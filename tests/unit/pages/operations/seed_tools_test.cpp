@@ -126,7 +126,8 @@ TEST_F(SeedToolsTest, ScratchPadListsAndSavesScratches) {
     EXPECT_EQ(Scratched(m_pAnn, m_pGirls), 1);
     EXPECT_EQ(Scratched(m_pCy, m_pGirls), 0);
     EXPECT_EQ(m_app.m_nModified, 1);
-    EXPECT_EQ(m_app.m_nLynxUpdates, 1);
+    // No timing file shows a scratch until the round is seeded.
+    EXPECT_EQ(m_app.m_nLynxUpdates, 0);
     // Only exactly "on" checks a box.
     Run(OnPostScratchList, ("eventid=" + Id(m_pGirls) + "&athId" + Id(m_pAnn) + "=ON").c_str());
     EXPECT_EQ(Scratched(m_pAnn, m_pGirls), 0);
