@@ -509,6 +509,7 @@ def over_http(prog, meet_path, opts, rows):
                 page_while_writing(srv, meet, largest, opts, rows)
             if opts.runs('edit'):
                 edit_against_entry(srv, meet, largest, opts, rows)
+                round_changes_against_entry(srv, meet, largest, opts, rows)
 
             # Idle and slow clients, against the plain 20 KB rate.
             if opts.runs('idle') or opts.runs('slow'):
@@ -734,6 +735,86 @@ def edit_against_entry(srv, meet, largest, opts, rows):
     rows.append(('athlete edit POST vs result entry POST (large meet, timing link)', '%.2f ms' % edit,
                  'result entry %.2f ms' % entry,
                  '%.1fx (target <= 5x) %s' % (edit / entry, verdict(edit <= 5 * entry))))
+
+
+def file_stamp(path):
+    try:
+        st = os.stat(path)
+        return st.st_ino, st.st_mtime_ns, st.st_size
+    except FileNotFoundError:
+        return None
+
+
+def round_changes_against_entry(srv, meet, largest, opts, rows):
+    """Seeding the largest race again, an event edit and the gender words
+    (every event's lines built again) on the large meet with the timing
+    link: the answer, the time until the running-events file on disk holds
+    the change, and a result entry sent by a second client 1 ms after the
+    change, against one sent alone."""
+    evt = os.path.join(srv.meet_dir('Large'), 'Lynx', 'Running Events', 'lynx.evt')
+    competitor = first_competitor(meet, largest)
+    race = max((ev for ev in meet['events'] if ev['type'] == 4 and ev['rounds'][0]['rows']),
+               key=lambda ev: len(ev['rounds'][0]['rows']))
+    seeded = [r['athlete'] for r in race['rounds'][0]['rows']]
+    other = [ev for ev in meet['events'] if ev['type'] == 4 and ev['id'] != race['id']][0]
+    count = [0]
+
+    def entry():
+        count[0] += 1
+        result_entry(srv, largest, competitor, count[0])
+
+    def seed(i):
+        order = seeded[::-1] if i % 2 == 0 else seeded
+        form = 'eventid=%d&roundid=0&to=3&break=[%s]&athleteids=[%s]' % (
+            race['id'], ','.join('0' * len(order)), ','.join(map(str, order)))
+        if srv.post('/SeedEvent.html', form, timeout=60).text != 'OK':
+            raise RuntimeError('the seeding failed')
+
+    def edit(i):
+        form = {'eventid': other['id'], 'name': other['name'], 'code': other['code'] + ('' if i % 2 else 'x'),
+                'gender': other['gender'], 'type': other['type'], 'lanes': other['lanes'],
+                'rounds': other['nrounds']}
+        if srv.post('/EditEvent.html', urllib.parse.urlencode(form)).status not in (200, 302):
+            raise RuntimeError('the event edit failed')
+
+    def words(i):
+        if srv.post('/EditScoring.html', 'gendertype=%d' % ((i + 1) % 2)).status not in (200, 302):
+            raise RuntimeError('the scoring settings save failed')
+
+    reps = 3 if opts.smoke else 21
+    alone = []
+    for _ in range(reps):
+        start = time.perf_counter()
+        entry()
+        alone.append((time.perf_counter() - start) * 1000)
+    for name, change in (('seeding the largest race', seed), ('an event edit', edit),
+                         ('the gender words (every event)', words)):
+        answer, disk, during = [], [], []
+        for i in range(reps):
+            before = file_stamp(evt)
+            start = time.perf_counter()
+            change(i)
+            answer.append((time.perf_counter() - start) * 1000)
+            # A program that does not rewrite the file for the change is
+            # given up on after 5 s.
+            while file_stamp(evt) == before and time.perf_counter() - start < 5:
+                time.sleep(0.0005)
+            if file_stamp(evt) != before:
+                disk.append((time.perf_counter() - start) * 1000)
+        for i in range(reps):
+            thread = threading.Thread(target=change, args=(i + reps,))
+            thread.start()
+            time.sleep(0.001)
+            start = time.perf_counter()
+            entry()
+            during.append((time.perf_counter() - start) * 1000)
+            thread.join()
+            time.sleep(0.1)
+        rows.append(('%s (large meet, timing link): answer / files on disk' % name,
+                     '%.1f / %s' % (statistics.median(answer),
+                                    '%.1f ms' % statistics.median(disk) if disk else 'not rewritten'),
+                     'result entry sent meanwhile %.2f ms (max %.1f), alone %.2f ms' % (
+                         statistics.median(during), max(during), statistics.median(alone)), ''))
 
 
 def fresh_open_ms(prog, meet_path):
