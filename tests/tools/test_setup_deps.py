@@ -46,9 +46,24 @@ INSTALLER = textwrap.dedent('''\
 ''')
 
 
+def open_temporary_folder():
+    """The system's temporary folder when every user may pass through each
+    folder of its path (another user runs the script from a folder in it),
+    else /tmp."""
+    folder = os.path.realpath(tempfile.gettempdir())
+    path = folder
+    while True:
+        if not os.stat(path).st_mode & 0o001:
+            return '/tmp'
+        parent = os.path.dirname(path)
+        if parent == path:
+            return folder
+        path = parent
+
+
 class SetupDepsTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix='lv-setup-')
+        self.dir = tempfile.mkdtemp(prefix='lv-setup-', dir=open_temporary_folder())
         self.locks = [os.path.join(self.dir, name) for name in ('lock-frontend', 'lock')]
         for path in self.locks:
             open(path, 'w').close()
@@ -93,9 +108,9 @@ class SetupDepsTest(unittest.TestCase):
             holder.wait(HANG)
         holder.stdout.close()
 
-    def run_script(self, env, *args, prefix=()):
-        return subprocess.run(list(prefix) + ['bash', SCRIPT, '--run'] + list(args), env=env, capture_output=True,
-                              text=True, timeout=HANG)
+    def run_script(self, env, *args):
+        return subprocess.run(['bash', SCRIPT, '--run'] + list(args), env=env, capture_output=True, text=True,
+                              timeout=HANG)
 
     def installer_calls(self):
         if not os.path.exists(self.log):
@@ -168,10 +183,21 @@ class SetupDepsTest(unittest.TestCase):
     @unittest.skipUnless(shutil.which('setpriv') or os.geteuid() != 0, 'needs setpriv to run as another user')
     def test_another_user_is_told_the_command_to_run_with_sudo(self):
         self.hold(self.locks[0])
-        os.chmod(self.dir, 0o755)
         env = self.environment(self.package_list('%s  # why it is needed' % MISSING, 'bash'), installer=False)
-        prefix = () if os.geteuid() != 0 else ('setpriv', '--reuid=65534', '--regid=65534', '--clear-groups')
-        result = self.run_script(env, prefix=prefix)
+        if os.geteuid() != 0:
+            result = self.run_script(env)
+        else:
+            # The other user may not enter the checkout (a home folder is
+            # its owner's alone): it runs a copy from the test's folder,
+            # which it may read, and sees the lock files there.
+            script = os.path.join(self.dir, 'setup-deps.sh')
+            shutil.copyfile(SCRIPT, script)
+            os.chmod(self.dir, 0o755)
+            for name in os.listdir(self.dir):
+                os.chmod(os.path.join(self.dir, name), 0o755 if name == 'installer' else 0o644)
+            result = subprocess.run(['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups',
+                                     'bash', script, '--run'], env=env, cwd=self.dir, capture_output=True, text=True,
+                                    timeout=HANG)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertRegex(result.stdout, r'\n  %s +why it is needed\n' % MISSING)
         self.assertIn('Installing them needs root. Run this, then the same make command again:\n'
