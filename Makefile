@@ -53,7 +53,7 @@ bench-smoke: build
 tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DLORVANE_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target lorvane webharness
-	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan-suppressions.txt $(TSAN_OPTIONS)" LORVANE_TIME_FACTOR=10 \
+	@TSAN_OPTIONS="suppressions='$(CURDIR)/tests/tsan-suppressions.txt' $(TSAN_OPTIONS)" LORVANE_TIME_FACTOR=10 \
 		ctest --test-dir build-tsan -L http -LE slow --output-on-failure -j $(JOBS)
 
 fuzz: deps
