@@ -5,8 +5,7 @@
 # make bench - the benchmarks, one table of figures and their references
 # make bench-smoke - one short pass of them (fails only when one does not run)
 # make tsan - the server built with ThreadSanitizer in build-tsan and the http
-#             tests (but the slow ones) run against it; a race report fails
-#             the test that saw it
+#             tests run against it; a race report fails the test that saw it
 # make fuzz - each libFuzzer program for FUZZ_SECONDS (60) with both sanitizers
 BUILD   ?= build
 WERROR  ?= 0
@@ -54,7 +53,7 @@ tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DLORVANE_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target lorvane webharness
 	@TSAN_OPTIONS="suppressions='$(CURDIR)/tests/tsan-suppressions.txt' $(TSAN_OPTIONS)" LORVANE_TIME_FACTOR=10 \
-		ctest --test-dir build-tsan -L http -LE slow --output-on-failure -j $(JOBS)
+		ctest --test-dir build-tsan -L http --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,17 @@ int AutoBackupMeet(CDatabase* pMeet) {
     if (!GetOpenMeetFolder(pMeet, &sFolder)) return 1;
     RotateAutoBackups(sFolder);
     return BackupMeetToZip(pMeet, MakeAutoBackupName(sFolder, time(nullptr)));
+}
+
+int GetAutoBackupSlices() {
+    constexpr int kMaxSeconds = kBackupSlices * kBackupSliceMs / 1000;
+    const char* sz = getenv(kBackupSecondsVariable);
+    if (sz == nullptr || *sz == '\0' || strlen(sz) > 3 || strspn(sz, "0123456789") != strlen(sz)) {
+        return kBackupSlices;
+    }
+    const int nSeconds = atoi(sz);
+    if (nSeconds < 1 || nSeconds > kMaxSeconds) return kBackupSlices;
+    return nSeconds * 1000 / kBackupSliceMs;
 }
 
 CBackupThread::CBackupThread(int nSlices) : m_nSlices(nSlices) {}

@@ -18,6 +18,9 @@ inline constexpr int kAutoBackupGenerations = 5;
 // The worker waits kBackupSlices slices of kBackupSliceMs between backups.
 inline constexpr int kBackupSlices = 3000;
 inline constexpr int kBackupSliceMs = 100;
+// The environment variable through which the tests shorten the interval of
+// the program's worker, in whole seconds (1 to 300).
+inline constexpr const char* kBackupSecondsVariable = "LORVANE_AUTOBACKUP_SECONDS";
 // The entry in each archive and the temporary meet file it is made from.
 inline constexpr const char* kBackupEntryName = "MeetData.LVM";
 inline constexpr const char* kBackupTempName = "Backup.LVM";
@@ -45,6 +48,11 @@ private:
     const int m_nSlices;
     std::thread m_thread;
 };
+
+// The slices the application's worker waits between backups: kBackupSlices
+// (five minutes), or the whole seconds of kBackupSecondsVariable when it
+// holds 1 to 300 of them (anything else there is passed over).
+int GetAutoBackupSlices();
 
 // Rotates the generations and writes a new backup of the open meet.  0 on
 // success; non-zero when no meet is open or the backup failed.

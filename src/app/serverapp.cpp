@@ -66,6 +66,7 @@ std::string CServerApp::CurrentDirectory() {
 CServerApp::CServerApp(std::string sAppDir, const SRouteTables* pRoutes, int nAutoSaveMs)
     : m_autoSave({[this] { return m_meet.IsOpen(); }, [this](const char* szFolder) { return PrepareSave(szFolder); }},
                  nAutoSaveMs),
+      m_backup(GetAutoBackupSlices()),
       m_sAppDir(std::move(sAppDir)),
       m_pRoutes(pRoutes) {
     m_settings.SetDefaultDataPath(m_sAppDir);

@@ -67,8 +67,39 @@ TEST(AutoBackupName, FromLocalTime) {
     }
 }
 
+// The application's worker backs up every five minutes; only a whole number
+// of seconds up to those five minutes in the tests' variable shortens it.
+TEST(AutoBackupInterval, FiveMinutesUnlessTheTestsShortenIt) {
+    EXPECT_EQ(std::chrono::milliseconds(kBackupSliceMs) * kBackupSlices, std::chrono::minutes(5));
+    struct Case {
+        const char* szValue;
+        int nSlices;
+    } aCases[] = {
+        {nullptr, kBackupSlices},
+        {"", kBackupSlices},
+        {"1", 10},
+        {"2", 20},
+        {"300", 3000},
+        {"0", kBackupSlices},
+        {"301", kBackupSlices},
+        {"999", kBackupSlices},
+        {"1000", kBackupSlices},
+        {"-2", kBackupSlices},
+        {"+2", kBackupSlices},
+        {" 2", kBackupSlices},
+        {"2s", kBackupSlices},
+        {"2.5", kBackupSlices},
+        {"0x2", kBackupSlices},
+    };
+    for (const Case& c : aCases) {
+        CScopedEnv env(kBackupSecondsVariable, c.szValue);
+        EXPECT_EQ(GetAutoBackupSlices(), c.nSlices) << (c.szValue ? c.szValue : "(unset)");
+    }
+}
+
 TEST_F(AutoBackupFolder, RotationKeepsTheStemAndDropsTheOldest) {
-    for (int n = 1; n <= 5; ++n) Put("AutoBackup 1-1-26 1.00.00." + std::to_string(n) + ".zip", std::to_string(n));
+    for (int n = 1; n <= 5; ++n)
+        Put("AutoBackup 1-1-26 1.00.00." + std::to_string(n) + ".zip", std::to_string(n));
     Put("AutoBackup copied by hand.3.ZIP", "user");  // any case, rotates too
     Put("MeetData.LVM", "meet");
     Put("AutoBackup 1-1-26 1.00.00.11.zip", "not generation 1");
