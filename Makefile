@@ -40,7 +40,7 @@ run: deps-run
 test: configure
 	@[ -x $(BUILD)/bin/unit_core ] || echo "Building the program and its tests: the first build takes ten minutes or more."
 	@cmake --build $(BUILD) -j $(JOBS)
-	@echo "Running the tests: about ten minutes, one of them over five."
+	@echo "Running the tests: a few minutes."
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
