@@ -16,10 +16,11 @@
 //                               runs fn(browser) and prints its result as one
 //                               JSON line; on a failure saves a screenshot of
 //                               the last opened page beside the log (in
-//                               LORVANE_SCREENSHOTS, else the system's
-//                               temporary folder)
+//                               LORVANE_SCREENSHOTS, else a new folder in the
+//                               system's temporary folder)
 //                               and exits 1; options.retryOnCrash runs it once
 //                               more when the page process crashed
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -104,7 +105,9 @@ export async function runScenario(name, fn, options = {}) {
                 continue;
             }
             if (lastPage != null) {
-                const folder = process.env.LORVANE_SCREENSHOTS || os.tmpdir();
+                // Not straight into the shared temporary folder, where a
+                // file of that name may be another user's.
+                const folder = process.env.LORVANE_SCREENSHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'lv-shots-'));
                 const file = path.join(folder, name + '-failure.png');
                 try {
                     await lastPage.screenshot({ path: file, fullPage: true });

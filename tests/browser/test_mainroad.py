@@ -17,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
 
-from harness import HANG, LorvaneServer, SCENARIO_HANG, wait_until  # noqa: E402
+from harness import HANG, LorvaneServer, SCENARIO_HANG, screenshot_folder, wait_until  # noqa: E402
 import genmeet  # noqa: E402
 import lvm  # noqa: E402
 
@@ -25,7 +25,7 @@ FOLDER = 'Main Road'
 
 
 def walk(base):
-    env = dict(os.environ, LORVANE_SCREENSHOTS=tempfile.gettempdir())
+    env = dict(os.environ, LORVANE_SCREENSHOTS=screenshot_folder())
     out = subprocess.run(['node', os.path.join(HERE, 'mainroad.mjs'), base, FOLDER], cwd=HERE, capture_output=True,
                          text=True, timeout=SCENARIO_HANG, env=env)
     if out.returncode != 0:

@@ -2,26 +2,24 @@
 Chromium, headless: it shows the board and follows a change of what it
 shows, which it asks for again every second (team scores, then a round),
 with the rows' texts in line and no script errors.  The screenshot of the board is
-kept in LORVANE_SCREENSHOTS (else the temporary folder) to be looked at."""
+kept to be looked at (harness.screenshot_folder)."""
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
-from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
+from harness import LorvaneServer, SCENARIO_HANG, screenshot_folder  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_scoreboard_display import display_meet  # noqa: E402
 
 
 class ScoreboardBrowserTest(unittest.TestCase):
     def test_the_board_follows_what_is_chosen(self):
-        folder = os.environ.get('LORVANE_SCREENSHOTS') or tempfile.gettempdir()
-        screenshot = os.path.join(folder, 'scoreboard-board.png')
+        screenshot = os.path.join(screenshot_folder(), 'scoreboard-board.png')
         with LorvaneServer() as srv:
             open_new_meet(srv, 'Board', display_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'scoreboard.mjs'), 'http://127.0.0.1:%d' % srv.port,

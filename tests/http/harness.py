@@ -96,6 +96,20 @@ def wait_until(predicate, timeout=HANG):
     return predicate()
 
 
+def screenshot_folder():
+    """Where a browser scenario keeps its screenshots to be looked at:
+    LORVANE_SCREENSHOTS when it is set, else beside ctest's log when the
+    tests run from the build, else a new folder of the test's own (never a
+    shared one, where a file of another user or run may stand)."""
+    folder = os.environ.get('LORVANE_SCREENSHOTS')
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        return folder
+    program = os.environ.get('LORVANE_BIN', '')
+    folder = os.path.join(os.path.dirname(program), '..', 'Testing', 'Temporary') if program else ''
+    return os.path.normpath(folder) if folder and os.path.isdir(folder) else tempfile.mkdtemp(prefix='lv-shots-')
+
+
 def fixture_path(name):
     """A committed meet file of tests/fixtures/lvm/."""
     return os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fixtures', 'lvm', name)

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import SCENARIO_HANG
+from harness import SCENARIO_HANG, screenshot_folder
 from meetcase import MeetTestCase
 from test_registration import DASH, GDASH, LJ, RELAY, RELAY_A, ZED, registration_meet
 
@@ -32,18 +32,13 @@ class RegisterInTheBrowserTest(MeetTestCase):
         self.assertTrue(os.path.exists('/usr/bin/chromium'), 'Debian chromium is needed')
         srv = self.srv
         self.open(browser_meet())
-        shots = os.environ.get('LORVANE_SCREENSHOTS') or srv.dir
-        os.makedirs(shots, exist_ok=True)
+        shots = screenshot_folder()
         env = dict(os.environ, LORVANE_SCREENSHOTS=shots)
         out = subprocess.run(['node', os.path.join(BROWSER, 'register_athlete.mjs'),
                               'http://127.0.0.1:%d' % srv.port] + [str(i) for i in (DASH, LJ, GDASH, RELAY)],
                              cwd=BROWSER, env=env, capture_output=True, text=True, timeout=SCENARIO_HANG)
         if out.returncode != 0:
-            kept = shot = os.path.join(shots, 'register_athlete-failure.png')
-            if shots == srv.dir and os.path.exists(shot):  # the server's folder goes with it
-                kept = os.path.join(os.environ.get('TMPDIR', '/tmp'), 'register_athlete-failure.png')
-                shutil.copyfile(shot, kept)
-            self.fail('register_athlete.mjs failed (screenshot %s):\n%s' % (kept, out.stderr))
+            self.fail('register_athlete.mjs failed (screenshot in %s):\n%s' % (shots, out.stderr))
         seen = json.loads(out.stdout)
         self.assertEqual(seen['errors'], [])
         self.assertEqual(seen['bibStatus'], "'12a' is not a Number")

@@ -4,20 +4,12 @@ program with the seed-v12.lvm meet open and must end with exit 0."""
 import json
 import os
 import subprocess
-import tempfile
 import unittest
 
-from harness import LorvaneServer, SCENARIO_HANG
+from harness import LorvaneServer, SCENARIO_HANG, screenshot_folder
 from test_widgets import open_fixture
 
 BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'browser')
-
-
-def screenshot_folder():
-    """Beside ctest's log when run from the build, else a temporary folder."""
-    program = os.environ.get('LORVANE_BIN', '')
-    folder = os.path.join(os.path.dirname(program), '..', 'Testing', 'Temporary') if program else ''
-    return folder if folder and os.path.isdir(folder) else tempfile.gettempdir()
 
 
 class SeedAndEnterBrowserTest(unittest.TestCase):
