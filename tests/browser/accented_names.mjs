@@ -6,7 +6,7 @@
 // The meet is tests/browser/test_accented_names_browser.py names_meet.
 // Prints one JSON object with what each page showed; the Python test
 // judges it.
-import { openPage, runScenario } from './launch.mjs';
+import { goTo, openPage, runScenario } from './launch.mjs';
 
 const [base] = process.argv.slice(2);
 const DASH = 1, JUMP = 2, RELAY = 3, TEAM = 5, RELAY_TEAM = 20;
@@ -18,9 +18,8 @@ async function saveAthlete(page, id, first, last, shownFirst) {
     await page.focus('input[name=lname]');
     await page.waitForFunction((want) => document.querySelector('input[name=fname]').value === want, shownFirst);
     await page.fill('input[name=lname]', last);
-    await Promise.all([page.waitForURL((url) => !/EditAthlete/i.test(url.pathname)),
-                       page.locator('input[type=submit][value=Save]').click()]);
-    await page.waitForLoadState('load');
+    await goTo(page, /^[a-z]+:\/\/[^/]+\/(?!EditAthlete)/i,
+               () => page.locator('input[type=submit][value=Save]').click());
 }
 
 runScenario('accented_names', async (browser) => {
@@ -36,9 +35,7 @@ runScenario('accented_names', async (browser) => {
     await page.goto(base + '/EditTeam.html?id=' + TEAM, { waitUntil: 'load' });
     await page.fill('input[name=name]', '\u00c5ngstr\u00f6m Club');
     await page.fill('input[name=abb]', '\u00c5NG');
-    await Promise.all([page.waitForURL((url) => !/EditTeam/i.test(url.pathname)),
-                       page.locator('input[value=Save]').click()]);
-    await page.waitForLoadState('load');
+    await goTo(page, /^[a-z]+:\/\/[^/]+\/(?!EditTeam)/i, () => page.locator('input[value=Save]').click());
 
     // The relay editor lists the runners by name; Zoë runs first.
     await page.goto(base + '/EditRelayTeam.html?relayteamid=' + RELAY_TEAM + '&return=TeamRelays.html%3fteamid%3d' +
@@ -47,14 +44,13 @@ runScenario('accented_names', async (browser) => {
     seen.relayOptions = await page.locator('#runner0 option').allInnerTexts();
     await page.selectOption('#runner0', '11');
     await page.selectOption('#runner1', '10');
-    await Promise.all([page.waitForURL(/TeamRelays\.html\?teamid=/), page.locator('input[value=Save]').click()]);
-    await page.waitForLoadState('load');
+    await goTo(page, /TeamRelays\.html\?teamid=/, () => page.locator('input[value=Save]').click());
     seen.teamRelays = await page.locator('body').innerText();
 
     // The division manager posts its names by script.
     await page.goto(base + '/DivisionMan.html', { waitUntil: 'load' });
     await page.fill('#name0', '\u00d1and\u00fa \ud83c\udfc3');
-    await Promise.all([page.waitForURL(/SetupMeet\.html/), page.locator('input[value=Save]').click()]);
+    await goTo(page, /SetupMeet\.html/, () => page.locator('input[value=Save]').click());
 
     // A mark typed into the grid for José: the grid posts it by script.
     const loaded = page.waitForResponse((r) => r.url().includes('newenterResultsData.json'));
