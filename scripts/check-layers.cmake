@@ -31,4 +31,8 @@ if(_faults)
   string(REPLACE ";" ", " _shown_allowed "${_allowed}")
   message(FATAL_ERROR "src/${FOLDER}/ may include only from ${_shown_allowed}; these reach another layer:\n${_faults}")
 endif()
+# The stamp's folder is made here: not every generator makes the folders of
+# a command's outputs (Ninja does, Unix Makefiles do not).
+get_filename_component(_stamp_dir "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${_stamp_dir}")
 file(TOUCH ${STAMP})
