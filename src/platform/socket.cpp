@@ -4,11 +4,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/time.h>
 #include <sys/uio.h>
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -82,26 +83,49 @@ int ReceiveSome(Socket s, void* pData, int nMax) {
 
 namespace {
 
+// How often a send that waits for room looks whether bytes left the socket.
+constexpr int kProgressLookMs = 1000;
+
+// Bytes the socket holds that the peer has not taken yet (sent or not), or
+// -1 when the system does not say.
+int QueuedBytes(Socket s) {
+    int n = 0;
+    return ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
 // The send loop behind SendAll, SendAllBefore, SendHeadAndBody and
 // SendFileBytes: fnSend(nLeft) sends a piece of what is left and returns
-// its count (-1 with errno set); fnWaitMs() gives the longest wait for room
-// (below 0: no more time).  A socket with room takes the bytes at once; the wait comes
-// only when it is full.
-template <typename FnSend, typename FnWaitMs>
-int SendPieces(Socket s, long nCount, FnWaitMs fnWaitMs, FnSend fnSend) {
+// its count (-1 with errno set); fnLeftMs(nProgressMs) gives how much longer
+// the loop may wait for room, given the steady-clock time at which a byte
+// last went into the socket or left it (0 or less: no more).  A socket with
+// room takes the bytes at once; the wait comes only when it is full.  Room
+// is not reported as soon as the peer takes a byte but only once much of
+// the queue has gone, which with a slow reader can take longer than any
+// fair bound: so while it waits the loop looks every kProgressLookMs
+// whether the queue shrank, and counts that as progress.
+template <typename FnSend, typename FnLeftMs>
+int SendPieces(Socket s, long nCount, FnLeftMs fnLeftMs, FnSend fnSend) {
+    long long nProgressMs = SteadyNowMs();
+    int nQueued = -1;
     bool bWait = false;
     while (nCount > 0) {
         if (bWait) {
-            const int nWaitMs = fnWaitMs();
-            if (nWaitMs < 0) return 2;
-            EWaitResult w = WaitWritable(s, nWaitMs);
-            if (w == EWaitResult::kTimeout) return 2;
+            const long long nLeftMs = fnLeftMs(nProgressMs);
+            if (nLeftMs <= 0) return 2;
+            const EWaitResult w = WaitWritable(s, static_cast<int>(std::min<long long>(nLeftMs, kProgressLookMs)));
             if (w == EWaitResult::kError) return 1;
+            if (w == EWaitResult::kTimeout) {
+                const int nNow = QueuedBytes(s);
+                if (nNow >= 0 && nQueued >= 0 && nNow < nQueued) nProgressMs = SteadyNowMs();
+                nQueued = nNow;
+                continue;
+            }
         }
         ssize_t n = fnSend(nCount);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!bWait) nQueued = QueuedBytes(s);
                 bWait = true;
                 continue;
             }
@@ -109,74 +133,81 @@ int SendPieces(Socket s, long nCount, FnWaitMs fnWaitMs, FnSend fnSend) {
         }
         if (n == 0) return 1;  // a file shorter than announced
         nCount -= n;
+        nProgressMs = SteadyNowMs();
         bWait = nCount > 0;
+        if (bWait) nQueued = QueuedBytes(s);
     }
     return 0;
 }
 
-}  // namespace
+// A send that did not go whole resets the connection (see socket.h).
+int EndSend(Socket s, int nResult) {
+    if (nResult != 0) ResetConnection(s);
+    return nResult;
+}
 
-namespace {
+// The wait of a send that gives up after nStallMs without progress.
+auto StallBound(int nStallMs) {
+    return [nStallMs](long long nProgressMs) { return nProgressMs + nStallMs - SteadyNowMs(); };
+}
 
 // SendPieces over bytes in memory.
-template <typename FnWaitMs>
-int SendBytes(Socket s, const void* pData, long nCount, int nFlags, FnWaitMs fnWaitMs) {
+template <typename FnLeftMs>
+int SendBytes(Socket s, const void* pData, long nCount, int nFlags, FnLeftMs fnLeftMs) {
     const char* p = static_cast<const char*>(pData);
-    return SendPieces(s, nCount, fnWaitMs, [&](long nLeft) {
-        ssize_t n = send(s, p, static_cast<size_t>(nLeft), nFlags);
-        if (n > 0) p += n;
-        return n;
-    });
+    return EndSend(s, SendPieces(s, nCount, fnLeftMs, [&](long nLeft) {
+                       ssize_t n = send(s, p, static_cast<size_t>(nLeft), nFlags);
+                       if (n > 0) p += n;
+                       return n;
+                   }));
 }
 
 }  // namespace
 
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore) {
-    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0),
-                     [nWaitMs] { return nWaitMs; });
+int SendAll(Socket s, const void* pData, long nCount, int nStallMs, bool bMore) {
+    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0), StallBound(nStallMs));
 }
 
 int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineMs) {
-    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT, [nDeadlineMs] {
-        const long long nLeft = nDeadlineMs - SteadyNowMs();
-        return nLeft <= 0 ? -1 : static_cast<int>(std::min<long long>(nLeft, INT_MAX));
-    });
+    return SendBytes(s, pData, nCount, MSG_NOSIGNAL | MSG_DONTWAIT,
+                     [nDeadlineMs](long long) { return nDeadlineMs - SteadyNowMs(); });
 }
 
-int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nWaitMs) {
+int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nStallMs) {
     if (nHead < 0) nHead = 0;
     if (nBody < 0) nBody = 0;
     const long nTotal = nHead + nBody;
-    return SendPieces(s, nTotal, [nWaitMs] { return nWaitMs; }, [&](long nLeft) {
-        // What is left starts in the head while the head is not all sent.
-        const long nSent = nTotal - nLeft;
-        struct iovec aParts[2];
-        int nParts = 0;
-        if (nSent < nHead) {
-            aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pHead)) + nSent,
-                                static_cast<size_t>(nHead - nSent)};
-        }
-        if (nBody > 0) {
-            const long nBodySent = nSent > nHead ? nSent - nHead : 0;
-            aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pBody)) + nBodySent,
-                                static_cast<size_t>(nBody - nBodySent)};
-        }
-        struct msghdr message = {};
-        message.msg_iov = aParts;
-        message.msg_iovlen = static_cast<size_t>(nParts);
-        return sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    });
+    return EndSend(s, SendPieces(s, nTotal, StallBound(nStallMs), [&](long nLeft) {
+                       // What is left starts in the head while the head is not all sent.
+                       const long nSent = nTotal - nLeft;
+                       struct iovec aParts[2];
+                       int nParts = 0;
+                       if (nSent < nHead) {
+                           aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pHead)) + nSent,
+                                               static_cast<size_t>(nHead - nSent)};
+                       }
+                       if (nBody > 0) {
+                           const long nBodySent = nSent > nHead ? nSent - nHead : 0;
+                           aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pBody)) + nBodySent,
+                                               static_cast<size_t>(nBody - nBodySent)};
+                       }
+                       struct msghdr message = {};
+                       message.msg_iov = aParts;
+                       message.msg_iovlen = static_cast<size_t>(nParts);
+                       return sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+                   }));
 }
 
-int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs) {
+int SendFileBytes(Socket s, int fd, long nCount, int nStallMs) {
     // sendfile has no flag that keeps it from blocking: a short send
     // time-out on the socket bounds each call instead, and the waits between
     // calls are the bounded, stoppable waits of SendAll.
-    int nCallMs = nWaitMs < kSendFileCallMs ? (nWaitMs > 0 ? nWaitMs : 1) : kSendFileCallMs;
+    const int nCallMs = std::clamp(nStallMs, 1, kSendFileCallMs);
     struct timeval limit = {nCallMs / 1000, (nCallMs % 1000) * 1000};
-    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return 1;
-    return SendPieces(s, nCount, [nWaitMs] { return nWaitMs; },
-                      [&](long nLeft) { return sendfile(s, fd, nullptr, static_cast<size_t>(nLeft)); });
+    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return EndSend(s, 1);
+    return EndSend(s, SendPieces(s, nCount, StallBound(nStallMs), [&](long nLeft) {
+                       return sendfile(s, fd, nullptr, static_cast<size_t>(nLeft));
+                   }));
 }
 
 int ReceiveWaiting(Socket s, void* pData, int nMax) {
@@ -259,6 +290,17 @@ void ShutdownSocket(Socket s) {
 
 void StopReading(Socket s) {
     if (s >= 0) shutdown(s, SHUT_RD);
+}
+
+void ResetConnection(Socket s) {
+    if (s < 0) return;
+    // Dissolving the association sends the reset and drops both queues at
+    // once; a socket that cannot be dissolved (not TCP) is shut instead.
+    struct linger abort = {1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    struct sockaddr unspecified = {};
+    unspecified.sa_family = AF_UNSPEC;
+    if (connect(s, &unspecified, sizeof unspecified) != 0) shutdown(s, SHUT_RDWR);
 }
 
 void CloseConnection(Socket s) {

@@ -33,11 +33,16 @@ EWaitResult WaitWritable(Socket s, int nMs);
 // an error.
 int ReceiveSome(Socket s, void* pData, int nMax);
 
-// Sends nCount bytes, waiting at most nWaitMs for the socket to become
-// writable before each piece.  0 all sent; 1 a send failed; 2 not writable in
-// time.  With bMore the last piece may wait for what follows (a body after
-// its head) to go out in the same packet.
-int SendAll(Socket s, const void* pData, long nCount, int nWaitMs, bool bMore = false);
+// The sends below wait for room while the peer takes what was sent, however
+// slowly: they give up only when no byte has left the socket for nStallMs
+// (a peer that stopped reading).  A send that does not go whole ends the
+// connection with a reset (ResetConnection), so that the peer cannot take
+// the part it got for the whole.
+//
+// Sends nCount bytes.  0 all sent; 1 a send failed; 2 the peer took nothing
+// for nStallMs.  With bMore the last piece may wait for what follows (a
+// body after its head) to go out in the same packet.
+int SendAll(Socket s, const void* pData, long nCount, int nStallMs, bool bMore = false);
 // Sends nCount bytes by the steady-clock time nDeadlineMs (SteadyNowMs),
 // however slowly the peer reads.  0 all sent; 1 a send failed; 2 the
 // deadline passed first.
@@ -45,10 +50,10 @@ int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineM
 // Sends nHead bytes and then nBody bytes, in as few system calls as the
 // socket takes them (the two parts leave in one piece, neither is copied),
 // with the same waits and results as SendAll.
-int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nWaitMs);
+int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nStallMs);
 // Sends nCount bytes of the open file fd from its current offset, with the
 // same waits and results as SendAll; 1 too when the file ends early.
-int SendFileBytes(Socket s, int fd, long nCount, int nWaitMs);
+int SendFileBytes(Socket s, int fd, long nCount, int nStallMs);
 // One receive that does not wait: the count, 0 when the peer closed, -1 on
 // an error, kNothingWaiting when no data has arrived.
 constexpr int kNothingWaiting = -2;
@@ -76,6 +81,11 @@ void ShutdownSocket(Socket s);
 // Ends the reading side: a wait for data returns at once and a receive
 // reports the close.  Sending still works.
 void StopReading(Socket s);
+// Ends a connection at once with a reset: what is still queued for the peer
+// is dropped, the peer learns that the exchange broke off (it never sees a
+// clean end), and a thread waiting to send on it wakes and fails.  The
+// descriptor stays open for its owner to close.
+void ResetConnection(Socket s);
 // Closes a served connection without destroying the answer: shuts down the
 // sending side, reads and drops what the peer still sends for a short,
 // bounded time, then closes.

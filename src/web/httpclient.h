@@ -9,8 +9,13 @@
 
 class CWebBuffer;
 
-// Every send first waits at most this long for the socket to take data.
+// A send gives up on a peer that has taken no byte of it for this long
+// (see SendAll): kSendWaitMs for the program's own requests and the
+// scoreboard's pages, kAnswerStallMs for the server's answers, which a
+// phone or a results screen on a weak venue link may take in slowly and
+// with pauses.
 constexpr int kSendWaitMs = 8000;
+constexpr int kAnswerStallMs = 30000;
 
 // Sends the buffer: with nLength -1 its text without every trailing NUL,
 // else exactly nLength bytes.  0 sent; 1 failed.
@@ -18,7 +23,7 @@ int SendBuffer(Socket s, const CWebBuffer* pBuffer, int nLength);
 // 0 sent; 1 failed.
 int SendRaw(Socket s, const void* pData, long nCount);
 // Formats into the caller's scratch buffer (or, with a null format, sends
-// its text as it is).  0 sent; 1 a send failed; 2 not writable in time.
+// its text as it is).  0 sent; 1 a send failed; 2 the peer took nothing in time.
 int SendFormatted(Socket s, char* szScratch, int nScratch, const char* szFormat, ...)
     __attribute__((format(printf, 4, 5)));
 

@@ -36,7 +36,7 @@ int PageBytes(const CWebBuffer* pPage) {
 
 // Sends a header block and a body after it, in one go.
 void SendHeaderAndBody(Socket s, const CWebBuffer& header, const char* pBody, long nBody) {
-    SendHeadAndBody(s, header.GetData(), PageBytes(&header), pBody, nBody, kSendWaitMs);
+    SendHeadAndBody(s, header.GetData(), PageBytes(&header), pBody, nBody, kAnswerStallMs);
 }
 
 // The header of the answers that carry no date and no cache line
@@ -187,8 +187,8 @@ bool SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCac
     // The head waits for the first bytes of the file to share its packet;
     // the file goes from the page cache to the socket without a copy here.
     long nSize = static_cast<long>(st.st_size);
-    if (SendAll(s, header.GetData(), PageBytes(&header), kSendWaitMs, nSize > 0) == 0 && nSize > 0)
-        SendFileBytes(s, fd, nSize, kSendWaitMs);
+    if (SendAll(s, header.GetData(), PageBytes(&header), kAnswerStallMs, nSize > 0) == 0 && nSize > 0)
+        SendFileBytes(s, fd, nSize, kAnswerStallMs);
     close(fd);
     return true;
 }

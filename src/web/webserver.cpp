@@ -321,6 +321,7 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
         std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
         pServer->m_connections.insert(s);
         if (!pServer->m_bRunning) StopReading(s);
+        if (pServer->m_bAnswersCut) ResetConnection(s);
     }
     // A refused head gets no answer; its connection is only closed.
     if (!connection.bRefused) {
@@ -487,7 +488,19 @@ void WebServerStop(SWebServer* pServer) {
         std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
         for (Socket s : pServer->m_connections) StopReading(s);
     }
-    while (pServer->m_nLiveThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Answers still going out get a little while to end; then the slow
+    // readers' connections are reset, so that no reader holds up the
+    // shut-down (and the save of the meet after it) and none takes a cut
+    // answer for a whole one.
+    const long long nCutAtMs = SteadyNowMs() + kStopGraceMs;
+    while (pServer->m_nLiveThreads > 0) {
+        if (!pServer->m_bAnswersCut && SteadyNowMs() >= nCutAtMs) {
+            std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
+            pServer->m_bAnswersCut = true;
+            for (Socket s : pServer->m_connections) ResetConnection(s);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     for (auto& thread : pServer->m_aThreads)
         if (thread.joinable()) thread.join();
     {

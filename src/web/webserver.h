@@ -120,12 +120,17 @@ struct SWebServer {
     std::vector<std::unique_ptr<SExtraWorker>> m_aExtra;
 
     // The connections the workers hold.  Stopping ends their reading, so a
-    // silent or slow peer does not hold up the shut-down; answers still go out.
+    // silent or slow peer does not hold up the shut-down; answers still go
+    // out for kStopGraceMs, then every connection still held is reset
+    // (m_bAnswersCut, under m_connectionsMutex).
     std::mutex m_connectionsMutex;
     std::set<Socket> m_connections;
+    bool m_bAnswersCut = false;
 };
 
 constexpr int kMaxWorkers = 128;
+// How long a stopping server lets the answers still going out run on.
+constexpr int kStopGraceMs = 3000;
 
 // Starts the server on port (0: any free port, then m_nPort holds it) with
 // the document root and the meet passed to every page handler.  Null on

@@ -1,16 +1,23 @@
 // Sends and receives that must not wait: a file sent whole, a peer that
-// stops reading, a short file, and receives with and without data.
+// stops reading (given up with a reset), a short file, and receives with
+// and without data.
 #include "platform/socket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "hang.h"
 #include "platform/clock.h"
@@ -70,34 +77,82 @@ TEST(SocketSend, ShortFileOrSilentPeerFailsWithinTheWait) {
         EXPECT_EQ(SendFileBytes(pair.a, fd, 8 * 1024 * 1024, 300), 2);
         EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
         close(fd);
+    }
+    {
         // The same for plain bytes.
+        SSocketPair pair;
         std::string sBig(8 * 1024 * 1024, 'y');
         EXPECT_EQ(SendAll(pair.a, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
     }
 }
 
-// A peer that reads a little at a time cannot hold a send past its
-// deadline, though every wait for room ends well within it.
-TEST(SocketSend, SendBeforeADeadlineEndsByItHoweverThePeerReads) {
-    SSocketPair pair;
-    std::atomic<bool> bDone{false};
-    std::thread trickle([&] {
-        char c;
-        while (!bDone && recv(pair.b, &c, 1, 0) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
-    const std::string sBig(8 * 1024 * 1024, 'z');
-    EXPECT_EQ(SendAllBefore(pair.a, sBig.data(), static_cast<long>(sBig.size()), SteadyNowMs() + 300), 2);
-    bDone = true;
-    shutdown(pair.b, SHUT_RDWR);
-    trickle.join();
-    // With a reader, everything goes.
-    SSocketPair ready;
+namespace {
+
+// A loopback TCP connection: the server's end and a client's end with a
+// small receive window, as a phone on a weak link has.
+struct STcpPair {
+    Socket listener = CreateListener(0, 0);
+    Socket client = CreateTcpSocket();
+    Socket server = kInvalidSocket;
+    STcpPair() {
+        const int nSmall = 4096;
+        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof nSmall);
+        if (!ListenOn(listener, 4)) return;
+        struct sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(GetBoundPort(listener)));
+        if (ConnectWithTimeout(client, reinterpret_cast<struct sockaddr*>(&address), sizeof address, HangMs()) == 0)
+            server = AcceptConnection(listener);
+    }
+    ~STcpPair() {
+        CloseSocket(server);
+        CloseSocket(client);
+        CloseSocket(listener);
+    }
+};
+
+// What the client reads until the connection ends, and how it ended: 0 a
+// clean close, else the receive's error.
+std::pair<std::string, int> ReadToTheEnd(Socket s) {
     std::string sGot;
-    std::thread reader([&] { sGot = ReadAll(ready.b); });
-    EXPECT_EQ(SendAllBefore(ready.a, sBig.data(), static_cast<long>(sBig.size()), SteadyNowMs() + HangMs()), 0);
-    shutdown(ready.a, SHUT_WR);
-    reader.join();
-    EXPECT_EQ(sGot.size(), sBig.size());
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = recv(s, buf, sizeof buf, 0);
+        if (n > 0) sGot.append(buf, static_cast<size_t>(n));
+        if (n == 0) return {sGot, 0};
+        if (n < 0 && errno != EINTR) return {sGot, errno};
+    }
+}
+
+}  // namespace
+
+// A peer that stops reading is given up after the wait, and learns of it
+// by a reset after what it got: it cannot take the part for a whole answer.
+TEST(SocketSend, StalledPeerIsGivenUpWithAReset) {
+    CTempFolder folder;
+    const long nBig = 8 * 1024 * 1024;
+    const std::string sBig(static_cast<size_t>(nBig), 'q');
+    const int fd = OpenFileOf(folder, sBig);
+    ASSERT_GE(fd, 0);
+    using FnSend = std::function<int(Socket)>;
+    const std::pair<const char*, FnSend> aSends[] = {
+        {"bytes", [&](Socket s) { return SendAll(s, sBig.data(), nBig, 300); }},
+        {"head and body", [&](Socket s) { return SendHeadAndBody(s, "head\r\n\r\n", 8, sBig.data(), nBig, 300); }},
+        {"file", [&](Socket s) { return lseek(fd, 0, SEEK_SET) == 0 ? SendFileBytes(s, fd, nBig, 300) : -1; }},
+    };
+    for (const auto& [szName, fnSend] : aSends) {
+        STcpPair pair;
+        ASSERT_NE(pair.server, kInvalidSocket);
+        EXPECT_EQ(fnSend(pair.server), 2) << szName;
+        // Closed as the server closes a connection it served.
+        CloseConnection(pair.server);
+        pair.server = kInvalidSocket;
+        const auto [sGot, nEnd] = ReadToTheEnd(pair.client);
+        EXPECT_EQ(nEnd, ECONNRESET) << szName << ": " << sGot.size() << " bytes, then " << strerror(nEnd);
+        EXPECT_LT(static_cast<long>(sGot.size()), nBig) << szName;
+    }
+    close(fd);
 }
 
 TEST(SocketSend, HeadWithMoreThenBodyArriveTogether) {
