@@ -28,6 +28,11 @@ inline constexpr int kMaxColumns = 256;
 
 inline int Hold(int n, int nLow, int nHigh) { return std::clamp(n, nLow, nHigh); }
 
+// The index that a number counted from 1 names (a lane, heat or round as a
+// timing system or a page counts it): n - 1 for n in 1 .. nCount, else -1
+// (none).  Never overflows, whatever n is.
+inline int IndexFromOne(int n, int nCount) { return n >= 1 && n <= nCount ? n - 1 : -1; }
+
 // A stored lane or heat index: in range, or -1 (none).
 inline int HoldIndex(int n, int nHigh) { return n >= 0 && n <= nHigh ? n : -1; }
 

@@ -65,8 +65,11 @@ std::vector<SLine> ReadLines(int fd) {
 }
 
 bool HeaderFor(const SLine& h, const CEvent* pEvent, int nRound) {
-    return atoi(h.F(0)) == pEvent->m_nId && atoi(h.F(1)) == nRound + 1;
+    return TextToInt(h.F(0)) == pEvent->m_nId && TextToInt(h.F(1)) == nRound + 1;
 }
+
+// The lane index a line names in field 2 (counted from 1), or -1.
+int LaneOf(const SLine& l) { return counts::IndexFromOne(TextToInt(l.F(2)), counts::kMaxPositions + 1); }
 
 // A row set by an official with a value is left alone.
 bool TypedByOfficial(const CMark& m) {
@@ -113,7 +116,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
     for (size_t i = 1; i < aLines.size(); ++i) {
         const SLine& l = aLines[i];
         if (l.nFields < 7) continue;
-        CResult* pRow = pMeet->FindRoundEntryAtHeatLane(pEvent->m_nId, nRound, nHeat, atoi(l.F(2)) - 1, pLock);
+        CResult* pRow = pMeet->FindRoundEntryAtHeatLane(pEvent->m_nId, nRound, nHeat, LaneOf(l), pLock);
         if (!pRow) continue;
         if (pEvent->IsType(ET_RELAY)) {
             CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
@@ -144,7 +147,7 @@ bool ReadRunning(CDatabase* pMeet, const std::vector<SLine>& aLines, CEvent* pEv
 
 // The row of a field line whose athlete matches the names in fields 4 and 5.
 CResult* FieldRow(CDatabase* pMeet, const SLine& l, const CEvent* pEvent, int nRound, int nHeat, CLock* pLock) {
-    CResult* pRow = pMeet->FindRoundEntryAtHeatLane(pEvent->m_nId, nRound, nHeat, atoi(l.F(2)) - 1, pLock);
+    CResult* pRow = pMeet->FindRoundEntryAtHeatLane(pEvent->m_nId, nRound, nHeat, LaneOf(l), pLock);
     if (!pRow) return nullptr;
     CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock);
     if (!pAthlete || strcasecmp(pAthlete->m_szLastName, l.F(4)) != 0 ||

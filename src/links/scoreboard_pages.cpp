@@ -3,10 +3,7 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/recordimage.h"
@@ -38,9 +35,6 @@ bool ArgIsOn(const CWebParams* pArgs, const char* szName) {
     const char* szValue = pArgs->Get(szName);
     return szValue && strcasecmp(szValue, "on") == 0;
 }
-
-// A number counted from 1 as the index it names (held to int's range).
-int IndexFromOne(int nValue) { return static_cast<int>(std::max<int64_t>(INT_MIN, int64_t{nValue} - 1)); }
 
 }  // namespace
 
@@ -96,8 +90,8 @@ const char* OnGetFourceLynxScoreboard(CWebBuffer* /*pPage*/, CWebParams* pArgs, 
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     if (nEventId > 0) {
         pState->m_nTimingEventId = nEventId;
-        pState->m_nTimingRound = IndexFromOne(GetIntArg(pArgs, "roundid", 0));
-        pState->m_nTimingHeat = IndexFromOne(GetIntArg(pArgs, "heat", 0));
+        pState->m_nTimingRound = GetIndexArg(pArgs, "roundid", counts::kMaxRounds, -1);
+        pState->m_nTimingHeat = GetIndexArg(pArgs, "heat", counts::kMaxHeats + 1, -1);
     }
     pState->m_bFollowTiming = true;
     pState->m_bTeamScores = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/lock.h"
 #include "core/recordimage.h"
@@ -177,12 +178,11 @@ const char* OnPostATS(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet
 
 const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    const char* szEvent = pArgs->Get("eventid");
-    const char* szRound = pArgs->Get("roundid");
-    const char* szHeat = pArgs->Get("heat");
-    const int nEventId = szEvent ? atoi(szEvent) : 0;
-    const int nRound = szRound ? atoi(szRound) - 1 : 0;
-    const int nHeat = szHeat ? atoi(szHeat) - 1 : 0;
+    // Round and heat come counted from 1 (the first when missing); a number
+    // past the counts names none (-1).
+    const int nEventId = GetIntArg(pArgs, "eventid", 0);
+    const int nRound = GetIndexArg(pArgs, "roundid", counts::kMaxRounds, 0);
+    const int nHeat = GetIndexArg(pArgs, "heat", counts::kMaxHeats + 1, 0);
 
     // A board following the timing system shows this heat next.
     if (SScoreboardState* pState = GetApp().GetScoreboardState()) {
@@ -207,7 +207,8 @@ const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDat
     for (int k = 0;; ++k) {
         const char* szLane = ArgK(pArgs, "lane", k);
         if (!szLane) break;
-        CResult* pRow = pMeet->FindRoundEntryAtHeatLane(nEventId, nRound, nHeat, atoi(szLane) - 1, &lock);
+        const int nLane = counts::IndexFromOne(IntOfText(szLane), counts::kMaxPositions + 1);
+        CResult* pRow = pMeet->FindRoundEntryAtHeatLane(nEventId, nRound, nHeat, nLane, &lock);
         CAthlete* pAthlete = pRow ? pMeet->GetAthlete(pRow->m_nAthleteId, &lock) : nullptr;
         if (!pAthlete) continue;
         const char* szName = ArgK(pArgs, "name", k);

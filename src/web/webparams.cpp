@@ -2,11 +2,13 @@
 #include "web/webparams.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/textutil.h"
 
 namespace {
@@ -269,8 +271,21 @@ const char* CListArg::Item(int i) const {
 }
 
 int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
+    return GetIntArg(pArgs, szName, nDefault, INT_MIN, INT_MAX);
+}
+
+int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault, int nLow, int nHigh) {
     const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
-    return szValue ? TextToInt(szValue) : nDefault;
+    return szValue ? IntOfText(szValue, nLow, nHigh) : nDefault;
+}
+
+int GetIndexArg(const CWebParams* pArgs, const char* szName, int nCount, int nDefault) {
+    const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
+    return szValue ? counts::IndexFromOne(TextToInt(szValue), nCount) : nDefault;
+}
+
+int IntOfText(const char* szText, int nLow, int nHigh) {
+    return std::clamp(TextToInt(szText != nullptr ? szText : ""), nLow, nHigh);
 }
 
 namespace {

@@ -147,7 +147,7 @@ bool GetFilters(const CWebParams* pArgs, int anFilters[3]) {
     for (int i = 0; i < 3; ++i) {
         const char* szValue = pArgs->Get(kFilterNames[i]);
         if (!szValue || !*szValue) return false;
-        anFilters[i] = atoi(szValue);
+        anFilters[i] = IntOfText(szValue);
     }
     return true;
 }
@@ -170,7 +170,7 @@ void WriteHiddenFilters(CWebBuffer* pPage, const CWebParams* pArgs) {
     for (const char* szName : kFilterNames) {
         const char* szValue = pArgs->Get(szName);
         if (szValue && *szValue)
-            pPage->Printf("<input type=\"hidden\" name=\"%s\" value=\"%d\" />\n", szName, atoi(szValue));
+            pPage->Printf("<input type=\"hidden\" name=\"%s\" value=\"%d\" />\n", szName, IntOfText(szValue));
     }
 }
 
@@ -503,8 +503,7 @@ void WriteEditAthleteForm(CDatabase* pMeet, CWebBuffer* pPage, int nAthleteId, C
 
 const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    const char* szId = pArgs->Get("id");
-    const int nAthleteId = szId ? atoi(szId) : 0;
+    const int nAthleteId = GetIntArg(pArgs, "id", 0);
     WritePageHead(pPage);
     pPage->Printf(
         "%s"
@@ -686,8 +685,7 @@ void WriteOldLines(CDatabase* pMeet, CWebBuffer* pPage, CAthlete& athlete, CLock
 
 const char* OnGetOldEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    const char* szId = pArgs->Get("id");
-    const int nId = szId ? atoi(szId) : 0;
+    const int nId = GetIntArg(pArgs, "id", 0);
     CAthlete* pAthlete = nId >= 1 ? pMeet->GetAthlete(nId, &lock) : nullptr;
     if (!pAthlete) return "/error.html?error=Athlete+not+found.";
     CAthlete& athlete = *pAthlete;

@@ -258,10 +258,10 @@ function PaintRows(szTable, iLine)
 }
 )JS";
 
-// An argument's number (atoi), or the default when it is absent or empty.
+// An argument's number, or the default when it is absent or empty.
 int FilterArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     const char* szValue = pArgs->Get(szName);
-    return szValue && *szValue ? atoi(szValue) : nDefault;
+    return szValue && *szValue ? IntOfText(szValue) : nDefault;
 }
 
 void WriteDivisionTable(CWebBuffer* pPage, const CDataArray<CDivision*>& aDivisions, CLock* pLock) {

@@ -47,8 +47,7 @@ const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
             pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
             return nullptr;
         }
-        const char* szAsker = pArgs->Get("athleteid");
-        const CAthlete* pAsker = pMeet->GetAthlete(szAsker ? atoi(szAsker) : 0, &lock);
+        const CAthlete* pAsker = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
         if (pAsker && pSlot->nState == SBibSlot::kHeld) {
             if (pSlot->nAthleteId == pAsker->m_nId) {
                 pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
@@ -68,7 +67,7 @@ const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 namespace {
 
 void TakeInt(const CWebParams* pArgs, const char* szName, int32_t* pnField) {
-    if (const char* szValue = pArgs->Get(szName)) *pnField = atoi(szValue);
+    if (const char* szValue = pArgs->Get(szName)) *pnField = IntOfText(szValue);
 }
 
 // The bib: frees the number this athlete held, stores the new text and
@@ -97,7 +96,7 @@ std::vector<int> EventsToStore(CDatabase* pMeet, const CWebParams* pArgs, CLock*
     if (!szListed) return aIds;
     std::set<int> listed;
     for (const char* p = szListed; *p;) {
-        listed.insert(atoi(p));
+        listed.insert(IntOfText(p));
         const char* pComma = strchr(p, ',');
         if (!pComma) break;
         p = pComma + 1;
@@ -160,7 +159,7 @@ void TakeEntries(CDatabase* pMeet, CAthlete& athlete, const std::vector<int>& aE
 const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     const char* szId = pArgs->Get("id");
-    const int nId = szId ? atoi(szId) : 0;
+    const int nId = GetIntArg(pArgs, "id", 0);
     if (!szId) return "/error.html?error=Athlete+ID+Not+Found.";
     CAthlete athleteNew;
     CAthlete* pAthlete = &athleteNew;

@@ -103,6 +103,6 @@ const char* OnGetCalcDivision(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     const char* szAge = pArgs->Get("age");
     if (!szAge) return nullptr;
     CLock lock(nullptr, -1, ELockMode::kShared);
-    pPage->Printf("%d", pMeet->FindDivisionForAge(atoi(szAge), &lock));
+    pPage->Printf("%d", pMeet->FindDivisionForAge(IntOfText(szAge), &lock));
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/comparators.h"
+#include "core/counts.h"
 #include "core/database.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
@@ -216,7 +217,7 @@ const char* OnPostEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*
 
     if (bUp || bDown) {
         if (const char* szLeg = pArgs->Get("runnerid")) {
-            const int nLeg = TextToInt(szLeg);
+            const int nLeg = IntOfText(szLeg, -1, counts::kMaxRelayLegs);
             const int nOther = bUp ? nLeg - 1 : nLeg + 1;
             if (nLeg >= 0 && nLeg < nLegs && nOther >= 0 && nOther < nLegs)
                 std::swap(team.m_anMembers[nLeg], team.m_anMembers[nOther]);

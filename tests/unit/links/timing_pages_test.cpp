@@ -124,6 +124,36 @@ TEST_F(TimingPagesTest, PushWalksTheCompetitorsUntilAnArgumentIsMissing) {
     EXPECT_EQ(Text(m_pLeeRow->m_markResult), "11.00");
 }
 
+// Numbers past int, or at its very ends, name no round, heat or lane: the
+// push stores nothing, and nothing overflows on the way (2^32 + 4 once read
+// as lane 4; -2^31 less one was undefined).
+TEST_F(TimingPagesTest, PushNumbersOfAnySizeNameNothing) {
+    const std::string sSmith = "&name0=John Smith&team0=ALP&mark0=9.99&place0=1&user10=";
+    const struct {
+        const char* szNumbers;
+        int nRound, nHeat;  // the timing heat the board follows afterwards
+    } aCases[] = {
+        {"roundid=-2147483648&heat=1&lane0=4", -1, 0},
+        {"roundid=1&heat=-2147483648&lane0=4", 0, -1},
+        {"roundid=1&heat=1&lane0=-2147483648", 0, 0},
+        {"roundid=4294967297&heat=1&lane0=4", -1, 0},
+        {"roundid=1&heat=4294967297&lane0=4", 0, -1},
+        {"roundid=1&heat=1&lane0=4294967300", 0, 0},
+        {"roundid=99999999999999999999&heat=1&lane0=4", -1, 0},
+        {"roundid=1&heat=1&lane0=2147483647", 0, 0},
+    };
+    for (const auto& c : aCases) {
+        Push(c.szNumbers + sSmith);
+        EXPECT_EQ(Text(m_pSmithRow->m_markResult), "") << c.szNumbers;
+        EXPECT_EQ(m_timingApp.m_nModified, 0) << c.szNumbers;
+        EXPECT_EQ(m_timingApp.m_state.m_nTimingRound, c.nRound) << c.szNumbers;
+        EXPECT_EQ(m_timingApp.m_state.m_nTimingHeat, c.nHeat) << c.szNumbers;
+    }
+    // The same push with the lane as counted stores the time.
+    Push("roundid=1&heat=1&lane0=4" + sSmith);
+    EXPECT_EQ(Text(m_pSmithRow->m_markResult), "9.99");
+}
+
 TEST_F(TimingPagesTest, PushNeverOverwritesAnOfficialsMark) {
     m_pSmithRow->m_markResult = Time(112300);
     m_pLeeRow->m_markResult.m_nSource = kMarkSourceTyped;  // typed, then cleared: still the official's

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,38 @@ TEST(WebParams, CutArguments) {
         EXPECT_EQ(CutArg(c.pArgs, c.szName, c.nKeep), c.sMeetText) << c.szName << " " << c.nKeep;
         EXPECT_EQ(CutArgAsSent(c.pArgs, c.szName, c.nKeep), c.sAsSent) << c.szName << " " << c.nKeep;
     }
+}
+
+// A number of any size reads as int's nearest bound (never wrapped as atoi
+// wraps it), then as its range asks; a number counted from 1 names an index
+// or none.
+TEST(WebParams, NumbersAreReadWithTheirRange) {
+    CWebParams params;
+    std::string text = "small=-2147483648&big=4294967300&huge=99999999999999999999&lane=4&zero=0&text=x7&sum=12,13";
+    params.ParseQuery(text.data());
+    const struct {
+        const char* szName;
+        int nPlain;          // GetIntArg, default 5
+        int nHeld;           // GetIntArg held to -1 .. 8, default 5
+        int nIndex;          // GetIndexArg of 1 .. 8, default 5
+    } cases[] = {
+        {"small", INT_MIN, -1, -1},
+        {"big", INT_MAX, 8, -1},
+        {"huge", INT_MAX, 8, -1},
+        {"lane", 4, 4, 3},
+        {"zero", 0, 0, -1},
+        {"text", 0, 0, -1},
+        {"sum", 12, 8, -1},
+        {"missing", 5, 5, 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetIntArg(&params, c.szName, 5), c.nPlain) << c.szName;
+        EXPECT_EQ(GetIntArg(&params, c.szName, 5, -1, 8), c.nHeld) << c.szName;
+        EXPECT_EQ(GetIndexArg(&params, c.szName, 8, 5), c.nIndex) << c.szName;
+    }
+    EXPECT_EQ(IntOfText("-2147483649"), INT_MIN);
+    EXPECT_EQ(IntOfText("4294967297,5", 0, 100), 100);
+    EXPECT_EQ(IntOfText(nullptr), 0);
 }
 
 TEST(WebParams, LookupIsCaseInsensitive) {

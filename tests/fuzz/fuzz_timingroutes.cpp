@@ -1,0 +1,93 @@
+// Fuzz entry: one request, as the server reads it off a connection, through
+// the dispatcher to the timing system's routes (the result push and the
+// board's follow-the-timing switch) on the exports fixture meet (its 100
+// Meters, event 1, has Al Ames in heat 1, lane 4).  Any other path goes where the dispatcher sends it (a static
+// file of a document root that does not exist, the not-found page).
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/database.h"
+#include "core/meetfile.h"
+#include "links/scoreboard_pages.h"
+#include "links/scoreboardstate.h"
+#include "links/timing_pages.h"
+#include "web/appservices.h"
+#include "web/dispatcher.h"
+#include "web/settings.h"
+#include "web/webbuffer.h"
+#include "web/webserver.h"
+
+namespace {
+
+// What the timing routes ask of the application: the board's state; the
+// rest does nothing.
+class CFuzzApp : public CAppServices {
+public:
+    void SetModified() override {}
+    int SaveMeetNow(const char*) override { return 0; }
+    int OpenMeet(const char*, CLock*) override { return 0; }
+    void CloseMeet(CLock*) override {}
+    void UpdateLynxEvents(unsigned) override {}
+    void CreateScoreBoard() override {}
+    CScoreBoard* GetScoreBoard() override { return nullptr; }
+    SScoreboardState* GetScoreboardState() override { return &m_state; }
+    CResultsUpload* GetResultsUpload() override { return nullptr; }
+    CProgramSettings& GetSettings() override { return m_settings; }
+    int SaveSettings() override { return 0; }
+
+private:
+    SScoreboardState m_state;
+    CProgramSettings m_settings;
+};
+
+const SRoute kGet[] = {
+    {"/FourceLynxScoreboard.html", OnGetFourceLynxScoreboard},
+    {"/SubmitLynxResult.html", OnGetSubmitLynxResult},
+};
+const SRouteTables kRoutes = {kGet, sizeof kGet / sizeof kGet[0], nullptr, 0};
+
+SWebServer* Server() {
+    static SWebServer* pServer = [] {
+        static CFuzzApp app;
+        SetApp(&app);
+        auto* pMeet = new CDatabase;
+        if (!LoadMeetFile(pMeet, std::string(LORVANE_TESTS_DIR) + "/fixtures/lvm/exports-v12.lvm")) abort();
+        auto* p = new SWebServer;
+        p->m_pContext = pMeet;
+        p->m_pRoutes = &kRoutes;
+        p->m_sRoot = "/nonexistent-lorvane-document-root/";
+        return p;
+    }();
+    return pServer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    if (nSize > 150000) return 0;  // more than a socket pair holds unread
+    SWebServer* pServer = Server();
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
+    // Room for any answer, so that the dispatcher never waits to send it.
+    int nBuffer = 1 << 20;
+    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &nBuffer, sizeof nBuffer);
+    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &nBuffer, sizeof nBuffer);
+    size_t nSent = 0;
+    while (nSent < nSize) {
+        const ssize_t n = write(fds[0], pData + nSent, nSize - nSent);
+        if (n <= 0) break;
+        nSent += static_cast<size_t>(n);
+    }
+    shutdown(fds[0], SHUT_WR);
+    CWebBuffer request;
+    CWebBuffer page;
+    HandleRequest(pServer, fds[1], &request, &page);
+    close(fds[0]);
+    close(fds[1]);
+    return 0;
+}
