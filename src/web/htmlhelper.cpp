@@ -11,7 +11,6 @@
 #include "core/meet.h"
 #include "core/textutil.h"
 #include "web/escape.h"
-#include "web/savestatus.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -102,12 +101,6 @@ void WriteSubTitleBar(CWebBuffer* pPage, const char* szTitle, const char* szSubt
 int WriteMeetHeader(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock);
     const CMeet& meet = *pMeet;
-    // Until a save succeeds, every page says that the work is not on disk.
-    const std::string sSaveProblem = GetMeetSaveProblem();
-    if (!sSaveProblem.empty())
-        pPage->Printf("<div class=\"saveProblem\" style=\"background-color: #FFE0E0; color: #C00000; "
-                      "font-weight: bold; padding: 4px;\">%s</div>\n",
-                      HtmlTextEscape(sSaveProblem).c_str());
     pPage->Printf("<form>\n");
     pPage->Printf("\t<table width=\"100%%\">\n");
     pPage->Printf("\t\t<tr>\n");

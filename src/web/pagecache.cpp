@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/memory.h"
-#include "web/savestatus.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 
@@ -96,10 +95,6 @@ std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDat
     sKey += std::to_string(reinterpret_cast<uintptr_t>(pMeet));
     sKey += '\0';
     sKey += szExtra;
-    // The meet header shows a failed save: pages kept from before it (or
-    // while it lasted) are not handed out in the other state.
-    sKey += '\0';
-    sKey += GetMeetSaveProblem();
     for (int i = 0; pArgs && i < pArgs->GetCount(); ++i) {
         sKey += '\0';
         sKey += pArgs->GetName(i);

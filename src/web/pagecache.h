@@ -139,7 +139,8 @@ private:
 CPageCache& GetPageCache();
 
 // A key naming a page, the meet and every argument of the request, in order;
-// szExtra adds what else the answer shows (such as the time of day).  The
-// problem of a failed save (which the meet header shows) is part of it.
+// szExtra adds what else the answer shows (such as the time of day).  (The
+// notice of a failed save is no part of a kept answer: the dispatcher adds
+// it to every page as it goes out, see ShowSaveProblem.)
 std::string PageCacheKey(const char* szPage, const CWebParams* pArgs, const CDatabase* pMeet,
                          const char* szExtra = "");

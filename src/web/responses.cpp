@@ -18,6 +18,7 @@
 #include "core/lock.h"
 #include "web/escape.h"
 #include "web/httpclient.h"
+#include "web/savestatus.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 #include "web/webserver.h"
@@ -73,6 +74,21 @@ bool Contains(const char* szText, const char* szWord) { return strcasestr(szText
 void AppendTypeLines(CWebBuffer& header, const char* szType) {
     header.Printf("Content-Type: %s\r\n", szType);
     if (strncasecmp(szType, "text/html", 9) != 0) header.Printf("X-Content-Type-Options: nosniff\r\n");
+}
+
+// A generated text answer: its head, then its nBody bytes.
+void SendTextAnswer(Socket s, const char* pBody, long nBody, const char* szType, const char* szDisposition) {
+    CWebBuffer header;
+    header.Printf("HTTP/1.1 200 OK\r\n");
+    AppendDateLine(&header);
+    AppendTypeLines(header, szType);
+    if (szDisposition != nullptr) header.Printf("content-disposition: %s\r\n", szDisposition);
+    header.Printf("Cache-control: no-cache\r\n");
+    header.Printf("Content-Length: %ld\r\n", nBody);
+    header.Printf("%s", kServerLine);
+    header.Printf("Connection: close\r\n");
+    header.Printf("\r\n");
+    SendHeaderAndBody(s, header, pBody, nBody);
 }
 
 // Resolves a name under the document root.  '\' counts as '/'.  Each
@@ -257,19 +273,14 @@ void AppendDateLine(CWebBuffer* pHeader) {
 }
 
 void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition) {
-    CWebBuffer header;
-    header.Printf("HTTP/1.1 200 OK\r\n");
-    AppendDateLine(&header);
-    AppendTypeLines(header, szType);
-    if (szDisposition != nullptr) header.Printf("content-disposition: %s\r\n", szDisposition);
-    header.Printf("Cache-control: no-cache\r\n");
-    header.Printf("Content-Length: %d\r\n", PageBytes(pPage));
-    header.Printf("%s", kServerLine);
-    header.Printf("Connection: close\r\n");
-    header.Printf("\r\n");
-    // A kept answer goes out from its kept bytes.
+    // A kept answer goes out from its kept bytes; a page shows a failed
+    // save of the meet, however it was made.
     const CWebBuffer& page = *pPage;
-    SendHeaderAndBody(s, header, page.GetData(), PageBytes(&page));
+    std::string sShown;
+    if (strcmp(szType, kHtmlType) == 0 && ShowSaveProblem(page.GetData(), PageBytes(&page), sShown))
+        SendTextAnswer(s, sShown.data(), static_cast<long>(sShown.size()), szType, szDisposition);
+    else
+        SendTextAnswer(s, page.GetData(), PageBytes(&page), szType, szDisposition);
 }
 
 void SendRedirect(Socket s, const char* szTarget) {

@@ -30,6 +30,7 @@ constexpr int kCacheShort = -2;
 constexpr int kCacheNone = -1;
 
 // Sends the page's text with its content type and, when given, disposition.
+// A page (kHtmlType) shows the notice of a failed save (ShowSaveProblem).
 // Any type but a page's comes with "X-Content-Type-Options: nosniff", so
 // that no browser takes the text for a page and runs what it holds.
 void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition);

@@ -1,11 +1,13 @@
 """A meet that cannot be saved: the meet folder is a small tmpfs filled to
-the brim under the open meet.  Every page with the meet header says so
-until a save succeeds again, and nothing typed is lost.
+the brim under the open meet.  Every page says so (the pages officials
+type into, seed on and read results from too, and kept ones) until a save
+succeeds again, and nothing typed is lost.
 
 The tmpfs is mounted in a mount namespace of the program's own (unshare,
 which needs no privilege where user namespaces are allowed), else here as
 root; the test is skipped only where neither works."""
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -26,6 +28,16 @@ import lvm  # noqa: E402
 FOLDER = 'A&M <b>Relays'
 DISK_SIZE = '1m'
 LINE = '<div class="saveProblem"'
+ROUND = 'eventid=%d&roundid=0' % RUNNING
+# The pages officials work on besides the hub and the menu pages: entry,
+# seeding, the setup editors and the results.
+OFFICIALS_PAGES = (
+    '/EnterResults.html?' + ROUND, '/newenterresults.html?' + ROUND, '/JD.html?' + ROUND,
+    '/SeedEvent.html?' + ROUND, '/AdjustSeeding.html?' + ROUND, '/AthleteSeedList.html?' + ROUND,
+    '/SetupEvents.html', '/EditEvent.html?eventid=%d' % RUNNING, '/EditAthlete.html?id=10', '/EditTeam.html?id=1',
+    '/EventOrder.html', '/Bibs.html', '/DivisionMan.html', '/EditScoring.html', '/TeamRelays.html?teamid=1',
+    '/AllResults.html', '/ViewNormalResults.html?' + ROUND, '/Results.html?' + ROUND, '/ViewTeamResults.html',
+    '/MultiResults.html?eventid=%d' % RUNNING)
 
 
 def namespaces_work():
@@ -82,6 +94,10 @@ class SaveProblemTest(unittest.TestCase):
                 self.skipTest('no tmpfs can be mounted here: neither a user namespace nor root is available')
             self.assertEqual(redirect_target(srv.open_meet(FOLDER).text), 'Events.html')
             self.assertNotIn(LINE, srv.get('/events.html').text)
+            # Kept before the save fails: the kept answer must show it all the same.
+            kept = srv.get('/AllResults.html').body
+            self.assertEqual(srv.get('/AllResults.html').body, kept)
+            self.assertNotIn(LINE.encode(), kept)
             fill(disk)
             form = {'eventid': str(RUNNING), 'name': 'Renamed Dash', 'code': '100', 'gender': '2', 'type': '4',
                     'lanes': '8', 'rounds': '1', 'tfto': '1', 'tfin': '1'}
@@ -96,11 +112,20 @@ class SaveProblemTest(unittest.TestCase):
                     'No space left on device. The changes are not on disk yet; saving is tried again every 15 '
                     'seconds.</div>' % escaped)
             for path in ('/events.html', '/SetupMeet.html', '/athletelist.html', '/ResultsOptions.html',
-                         '/Announcer.html'):
+                         '/Announcer.html') + OFFICIALS_PAGES:
                 with self.subTest(path=path):
                     page = srv.get(path).text
+                    self.assertEqual(page.count(LINE), 1)
                     self.assertIn(want, page)
                     self.assertNotIn('<b>Relays', page)
+                    # At the top of the page's body, where it is seen first.
+                    self.assertRegex(page, r'(?i)<body[^>]*>\n' + re.escape(LINE))
+            # What page scripts load into their pages, and what is no page, carries none.
+            for path in ('/GetAthlete.html?athleteid=10', '/GetEvent.json?eventid=%d&roundid=1' % RUNNING,
+                         '/AnnouncerEventView.html?eventid=%d&roundid=0' % RUNNING, '/xmlResults.xml',
+                         '/FullResults.txt'):
+                with self.subTest(path=path):
+                    self.assertNotIn(LINE, srv.get(path).text)
 
             # Closing cannot write the meet either: it stays open, still said.
             self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text),
@@ -111,7 +136,8 @@ class SaveProblemTest(unittest.TestCase):
             # Room again: the next pass saves, and the line goes.
             os.remove(os.path.join(disk, 'filler'))
             self.assertTrue(wait_until(lambda: LINE not in srv.get('/events.html').text))
-            self.assertNotIn(LINE, srv.get('/SetupMeet.html').text)
+            for path in ('/SetupMeet.html',) + OFFICIALS_PAGES:
+                self.assertNotIn(LINE, srv.get(path).text, path)
             with open(os.path.join(disk, 'MeetData.LVM'), 'rb') as f:
                 saved = lvm.read_meet(f.read())
             self.assertEqual([e['name'] for e in saved['events'] if e['id'] == RUNNING], ['Renamed Dash'])
