@@ -1,5 +1,6 @@
 # make run  - install what the program needs, build it, start it in build/bin/
-#             (PORT=8080 first writes that port into build/bin/Settings.dat)
+#             (PORT=8080 first writes that port into build/bin/Settings.dat,
+#             unless the program runs already: then it keeps its port)
 # make test - install what is missing, build, run every test
 # Both take WERROR=1 to treat warnings as errors.
 # make bench - the benchmarks, one table of figures and their references
@@ -34,8 +35,7 @@ run: deps-run
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@[ -x $(BUILD)/bin/lorvane ] || echo "Building Lorvane Track & Field: the first build takes a few minutes."
 	@cmake --build $(BUILD) -j $(JOBS) --target lorvane
-	@$(if $(PORT),bash scripts/set-port.sh $(BUILD)/bin/Settings.dat '$(PORT)')
-	@cd $(BUILD)/bin && exec ./lorvane
+	@bash scripts/run.sh $(BUILD)/bin '$(PORT)'
 
 test: configure
 	@[ -x $(BUILD)/bin/unit_core ] || echo "Building the program and its tests: the first build takes ten minutes or more."

@@ -12,10 +12,21 @@ import tempfile
 import time
 import unittest
 
-from harness import HANG, LorvaneServer, fixture_path, redirect_target, wait_until
+from harness import HANG, LorvaneServer, fixture_path, free_port, redirect_target, wait_until
 
 VERSION_LINE = 'Current Version: '
-SET_PORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'set-port.sh')
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts')
+SET_PORT = os.path.join(SCRIPTS, 'set-port.sh')
+RUN = os.path.join(SCRIPTS, 'run.sh')
+
+
+def answers(port):
+    """Whether a server accepts connections on the loopback port."""
+    try:
+        with socket.create_connection(('127.0.0.1', port), timeout=1.0):
+            return True
+    except OSError:
+        return False
 
 
 class StartUpTest(unittest.TestCase):
@@ -38,8 +49,8 @@ class StartUpTest(unittest.TestCase):
         with LorvaneServer() as srv:
             self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1))
             running = 'http://127.0.0.1:%d' % srv.port
-            # Started again as it was, then as `make run PORT=...` starts it:
-            # with another port written into the settings file first.
+            # Started again as it was, then with another port written into
+            # the settings file (by hand: `make run PORT=` leaves it alone).
             for copy, port in ((1, srv.port), (2, srv.port + 1)):
                 with self.subTest(port=port):
                     subprocess.run(['bash', SET_PORT, os.path.join(srv.app_dir, 'Settings.dat'), str(port)],
@@ -54,6 +65,44 @@ class StartUpTest(unittest.TestCase):
             self.assertIsNone(srv.process.poll())
             self.assertEqual(srv.get('/CloseMeet.html').status, 200)
             self.assertEqual(srv.stop(), 0)
+
+    def test_make_run_with_a_port_while_running_keeps_the_port(self):
+        with LorvaneServer() as srv:
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 1))
+            running = 'http://127.0.0.1:%d' % srv.port
+            os.symlink(srv.program, os.path.join(srv.app_dir, 'lorvane'))
+            settings = os.path.join(srv.app_dir, 'Settings.dat')
+            with open(settings, 'rb') as f:
+                before = f.read()
+            other = free_port()
+            start = subprocess.run(['bash', RUN, srv.app_dir, str(other)], env=srv.environment(),
+                                   capture_output=True, text=True, timeout=HANG)
+            self.assertEqual(start.returncode, 0, start.stderr)
+            with open(settings, 'rb') as f:
+                self.assertEqual(f.read(), before)
+            self.assertEqual(start.stdout,
+                             'Lorvane Track & Field is already running at %s: its port was left as it is.\n'
+                             'To move it to port %d, stop it first (close its window, or Ctrl+C where it runs), '
+                             'then run make run PORT=%d again.\n'
+                             'Lorvane Track & Field is already running at %s: this start only opens the browser '
+                             'there.\n' % (running, other, other, running))
+            self.assertTrue(wait_until(lambda: len(srv.browser_calls()) == 2))
+            self.assertEqual(srv.browser_calls()[1], running)
+            self.assertEqual(srv.get('/Main.html').status, 200)
+            self.assertEqual(srv.stop(), 0)
+
+            # Stopped, the same start moves it to the port asked for.
+            moved = subprocess.Popen(['bash', RUN, srv.app_dir, str(other)], env=srv.environment(),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                self.assertEqual(moved.stdout.readline().decode(), 'Port %d written into %s\n' % (other, settings))
+                self.assertTrue(wait_until(lambda: answers(other)), 'not answering on the new port')
+                with open(settings) as f:
+                    self.assertIn('Port = %d\n' % other, f.read())
+            finally:
+                moved.send_signal(signal.SIGTERM)
+                self.assertEqual(moved.wait(HANG), 0)
+                moved.stdout.close()
 
     def test_port_in_use_ends_with_a_message(self):
         blocker = socket.socket()
