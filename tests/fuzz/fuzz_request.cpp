@@ -1,13 +1,11 @@
 // Fuzz entry: one request as the server reads it off a connection, then its
 // query and form arguments and every bracketed list in them.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fuzzconnection.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
 #include "web/webserver.h"
@@ -39,23 +37,12 @@ void ParseArguments(const char* szHead, const char* pBody, int nBody) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    if (nSize > 150000) return 0;  // more than a socket pair holds unread
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-    int nBuffer = 1 << 20;
-    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &nBuffer, sizeof nBuffer);
-    size_t nSent = 0;
-    while (nSent < nSize) {
-        const ssize_t n = write(fds[0], pData + nSent, nSize - nSent);
-        if (n <= 0) break;
-        nSent += static_cast<size_t>(n);
-    }
-    shutdown(fds[0], SHUT_WR);
+    SFuzzConnection connection(pData, nSize);
+    if (!connection.IsOpen()) return 0;
     CWebBuffer request;
     char* pBody = nullptr;
     int nBody = 0;
-    if (ReadHttpMessage(fds[1], &request, &pBody, &nBody) == 0) ParseArguments(request.GetData(), pBody, nBody);
-    close(fds[0]);
-    close(fds[1]);
+    if (ReadHttpMessage(connection.server, &request, &pBody, &nBody) == 0)
+        ParseArguments(request.GetData(), pBody, nBody);
     return 0;
 }

@@ -1,11 +1,9 @@
 // Fuzz entry: one request, as the server reads it off a connection, through
 // the dispatcher to the timing system's routes (the result push and the
 // board's follow-the-timing switch) on the exports fixture meet (its 100
-// Meters, event 1, has Al Ames in heat 1, lane 4).  Any other path goes where the dispatcher sends it (a static
-// file of a document root that does not exist, the not-found page).
-#include <sys/socket.h>
-#include <unistd.h>
-
+// Meters, event 1, has Al Ames in heat 1, lane 4).  Any other path goes
+// where the dispatcher sends it (a static file of a document root that does
+// not exist, the not-found page).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "core/database.h"
 #include "core/meetfile.h"
+#include "fuzzconnection.h"
 #include "links/scoreboard_pages.h"
 #include "links/scoreboardstate.h"
 #include "links/timing_pages.h"
@@ -69,25 +68,11 @@ SWebServer* Server() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    if (nSize > 150000) return 0;  // more than a socket pair holds unread
     SWebServer* pServer = Server();
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-    // Room for any answer, so that the dispatcher never waits to send it.
-    int nBuffer = 1 << 20;
-    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &nBuffer, sizeof nBuffer);
-    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &nBuffer, sizeof nBuffer);
-    size_t nSent = 0;
-    while (nSent < nSize) {
-        const ssize_t n = write(fds[0], pData + nSent, nSize - nSent);
-        if (n <= 0) break;
-        nSent += static_cast<size_t>(n);
-    }
-    shutdown(fds[0], SHUT_WR);
+    SFuzzConnection connection(pData, nSize);
+    if (!connection.IsOpen()) return 0;
     CWebBuffer request;
     CWebBuffer page;
-    HandleRequest(pServer, fds[1], &request, &page);
-    close(fds[0]);
-    close(fds[1]);
+    HandleRequest(pServer, connection.server, &request, &page);
     return 0;
 }
