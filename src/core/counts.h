@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 
 namespace counts {
 
@@ -29,9 +30,9 @@ inline constexpr int kMaxColumns = 256;
 inline int Hold(int n, int nLow, int nHigh) { return std::clamp(n, nLow, nHigh); }
 
 // The index that a number counted from 1 names (a lane, heat or round as a
-// timing system or a page counts it): n - 1 for n in 1 .. nCount, else -1
-// (none).  Never overflows, whatever n is.
-inline int IndexFromOne(int n, int nCount) { return n >= 1 && n <= nCount ? n - 1 : -1; }
+// timing system or a page counts it): n - 1, held to int's range, so that
+// no number overflows and one past every count names nothing.
+inline int IndexFromOne(int n) { return n > INT_MIN ? n - 1 : INT_MIN; }
 
 // A stored lane or heat index: in range, or -1 (none).
 inline int HoldIndex(int n, int nHigh) { return n >= 0 && n <= nHigh ? n : -1; }

@@ -68,8 +68,8 @@ bool HeaderFor(const SLine& h, const CEvent* pEvent, int nRound) {
     return TextToInt(h.F(0)) == pEvent->m_nId && TextToInt(h.F(1)) == nRound + 1;
 }
 
-// The lane index a line names in field 2 (counted from 1), or -1.
-int LaneOf(const SLine& l) { return counts::IndexFromOne(TextToInt(l.F(2)), counts::kMaxPositions + 1); }
+// The lane index a line names in field 2 (counted from 1).
+int LaneOf(const SLine& l) { return counts::IndexFromOne(TextToInt(l.F(2))); }
 
 // A row set by an official with a value is left alone.
 bool TypedByOfficial(const CMark& m) {

@@ -90,8 +90,8 @@ const char* OnGetFourceLynxScoreboard(CWebBuffer* /*pPage*/, CWebParams* pArgs, 
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     if (nEventId > 0) {
         pState->m_nTimingEventId = nEventId;
-        pState->m_nTimingRound = GetIndexArg(pArgs, "roundid", counts::kMaxRounds, -1);
-        pState->m_nTimingHeat = GetIndexArg(pArgs, "heat", counts::kMaxHeats + 1, -1);
+        pState->m_nTimingRound = GetIndexArg(pArgs, "roundid", -1);
+        pState->m_nTimingHeat = GetIndexArg(pArgs, "heat", -1);
     }
     pState->m_bFollowTiming = true;
     pState->m_bTeamScores = false;

@@ -178,11 +178,10 @@ const char* OnPostATS(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet
 
 const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
-    // Round and heat come counted from 1 (the first when missing); a number
-    // past the counts names none (-1).
+    // Round and heat come counted from 1 (the first when missing).
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
-    const int nRound = GetIndexArg(pArgs, "roundid", counts::kMaxRounds, 0);
-    const int nHeat = GetIndexArg(pArgs, "heat", counts::kMaxHeats + 1, 0);
+    const int nRound = GetIndexArg(pArgs, "roundid", 0);
+    const int nHeat = GetIndexArg(pArgs, "heat", 0);
 
     // A board following the timing system shows this heat next.
     if (SScoreboardState* pState = GetApp().GetScoreboardState()) {
@@ -207,7 +206,7 @@ const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDat
     for (int k = 0;; ++k) {
         const char* szLane = ArgK(pArgs, "lane", k);
         if (!szLane) break;
-        const int nLane = counts::IndexFromOne(IntOfText(szLane), counts::kMaxPositions + 1);
+        const int nLane = counts::IndexFromOne(IntOfText(szLane));
         CResult* pRow = pMeet->FindRoundEntryAtHeatLane(nEventId, nRound, nHeat, nLane, &lock);
         CAthlete* pAthlete = pRow ? pMeet->GetAthlete(pRow->m_nAthleteId, &lock) : nullptr;
         if (!pAthlete) continue;

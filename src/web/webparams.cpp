@@ -2,7 +2,6 @@
 #include "web/webparams.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -271,17 +270,13 @@ const char* CListArg::Item(int i) const {
 }
 
 int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault) {
-    return GetIntArg(pArgs, szName, nDefault, INT_MIN, INT_MAX);
+    const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
+    return szValue ? TextToInt(szValue) : nDefault;
 }
 
-int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault, int nLow, int nHigh) {
+int GetIndexArg(const CWebParams* pArgs, const char* szName, int nDefault) {
     const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
-    return szValue ? IntOfText(szValue, nLow, nHigh) : nDefault;
-}
-
-int GetIndexArg(const CWebParams* pArgs, const char* szName, int nCount, int nDefault) {
-    const char* szValue = pArgs ? pArgs->Get(szName) : nullptr;
-    return szValue ? counts::IndexFromOne(TextToInt(szValue), nCount) : nDefault;
+    return szValue ? counts::IndexFromOne(TextToInt(szValue)) : nDefault;
 }
 
 int IntOfText(const char* szText, int nLow, int nHigh) {

@@ -121,17 +121,14 @@ private:
 // Every number a request carries is read here (or, for an item of a list,
 // with IntOfText), never with atoi: a number of any size reads as int's
 // nearest bound, and a page that computes with it reads it with the range
-// that keeps the computation in bounds.
+// (or the reader) that keeps the computation in bounds.
 //
 // The argument's number (as TextToInt reads it), or nDefault when the
 // argument is missing.
 int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault);
-// The same held to nLow .. nHigh (nDefault as it is).
-int GetIntArg(const CWebParams* pArgs, const char* szName, int nDefault, int nLow, int nHigh);
-// The index that the argument's number, counted from 1, names (see
-// counts::IndexFromOne): 0 .. nCount - 1, or -1 for a number outside 1 ..
-// nCount; nDefault when the argument is missing.
-int GetIndexArg(const CWebParams* pArgs, const char* szName, int nCount, int nDefault);
+// The index that the argument's number, counted from 1, names (its number
+// less one, see counts::IndexFromOne), or nDefault when it is missing.
+int GetIndexArg(const CWebParams* pArgs, const char* szName, int nDefault);
 // A number in a request text that is not a whole argument (an item of a
 // bracketed list, a part of a value): as TextToInt reads it, held to nLow .. nHigh.
 int IntOfText(const char* szText, int nLow = INT_MIN, int nHigh = INT_MAX);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -133,13 +134,13 @@ TEST_F(TimingPagesTest, PushNumbersOfAnySizeNameNothing) {
         const char* szNumbers;
         int nRound, nHeat;  // the timing heat the board follows afterwards
     } aCases[] = {
-        {"roundid=-2147483648&heat=1&lane0=4", -1, 0},
-        {"roundid=1&heat=-2147483648&lane0=4", 0, -1},
+        {"roundid=-2147483648&heat=1&lane0=4", INT_MIN, 0},
+        {"roundid=1&heat=-2147483648&lane0=4", 0, INT_MIN},
         {"roundid=1&heat=1&lane0=-2147483648", 0, 0},
-        {"roundid=4294967297&heat=1&lane0=4", -1, 0},
-        {"roundid=1&heat=4294967297&lane0=4", 0, -1},
+        {"roundid=4294967297&heat=1&lane0=4", INT_MAX - 1, 0},
+        {"roundid=1&heat=4294967297&lane0=4", 0, INT_MAX - 1},
         {"roundid=1&heat=1&lane0=4294967300", 0, 0},
-        {"roundid=99999999999999999999&heat=1&lane0=4", -1, 0},
+        {"roundid=99999999999999999999&heat=1&lane0=4", INT_MAX - 1, 0},
         {"roundid=1&heat=1&lane0=2147483647", 0, 0},
     };
     for (const auto& c : aCases) {

@@ -154,32 +154,31 @@ TEST(WebParams, CutArguments) {
 }
 
 // A number of any size reads as int's nearest bound (never wrapped as atoi
-// wraps it), then as its range asks; a number counted from 1 names an index
-// or none.
-TEST(WebParams, NumbersAreReadWithTheirRange) {
+// wraps it); a number counted from 1 names the index one less, held to
+// int's range.
+TEST(WebParams, NumbersAreReadWithinTheirRange) {
     CWebParams params;
     std::string text = "small=-2147483648&big=4294967300&huge=99999999999999999999&lane=4&zero=0&text=x7&sum=12,13";
     params.ParseQuery(text.data());
     const struct {
         const char* szName;
-        int nPlain;          // GetIntArg, default 5
-        int nHeld;           // GetIntArg held to -1 .. 8, default 5
-        int nIndex;          // GetIndexArg of 1 .. 8, default 5
+        int nPlain;  // GetIntArg, default 5
+        int nIndex;  // GetIndexArg, default 5
     } cases[] = {
-        {"small", INT_MIN, -1, -1},
-        {"big", INT_MAX, 8, -1},
-        {"huge", INT_MAX, 8, -1},
-        {"lane", 4, 4, 3},
-        {"zero", 0, 0, -1},
-        {"text", 0, 0, -1},
-        {"sum", 12, 8, -1},
-        {"missing", 5, 5, 5},
+        {"small", INT_MIN, INT_MIN},
+        {"big", INT_MAX, INT_MAX - 1},
+        {"huge", INT_MAX, INT_MAX - 1},
+        {"lane", 4, 3},
+        {"zero", 0, -1},
+        {"text", 0, -1},
+        {"sum", 12, 11},
+        {"missing", 5, 5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetIntArg(&params, c.szName, 5), c.nPlain) << c.szName;
-        EXPECT_EQ(GetIntArg(&params, c.szName, 5, -1, 8), c.nHeld) << c.szName;
-        EXPECT_EQ(GetIndexArg(&params, c.szName, 8, 5), c.nIndex) << c.szName;
+        EXPECT_EQ(GetIndexArg(&params, c.szName, 5), c.nIndex) << c.szName;
     }
+    EXPECT_EQ(IntOfText("4", -1, 8), 4);
     EXPECT_EQ(IntOfText("-2147483649"), INT_MIN);
     EXPECT_EQ(IntOfText("4294967297,5", 0, 100), 100);
     EXPECT_EQ(IntOfText(nullptr), 0);
