@@ -76,12 +76,9 @@ class Generators(unittest.TestCase):
                     if name.endswith('_layer'):
                         stamp = os.path.join(folder, 'layers', name[:-len('_layer')] + '.stamp')
                         self.assertTrue(os.path.exists(stamp), stamp)
-
-    def test_makefiles_build_a_library(self):
-        folder = self.configure(MAKEFILES)
-        self.run_step(['cmake', '--build', folder, '-j', '4', '--target', 'lv_platform'])
-        self.assertTrue(os.path.exists(os.path.join(folder, 'liblv_platform.a')))
-
+                if generator == MAKEFILES:
+                    self.run_step(['cmake', '--build', folder, '-j', '4', '--target', 'lv_platform'])
+                    self.assertTrue(os.path.exists(os.path.join(folder, 'liblv_platform.a')))
 
 if __name__ == '__main__':
     unittest.main()
