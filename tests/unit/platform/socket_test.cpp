@@ -155,6 +155,30 @@ TEST(SocketSend, StalledPeerIsGivenUpWithAReset) {
     close(fd);
 }
 
+// A peer that reads a little at a time cannot hold a send past its
+// deadline, though every wait for room ends well within it.
+TEST(SocketSend, SendBeforeADeadlineEndsByItHoweverThePeerReads) {
+    SSocketPair pair;
+    std::atomic<bool> bDone{false};
+    std::thread trickle([&] {
+        char c;
+        while (!bDone && recv(pair.b, &c, 1, 0) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const std::string sBig(8 * 1024 * 1024, 'z');
+    EXPECT_EQ(SendAllBefore(pair.a, sBig.data(), static_cast<long>(sBig.size()), SteadyNowMs() + 300), 2);
+    bDone = true;
+    shutdown(pair.b, SHUT_RDWR);
+    trickle.join();
+    // With a reader, everything goes.
+    SSocketPair ready;
+    std::string sGot;
+    std::thread reader([&] { sGot = ReadAll(ready.b); });
+    EXPECT_EQ(SendAllBefore(ready.a, sBig.data(), static_cast<long>(sBig.size()), SteadyNowMs() + HangMs()), 0);
+    shutdown(ready.a, SHUT_WR);
+    reader.join();
+    EXPECT_EQ(sGot.size(), sBig.size());
+}
+
 TEST(SocketSend, HeadWithMoreThenBodyArriveTogether) {
     SSocketPair pair;
     EXPECT_EQ(SendAll(pair.a, "head|", 5, 1000, true), 0);
