@@ -16,32 +16,21 @@
 #include "links/scoreboardstate.h"
 #include "links/timing_pages.h"
 #include "web/appservices.h"
+#include "web/countingapp.h"
 #include "web/dispatcher.h"
-#include "web/settings.h"
 #include "web/webbuffer.h"
 #include "web/webserver.h"
 
 namespace {
 
 // What the timing routes ask of the application: the board's state; the
-// rest does nothing.
-class CFuzzApp : public CAppServices {
+// rest is counted or does nothing.
+class CFuzzApp : public CCountingApp {
 public:
-    void SetModified() override {}
-    int SaveMeetNow(const char*) override { return 0; }
-    int OpenMeet(const char*, CLock*) override { return 0; }
-    void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents(unsigned) override {}
-    void CreateScoreBoard() override {}
-    CScoreBoard* GetScoreBoard() override { return nullptr; }
     SScoreboardState* GetScoreboardState() override { return &m_state; }
-    CResultsUpload* GetResultsUpload() override { return nullptr; }
-    CProgramSettings& GetSettings() override { return m_settings; }
-    int SaveSettings() override { return 0; }
 
 private:
     SScoreboardState m_state;
-    CProgramSettings m_settings;
 };
 
 const SRoute kGet[] = {

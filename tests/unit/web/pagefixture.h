@@ -1,5 +1,6 @@
 // A small meet in memory with a way to call a page handler on it, and an
-// application stand-in that counts what pages ask of the application.
+// application stand-in that counts what pages ask of the application
+// (web/countingapp.h).
 #pragma once
 
 #include <string>
@@ -7,46 +8,10 @@
 
 #include "core/dbqueryfixture.h"
 #include "web/appservices.h"
+#include "web/countingapp.h"
 #include "web/dispatcher.h"
-#include "web/settings.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
-
-// Counts SetModified, UpdateLynxEvents (keeping everything asked for)
-// and RefreshScoreBoard (keeping the last round asked for); everything else
-// does nothing.
-class CCountingApp : public CAppServices {
-public:
-    void SetModified() override { ++m_nModified; }
-    int SaveMeetNow(const char*) override { return 0; }
-    int OpenMeet(const char*, CLock*) override { return 0; }
-    void CloseMeet(CLock*) override {}
-    void UpdateLynxEvents(const SLynxChange& change) override {
-        ++m_nLynxUpdates;
-        m_nLynxFiles |= change.nFiles;
-        m_lynx.Add(change);
-    }
-    void CreateScoreBoard() override {}
-    void RefreshScoreBoard(int nEventId, int nRound) override {
-        ++m_nRefreshes;
-        m_nRefreshEvent = nEventId;
-        m_nRefreshRound = nRound;
-    }
-    CScoreBoard* GetScoreBoard() override { return nullptr; }
-    SScoreboardState* GetScoreboardState() override { return nullptr; }
-    CResultsUpload* GetResultsUpload() override { return nullptr; }
-    CProgramSettings& GetSettings() override { return m_settings; }
-    int SaveSettings() override { return 0; }
-
-    int m_nModified = 0;
-    int m_nLynxUpdates = 0;
-    unsigned m_nLynxFiles = 0;
-    SLynxChange m_lynx;
-    int m_nRefreshes = 0;
-    int m_nRefreshEvent = 0;
-    int m_nRefreshRound = -1;
-    CProgramSettings m_settings;
-};
 
 class CPageFixture : public CDbQueryFixture {
 protected:
