@@ -13,9 +13,10 @@
 // note) also declares static GetLeastFileSize(); it bounds the count a load
 // accepts against the bytes left in the file.
 //
-// Sort only with the array's own QuickSort, never std::sort: some of the
-// program's comparators are not strict weak orders, and the order of tied
-// elements on pages follows from this exact partitioning.
+// Sort only with the array's own QuickSort (or SortAsQuickSort, which gives
+// its order), never std::sort: some of the program's comparators are not
+// strict weak orders, and the order of tied elements on pages follows from
+// this exact partitioning.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "core/lock.h"
+#include "core/quicksortreplay.h"
 #include "platform/filestream.h"
 #include "platform/memory.h"
 
@@ -206,6 +208,59 @@ public:
     // effects later output shows.
     int SortWithEveryComparison(Comparator pCompare, void* pContext, CLock* pLock) {
         if (GetSize() >= 2) QuickSort(0, GetSize() - 1, pCompare, pContext, pLock, false);
+        return 0;
+    }
+
+    // Leaves the array in the order Sort leaves it, equivalent elements
+    // included, with n log n comparisons whatever the input (QuickSort makes
+    // n² on a range in order but for a few elements at one end).  For a
+    // comparator that is a strict weak order: the same answer for a pair
+    // each time, 0 for equivalent elements.  Its comparisons are those of a
+    // merge sort, then of each element with the one before it in the sorted
+    // order; never of an element with itself.  QuickSort's partitioning is
+    // replayed on the ranks they give (core/quicksortreplay.h), and
+    // fnMetItself(pElement) is called for each element that the
+    // partitioning, as the pivot of its range, would have compared with
+    // itself: for a comparator whose effects callers rely on.
+    template <class MetItself>
+    int SortAsQuickSort(Comparator pCompare, void* pContext, CLock* pLock, MetItself&& fnMetItself) {
+        const int nCount = GetSize();
+        if (nCount < 2) return 0;
+        std::vector<int> anOrder(static_cast<size_t>(nCount));
+        std::vector<int> anMerged(static_cast<size_t>(nCount));
+        for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = i;
+        auto before = [&](int a, int b) { return pCompare(At(a), At(b), pContext, pLock) < 0; };
+        for (int nRun = 1; nRun < nCount; nRun *= 2) {
+            for (int nLeft = 0; nLeft < nCount; nLeft += 2 * nRun) {
+                const int nMid = std::min(nLeft + nRun, nCount);
+                const int nEnd = std::min(nLeft + 2 * nRun, nCount);
+                int a = nLeft, b = nMid, k = nLeft;
+                while (a < nMid && b < nEnd) {
+                    const bool bRight =
+                        before(anOrder[static_cast<size_t>(b)], anOrder[static_cast<size_t>(a)]);
+                    anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(bRight ? b++ : a++)];
+                }
+                while (a < nMid) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(a++)];
+                while (b < nEnd) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(b++)];
+            }
+            anOrder.swap(anMerged);
+        }
+        std::vector<int> anRanks(static_cast<size_t>(nCount));
+        int nRank = 0;
+        for (int k = 0; k < nCount; ++k) {
+            const int nIndex = anOrder[static_cast<size_t>(k)];
+            if (k > 0 && pCompare(At(nIndex), At(anOrder[static_cast<size_t>(k - 1)]), pContext, pLock) != 0)
+                ++nRank;
+            anRanks[static_cast<size_t>(nIndex)] = nRank;
+        }
+        const SQuickSortReplay replay = ReplayQuickSort(anRanks);
+        for (int i = 0; i < nCount; ++i)
+            if (replay.m_abMetItself[static_cast<size_t>(i)]) fnMetItself(At(i));
+        decltype(m_aData) aSorted;
+        aSorted.reserve(m_aData.size());
+        for (int nIndex : replay.m_anOrder)
+            aSorted.push_back(std::move(m_aData[static_cast<size_t>(nIndex)]));
+        m_aData.swap(aSorted);
         return 0;
     }
 

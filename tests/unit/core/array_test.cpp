@@ -293,6 +293,47 @@ TEST(DataArray, QuickSortOfRowsAlreadyInOrderIsNearLinear) {
     for (int i = 0; i < 300; ++i) ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]);
 }
 
+// SortAsQuickSort against the plain partitioning on every shape: the same
+// order, ties included; the same pivots met with themselves; and never more
+// than c·n·log n comparisons, where the partitioning makes n²/2 on rows in
+// order but for one at the end.
+TEST(DataArray, SortAsQuickSortGivesThePartitioningsOrderAndPivots) {
+    std::mt19937 rng(59);
+    const char* shapes[] = {
+        "ascending", "descending", "ascending ties", "descending ties",       "all equal",
+        "few keys",  "distinct",   "organ pipe",     "sorted then one small", "sorted with a swap"};
+    std::vector<int> sizes;
+    for (int n = 0; n <= 40; ++n) sizes.push_back(n);
+    for (int n : {63, 64, 65, 257, 1000, 3000}) sizes.push_back(n);
+    for (const char* shape : shapes)
+        for (int n : sizes) {
+            SCOPED_TRACE(std::string(shape) + ", " + std::to_string(n) + " elements");
+            std::vector<int> keys = ShapeKeys(shape, n, rng);
+            CDataArray<SItem> a;
+            for (int i = 0; i < n; ++i) a.Add(SItem(keys[static_cast<size_t>(i)], i), nullptr);
+            std::vector<SItem*> ref;
+            for (int i = 0; i < n; ++i) ref.push_back(a.GetAt(i));
+            std::vector<int> metRef;
+            if (n > 0)
+                ReferenceQuickSort(ref, 0, n - 1, [&](const SItem* x, const SItem* y) {
+                    if (x == y) metRef.push_back(x->nId);
+                    return x->nKey - y->nKey;
+                });
+            std::sort(metRef.begin(), metRef.end());
+            metRef.erase(std::unique(metRef.begin(), metRef.end()), metRef.end());
+
+            std::vector<int> met;
+            g_nComparisons = 0;
+            a.SortAsQuickSort(CompareKey, nullptr, nullptr, [&](const SItem* p) { met.push_back(p->nId); });
+            std::sort(met.begin(), met.end());
+            EXPECT_EQ(met, metRef);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]) << "position " << i;
+            const double nBound = 2.0 * n * std::log2(std::max(n, 2));
+            EXPECT_LE(g_nComparisons, nBound);
+        }
+}
+
 TEST(DataArray, QuickSortDepthStaysSmallOnSortedInput) {
     // Reverse-sorted lists still partition; with the larger part looped the
     // recursion is shallow, so a 4000-element list sorts on a small stack.
