@@ -202,15 +202,6 @@ public:
         return 0;
     }
 
-    // Sorts like Sort but partitions even a range already in order, making
-    // every comparison the partitioning makes.  For comparators that change
-    // what they compare (placing's tie-breaks fill in attempt lists), whose
-    // effects later output shows.
-    int SortWithEveryComparison(Comparator pCompare, void* pContext, CLock* pLock) {
-        if (GetSize() >= 2) QuickSort(0, GetSize() - 1, pCompare, pContext, pLock, false);
-        return 0;
-    }
-
     // Leaves the array in the order Sort leaves it, equivalent elements
     // included, with n log n comparisons whatever the input (QuickSort makes
     // n² on a range in order but for a few elements at one end).  For a
@@ -280,11 +271,10 @@ public:
     // (any order built from keys, ties returning 0 or not); the check asks
     // each neighbour pair both ways, so a comparator that puts two elements
     // each after the other falls back to the partitioning.
-    void QuickSort(int nLow, int nHigh, Comparator pCompare, void* pContext, CLock* pLock,
-                   bool bReturnWhenInOrder = true) {
+    void QuickSort(int nLow, int nHigh, Comparator pCompare, void* pContext, CLock* pLock) {
         if (nLow < 0 || nHigh >= GetSize()) return;
         while (nLow < nHigh) {
-            if (bReturnWhenInOrder && IsInOrder(nLow, nHigh, pCompare, pContext, pLock)) return;
+            if (IsInOrder(nLow, nHigh, pCompare, pContext, pLock)) return;
             int nFirst = nLow;
             int nLast = nHigh;
             int lo = nLow;
@@ -304,11 +294,11 @@ public:
             }
             // The pivot now sits at lo.
             if (lo - nFirst <= nLast - lo) {
-                if (nFirst < lo) QuickSort(nFirst, lo - 1, pCompare, pContext, pLock, bReturnWhenInOrder);
+                if (nFirst < lo) QuickSort(nFirst, lo - 1, pCompare, pContext, pLock);
                 nLow = lo + 1;
                 nHigh = nLast;
             } else {
-                if (nLast > lo) QuickSort(lo + 1, nLast, pCompare, pContext, pLock, bReturnWhenInOrder);
+                if (nLast > lo) QuickSort(lo + 1, nLast, pCompare, pContext, pLock);
                 nLow = nFirst;
                 nHigh = lo - 1;
             }

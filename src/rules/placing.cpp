@@ -1,6 +1,8 @@
 // Placing a round: the order of its rows, heat places and places.
 #include "rules/placing.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -17,20 +19,27 @@
 namespace {
 
 // The free-place table of one placing run: slot 0 is never free, slots 1
-// to n are free until taken.
+// to n are free until taken.  Each taken slot leads on to the next one
+// (with the paths shortened as they are walked), so finding the next free
+// slot costs next to nothing however many are taken.
 class CFreePlaces {
 public:
-    explicit CFreePlaces(int nRows) : m_abFree(static_cast<size_t>(nRows) + 1, true) { m_abFree[0] = false; }
+    explicit CFreePlaces(int nRows)
+        : m_abFree(static_cast<size_t>(nRows) + 1, true), m_anNext(static_cast<size_t>(nRows) + 2) {
+        for (size_t i = 0; i < m_anNext.size(); ++i) m_anNext[i] = static_cast<int>(i);
+        Take(0);
+    }
 
     // The first free slot after nAfter, 0 when none is left.
     int NextFree(int nAfter) const {
-        for (int i = nAfter < 0 ? 1 : nAfter + 1; i < Count(); ++i)
-            if (m_abFree[static_cast<size_t>(i)]) return i;
-        return 0;
+        const int n = Find(nAfter < 0 ? 1 : nAfter + 1);
+        return n < Count() ? n : 0;
     }
     bool IsFree(int n) const { return n > 0 && n < Count() && m_abFree[static_cast<size_t>(n)]; }
     void Take(int n) {
-        if (n > 0 && n < Count()) m_abFree[static_cast<size_t>(n)] = false;
+        if (n < 0 || n >= Count() || !m_abFree[static_cast<size_t>(n)]) return;
+        m_abFree[static_cast<size_t>(n)] = false;
+        m_anNext[static_cast<size_t>(n)] = n + 1;
     }
     // Moves the pointer to the next free slot and takes it; the pointer
     // stays when none is left.  Returns the slot taken, 0 for none.
@@ -45,7 +54,23 @@ public:
 
 private:
     int Count() const { return static_cast<int>(m_abFree.size()); }
+    // The first free slot from n on; Count() when none is.
+    int Find(int n) const {
+        if (n >= Count()) return Count();
+        int nRoot = n;
+        while (m_anNext[static_cast<size_t>(nRoot)] != nRoot) nRoot = m_anNext[static_cast<size_t>(nRoot)];
+        while (m_anNext[static_cast<size_t>(n)] != nRoot) {
+            const int nNext = m_anNext[static_cast<size_t>(n)];
+            m_anNext[static_cast<size_t>(n)] = nRoot;
+            n = nNext;
+        }
+        return nRoot;
+    }
+
     std::vector<bool> m_abFree;
+    // For a taken slot, a slot further on (the last entry, Count(), stands
+    // for "none left"); for a free one, itself.
+    mutable std::vector<int> m_anNext;
 };
 
 // Whether the row carries a judge's place; a negative one counts as none.
@@ -124,27 +149,37 @@ int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* pConte
 
 namespace {
 
-// ComputeHeatPlaces with the tie-break keys of the caller's placing run
-// (null: every tie-break reads the attempts).
-CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHeat, CTieBreakKeys* pKeys,
-                               CLock* pLock) {
-    CDataArray<CResult*> aList;
-    CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
-    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (!pRound) return aList;
+// Sorts a placing run's rows, leaving what placing has always left.  A
+// field event's tie-break fills in the attempt slots a row lacks, up to the
+// round's columns, whenever a comparison reaches it, and the pages and the
+// meet file show those slots.  The array's partitioning reaches it for a
+// row compared with another of equal standing (neither disqualified, the
+// same heat, heat place, judge's place, place and mark as far as the run
+// reads them), which it does for every group of two or more such rows (the
+// first of a group to be a pivot meets the others in its range), and for a
+// row it compares, as the pivot of its range, with itself.  Such rows stand
+// next to each other in the sorted order, where SortAsQuickSort compares
+// them, and it hands back every pivot that would have met itself: so the
+// same rows get their slots, and the order, ties included, is the
+// partitioning's, without its n² comparisons on rows already in order.
+void SortRows(CDataArray<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock) {
+    aList.SortAsQuickSort(CompareResults, pCtx, pLock,
+                          [&](CResult* const* ppRow) { CompareResults(ppRow, ppRow, pCtx, pLock); });
+}
+
+// Places one heat's rows (in round order; left in heat order), with the
+// tie-break keys of the caller's placing run (null: every tie-break reads
+// the attempts).
+void PlaceHeat(CEvent* pEvent, CRound* pRound, CDataArray<CResult*>& aList, CTieBreakKeys* pKeys,
+               CLock* pLock) {
     CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
-    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-        CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nHeat != nHeat) continue;
-        pRow->m_nHeatPlace = 0;
-        aList.Add(pRow, pLock);
-    }
     const int nRows = aList.GetSize();
-    if (nRows == 0) return aList;
+    if (nRows == 0) return;
+    for (int i = 0; i < nRows; ++i) (*aList.GetAt(i))->m_nHeatPlace = 0;
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
-    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    SortRows(aList, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
@@ -172,16 +207,23 @@ CDataArray<CResult*> PlaceHeat(CDatabase* pDb, int nEventId, int nRound, int nHe
     }
     ctx.m_bJudgePass = false;
     ctx.m_bByHeat = true;
-    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
-    return aList;
+    SortRows(aList, &ctx, pLock);
 }
 
 }  // namespace
 
 CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
+    CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
-    CTieBreakKeys keys(pEvent ? pEvent->GetRound(nRound, pLock) : nullptr);
-    return PlaceHeat(pDb, nEventId, nRound, nHeat, &keys, pLock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
+    if (!pRound) return aList;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (pRow->m_nHeat == nHeat) aList.Add(pRow, pLock);
+    }
+    CTieBreakKeys keys(pRound);
+    PlaceHeat(pEvent, pRound, aList, &keys, pLock);
+    return aList;
 }
 
 namespace {
@@ -194,6 +236,16 @@ void HeatPlacesFromJudgedPlaces(CRound* pRound) {
     std::set<int> judgedHeats;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
         if (HasJudgePlace(pRound->m_aResults.GetAt(i))) judgedHeats.insert(pRound->m_aResults.GetAt(i)->m_nHeat);
+    if (judgedHeats.empty()) return;
+    // The round places of each judged heat's placed rows, in order: a row's
+    // heat place is one more than the number of them below its own.
+    std::map<int, std::vector<int>> placesByHeat;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        const CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (judgedHeats.count(pRow->m_nHeat) && pRow->m_nPlace >= 1)
+            placesByHeat[pRow->m_nHeat].push_back(pRow->m_nPlace);
+    }
+    for (auto& [nHeat, anPlaces] : placesByHeat) std::sort(anPlaces.begin(), anPlaces.end());
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if (!judgedHeats.count(pRow->m_nHeat)) continue;
@@ -201,13 +253,9 @@ void HeatPlacesFromJudgedPlaces(CRound* pRound) {
             pRow->m_nHeatPlace = 0;
             continue;
         }
-        int nBetter = 0;
-        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
-            const CResult* pMate = pRound->m_aResults.GetAt(k);
-            if (pMate->m_nHeat == pRow->m_nHeat && pMate->m_nPlace >= 1 && pMate->m_nPlace < pRow->m_nPlace)
-                ++nBetter;
-        }
-        pRow->m_nHeatPlace = nBetter + 1;
+        const std::vector<int>& anPlaces = placesByHeat[pRow->m_nHeat];
+        const auto itFirst = std::lower_bound(anPlaces.begin(), anPlaces.end(), pRow->m_nPlace);
+        pRow->m_nHeatPlace = static_cast<int>(itFirst - anPlaces.begin()) + 1;
     }
 }
 
@@ -225,9 +273,15 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
 
     // Heat places of every heat used over the event and its combined
-    // children; rows without a heat keep theirs.
+    // children; rows without a heat keep theirs.  The rows go into their
+    // heats once, in round order.
     const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
-    for (int nHeat = 0; nHeat <= nHighestHeat; ++nHeat) PlaceHeat(pDb, nEventId, nRound, nHeat, pKeys, pLock);
+    std::map<int, CDataArray<CResult*>> heats;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) heats[pRow->m_nHeat].Add(pRow, pLock);
+    }
+    for (auto& [nHeat, aHeat] : heats) PlaceHeat(pEvent, pRound, aHeat, pKeys, pLock);
 
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
@@ -239,7 +293,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
-    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    SortRows(aList, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
@@ -276,7 +330,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     }
     HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
-    aList.SortWithEveryComparison(CompareResults, &ctx, pLock);
+    SortRows(aList, &ctx, pLock);
     return aList;
 }
 

@@ -278,19 +278,6 @@ TEST(DataArray, QuickSortOfRowsAlreadyInOrderIsNearLinear) {
         a.QuickSort(100, n - 1, CompareKey, nullptr, nullptr);
         EXPECT_LE(g_nComparisons, nBound);
     }
-
-    // A comparator whose effects matter gets every comparison of the
-    // partitioning, exactly as many as the plain recursion makes.
-    CDataArray<SItem> a;
-    std::vector<SItem*> ref;
-    for (int i = 0; i < 300; ++i) ref.push_back(a.Add(SItem(i / 3, i), nullptr));
-    g_nComparisons = 0;
-    ReferenceQuickSort(ref, 0, 299, [](const SItem* x, const SItem* y) { return CompareKey(x, y, nullptr, nullptr); });
-    const int nPlain = g_nComparisons;
-    g_nComparisons = 0;
-    a.SortWithEveryComparison(CompareKey, nullptr, nullptr);
-    EXPECT_EQ(g_nComparisons, nPlain);
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]);
 }
 
 // SortAsQuickSort against the plain partitioning on every shape: the same

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rules/roundscoring.h"
 #include "rules/scorefixture.h"
+#include "rules/tiebreaks.h"
 
 namespace {
 
@@ -208,6 +214,349 @@ TEST_F(ScoreTest, HighJumpCountBack) {
         ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
         EXPECT_EQ(pA->m_nPlace, c.nWinner == 2 ? 2 : 1);
         EXPECT_EQ(pB->m_nPlace, c.nWinner == 1 ? 2 : 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Placing as it was first written, the reference for the drawn rounds below:
+// each heat collected by a walk over the round, every sort the plain
+// partitioning of the array's QuickSort, the free places found by a scan.
+
+// The plain partitioning, on a list of row pointers.
+void ReferenceSort(std::vector<CResult*>& v, int lo, int hi, SCompareResultsCtx* pCtx, CLock* pLock) {
+    const int nFirst = lo, nLast = hi;
+    CResult* pPivotRow = v[static_cast<size_t>(lo)];
+    CResult* const* pPivot = &pPivotRow;
+    while (lo < hi) {
+        while (CompareResults(&v[static_cast<size_t>(hi)], pPivot, pCtx, pLock) >= 0 && lo < hi) --hi;
+        if (lo != hi) std::swap(v[static_cast<size_t>(lo++)], v[static_cast<size_t>(hi)]);
+        while (CompareResults(&v[static_cast<size_t>(lo)], pPivot, pCtx, pLock) <= 0 && lo < hi) ++lo;
+        if (lo != hi) std::swap(v[static_cast<size_t>(lo)], v[static_cast<size_t>(hi--)]);
+    }
+    if (nFirst < lo) ReferenceSort(v, nFirst, lo - 1, pCtx, pLock);
+    if (nLast > lo) ReferenceSort(v, lo + 1, nLast, pCtx, pLock);
+}
+
+void ReferenceSort(std::vector<CResult*>& v, SCompareResultsCtx* pCtx, CLock* pLock) {
+    if (v.size() >= 2) ReferenceSort(v, 0, static_cast<int>(v.size()) - 1, pCtx, pLock);
+}
+
+class CReferenceFreePlaces {
+public:
+    explicit CReferenceFreePlaces(int nRows) : m_abFree(static_cast<size_t>(nRows) + 1, true) {
+        m_abFree[0] = false;
+    }
+    int NextFree(int nAfter) const {
+        for (int i = nAfter < 0 ? 1 : nAfter + 1; i < Count(); ++i)
+            if (m_abFree[static_cast<size_t>(i)]) return i;
+        return 0;
+    }
+    bool IsFree(int n) const { return n > 0 && n < Count() && m_abFree[static_cast<size_t>(n)]; }
+    void Take(int n) {
+        if (n > 0 && n < Count()) m_abFree[static_cast<size_t>(n)] = false;
+    }
+    int TakeNext(int* pPointer) {
+        int n = NextFree(*pPointer);
+        if (n > 0) {
+            *pPointer = n;
+            Take(n);
+        }
+        return n;
+    }
+
+private:
+    int Count() const { return static_cast<int>(m_abFree.size()); }
+    std::vector<bool> m_abFree;
+};
+
+void ReferencePlaceHeat(CEvent* pEvent, CRound* pRound, int nHeat, CTieBreakKeys* pKeys, CLock* pLock) {
+    std::vector<CResult*> aList;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (pRow->m_nHeat != nHeat) continue;
+        pRow->m_nHeatPlace = 0;
+        aList.push_back(pRow);
+    }
+    const int nRows = static_cast<int>(aList.size());
+    if (nRows == 0) return;
+    CReferenceFreePlaces freePlaces(nRows);
+    SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
+    ReferenceSort(aList, &ctx, pLock);
+    CMark markLast;
+    markLast.m_nType = aList[0]->m_markResult.m_nType;
+    markLast.m_nValue = 0;
+    int nLastRow = 0;
+    int nFree = 0;
+    ctx.m_bByHeat = false;
+    for (int i = 0; i < nRows; ++i) {
+        CResult* pRow = aList[static_cast<size_t>(i)];
+        if (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) {
+            pRow->m_nHeatPlace = 0;
+            continue;
+        }
+        CResult* pLast = aList[static_cast<size_t>(nLastRow)];
+        if (pRow->m_markResult == markLast && CompareResults(&pRow, &pLast, &ctx, pLock) == 0) {
+            pRow->m_nHeatPlace = pLast->m_nHeatPlace;
+            freePlaces.TakeNext(&nFree);
+        } else {
+            pRow->m_nHeatPlace = freePlaces.TakeNext(&nFree);
+            nLastRow = i;
+            markLast = pRow->m_markResult;
+        }
+    }
+    ctx.m_bJudgePass = false;
+    ctx.m_bByHeat = true;
+    ReferenceSort(aList, &ctx, pLock);
+}
+
+std::vector<CResult*> ReferencePlaceRound(CDatabase* pDb, CEvent* pEvent, CRound* pRound,
+                                          ETieBreaks eTieBreaks, CLock* pLock) {
+    std::vector<CResult*> aList;
+    if (pRound->m_aResults.GetSize() == 0) return aList;
+    CTieBreakKeys keys(pRound);
+    CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
+    const int nHighestHeat = pDb->GetNextHeatNumber(pEvent->m_nId, 0, pLock) - 1;
+    for (int nHeat = 0; nHeat <= nHighestHeat; ++nHeat)
+        ReferencePlaceHeat(pEvent, pRound, nHeat, pKeys, pLock);
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        pRow->m_nAdvance = 0;
+        pRow->m_nPlace = 0;
+        aList.push_back(pRow);
+    }
+    const int nRows = static_cast<int>(aList.size());
+    CReferenceFreePlaces freePlaces(nRows);
+    SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
+    ReferenceSort(aList, &ctx, pLock);
+    CMark markLast;
+    markLast.m_nType = aList[0]->m_markResult.m_nType;
+    markLast.m_nValue = 0;
+    int nLastRow = 0;
+    int nLastPlace = 0;
+    int nFree = 0;
+    for (int i = 0; i < nRows; ++i) {
+        CResult* pRow = aList[static_cast<size_t>(i)];
+        if (pRow->m_nJudgePlace > 0) {
+            const int nJudge = pRow->m_nJudgePlace;
+            pRow->m_nPlace = nJudge;
+            if (nJudge <= nRows)
+                freePlaces.Take(freePlaces.IsFree(nJudge) ? nJudge : freePlaces.NextFree(nJudge));
+            nLastRow = 0;
+            nLastPlace = 0;
+            continue;
+        }
+        CResult* pLast = aList[static_cast<size_t>(nLastRow)];
+        if (!IsDisqualified(pRow) && pRow->m_markResult == markLast &&
+            CompareResults(&pRow, &pLast, &ctx, pLock) == 0) {
+            pRow->m_nPlace = nLastPlace;
+            freePlaces.TakeNext(&nFree);
+            continue;
+        }
+        const int nSlot = freePlaces.TakeNext(&nFree);
+        pRow->m_nPlace = (pRow->m_markResult.m_nValue < 1 || IsDisqualified(pRow)) ? 0 : nSlot;
+        nLastRow = i;
+        nLastPlace = pRow->m_nPlace;
+        markLast = pRow->m_markResult;
+        if (IsDisqualified(pRow)) markLast.m_nValue = -6;
+    }
+    // Heat places of judged heats from the round places, by a walk per row.
+    std::vector<int> judgedHeats;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+        if (pRound->m_aResults.GetAt(i)->m_nJudgePlace > 0)
+            judgedHeats.push_back(pRound->m_aResults.GetAt(i)->m_nHeat);
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        CResult* pRow = pRound->m_aResults.GetAt(i);
+        if (std::find(judgedHeats.begin(), judgedHeats.end(), pRow->m_nHeat) == judgedHeats.end()) continue;
+        if (pRow->m_nPlace < 1) {
+            pRow->m_nHeatPlace = 0;
+            continue;
+        }
+        int nBetter = 0;
+        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k) {
+            const CResult* pMate = pRound->m_aResults.GetAt(k);
+            if (pMate->m_nHeat == pRow->m_nHeat && pMate->m_nPlace >= 1 && pMate->m_nPlace < pRow->m_nPlace)
+                ++nBetter;
+        }
+        pRow->m_nHeatPlace = nBetter + 1;
+    }
+    ctx.m_bJudgePass = false;
+    ReferenceSort(aList, &ctx, pLock);
+    return aList;
+}
+
+// One drawn row, so that two meets can be given the same round.
+struct SDrawnRow {
+    int m_nAthleteId;
+    int m_nRelayTeamId;
+    int m_nHeat;
+    int m_nLane;
+    CMark m_mark;
+    std::vector<CMark> m_aAttempts;
+    std::vector<CMark> m_aWinds;
+    int m_nJudgePlace;
+    int m_nDisqualified;
+    int m_nPlace;      // left by an earlier placing: the heats' last sort reads it
+    int m_nHeatPlace;  // kept by rows without a heat
+};
+
+struct SDrawnRound {
+    int m_nType;
+    int m_nColumns;  // the header list's count, -1 for none
+    std::vector<SDrawnRow> m_aRows;
+};
+
+// Rounds drawn from small pools, so that most rows tie on the mark and many
+// on the whole series; heats as seeding leaves them, or none; the rows in
+// heat and lane order, in mark order, against it, or in mark order but for
+// a late few (a status entered last).
+SDrawnRound DrawRound(std::mt19937& random, int nRows) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int anTypes[] = {ET_RUNNING,  ET_RELAY,         ET_HORIZONTAL,
+                           ET_VERTICAL, ET_CROSS_COUNTRY, ET_RUNNING | ET_SECTIONED};
+    SDrawnRound round{anTypes[pick(6)], -1, {}};
+    const bool bField = round.m_nType == ET_HORIZONTAL || round.m_nType == ET_VERTICAL;
+    const bool bRelay = round.m_nType == ET_RELAY;
+    if (bField) round.m_nColumns = std::vector<int>{-1, 0, 1, 3, 6, 9}[static_cast<size_t>(pick(6))];
+    const std::vector<CMark> aStatuses = {Mark(kMarkDidNotFinish, 3),
+                                          Mark(kMarkDidNotStart, 3),
+                                          Mark(kMarkDisqualified, 3),
+                                          Mark(kMarkFoul, 2),
+                                          Mark(kMarkNoHeight, 2),
+                                          Mark(kMarkNoMark, 2),
+                                          CMark()};
+    const char* const aszLetters[] = {"", "o", "xo", "xxo", "xxx", "x", "p", "o"};
+    const int nDistinct = 1 + pick(std::max(2, nRows / (1 + pick(4))));  // few or many distinct marks
+    const int nHeatSize = 1 + pick(12);
+    const int nHeatShape = pick(4);  // 0 one heat, 1 heats of nHeatSize, 2 no heat, 3 mixed
+    for (int i = 0; i < nRows; ++i) {
+        SDrawnRow row{};
+        row.m_nAthleteId = bRelay ? 0 : 100 + pick(nRows * 2);  // duplicates among them, as in a relay
+        row.m_nRelayTeamId = bRelay ? 500 + i : 0;
+        row.m_nHeat = nHeatShape == 0   ? 1
+                      : nHeatShape == 1 ? 1 + i / nHeatSize
+                      : nHeatShape == 2 ? -1
+                                        : pick(4) - 1;
+        row.m_nLane = i % 9;
+        const int nStep = pick(nDistinct);
+        if (round.m_nType == ET_HORIZONTAL)
+            row.m_mark = pick(5) ? Cm(500 + nStep) : Mark(1969 + nStep, kMarkEnglish);
+        else if (round.m_nType == ET_VERTICAL)
+            row.m_mark = pick(5) ? Cm(150 + 5 * nStep) : Mark(236 + nStep, kMarkEnglish);
+        else
+            row.m_mark = Mark(100000 + 100 * nStep, 3);
+        if (pick(8) == 0) row.m_mark = aStatuses[static_cast<size_t>(pick(7))];
+        if (bField) {
+            const int nSlots = pick(std::max(round.m_nColumns, 1) + 3);
+            for (int c = 0; c < nSlots; ++c) {
+                if (round.m_nType == ET_VERTICAL)
+                    row.m_aAttempts.push_back(Heights(aszLetters[pick(8)]));
+                else
+                    row.m_aAttempts.push_back(pick(6) ? Cm(490 + pick(12)) : Mark(kMarkFoul, 2));
+                if (round.m_nType == ET_HORIZONTAL && pick(2))
+                    row.m_aWinds.push_back(Mark(1000 + pick(40), kMarkWind));
+            }
+        }
+        row.m_nJudgePlace = pick(25) == 0 ? pick(nRows + 3) - 1 : 0;
+        row.m_nDisqualified = pick(15) == 0 ? 1 : 0;
+        row.m_nPlace = pick(3) ? pick(nRows + 1) : 0;
+        row.m_nHeatPlace = pick(nRows + 1);
+        round.m_aRows.push_back(row);
+    }
+    auto markOrder = [](const SDrawnRow& a, const SDrawnRow& b) { return a.m_mark < b.m_mark; };
+    switch (pick(4)) {
+        case 0:
+            break;  // heat and lane order
+        case 1:
+            std::stable_sort(round.m_aRows.begin(), round.m_aRows.end(), markOrder);
+            break;
+        case 2:
+            std::stable_sort(round.m_aRows.begin(), round.m_aRows.end(), markOrder);
+            std::reverse(round.m_aRows.begin(), round.m_aRows.end());
+            break;
+        default:
+            std::stable_sort(round.m_aRows.begin(), round.m_aRows.end(), markOrder);
+            for (int i = 0; i < 1 + pick(3) && i < nRows; ++i)
+                round.m_aRows[static_cast<size_t>(nRows - 1 - i)].m_mark =
+                    aStatuses[static_cast<size_t>(pick(2))];
+            break;
+    }
+    return round;
+}
+
+CEvent* AddDrawnRound(CDatabase* pDb, const SDrawnRound& drawn, CLock* pLock) {
+    CEvent event;
+    event.m_nType = drawn.m_nType;
+    event.m_nRounds = 1;
+    event.m_nGender = 2;
+    CEvent* pEvent = pDb->AddEvent(event, pLock);
+    CRound* pRound = pEvent->GetRound(0, pLock);
+    pRound->m_aMarkLists.RemoveAll(pLock);
+    if (drawn.m_nColumns >= 0) {
+        CDataArray<CMark>* pHeaders = pRound->m_aMarkLists.ElementAt(0, pLock);
+        for (int i = 0; i < drawn.m_nColumns; ++i) pHeaders->Add(Cm(150 + 5 * i), pLock);
+    }
+    for (const SDrawnRow& drawnRow : drawn.m_aRows) {
+        CResult row;
+        row.m_nAthleteId = drawnRow.m_nAthleteId;
+        row.m_nRelayTeamId = drawnRow.m_nRelayTeamId;
+        row.m_nHeat = drawnRow.m_nHeat;
+        row.m_nLane = drawnRow.m_nLane;
+        row.m_markResult = drawnRow.m_mark;
+        row.m_nJudgePlace = drawnRow.m_nJudgePlace;
+        row.m_nDisqualified = drawnRow.m_nDisqualified;
+        row.m_nPlace = drawnRow.m_nPlace;
+        row.m_nHeatPlace = drawnRow.m_nHeatPlace;
+        CResult* pRow = pRound->m_aResults.Add(row, pLock);
+        for (const CMark& mark : drawnRow.m_aAttempts) pRow->m_aAttempts.Add(mark, pLock);
+        for (const CMark& mark : drawnRow.m_aWinds) pRow->m_aAttemptWinds.Add(mark, pLock);
+    }
+    return pEvent;
+}
+
+// The order (as row indexes) and what each row was left: place, heat place,
+// advance code and attempt slots.
+std::string PlacingImage(CRound* pRound, const std::vector<CResult*>& aOrder) {
+    std::string s;
+    for (CResult* pRow : aOrder) {
+        int nIndex = -1;
+        for (int k = 0; k < pRound->m_aResults.GetSize(); ++k)
+            if (pRound->m_aResults.GetAt(k) == pRow) nIndex = k;
+        s += "row " + std::to_string(nIndex) + " place " + std::to_string(pRow->m_nPlace) + " heat place " +
+             std::to_string(pRow->m_nHeatPlace) + " advance " + std::to_string(pRow->m_nAdvance) + " slots " +
+             std::to_string(pRow->m_aAttempts.GetSize()) + "\n";
+    }
+    return s;
+}
+
+// Every drawn round placed by PlaceRound and by the reference, each in a
+// meet of its own, with the tie-break keys and without: the same order, ties
+// included, and every row left the same.  Large rounds too, whose rows the
+// heats' and the round's last sorts find in order or nearly so.
+TEST(PlacingAgainstTheFirstPlacing, DrawnRoundsArePlacedTheSame) {
+    std::mt19937 random(59);
+    std::vector<int> anSizes;
+    for (int i = 0; i < 600; ++i) anSizes.push_back(1 + static_cast<int>(random() % 40));
+    for (int i = 0; i < 12; ++i) anSizes.push_back(200 + static_cast<int>(random() % 400));
+    for (size_t nCase = 0; nCase < anSizes.size(); ++nCase) {
+        const SDrawnRound drawn = DrawRound(random, anSizes[nCase]);
+        for (ETieBreaks eTieBreaks : {ETieBreaks::kKeyed, ETieBreaks::kReadEveryTime}) {
+            if (eTieBreaks == ETieBreaks::kReadEveryTime && anSizes[nCase] > 100)
+                continue;  // the keys stand for it
+            SCOPED_TRACE("round " + std::to_string(nCase) + " of " + std::to_string(anSizes[nCase]) +
+                         " rows, type " + std::to_string(drawn.m_nType) +
+                         (eTieBreaks == ETieBreaks::kKeyed ? ", keyed" : ", plain"));
+            CLock lock(nullptr, -1);
+            CDatabase placedDb, referenceDb;
+            CEvent* pPlaced = AddDrawnRound(&placedDb, drawn, &lock);
+            CEvent* pReference = AddDrawnRound(&referenceDb, drawn, &lock);
+            CDataArray<CResult*> aPlaced = PlaceRound(&placedDb, pPlaced->m_nId, 0, eTieBreaks, &lock);
+            std::vector<CResult*> aReference = ReferencePlaceRound(
+                &referenceDb, pReference, pReference->GetRound(0, &lock), eTieBreaks, &lock);
+            std::vector<CResult*> aPlacedRows;
+            for (int i = 0; i < aPlaced.GetSize(); ++i) aPlacedRows.push_back(*aPlaced.GetAt(i));
+            ASSERT_EQ(PlacingImage(pPlaced->GetRound(0, &lock), aPlacedRows),
+                      PlacingImage(pReference->GetRound(0, &lock), aReference));
+        }
     }
 }
 
