@@ -1,5 +1,6 @@
-// In-process benchmarks: marks, placing and scoring a large round and the
-// hardest flights to place, team standings, and saving and loading a meet of real size next to plain
+// In-process benchmarks: marks, placing and scoring a large round (placing
+// also on the scaled meets) and the hardest flights to place, team
+// standings, and saving and loading a meet of real size next to plain
 // write + fsync and read of the same byte count.
 //
 // The meet comes from tests/tools/genmeet.py; LORVANE_BENCH_MEET names its
@@ -74,22 +75,30 @@ void BM_MarkParseAndFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkParseAndFormat);
 
-// The round with the most rows (the cross-country race, about 600).
-void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
-    CDatabase& meet = LargeMeet();
-    CLock lock;
-    int nEvent = 0, nRound = 0, nRows = -1;
+// The round with the most rows (the cross-country race, about 600 on the
+// large meet): its event id and index; returns its row count.
+int FindLargestRound(CDatabase& meet, int* pnEvent, int* pnRound, CLock* pLock) {
+    int nRows = -1;
     for (int i = 0; i < meet.m_aEvents.GetSize(); ++i) {
         CEvent* pEvent = meet.m_aEvents.GetAt(i);
         for (int r = 0; r < pEvent->m_nRounds; ++r) {
-            CRound* pRound = pEvent->GetRound(r, &lock);
+            CRound* pRound = pEvent->GetRound(r, pLock);
             if (pRound && pRound->m_aResults.GetSize() > nRows) {
                 nRows = pRound->m_aResults.GetSize();
-                nEvent = pEvent->m_nId;
-                nRound = r;
+                *pnEvent = pEvent->m_nId;
+                *pnRound = r;
             }
         }
     }
+    return nRows;
+}
+
+// Placing and scoring the round with the most rows.
+void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ComputePlaces(&meet, nEvent, nRound, &lock));
         benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
@@ -97,6 +106,20 @@ void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
     state.counters["rows"] = nRows;
 }
 BENCHMARK(BM_PlaceAndScoreLargestRound)->Unit(benchmark::kMillisecond);
+
+// Placing alone of the round with the most rows, placed once before as
+// every round is after the first read of a meet.  run.py runs it on each
+// scaled meet (LORVANE_BENCH_MEET).
+void BM_PlaceLargestRound(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock);
+    PlaceRound(&meet, nEvent, nRound, ETieBreaks::kKeyed, &lock);
+    for (auto _ : state) benchmark::DoNotOptimize(PlaceRound(&meet, nEvent, nRound, ETieBreaks::kKeyed, &lock));
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_PlaceLargestRound)->Unit(benchmark::kMillisecond);
 
 // The hardest flights to place (tests/fixtures/tiedflight.h): a high jump and
 // a long jump of 999 rows tied on every count over 256 columns.

@@ -9,7 +9,7 @@ reference, printed as one table.
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
-                                memory, answers, kept, import
+                                memory, answers, kept, import, standings
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -60,7 +60,7 @@ SEED = 7
 
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
-          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import')
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import', 'standings')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -1283,6 +1283,130 @@ def kept_answers(prog, tmp, opts, rows):
                 nginx.stop()
 
 
+def team_edit(srv, athlete, teams, i):
+    """An athlete edit POST that moves the athlete to the other of two teams
+    on each turn."""
+    form = {'id': athlete['id'], 'fname': athlete['first'], 'lname': athlete['last'],
+            'gender': athlete['gender'], 'team': teams[i % 2]}
+    if srv.post('/EditAthlete.html', urllib.parse.urlencode(form)).status not in (200, 302):
+        raise RuntimeError('the athlete edit failed')
+
+
+def timed_ms(fn):
+    start = time.perf_counter()
+    fn()
+    return (time.perf_counter() - start) * 1000
+
+
+def entry_during_read(srv, largest, competitor, read_path, i):
+    """Milliseconds of a result entry POST sent right behind a GET of
+    read_path (the first read after a change), on a connection of its own;
+    both answers are read whole."""
+    body = ('eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%d.%02dt,]' % (
+        largest[0], largest[1], competitor, 10 + i % 5, (i * 7) % 100)).encode('latin-1')
+    get = ('GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' % (read_path, srv.port)).encode()
+    post = ('POST /enterresults.html HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n'
+            'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n'
+            % (srv.port, len(body))).encode() + body
+    reader = socket.create_connection(('127.0.0.1', srv.port), timeout=60)
+    writer = socket.create_connection(('127.0.0.1', srv.port), timeout=60)
+    try:
+        reader.sendall(get)
+        start = time.perf_counter()
+        writer.sendall(post)
+        answer = b''
+        while True:
+            piece = writer.recv(65536)
+            if not piece:
+                break
+            answer += piece
+        ms = (time.perf_counter() - start) * 1000
+        while reader.recv(1 << 20):
+            pass
+    finally:
+        reader.close()
+        writer.close()
+    if not answer.startswith(b'HTTP/1.1 200'):
+        raise RuntimeError('the result entry failed: %r' % answer[:80])
+    return ms
+
+
+def standings_after_changes(prog, tmp, opts, rows):
+    """The first /GetTeamScores.json after a change against a kept read of
+    it (the next one), on the 1x, 4x and 8x meets (smoke: 1x): after a
+    first-name edit (which no scoring reads), after an athlete's move to
+    another team and after a result entry in the largest round; a result
+    entry sent right behind that first read after a name edit, against one
+    alone; the first read of the largest round after a result entry in it
+    (placing it) against a kept one, and placing it in process where
+    lorvane_bench is beside the program; an athlete edit POST against a
+    result entry POST.  Medians; each ratio is of figures of one run."""
+    scales = (1,) if opts.smoke else (1, 4, 8)
+    reps = 3 if opts.smoke else 15
+    page = '/GetTeamScores.json'
+    for scale in scales:
+        path = meet_at_scale(tmp, scale)
+        meet = lvm.read_meet(open(path, 'rb').read())
+        largest = largest_round(meet)
+        athlete = meet['athletes'][100]
+        teams = [athlete['team'], [t['id'] for t in meet['teams'] if t['id'] not in (0, athlete['team'])][0]]
+        competitor = first_competitor(meet, largest)
+        round_page = '/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1)
+        with prog.server() as srv:
+            srv.add_meet('Large', path)
+            if srv.open_meet('Large').status != 200:
+                raise RuntimeError('the %dx meet did not open' % scale)
+            # The first reads after opening score every round.
+            lean_get(srv.port, page)
+            lean_get(srv.port, round_page)
+            # Each change with the most the first read after it may cost, in
+            # kept reads (None: no target).
+            changes = [('a first-name edit', lambda i: athlete_edit(srv, athlete, i), 3),
+                       ("an athlete's move to another team", lambda i: team_edit(srv, athlete, teams, i), None),
+                       ('a result entry', lambda i: result_entry(srv, largest, competitor, i), 8)]
+            posts = {}
+            for name, change, limit in changes:
+                first, kept, posts[name] = [], [], []
+                for i in range(reps):
+                    posts[name].append(timed_ms(lambda: change(i)))
+                    first.append(timed_ms(lambda: lean_get(srv.port, page)))
+                    kept.append(timed_ms(lambda: lean_get(srv.port, page)))
+                f, k = statistics.median(first), statistics.median(kept)
+                target = ' (target <= %dx) %s' % (limit, verdict(f <= limit * k)) if limit else ''
+                rows.append(('first %s after %s, %dx meet' % (page, name, scale), '%.2f ms' % f, 'kept %.2f ms' % k,
+                             '%.2fx%s' % (f / k, target)))
+            during = []
+            for i in range(reps):
+                athlete_edit(srv, athlete, i)
+                during.append(entry_during_read(srv, largest, competitor, page, i))
+            alone = statistics.median(posts['a result entry'])
+            rows.append(('result entry POST sent behind the first %s after a first-name edit, %dx meet'
+                         % (page, scale), '%.2f ms' % statistics.median(during), 'alone %.2f ms' % alone,
+                         '%.2fx' % (statistics.median(during) / alone)))
+            first, kept = [], []
+            for i in range(reps):
+                result_entry(srv, largest, competitor, i)
+                first.append(timed_ms(lambda: lean_get(srv.port, round_page)))
+                kept.append(timed_ms(lambda: lean_get(srv.port, round_page)))
+            f, k = statistics.median(first), statistics.median(kept)
+            rows.append(('first /GetEvent.json of the largest round (%d rows) after a result entry in it, %dx meet'
+                         % (largest[2], scale), '%.2f ms' % f, 'kept %.2f ms' % k, '%.2fx' % (f / k)))
+            edit = statistics.median(posts['a first-name edit'])
+            rows.append(('athlete edit POST vs result entry POST, %dx meet' % scale, '%.2f ms' % edit,
+                         'result entry %.2f ms' % alone,
+                         '%.2fx (target <= 3x) %s' % (edit / alone, verdict(edit <= 3 * alone))))
+        if os.path.exists(prog.bench):
+            result = subprocess.run([prog.bench, '--benchmark_format=json', '--benchmark_filter=BM_PlaceLargestRound$']
+                                    + (['--benchmark_min_time=0.01'] if opts.smoke else []),
+                                    env=dict(os.environ, LORVANE_BENCH_MEET=path), capture_output=True, text=True,
+                                    timeout=1200)
+            found = [b for b in json.loads(result.stdout)['benchmarks']] if result.returncode == 0 else []
+            if found:
+                scale_ms = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[found[0]['time_unit']]
+                rows.append(('placing the round with the most rows (%d), in process, %dx meet'
+                             % (found[0]['rows'], scale), '%.2f ms' % (found[0]['real_time'] * scale_ms), '', ''))
+
+
 def run_groups(prog, meet_path, tmp, opts, rows):
     """Runs the chosen groups against one program, adding rows."""
     if opts.runs('inprocess') and os.path.exists(prog.bench):
@@ -1303,6 +1427,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         kept_answers(prog, tmp, opts, rows)
     if opts.runs('import'):
         import_against_open(prog, tmp, opts, rows)
+    if opts.runs('standings'):
+        standings_after_changes(prog, tmp, opts, rows)
 
 
 def merge_tables(tables, labels):
