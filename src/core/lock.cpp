@@ -18,6 +18,9 @@ namespace {
 // a stamp of 0 never matches.
 std::atomic<uint64_t> g_nChangeCount{1};
 std::atomic<uint64_t> g_nContentCount{1};
+// The content count at the end of the last change that did not note what
+// it altered (see DeclareChangesNoted).
+std::atomic<uint64_t> g_nUnnotedChangeCount{1};
 // How deep this thread has nested its hold of the meet lock, whether the
 // hold is shared, whether its outermost hold was declared read-only, and
 // the lock that took it at depth 1.  Per thread, so a thread that does not
@@ -25,6 +28,7 @@ std::atomic<uint64_t> g_nContentCount{1};
 thread_local int g_nHoldDepth = 0;
 thread_local bool g_bSharedHold = false;
 thread_local bool g_bReadOnlyHold = false;
+thread_local bool g_bChangesNoted = false;
 thread_local const CLock* g_pOutermost = nullptr;
 // The retry scopes alive on this thread, whether the innermost is on its
 // exclusive run, and whether its run asked for an exclusive hold.
@@ -38,6 +42,13 @@ thread_local bool g_bRunningAfterRelease = false;
 
 // Runs the list front to back; work that a running item leaves (from a hold
 // of its own) joins the end of the list, so the order given holds.
+// Raises the unnoted change count to n (never lowers it).
+void RaiseUnnotedChangeCount(uint64_t n) {
+    uint64_t nNow = g_nUnnotedChangeCount.load(std::memory_order_relaxed);
+    while (nNow < n && !g_nUnnotedChangeCount.compare_exchange_weak(nNow, n, std::memory_order_relaxed)) {
+    }
+}
+
 void RunAfterReleaseWork() {
     if (g_bRunningAfterRelease) return;
     g_bRunningAfterRelease = true;
@@ -79,19 +90,23 @@ void CLock::Acquire(int nTimeoutMs, ELockMode eMode) {
         g_nHoldDepth = 1;
         g_bSharedHold = bShared;
         g_bReadOnlyHold = bShared;
+        g_bChangesNoted = false;
         g_pOutermost = this;
     }
 }
 
 // Only a lock that acquired the mutex itself releases it: a lock on an
 // outer lock never does, and one whose wait timed out holds nothing.  The
-// end of a hold that was not declared read-only moves both counts.
+// end of a hold that was not declared read-only moves both counts, and
+// unless it noted its changes the unnoted change count with them.
 void CLock::Release() {
     if (--g_nHoldDepth > 0) return;
     if (!g_bReadOnlyHold) {
-        g_nContentCount.fetch_add(1, std::memory_order_relaxed);
+        const uint64_t nContent = g_nContentCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!g_bChangesNoted) RaiseUnnotedChangeCount(nContent);
         NoteMeetChange();
     }
+    g_bChangesNoted = false;
     const bool bShared = g_bSharedHold;
 #if defined(LORVANE_LOCK_CHECKS)
     // A shared hold that needed an exclusive one ends by the exception
@@ -145,9 +160,16 @@ void CLock::NoteMeetChange() { g_nChangeCount.fetch_add(1, std::memory_order_rel
 uint64_t CLock::MeetContentCount() { return g_nContentCount.load(std::memory_order_relaxed); }
 
 void CLock::NoteContentChange() {
-    g_nContentCount.fetch_add(1, std::memory_order_relaxed);
+    RaiseUnnotedChangeCount(g_nContentCount.fetch_add(1, std::memory_order_relaxed) + 1);
+    g_bChangesNoted = false;
     NoteMeetChange();
 }
+
+void CLock::DeclareChangesNoted() {
+    if (m_bLocked && !m_pOuter && g_pOutermost == this && !g_bReadOnlyHold) g_bChangesNoted = true;
+}
+
+uint64_t CLock::MeetUnnotedChangeCount() { return g_nUnnotedChangeCount.load(std::memory_order_relaxed); }
 
 CSharedRetryScope::CSharedRetryScope(bool bExclusiveRun)
     : m_bOuterExclusiveRun(g_bExclusiveRun), m_bOuterNeeded(g_bNeededExclusive) {

@@ -16,9 +16,16 @@
 // read-only hold whose count still equals the stamp: no writer has to
 // remember anything, since every change is made under some hold.
 //
+// A round's kept scoring alone outlives changes that leave it alone: a
+// change may declare that it notes each round whose scoring it may alter
+// (DeclareChangesNoted); the end of every other change moves the unnoted
+// change count, which makes every kept scoring stamped before it stale
+// (rules/keptscoring.h).
+//
 // Shared holds: a page that only reads may take the lock shared, so pages
 // run side by side while a change waits for them and then runs alone.  A
-// shared hold stores nothing.  Values that reading derives and keeps
+// shared hold stores nothing (but the stamp of a round's kept scoring found
+// to hold still, rules/keptscoring.h).  Values that reading derives and keeps
 // (places, points, entry counts) are stamped with the content count, which
 // moves only when a change ends; a reader finding one stale calls
 // RequireExclusive, which abandons the shared hold by throwing
@@ -97,8 +104,20 @@ public:
     // through NoteContentChange; derived values are stamped with it.  Read
     // under the meet lock.
     static uint64_t MeetContentCount();
-    // Moves both counts: the meet was replaced, or a round was made.
+    // Moves both counts: the meet was replaced, or a round was made.  The
+    // hold it comes in counts as one that did not declare its changes
+    // noted.
     static void NoteContentChange();
+
+    // Declares that this change notes each round whose scoring it may
+    // alter, as it alters it (rules/keptscoring.h): the kept scoring of
+    // every other round then outlives the change.  Only the lock that took
+    // the meet mutex first can declare; others are ignored.
+    void DeclareChangesNoted();
+    // The content count at the end of the last change that did not declare
+    // its changes noted (or at the last NoteContentChange): a round's kept
+    // scoring stamped below it is stale.  Read under the meet lock.
+    static uint64_t MeetUnnotedChangeCount();
 
     // Runs fn on this thread once its hold of the meet lock ends, after the
     // mutex is released (at once when it holds none); several run in the

@@ -3,6 +3,7 @@
 // round; SRoundStatus: the bits of a round's status word.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -151,14 +152,22 @@ public:
     // when that is empty in a horizontal event; 0 in races and relays.
     int GetSeriesCount(int nType) const;
 
-    // What placing and scoring made of the round, kept while the meet's
-    // content count stays where it was (see CLock): the rows in final order,
-    // valid while that count holds.  Never saved and never copied: a copy's
-    // pointers would name another round's rows.
+    // What placing and scoring made of the round, kept between requests
+    // (rules/keptscoring.h): the rows in final order, with the content
+    // counts they were made or found still to hold at.  The stamps are
+    // atomic: a shared hold that finds the kept scoring unchanged stamps it
+    // anew while other readers look.  Never saved and never copied: a
+    // copy's pointers would name another round's rows.
     struct SPlacing {
-        uint64_t m_nPlacedStamp = 0;  // the content count the places were made at
-        uint64_t m_nScoredStamp = 0;  // the content count the whole scoring was made at
+        std::atomic<uint64_t> m_nPlacedStamp{0};  // the places hold from this content count on
+        std::atomic<uint64_t> m_nScoredStamp{0};  // the whole scoring holds from this content count on
         uint64_t m_nScoredDigest = 0;  // what the scoring read and wrote, as it left it (ScoringDigest)
+        // The ids of the athletes, relay teams and teams the scoring read,
+        // in order: a change to one of them notes this round.
+        std::vector<int> m_anReadIds;
+        // The content count a change that noted this round ended with: a
+        // stamp below it is stale.
+        uint64_t m_nChangedAt = 0;
         std::vector<CResult*> m_apOrder;
         SPlacing() = default;
         SPlacing(const SPlacing&) {}
@@ -170,6 +179,7 @@ public:
             m_nPlacedStamp = 0;
             m_nScoredStamp = 0;
             m_nScoredDigest = 0;
+            m_anReadIds.clear();
             m_apOrder.clear();
         }
     };

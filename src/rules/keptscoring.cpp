@@ -1,6 +1,7 @@
 // The kept placing order of a round.
 #include "rules/keptscoring.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/athlete.h"
@@ -12,7 +13,25 @@
 #include "core/round.h"
 #include "core/team.h"
 
-bool IsKept(uint64_t nStamp) { return CLock::InReadOnlyHold() && nStamp == CLock::MeetContentCount(); }
+bool IsKept(const CRound& round, uint64_t nStamp) {
+    return CLock::InReadOnlyHold() && nStamp != 0 && nStamp >= CLock::MeetUnnotedChangeCount() &&
+           nStamp >= round.m_placing.m_nChangedAt;
+}
+
+void StampKept(CRound* pRound) {
+    const uint64_t nNow = CLock::MeetContentCount();
+    pRound->m_placing.m_nPlacedStamp = nNow;
+    pRound->m_placing.m_nScoredStamp = nNow;
+}
+
+bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int nRound, CLock* pLock) {
+    const CRound::SPlacing& placing = pRound->m_placing;
+    if (event.m_bCombinedHost || placing.m_nScoredStamp == 0 ||
+        placing.m_nScoredDigest != ScoringDigest(pDb, event, *pRound, nRound, pLock))
+        return false;
+    StampKept(pRound);
+    return true;
+}
 
 CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock) {
     CDataArray<CResult*> aList;
@@ -34,10 +53,17 @@ void AddMarks(CDigest& digest, const CDataArray<CMark>& aMarks) {
     for (int i = 0; i < aMarks.GetSize(); ++i) digest.AddValue(*aMarks.GetAt(i));
 }
 
+// The ids of the records a digest read, when they are asked for.
+void AddRead(std::vector<int>* pReadIds, int nId) {
+    if (pReadIds) pReadIds->push_back(nId);
+}
+
 // The team a row scores for, as scoring finds it: the owner, its team and
 // whether that team scores.
-void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLock) {
+void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLock, std::vector<int>* pReadIds) {
     int nTeamId = -1;
+    if (row.m_nRelayTeamId) AddRead(pReadIds, row.m_nRelayTeamId);
+    if (row.m_nAthleteId) AddRead(pReadIds, row.m_nAthleteId);
     if (const CRelayTeam* pRelay = row.m_nRelayTeamId ? pDb->GetRelayTeam(row.m_nRelayTeamId, pLock) : nullptr) {
         digest.AddValue(pRelay);
         nTeamId = pRelay->m_nTeamId;
@@ -46,6 +72,7 @@ void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLoc
         digest.AddValue(pAthlete);
         nTeamId = pAthlete->m_nTeamId;
     }
+    if (nTeamId >= 0) AddRead(pReadIds, nTeamId);
     const CTeam* pTeam = nTeamId >= 0 ? pDb->GetTeam(nTeamId, pLock) : nullptr;
     digest.AddValue(pTeam);
     digest.AddValue(pTeam ? pTeam->m_nNonScoring : 0);
@@ -53,10 +80,13 @@ void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLoc
 
 // The runner a race's finish line names by its bib, as the race's scoring
 // finds it: the athlete, whether it is entered in the race, and its team.
-void AddFinishRunner(CDigest& digest, CDatabase* pDb, const CEvent& event, const CResult& row, CLock* pLock) {
+void AddFinishRunner(CDigest& digest, CDatabase* pDb, const CEvent& event, const CResult& row, CLock* pLock,
+                     std::vector<int>* pReadIds) {
     CAthlete* pAthlete = pDb->GetAthleteByBib(row.m_nBib, pLock);
     digest.AddValue(pAthlete);
     if (!pAthlete) return;
+    AddRead(pReadIds, pAthlete->m_nId);
+    AddRead(pReadIds, pAthlete->m_nTeamId);
     digest.AddValue(pAthlete->HasEntry(event.m_nId, pLock, true));
     const CTeam* pTeam = pDb->GetTeam(pAthlete->m_nTeamId, pLock);
     digest.AddValue(pTeam);
@@ -65,7 +95,9 @@ void AddFinishRunner(CDigest& digest, CDatabase* pDb, const CEvent& event, const
 
 }  // namespace
 
-uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock) {
+uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock,
+                       std::vector<int>* pReadIds) {
+    if (pReadIds) pReadIds->clear();
     CDigest digest;
     digest.AddValue(static_cast<const SMeetImage&>(*pDb));
     digest.AddValue(static_cast<const SEventImage&>(event));
@@ -79,8 +111,8 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         digest.AddValue(static_cast<const SEntryImage&>(pRow->m_entry));
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
-        AddRowTeam(digest, pDb, *pRow, pLock);
-        if (event.IsType(ET_CROSS_COUNTRY)) AddFinishRunner(digest, pDb, event, *pRow, pLock);
+        AddRowTeam(digest, pDb, *pRow, pLock, pReadIds);
+        if (event.IsType(ET_CROSS_COUNTRY)) AddFinishRunner(digest, pDb, event, *pRow, pLock, pReadIds);
     }
     digest.AddValue(round.m_aMarkLists.GetSize());
     for (int i = 0; i < round.m_aMarkLists.GetSize(); ++i) AddMarks(digest, *round.m_aMarkLists.GetAt(i));
@@ -89,5 +121,63 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         digest.AddValue(static_cast<const SHeatImage&>(*round.m_aHeats.GetAt(i)));
     const CRound* pNext = event.m_aRounds.GetAt(nRound + 1);
     digest.AddValue(pNext ? pNext->m_nQualify : -1);
+    if (pReadIds) {
+        std::sort(pReadIds->begin(), pReadIds->end());
+        pReadIds->erase(std::unique(pReadIds->begin(), pReadIds->end()), pReadIds->end());
+    }
     return digest.Value();
+}
+
+void NoteRoundChange(CRound* pRound) {
+    // The count this change ends with at the least: every stamp made before
+    // its end is below it.
+    pRound->m_placing.m_nChangedAt = std::max(pRound->m_placing.m_nChangedAt, CLock::MeetContentCount() + 1);
+}
+
+namespace {
+
+// Notes every round of the meet for which fn(event, round) says so.
+template <class Which>
+void NoteRounds(CDatabase* pDb, CLock* pLock, Which fn) {
+    int nCursor = -1;
+    for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, pLock); pEvent;
+         pEvent = pDb->GetNextEvent(0, &nCursor, pLock)) {
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
+            CRound* pRound = pEvent->m_aRounds.GetAt(r);
+            if (fn(*pEvent, *pRound)) NoteRoundChange(pRound);
+        }
+    }
+}
+
+}  // namespace
+
+void NoteRecordChange(CDatabase* pDb, int nId, CLock* pLock) {
+    NoteRounds(pDb, pLock, [nId](const CEvent&, const CRound& round) {
+        const std::vector<int>& anRead = round.m_placing.m_anReadIds;
+        return std::binary_search(anRead.begin(), anRead.end(), nId);
+    });
+}
+
+SAthleteScoringInputs AthleteScoringInputs(const CAthlete& athlete) {
+    SAthleteScoringInputs inputs;
+    inputs.m_nTeamId = athlete.m_nTeamId;
+    inputs.m_sBib = athlete.m_szBib;
+    for (int i = 0; i < athlete.m_aEntries.GetSize(); ++i)
+        inputs.m_anEvents.push_back(athlete.m_aEntries.GetAt(i)->m_nEventId);
+    std::sort(inputs.m_anEvents.begin(), inputs.m_anEvents.end());
+    return inputs;
+}
+
+void NoteAthleteEdit(CDatabase* pDb, const CAthlete& athlete, const SAthleteScoringInputs& before, CLock* pLock) {
+    const SAthleteScoringInputs after = AthleteScoringInputs(athlete);
+    if (after == before) return;
+    NoteRecordChange(pDb, athlete.m_nId, pLock);
+    // Another bib may name another runner on a race's finish lines, one
+    // that its scoring never read.
+    if (after.m_sBib != before.m_sBib)
+        NoteRounds(pDb, pLock, [](const CEvent& event, const CRound&) { return event.IsType(ET_CROSS_COUNTRY); });
+}
+
+void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLock* pLock) {
+    if (team.m_nNonScoring != nNonScoringBefore) NoteRecordChange(pDb, team.m_nId, pLock);
 }

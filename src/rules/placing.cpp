@@ -337,13 +337,14 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
 CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, ETieBreaks eTieBreaks) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (pRound && pRound->m_aResults.GetSize() > 0 && IsKept(pRound->m_placing.m_nPlacedStamp))
+    if (pRound && pRound->m_aResults.GetSize() > 0 &&
+        (IsKept(*pRound, pRound->m_placing.m_nPlacedStamp) || StampIfUnchanged(pDb, *pEvent, pRound, nRound, pLock)))
         return KeptOrder(*pRound, pLock);
     CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, eTieBreaks, pLock);
     if (!pRound || aList.GetSize() == 0) return aList;
     // The advance codes were cleared: the round's scoring is no longer kept.
     KeepOrder(pRound, aList);
-    pRound->m_placing.m_nPlacedStamp = CLock::MeetContentCount();
+    StampKept(pRound);
     pRound->m_placing.m_nScoredStamp = 0;
     CLock::NoteMeetChange();  // kept pages may show what changed
     return aList;

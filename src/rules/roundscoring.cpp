@@ -116,19 +116,10 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return CDataArray<CResult*>();  // no such round: nothing to score or store
-    CRound::SPlacing& placing = pRound->m_placing;
-    if (IsKept(placing.m_nScoredStamp)) return KeptOrder(*pRound, pLock);
-    CLock::RequireExclusive();
-    // The meet changed since, but maybe not what this round's scoring reads
-    // or wrote: then what is kept still holds, and is stamped anew.  A stamp
-    // of 0 was taken away on purpose (the event's team lines were cleared,
-    // or the round placed again) and is never renewed so.
-    const bool bDigest = !pEvent->m_bCombinedHost;
-    if (bDigest && placing.m_nScoredStamp != 0 &&
-        placing.m_nScoredDigest == ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock)) {
-        placing.m_nPlacedStamp = placing.m_nScoredStamp = CLock::MeetContentCount();
+    if (IsKept(*pRound, pRound->m_placing.m_nScoredStamp) || StampIfUnchanged(pDb, *pEvent, pRound, nRound, pLock))
         return KeptOrder(*pRound, pLock);
-    }
+    CLock::RequireExclusive();
+    const bool bDigest = !pEvent->m_bCombinedHost;
     // Whether the results are complete decides the scoring; the pages that
     // store marks one at a time leave that to be worked out here.
     pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
@@ -138,8 +129,10 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
     KeepOrder(pRound, aList);
-    pRound->m_placing.m_nPlacedStamp = pRound->m_placing.m_nScoredStamp = CLock::MeetContentCount();
-    pRound->m_placing.m_nScoredDigest = bDigest ? ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock) : 0;
+    StampKept(pRound);
+    CRound::SPlacing& placing = pRound->m_placing;
+    placing.m_nScoredDigest = bDigest ? ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock, &placing.m_anReadIds) : 0;
+    if (!bDigest) placing.m_anReadIds.clear();
     // Scoring any round but the last clears the event's team score lines,
     // which the last round's scoring made.
     if (!pEvent->IsType(ET_COMBINED) && nRound != pEvent->m_nRounds - 1) {
@@ -161,7 +154,7 @@ void ScoreStaleRounds(CDatabase* pDb, CLock* pLock) {
         if (pEvent->m_bCombinedHost) continue;
         for (int r = 0; r < pEvent->m_nRounds; ++r) {
             const CRound* pRound = pEvent->m_aRounds.GetAt(r);
-            if (pRound && !IsKept(pRound->m_placing.m_nScoredStamp)) ScoreRound(pDb, pEvent->m_nId, r, pLock);
+            if (pRound && !IsKept(*pRound, pRound->m_placing.m_nScoredStamp)) ScoreRound(pDb, pEvent->m_nId, r, pLock);
         }
     }
 }

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/meetfile.h"
+#include "rules/keptscoring.h"
 #include "rules/placing.h"
 #include "rules/scorefixture.h"
 #include "rules/teamstandings.h"
@@ -120,8 +124,9 @@ TEST_F(KeptScoringTest, OnlyTheRoundsWhoseScoringChangedAreScoredAgain) {
     EXPECT_EQ(SumTeamPoints(&m_db, pBlue, 0, 0, &m_lock), 2 * (10.0f + 8.0f + 6.0f));
 }
 
-// ComputePlaces alone clears the advance codes: the round's scoring is then
-// no longer kept, and ScoreRound flags the qualifiers again.
+// ComputePlaces alone clears the advance codes when it places again (a mark
+// changed): the round's scoring is then no longer kept, and ScoreRound
+// flags the qualifiers again.
 TEST_F(KeptScoringTest, PlacingAloneMakesTheScoringStale) {
     CEvent* pEvent = AddEvent(ET_RUNNING, 2, 2, 2);
     Round(pEvent, 1)->m_nQualify = 1;
@@ -132,6 +137,7 @@ TEST_F(KeptScoringTest, PlacingAloneMakesTheScoringStale) {
     ReadOnly();
     ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
     EXPECT_EQ(std::vector<int>({pA->m_nAdvance, pB->m_nAdvance, pC->m_nAdvance}), (std::vector<int>{1, 1, 0}));
+    pC->m_markResult = Time(10.9);
     Change();
     ComputePlaces(&m_db, pEvent->m_nId, 0, &m_lock);
     EXPECT_EQ(pA->m_nAdvance, 0);
@@ -254,8 +260,9 @@ TEST(KeptScoringMeets, KeptScoringEqualsAFreshComputation) {
 }
 
 // In a shared hold (a page's) a round kept since the last change is handed
-// back at once; a stale one asks for the exclusive run, which scores it, and
-// the next page reads it shared again.  A missing round never asks.
+// back at once, and so is a stale one whose scoring reads nothing that
+// changed; one whose marks changed asks for the exclusive run, which scores
+// it, and the next page reads it shared again.  A missing round never asks.
 TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
     CDatabase meet;
     ASSERT_EQ(LoadMeetFile(&meet, std::string(LORVANE_TESTS_DIR) + "/fixtures/lvm/tiny-v12.lvm"), 1);
@@ -286,7 +293,277 @@ TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
     EXPECT_EQ(runs(aRounds), 1);
     EXPECT_EQ(runs({{aRounds[0].first, 99}, {9999, 0}}), 1);
     CLock::NoteContentChange();
-    EXPECT_EQ(runs({aRounds[0]}), 2);
+    EXPECT_EQ(runs(aRounds), 1);
+    // A round with rows gets a mark.
+    CResult* pRow = nullptr;
+    std::pair<int, int> marked;
+    {
+        CLock lock(nullptr, -1);
+        for (const auto& [nEventId, nRound] : aRounds) {
+            CRound* pRound = meet.GetEvent(nEventId, &lock)->GetRound(nRound, &lock);
+            if (pRow == nullptr && pRound->m_aResults.GetSize() > 0) {
+                pRow = pRound->m_aResults.GetAt(0);
+                marked = {nEventId, nRound};
+            }
+        }
+        ASSERT_NE(pRow, nullptr);
+        pRow->m_markResult.m_nValue += 1;
+    }
+    EXPECT_EQ(runs({marked}), 2);
+    EXPECT_EQ(runs({marked}), 1);
+}
+
+// A meet whose changes and reads each take the meet lock as a page does:
+// a change in an exclusive hold of its own, which may declare that it noted
+// the rounds whose scoring it may alter; a read in a shared hold that runs
+// again exclusively when it must score.  Two teams; a dash (Able, Baker,
+// Cole), a mile (Able, Baker) and a relay-free jump (Baker, Cole), all
+// complete; table 10, 8, 6.
+class NotedChangesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CLock lock(nullptr, -1);
+        for (int i = 0; i < 150; ++i) m_db.m_afPlacePoints[i] = i < 3 ? 10.0f - 2.0f * static_cast<float>(i) : 0.0f;
+        m_db.m_nScoringType = 2;
+        m_pRed = AddTeam("Red", &lock);
+        m_pBlue = AddTeam("Blue", &lock);
+        m_pAble = AddAthlete(m_pRed, "1", &lock);
+        m_pBaker = AddAthlete(m_pBlue, "2", &lock);
+        m_pCole = AddAthlete(m_pBlue, "3", &lock);
+        m_pDash = AddRace({{m_pAble, 10.1}, {m_pBaker, 10.2}, {m_pCole, 10.3}}, &lock);
+        m_pMile = AddRace({{m_pAble, 250.0}, {m_pBaker, 251.0}}, &lock);
+        m_pJump = AddRace({{m_pBaker, 9.0}, {m_pCole, 9.5}}, &lock);
+    }
+
+    CTeam* AddTeam(const char* szName, CLock* pLock) {
+        CTeam team;
+        std::snprintf(team.m_szName, sizeof team.m_szName, "%s", szName);
+        return m_db.AddTeam(team, pLock);
+    }
+    CAthlete* AddAthlete(CTeam* pTeam, const char* szBib, CLock* pLock) {
+        CAthlete athlete;
+        athlete.m_nTeamId = pTeam->m_nId;
+        std::snprintf(athlete.m_szBib, sizeof athlete.m_szBib, "%s", szBib);
+        return m_db.AddAthlete(athlete, pLock);
+    }
+    CRound* AddRace(const std::vector<std::pair<CAthlete*, double>>& aRows, CLock* pLock) {
+        CEvent event;
+        event.m_nType = ET_RUNNING;
+        event.m_nRounds = 1;
+        event.m_nGender = 2;
+        CEvent* pEvent = m_db.AddEvent(event, pLock);
+        CRound* pRound = pEvent->GetRound(0, pLock);
+        for (const auto& [pAthlete, dSeconds] : aRows) {
+            CResult row;
+            row.m_nAthleteId = pAthlete->m_nId;
+            row.m_markResult = Time(dSeconds);
+            pRound->m_aResults.Add(row, pLock);
+        }
+        pRound->m_nStatus |= SRoundStatus::kComplete;
+        m_apRounds.push_back(pRound);
+        return pRound;
+    }
+
+    // Runs fn(lock) as a change in a hold of its own; bNoted: the change
+    // says it noted what it altered.
+    template <class Fn>
+    void Change(bool bNoted, Fn fn) {
+        CLock lock(nullptr, -1);
+        fn(&lock);
+        if (bNoted) lock.DeclareChangesNoted();
+    }
+
+    // What a read of the standings did: the rounds whose kept scoring it
+    // looked into or made again (their stamps moved), whether it needed the
+    // exclusive run, and the points of Red and Blue it read.
+    struct SRead {
+        std::vector<CRound*> apLookedInto;
+        bool bExclusive = false;
+        std::pair<float, float> points;
+    };
+    SRead Read() {
+        std::vector<uint64_t> anStamps;
+        for (CRound* pRound : m_apRounds) anStamps.push_back(pRound->m_placing.m_nScoredStamp);
+        SRead read;
+        int nRuns = 0;
+        RunSharedOrRetry(
+            [&] {
+                ++nRuns;
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                lock.DeclareReadOnly();
+                ScoreStaleRounds(&m_db, &lock);
+                read.points = {SumTeamPoints(&m_db, m_pRed, 0, 0, &lock), SumTeamPoints(&m_db, m_pBlue, 0, 0, &lock)};
+            },
+            [] {});
+        read.bExclusive = nRuns == 2;
+        for (size_t i = 0; i < m_apRounds.size(); ++i)
+            if (m_apRounds[i]->m_placing.m_nScoredStamp != anStamps[i]) read.apLookedInto.push_back(m_apRounds[i]);
+        return read;
+    }
+    // The points of Red and Blue with every round scored afresh (in a hold
+    // that changes nothing else: what is kept stays kept).
+    std::pair<float, float> FreshPoints() {
+        CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
+        for (CRound* pRound : m_apRounds) pRound->m_placing.Forget();
+        ScoreStaleRounds(&m_db, &lock);
+        return {SumTeamPoints(&m_db, m_pRed, 0, 0, &lock), SumTeamPoints(&m_db, m_pBlue, 0, 0, &lock)};
+    }
+
+    CDatabase m_db;
+    CTeam* m_pRed = nullptr;
+    CTeam* m_pBlue = nullptr;
+    CAthlete* m_pAble = nullptr;
+    CAthlete* m_pBaker = nullptr;
+    CAthlete* m_pCole = nullptr;
+    CRound* m_pDash = nullptr;
+    CRound* m_pMile = nullptr;
+    CRound* m_pJump = nullptr;
+    std::vector<CRound*> m_apRounds;
+};
+
+// Each kind of change, then the first read after it: which rounds it looked
+// into, whether it needed the meet alone, and that it read what a fresh
+// scoring gives.  A change that notes nothing (a first name) leaves every
+// round kept: nothing is looked into and the read stays shared.  One that
+// says nothing is looked into everywhere, in the shared hold while nothing
+// that scoring reads changed.
+TEST_F(NotedChangesTest, TheFirstReadAfterAChangeLooksIntoTheRoundsItNoted) {
+    struct SCase {
+        const char* szName;
+        std::function<void()> fnChange;
+        std::vector<CRound*> apLookedInto;
+        bool bExclusive;
+    };
+    const std::vector<SCase> aCases = {
+        {"a first-name edit",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 const SAthleteScoringInputs before = AthleteScoringInputs(*m_pAble);
+                 std::snprintf(m_pAble->m_szFirstName, sizeof m_pAble->m_szFirstName, "Abel");
+                 NoteAthleteEdit(&m_db, *m_pAble, before, pLock);
+             });
+         },
+         {},
+         false},
+        {"a change that notes nothing it did, such as a new division",
+         [&] { Change(false, [](CLock*) {}); },
+         {m_pDash, m_pMile, m_pJump},
+         false},
+        {"a mark of the mile, noted",
+         [&] {
+             Change(true, [&](CLock*) {
+                 m_pMile->m_aResults.GetAt(0)->m_markResult = Time(252.0);
+                 NoteRoundChange(m_pMile);
+             });
+         },
+         {m_pMile},
+         true},
+        {"a mark of the dash, not noted",
+         [&] { Change(false, [&](CLock*) { m_pDash->m_aResults.GetAt(2)->m_markResult = Time(10.0); }); },
+         {m_pDash, m_pMile, m_pJump},
+         true},
+        {"Cole moves to Red",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 const SAthleteScoringInputs before = AthleteScoringInputs(*m_pCole);
+                 m_pCole->m_nTeamId = m_pRed->m_nId;
+                 NoteAthleteEdit(&m_db, *m_pCole, before, pLock);
+             });
+         },
+         {m_pDash, m_pJump},
+         true},
+        {"Blue stops scoring",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 const int nBefore = m_pBlue->m_nNonScoring;
+                 m_pBlue->m_nNonScoring = 1;
+                 NoteTeamEdit(&m_db, *m_pBlue, nBefore, pLock);
+             });
+         },
+         {m_pDash, m_pMile, m_pJump},
+         true},
+        {"Blue scores again, its name changed too",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 const int nBefore = m_pBlue->m_nNonScoring;
+                 m_pBlue->m_nNonScoring = 0;
+                 std::snprintf(m_pBlue->m_szName, sizeof m_pBlue->m_szName, "Navy");
+                 NoteTeamEdit(&m_db, *m_pBlue, nBefore, pLock);
+             });
+         },
+         {m_pDash, m_pMile, m_pJump},
+         true},
+        {"a team renamed",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 std::snprintf(m_pRed->m_szName, sizeof m_pRed->m_szName, "Scarlet");
+                 NoteTeamEdit(&m_db, *m_pRed, m_pRed->m_nNonScoring, pLock);
+             });
+         },
+         {},
+         false},
+        {"a noted mark scored in the change's own hold",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 NoteRoundChange(m_pJump);
+                 m_pJump->m_aResults.GetAt(1)->m_markResult = Time(8.0);
+                 ScoreStaleRounds(&m_db, pLock);
+             });
+         },
+         {m_pJump},
+         false},
+        {"a round made in a change that says it noted its changes",
+         [&] {
+             Change(true, [&](CLock*) {
+                 m_pMile->m_aResults.GetAt(1)->m_markResult = Time(249.0);
+                 CLock::NoteContentChange();
+             });
+         },
+         {m_pDash, m_pMile, m_pJump},
+         true},
+    };
+    ASSERT_EQ(Read().points, FreshPoints());
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        c.fnChange();
+        const SRead read = Read();
+        EXPECT_EQ(read.apLookedInto, c.apLookedInto);
+        EXPECT_EQ(read.bExclusive, c.bExclusive);
+        const std::pair<float, float> points = read.points;
+        EXPECT_EQ(points, FreshPoints());
+        // A second read only reads.
+        const SRead again = Read();
+        EXPECT_TRUE(again.apLookedInto.empty());
+        EXPECT_FALSE(again.bExclusive);
+    }
+}
+
+// A race's finish lines name their runners by bib: a bib given to another
+// athlete looks into the races too, though their scoring never read him.
+TEST_F(NotedChangesTest, ABibEditLooksIntoTheRaces) {
+    CRound* pRace = nullptr;
+    {
+        CLock lock(nullptr, -1);
+        CEvent event;
+        event.m_nType = ET_CROSS_COUNTRY;
+        event.m_nRounds = 1;
+        event.m_nGender = 2;
+        CEvent* pEvent = m_db.AddEvent(event, &lock);
+        pRace = pEvent->GetRound(0, &lock);
+        CResult row;
+        row.m_nBib = 7;
+        row.m_markResult = Time(900.0);
+        pRace->m_aResults.Add(row, &lock);
+        m_apRounds.push_back(pRace);
+    }
+    Read();
+    Change(true, [&](CLock* pLock) {
+        const SAthleteScoringInputs before = AthleteScoringInputs(*m_pCole);
+        std::snprintf(m_pCole->m_szBib, sizeof m_pCole->m_szBib, "7");
+        NoteAthleteEdit(&m_db, *m_pCole, before, pLock);
+    });
+    EXPECT_EQ(Read().apLookedInto, (std::vector<CRound*>{m_pDash, m_pJump, pRace}));
 }
 
 }  // namespace
