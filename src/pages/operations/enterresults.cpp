@@ -18,6 +18,7 @@
 #include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/dispatcher.h"
 #include "web/webbuffer.h"
@@ -350,6 +351,12 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
             pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock);
     }
     pPage->Printf("%s", sNotHeld.c_str());
+    // Only this round's scoring can have changed, unless it takes part in a
+    // combined seeding (its host's rounds read the others').
+    if (!pEvent->m_bCombinedHost && pRound->m_nHostEventId == 0) {
+        NoteRoundChange(pRound);
+        lock.DeclareChangesNoted();
+    }
     // Also after a count problem: what was stored before it stays stored.
     GetApp().SetModified();
     GetApp().RefreshScoreBoard(nEventId, nRound);

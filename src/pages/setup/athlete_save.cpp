@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/textutil.h"
 #include "pages/setup/athlete_editor.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -174,6 +175,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         return nullptr;
     }
     CAthlete& athlete = *pAthlete;
+    const SAthleteScoringInputs scoringBefore = AthleteScoringInputs(athlete);
     // Texts longer than the meet file holds are cut, and the answer says so.
     CCutTexts cuts;
     TakeTextArg(pArgs, "fname", "First", athlete.m_szFirstName, cuts);
@@ -207,6 +209,11 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         }
         pAthlete = pStored;
         if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
+    } else {
+        // An edit scores again only the rounds whose scoring read what it
+        // changed (a first-name edit: none).
+        NoteAthleteEdit(pMeet, athlete, scoringBefore, &lock);
+        lock.DeclareChangesNoted();
     }
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(SLynxChange::Entrants({pAthlete->m_nId}));

@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/recordimage.h"
 #include "core/textutil.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -251,12 +252,18 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         if (strcmp(pField, szValue) == 0) continue;
         TakeFieldText(szValue, field.szLabel, pField, field.nWidth, field.nTaken, cuts);
     }
+    const int nNonScoringBefore = pTeam->m_nNonScoring;
     pTeam->m_nNonScoring = NonScoringValue(pArgs->Get("nonscore"));
     const std::string sTarget = SaveTarget(pArgs, pTeam->m_nId);
 
     if (pTeam == &teamNew) {
         pTeam = pMeet->AddTeam(teamNew, &lock);
         if (!pTeam) return "/error.html?error=Unable+to+add+team+to+database";
+    } else {
+        // Only the rounds with a row of the team score again, and only when
+        // it starts or stops scoring.
+        NoteTeamEdit(pMeet, *pTeam, nNonScoringBefore, &lock);
+        lock.DeclareChangesNoted();
     }
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(SLynxChange::Team(pTeam->m_nId));
