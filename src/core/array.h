@@ -206,10 +206,11 @@ public:
     // included, with n log n comparisons whatever the input (QuickSort makes
     // n² on a range in order but for a few elements at one end).  For a
     // comparator that is a strict weak order: the same answer for a pair
-    // each time, 0 for equivalent elements.  Its comparisons are those of a
-    // merge sort, then of each element with the one before it in the sorted
-    // order; never of an element with itself.  QuickSort's partitioning is
-    // replayed on the ranks they give (core/quicksortreplay.h), and
+    // each time, 0 for equivalent elements.  Its comparisons: each element
+    // with the one before it; then, unless that found them in order, those
+    // of a merge sort and of each element with the one before it in the
+    // sorted order; never an element with itself.  QuickSort's partitioning
+    // is replayed on the ranks they give (core/quicksortreplay.h), and
     // fnMetItself(pElement) is called for each element that the
     // partitioning, as the pivot of its range, would have compared with
     // itself: for a comparator whose effects callers rely on.
@@ -217,6 +218,15 @@ public:
     int SortAsQuickSort(Comparator pCompare, void* pContext, CLock* pLock, MetItself&& fnMetItself) {
         const int nCount = GetSize();
         if (nCount < 2) return 0;
+        // Elements already in order stay as they are, and the partitioning
+        // would make each one but the last the pivot of the rest, meeting
+        // itself.
+        bool bInOrder = true;
+        for (int i = 1; i < nCount && bInOrder; ++i) bInOrder = pCompare(At(i), At(i - 1), pContext, pLock) >= 0;
+        if (bInOrder) {
+            for (int i = 0; i + 1 < nCount; ++i) fnMetItself(At(i));
+            return 0;
+        }
         std::vector<int> anOrder(static_cast<size_t>(nCount));
         std::vector<int> anMerged(static_cast<size_t>(nCount));
         for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = i;
