@@ -25,8 +25,10 @@ void StampKept(CRound* pRound) {
 }
 
 bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int nRound, CLock* pLock) {
+    // A round that a change noted since is scored again without a look: the
+    // change said it altered it (a digest would mostly be work thrown away).
     const CRound::SPlacing& placing = pRound->m_placing;
-    if (event.m_bCombinedHost || placing.m_nScoredStamp == 0 ||
+    if (event.m_bCombinedHost || placing.m_nScoredStamp == 0 || placing.m_nChangedAt > placing.m_nScoredStamp ||
         placing.m_nScoredDigest != ScoringDigest(pDb, event, *pRound, nRound, pLock))
         return false;
     StampKept(pRound);

@@ -38,8 +38,9 @@ void StampKept(CRound* pRound);
 // kept places and scoring still hold: stamps them anew and returns true.
 // Only reads besides the stamps, so a shared hold may ask.  False for a
 // scoring taken away on purpose (a stamp of 0: the event's team lines were
-// cleared, or the round placed again without its scoring) and for a
-// combined seeding's host, which is always scored again.
+// cleared, or the round placed again without its scoring), for a round a
+// change noted since, and for a combined seeding's host, which is always
+// scored again.
 bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int nRound, CLock* pLock);
 // The kept order of a round's rows.
 CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock);

@@ -276,8 +276,16 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     CEvent* pEvent = pMeet ? pMeet->GetEvent(nEventId, &lock) : nullptr;
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
     if (!pRound) {
+        lock.DeclareChangesNoted();  // none made
         pPage->Printf("Event / Round ID not found.");
         return nullptr;
+    }
+    // The submit alters this round alone (a refused one nothing), unless
+    // the round takes part in a combined seeding: its host's rounds read the
+    // others', and the submit says nothing.
+    if (!pEvent->m_bCombinedHost && pRound->m_nHostEventId == 0) {
+        NoteRoundChange(pRound);
+        lock.DeclareChangesNoted();
     }
     const int nFields = GetIntArg(pArgs, "fields", 0);
     if (nFields < 0 || nFields > kMaxFields) {
@@ -351,12 +359,6 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
             pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock);
     }
     pPage->Printf("%s", sNotHeld.c_str());
-    // Only this round's scoring can have changed, unless it takes part in a
-    // combined seeding (its host's rounds read the others').
-    if (!pEvent->m_bCombinedHost && pRound->m_nHostEventId == 0) {
-        NoteRoundChange(pRound);
-        lock.DeclareChangesNoted();
-    }
     // Also after a count problem: what was stored before it stays stored.
     GetApp().SetModified();
     GetApp().RefreshScoreBoard(nEventId, nRound);

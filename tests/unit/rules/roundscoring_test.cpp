@@ -512,7 +512,11 @@ TEST_F(NotedChangesTest, TheFirstReadAfterAChangeLooksIntoTheRoundsItNoted) {
              });
          },
          {m_pJump},
-         false},
+         true},
+        {"a noted round left as it was",
+         [&] { Change(true, [&](CLock*) { NoteRoundChange(m_pDash); }); },
+         {m_pDash},
+         true},
         {"a round made in a change that says it noted its changes",
          [&] {
              Change(true, [&](CLock*) {
