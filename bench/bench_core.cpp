@@ -27,6 +27,7 @@
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/meetfile.h"
+#include "core/round.h"
 #include "fixtures/tiedflight.h"
 #include "links/meetimport.h"
 #include "reports/meet_program.h"
@@ -93,13 +94,16 @@ int FindLargestRound(CDatabase& meet, int* pnEvent, int* pnRound, CLock* pLock) 
     return nRows;
 }
 
-// Placing and scoring the round with the most rows.
+// Placing and scoring the round with the most rows, what is kept of it
+// forgotten each time (else the scoring is found to hold still).
 void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
     CDatabase& meet = LargeMeet();
     CLock lock;
     int nEvent = 0, nRound = 0;
     const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock);
+    CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
     for (auto _ : state) {
+        pRound->m_placing.Forget();
         benchmark::DoNotOptimize(ComputePlaces(&meet, nEvent, nRound, &lock));
         benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
     }

@@ -617,12 +617,18 @@ def athlete_edit(srv, athlete, i):
         raise RuntimeError('the athlete edit failed')
 
 
-def result_entry(srv, largest, competitor, i):
+def entry_mark(i, unit='t'):
+    """The i-th mark a result entry posts: a time, or a distance in metres."""
+    return '%d.%02d%s' % ((10 if unit == 't' else 40) + i % 5, (i * 7) % 100, unit)
+
+
+def result_entry(srv, largest, competitor, i, unit='t'):
     """A result entry POST: one competitor's mark in the largest round."""
-    body = 'eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%d.%02dt,]' % (
-        largest[0], largest[1], competitor, 10 + i % 5, (i * 7) % 100)
-    if srv.post('/enterresults.html', body, timeout=60).status not in (200, 302):
-        raise RuntimeError('the result entry failed')
+    body = 'eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%s,]' % (
+        largest[0], largest[1], competitor, entry_mark(i, unit))
+    answer = srv.post('/enterresults.html', body, timeout=60)
+    if answer.status not in (200, 302) or answer.text != 'OK':
+        raise RuntimeError('the result entry failed: %s' % answer.text[:200])
 
 
 def first_competitor(meet, largest):
@@ -1298,12 +1304,12 @@ def timed_ms(fn):
     return (time.perf_counter() - start) * 1000
 
 
-def entry_during_read(srv, largest, competitor, read_path, i):
+def entry_during_read(srv, largest, competitor, unit, read_path, i):
     """Milliseconds of a result entry POST sent right behind a GET of
     read_path (the first read after a change), on a connection of its own;
     both answers are read whole."""
-    body = ('eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%d.%02dt,]' % (
-        largest[0], largest[1], competitor, 10 + i % 5, (i * 7) % 100)).encode('latin-1')
+    body = ('eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%s,]' % (
+        largest[0], largest[1], competitor, entry_mark(i, unit))).encode('latin-1')
     get = ('GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' % (read_path, srv.port)).encode()
     post = ('POST /enterresults.html HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n'
             'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n'
@@ -1326,8 +1332,8 @@ def entry_during_read(srv, largest, competitor, read_path, i):
     finally:
         reader.close()
         writer.close()
-    if not answer.startswith(b'HTTP/1.1 200'):
-        raise RuntimeError('the result entry failed: %r' % answer[:80])
+    if not answer.startswith(b'HTTP/1.1 200') or not answer.endswith(b'\r\n\r\nOK'):
+        raise RuntimeError('the result entry failed: %r' % answer[-200:])
     return ms
 
 
@@ -1351,6 +1357,9 @@ def standings_after_changes(prog, tmp, opts, rows):
         athlete = meet['athletes'][100]
         teams = [athlete['team'], [t['id'] for t in meet['teams'] if t['id'] not in (0, athlete['team'])][0]]
         competitor = first_competitor(meet, largest)
+        # The largest round is a race or a field event: a time or a distance.
+        event = [e for e in meet['events'] if e['id'] == largest[0]][0]
+        unit = 't' if event['type'] & (4 | 8) else 'm'
         round_page = '/GetEvent.json?eventid=%d&roundid=%d' % (largest[0], largest[1] + 1)
         with prog.server() as srv:
             srv.add_meet('Large', path)
@@ -1363,7 +1372,7 @@ def standings_after_changes(prog, tmp, opts, rows):
             # kept reads (None: no target).
             changes = [('a first-name edit', lambda i: athlete_edit(srv, athlete, i), 3),
                        ("an athlete's move to another team", lambda i: team_edit(srv, athlete, teams, i), None),
-                       ('a result entry', lambda i: result_entry(srv, largest, competitor, i), 8)]
+                       ('a result entry', lambda i: result_entry(srv, largest, competitor, i, unit), 8)]
             posts = {}
             for name, change, limit in changes:
                 first, kept, posts[name] = [], [], []
@@ -1378,14 +1387,14 @@ def standings_after_changes(prog, tmp, opts, rows):
             during = []
             for i in range(reps):
                 athlete_edit(srv, athlete, i)
-                during.append(entry_during_read(srv, largest, competitor, page, i))
+                during.append(entry_during_read(srv, largest, competitor, unit, page, i))
             alone = statistics.median(posts['a result entry'])
             rows.append(('result entry POST sent behind the first %s after a first-name edit, %dx meet'
                          % (page, scale), '%.2f ms' % statistics.median(during), 'alone %.2f ms' % alone,
                          '%.2fx' % (statistics.median(during) / alone)))
             first, kept = [], []
             for i in range(reps):
-                result_entry(srv, largest, competitor, i)
+                result_entry(srv, largest, competitor, i, unit)
                 first.append(timed_ms(lambda: lean_get(srv.port, round_page)))
                 kept.append(timed_ms(lambda: lean_get(srv.port, round_page)))
             f, k = statistics.median(first), statistics.median(kept)
