@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 #include "pages/operations/grid_editor_js.h"
 #include "pages/operations/grid_page_js.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -685,6 +686,13 @@ const char* OnPostEnterResultsSubmit(CWebBuffer* pPage, CWebParams* pArgs, CData
     CLock lock;
     SGridArgs args;
     if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
+    // A mark or wind alters this round's scoring alone (a refused one
+    // nothing), unless the round takes part in a combined seeding, whose
+    // host's rounds read the others': then the store says nothing.
+    if (!args.grid.pEvent->m_bCombinedHost && args.grid.pRound->m_nHostEventId == 0) {
+        NoteRoundChange(args.grid.pRound);
+        lock.DeclareChangesNoted();
+    }
     static const struct {
         const char* szName;
         const char* szMissing;
