@@ -15,6 +15,7 @@ import urllib.parse
 from harness import LorvaneServer, redirect_target
 from meetcase import MeetTestCase
 import mwexport  # noqa: E402  (tests/tools, which meetcase puts on the path)
+import test_crosscountry_scores as xc
 from test_standings_current import ALP, BIR, DASH, DASH_POST, FINAL_POST, PRELIM_POST, TWO, standings_meet
 
 
@@ -40,23 +41,10 @@ def event_form(event_id, **fields):
     return urllib.parse.urlencode(form)
 
 
-class StandingsAfterChangesTest(MeetTestCase):
-    def entered(self):
-        """Opens the meet afresh, enters its results and reads the standings
-        once (every round is then scored and kept); returns the folder."""
-        folder = self.open(standings_meet())
-        for body in (DASH_POST, PRELIM_POST, FINAL_POST):
-            self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK', body)
-        self.image()
-        return folder
-
-    def image(self):
-        """What the scoring gives: the team-score data and the full results
-        export (places, points, qualifiers of every round)."""
-        scores = self.srv.get('/GetTeamScores.json')
-        results = self.srv.get('/FullResults.txt')
-        self.assertEqual((scores.status, results.status), (200, 200))
-        return scores.text, results.text
+class ChangesCase:
+    """Beside MeetTestCase: each change of CHANGES made to the meet that
+    entered() opens, and the first image() after it must be what the meet
+    opened afresh gives."""
 
     def fresh_image(self, folder):
         """The image of the meet saved and opened again: every round scored
@@ -75,7 +63,37 @@ class StandingsAfterChangesTest(MeetTestCase):
         self.assertLess(r.status, 400, r.text)
         return r
 
-    # (what changes, the change, whether the scoring shows it)
+    # CHANGES: (what changes, the change, whether the scoring shows it).
+    def test_the_first_read_after_each_change_counts_it(self):
+        for name, change, shows in self.CHANGES:
+            with self.subTest(change=name):
+                folder = self.entered()
+                before = self.image()
+                change(self)
+                after = self.image()
+                self.assertEqual(after, self.fresh_image(folder))
+                if shows:
+                    self.assertNotEqual(after, before)
+
+
+class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
+    def entered(self):
+        """Opens the meet afresh, enters its results and reads the standings
+        once (every round is then scored and kept); returns the folder."""
+        folder = self.open(standings_meet())
+        for body in (DASH_POST, PRELIM_POST, FINAL_POST):
+            self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK', body)
+        self.image()
+        return folder
+
+    def image(self):
+        """What the scoring gives: the team-score data and the full results
+        export (places, points, qualifiers of every round)."""
+        scores = self.srv.get('/GetTeamScores.json')
+        results = self.srv.get('/FullResults.txt')
+        self.assertEqual((scores.status, results.status), (200, 200))
+        return scores.text, results.text
+
     CHANGES = [
         ('a mark on the classic page', lambda t: t.post('/enterresults.html', DASH_POST.replace(b'11.20t', b'11.40t')),
          True),
@@ -101,18 +119,24 @@ class StandingsAfterChangesTest(MeetTestCase):
          True),
         ("a judge's place", lambda t: t.post('/JD.html', 'eventid=%d&roundid=0&jd13=1' % DASH), True),
         ('the 100 m unseeded', lambda t: t.get('/UnSeedEvent.html?eventid=%d&roundid=0' % DASH), True),
+        ('the final seeded again', lambda t: t.post('/SeedEvent.html', 'eventid=%d&roundid=1&to=2&in=3&lanetype=1'
+                                                    '&lanes=8&maxfast=false' % TWO), True),
+        ("an athlete's division", lambda t: t.post('/EditAthlete.html', athlete_form(11, division=1)), False),
     ]
 
-    def test_the_first_read_after_each_change_counts_it(self):
-        for name, change, shows in self.CHANGES:
-            with self.subTest(change=name):
-                folder = self.entered()
-                before = self.image()
-                change(self)
-                after = self.image()
-                self.assertEqual(after, self.fresh_image(folder))
-                if shows:
-                    self.assertNotEqual(after, before)
+    def test_the_first_read_after_a_time_from_the_timing_system_counts_it(self):
+        # Cole's 100 m time comes from the timing system alone (it leaves a
+        # typed time as it is): the round is complete, and scored, only then.
+        folder = self.open(standings_meet())
+        for body in (b'eventid=1&roundid=0&fields=0&ids=[10,11,13,]&final=[11.00t,11.10t,11.30t,]', PRELIM_POST,
+                     FINAL_POST):
+            self.assertEqual(self.post('/enterresults.html', body).text, 'OK', body)
+        before = self.image()
+        self.get('/SubmitLynxResult.html?eventid=%d&roundid=1&heat=1&lane0=3&name0=Al Cole&team0=ALP&mark0=11.05'
+                 '&place0=3&user10=' % DASH)
+        after = self.image()
+        self.assertNotEqual(after, before)
+        self.assertEqual(after, self.fresh_image(folder))
 
     def test_another_meet_opened_is_scored_as_its_own(self):
         # The same events with other results: opened in place of the first
@@ -129,6 +153,65 @@ class StandingsAfterChangesTest(MeetTestCase):
         after = self.image()
         self.assertNotEqual(after, first)
         self.assertEqual(after, self.fresh_image(folder))
+
+
+def runner_form(athlete_id, **fields):
+    """The athlete editor's form for one of the cross-country meet's
+    runners, as it stands: entered in the race, bib its id."""
+    i = xc.RUNNERS.index(athlete_id)
+    form = {'id': athlete_id, 'fname': 'Rae', 'lname': 'Runner%02d' % (i + 1), 'gender': 1,
+            'team': xc.TEAM_OF[xc.ORDER[i]], 'bib': str(athlete_id), 'listed': '%d,%d' % (xc.RACE, xc.DASH),
+            'check%d' % xc.RACE: 'on'}
+    form.update(fields)
+    return urllib.parse.urlencode(form)
+
+
+def dasher_form(athlete_id, **fields):
+    """The same for one of its 100 m runners (no bib, not in the race)."""
+    form = {'id': athlete_id, 'fname': 'Dee', 'lname': 'Dasher%d' % (athlete_id - 201), 'gender': 1,
+            'team': (xc.ALPHA, xc.BIRCH)[(athlete_id - 201) % 2], 'listed': '%d,%d' % (xc.RACE, xc.DASH),
+            'check%d' % xc.DASH: 'on'}
+    form.update(fields)
+    return urllib.parse.urlencode(form)
+
+
+class RaceStandingsAfterChangesTest(ChangesCase, MeetTestCase):
+    """The same for the cross-country race of test_crosscountry_scores.py,
+    scored by team places: its finish lines name their runners by bib."""
+
+    def entered(self):
+        folder = self.open(xc.race_meet())
+        self.assertEqual(self.srv.post('/enterresults.html', xc.DASH_POST).text, 'OK')
+        for row, bib in enumerate(xc.RUNNERS):
+            self.get('/UpdateCCResults.html?eventid=%d&rowid=%d&bib=%d' % (xc.RACE, row, bib))
+            self.get('/UpdateCCResults.html?eventid=%d&rowid=%d&time=15:%02d' % (xc.RACE, row, row + 1))
+        self.image()
+        return folder
+
+    def image(self):
+        scores = self.srv.get('/GetTeamScores.json')
+        results = self.srv.get('/FullResults.txt')
+        race = self.srv.get('/GetTeamScores.json?eventid=%d' % xc.RACE)
+        lines = self.srv.get('/GetEvent.json?eventid=%d&roundid=1' % xc.RACE)
+        self.assertEqual({scores.status, results.status, race.status, lines.status}, {200})
+        return scores.text, results.text, race.text, lines.text
+
+    # Alpha's first runner is bib 101; the unattached one 104.
+    CHANGES = [
+        ('a finish line names another runner',
+         lambda t: t.get('/UpdateCCResults.html?eventid=%d&rowid=0&bib=104' % xc.RACE), True),
+        ("a runner's bib", lambda t: t.post('/EditAthlete.html', runner_form(101, bib='199')), True),
+        ('a runner moves to another team', lambda t: t.post('/EditAthlete.html', runner_form(104, team=xc.DALE)),
+         True),
+        ('a runner leaves the race',
+         lambda t: t.post('/EditAthlete.html', runner_form(101, **{'check%d' % xc.RACE: ''})), True),
+        ('a runner not in the race takes a bib a finish line names, and enters',
+         lambda t: (t.post('/EditAthlete.html', runner_form(101, bib='199')), t.image(),
+                    t.post('/EditAthlete.html', dasher_form(201, bib='101', **{'check%d' % xc.RACE: 'on'}))), True),
+        ("a runner's first name", lambda t: t.post('/EditAthlete.html', runner_form(101, fname='Ray')), True),
+        ('a team stops scoring',
+         lambda t: t.post('/EditTeam.html', 'id=%d&name=Cedar&abb=CED&nonscore=on' % xc.CEDAR), True),
+    ]
 
 
 class StandingsAfterAnImportTest(MeetTestCase):
