@@ -1388,6 +1388,9 @@ def standings_after_changes(prog, tmp, opts, rows):
             for i in range(reps):
                 athlete_edit(srv, athlete, i)
                 during.append(entry_during_read(srv, largest, competitor, unit, page, i))
+                # The entry's own round scored again, so that the next name
+                # edit is the only change before the next first read.
+                lean_get(srv.port, page)
             alone = statistics.median(posts['a result entry'])
             rows.append(('result entry POST sent behind the first %s after a first-name edit, %dx meet'
                          % (page, scale), '%.2f ms' % statistics.median(during), 'alone %.2f ms' % alone,
