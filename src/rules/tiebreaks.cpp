@@ -82,21 +82,24 @@ int BestMarkColumns(const CRound* pRound) {
     return nColumns < 1 ? 6 : nColumns;
 }
 
-// A row's marks over the columns (missing slots filled in), worst first as
-// the array's sort with CompareAttemptMarks leaves them.  Each is read as a
-// trial (shownmarks.h): one of another kind, such as a height series an
-// older page kept, is no mark, never one above every distance.
+// A row's marks over the columns (missing slots filled in), worst first, in
+// the order CompareAttemptMarks gives.  Each is read as a trial
+// (shownmarks.h): one of another kind, such as a height series an older
+// page kept, is no mark, never one above every distance.  Sorted by
+// insertion as they are read, which stays within the series whatever the
+// marks compare like and allocates once; marks that compare equal may stand
+// in another order than the array's sort left them in, which no comparison
+// of two series tells.
 std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock) {
-    std::vector<CMark> aTrials;
-    aTrials.reserve(static_cast<size_t>(nColumns));
-    for (int i = 0; i < nColumns; ++i)
-        aTrials.push_back(AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(i, pLock)));
-    CDataArray<CMark*> aSorted;
-    for (CMark& trial : aTrials) aSorted.Add(&trial, pLock);
-    aSorted.Sort(CompareAttemptMarks, nullptr, pLock);
     std::vector<CMark> aMarks;
     aMarks.reserve(static_cast<size_t>(nColumns));
-    for (int i = 0; i < nColumns; ++i) aMarks.push_back(**aSorted.GetAt(i));
+    for (int i = 0; i < nColumns; ++i) {
+        const CMark mark = AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(i, pLock));
+        size_t j = aMarks.size();
+        aMarks.push_back(mark);
+        for (; j > 0 && mark > aMarks[j - 1]; --j) aMarks[j] = aMarks[j - 1];
+        aMarks[j] = mark;
+    }
     return aMarks;
 }
 
