@@ -1,10 +1,10 @@
 """Readers on a weak venue link: a phone or results screen with a 4 KB
-receive window that takes at most 16 KB every tenth of a second (160 KB/s;
-the window lets less through) gets every byte of a kept page of megabytes
-and of a static file of megabytes, however long it takes.  A reader that stops reading altogether is given up, with a reset
-after what it got: it never sees a clean end of a cut answer.
+receive window that takes at most 4 KB every 25 ms (160 KB/s) gets every
+byte of a kept page of megabytes and of a static file of megabytes, however
+long it takes.  A reader that stops reading altogether is given up, with a
+reset after what it got: it never sees a clean end of a cut answer.
 
-These tests last as long as such a reader takes (a minute or more); the
+These tests last as long as such a reader takes (half a minute); the
 readers run side by side."""
 import os
 import signal
@@ -23,8 +23,8 @@ import genmeet  # noqa: E402
 
 SEED = 7
 WINDOW = 4096
-PIECE = 16 * 1024        # at most, every PAUSE seconds
-PAUSE = 0.1
+PIECE = WINDOW           # at most, every PAUSE seconds
+PAUSE = 0.025
 FILE_NAME = 'venue-video.bin'
 FILE_SIZE = 4 * 1024 * 1024
 # The server gives up on a reader that takes nothing for this long.
