@@ -94,9 +94,11 @@ class MeetZipUploadTest(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(folder, 'upload.zip')))
 
 
-class ResultsUploadTest(unittest.TestCase):
+class ResultsUploadCase:
     """The reports menu's "Post All Results to Web" (command 0) runs the
-    upload in the background; /GetUploadStatus.html follows it."""
+    upload in the background; /GetUploadStatus.html follows it.  The case
+    that waits out the answer's deadline is in test_siteuploads_held.py, so
+    the two files run side by side."""
     MEET = small_meet('Spring Relays', site='77', number='4455')
 
     def status(self, srv, update=False):
@@ -111,6 +113,8 @@ class ResultsUploadTest(unittest.TestCase):
         site.answers['/ResultsUpload.txt'] = lambda request: Answer((INFO % site.port).encode())
         return site
 
+
+class ResultsUploadTest(ResultsUploadCase, unittest.TestCase):
     def test_upload_reports_progress_and_links_the_results(self):
         # The site holds its answer after 57 until the test has seen it.
         seen = threading.Event()
@@ -137,29 +141,6 @@ class ResultsUploadTest(unittest.TestCase):
             # The site's silence ends the read after 10 s; then the link step.
             self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'))
             self.assertRegex(self.status(srv, update=True), DONE)
-
-    def test_a_trickling_site_is_cut_off_and_a_later_upload_is_not_held(self):
-        head = b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n'
-        # A progress line every 2 s, for far longer than an upload may take.
-        trickle = Answer(script=[head] + [piece for n in range(100) for piece in (b'%d\n' % n, 2.0)])
-        with self.site(trickle) as site, SiteServer(site) as srv:
-            self.start(srv)
-            self.assertTrue(wait_until(lambda: self.status(srv).startswith('Processing Results: ')), self.status(srv))
-            # Asked again meanwhile: nothing starts, and both the answer and
-            # the status say why.
-            self.assertEqual(srv.post('/ResultsOptions.html', 'command=0').text,
-                             'An upload is running already; post again when it has ended.')
-            self.assertIn('<br>Not started again: an upload is running. Post again when it has ended.',
-                          self.status(srv))
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'), self.status(srv))
-            self.assertEqual(self.status(srv, update=True), 'Error: The upload to Lorvane Server timed out.')
-            self.assertNotIn(LINK, site.requests)
-            # The next upload runs at once.
-            site.answers['/up/r'] = Answer(script=[head, b'100\n'])
-            self.assertEqual(srv.post('/ResultsOptions.html', 'command=0').text, 'Results has been posted.')
-            self.assertTrue(wait_until(lambda: self.status(srv) == 'Inactive'))
-            self.assertRegex(self.status(srv, update=True), DONE)
-            self.assertIn(LINK, site.requests)
 
     def test_failures_end_the_job_with_their_status(self):
         host_only = Answer(b'Lorvane Track & Field Results Upload Information\nURL: HTTP://hostonly\nPORT: 80\nLINK: x\n')
