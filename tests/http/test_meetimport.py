@@ -164,7 +164,7 @@ class MeetDownloadTest(unittest.TestCase):
     def import_page(self, answer):
         """The page of an import from a stand-in that sends `answer`."""
         with StandIn(answer) as peer:
-            return self.srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % peer.port, timeout=60).text
+            return self.srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % peer.port, timeout=HANG).text
 
     def test_the_request_is_exactly_the_program_s_get(self):
         with StandIn(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n') as peer:

@@ -12,7 +12,7 @@ import shutil
 import unittest
 import urllib.parse
 
-from harness import LorvaneServer, redirect_target
+from harness import HANG, LorvaneServer, redirect_target
 from meetcase import MeetTestCase
 import mwexport  # noqa: E402  (tests/tools, which meetcase puts on the path)
 import test_crosscountry_scores as xc
@@ -246,7 +246,7 @@ class StandingsAfterAnImportTest(MeetTestCase):
                 athlete['team'] = BIR
         with open(os.path.join(self.source.root, 'mwexport.exp'), 'wb') as f:
             f.write(mwexport.write_export(moved))
-        r = self.srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % self.source.port, timeout=60)
+        r = self.srv.get('/ImportLVCC.html?computer=127.0.0.1&port=%d' % self.source.port, timeout=HANG)
         self.assertIsNotNone(redirect_target(r.text), r.text)
         after = self.image()
         self.srv.get('/CloseMeet.html')
