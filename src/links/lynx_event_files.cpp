@@ -666,9 +666,12 @@ void RunJob(CDatabase* pMeet, const SJobs& jobs, size_t nJob, SLynxPieces& kept,
     SRoundPiece piece = MakePiece(pMeet, eFile, key, siblings, pLock);
     if (piece.sLines != pKept->sLines) kept.nChanged |= bField ? kLynxFieldEvents : kLynxRunningEvents;
     if (piece.sSchedule != pKept->sSchedule) kept.nChanged |= kLynxSchedule;
+    // An entrant who left the round and came back is listed under it once.
     for (int nId : piece.aNamed)
-        if (!std::binary_search(pKept->aNamed.begin(), pKept->aNamed.end(), nId))
-            file.mapPiecesOf[nId].push_back(key);
+        if (!std::binary_search(pKept->aNamed.begin(), pKept->aNamed.end(), nId)) {
+            std::vector<RoundKey>& aPieces = file.mapPiecesOf[nId];
+            if (std::find(aPieces.begin(), aPieces.end(), key) == aPieces.end()) aPieces.push_back(key);
+        }
     *pKept = std::move(piece);
 }
 
@@ -702,18 +705,22 @@ bool WrittenAndUnchanged(const std::unordered_map<std::string, SWrittenFile>& ma
     return it != mapWritten.end() && stat(sPath.c_str(), &st) == 0 && SameFileOnDisk(st, it->second.st);
 }
 
-void WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath,
+// Writes sContent to sPath unless the path holds it already; false when the
+// write failed (the path is then written again by the next build).
+bool WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, const std::string& sPath,
                     std::string sContent) {
     auto it = mapWritten.find(sPath);
-    if (it != mapWritten.end() && it->second.sContent == sContent && WrittenAndUnchanged(mapWritten, sPath)) return;
+    if (it != mapWritten.end() && it->second.sContent == sContent && WrittenAndUnchanged(mapWritten, sPath))
+        return true;
     struct stat st {};
     if (!WriteWhole(sPath, sContent) || stat(sPath.c_str(), &st) != 0) {
         mapWritten.erase(sPath);
-        return;
+        return false;
     }
     SWrittenFile& written = mapWritten[sPath];
     written.sContent = std::move(sContent);
     written.st = st;
+    return true;
 }
 
 // The builds asked for and made.  A change asks under its hold of the meet
@@ -858,8 +865,9 @@ bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int 
         if (!(kept.nValid & nFile)) continue;
         if (!(kept.nChanged & nFile) && (!(nLook & nFile) || WrittenAndUnchanged(mapWritten, sPath)))
             continue;
-        WriteIfChanged(mapWritten, sPath, kept.Text(nFile));
-        kept.nChanged &= ~nFile;
+        // A file that could not be written stays changed, so that the next
+        // build writes it whatever that build's change names.
+        if (WriteIfChanged(mapWritten, sPath, kept.Text(nFile))) kept.nChanged &= ~nFile;
     }
     return true;
 }

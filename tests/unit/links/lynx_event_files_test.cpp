@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -393,6 +392,33 @@ TEST_F(LynxEventFilesWriteTest, OnlyFilesWhoseBytesChangeAreWrittenAgain) {
     write();
     EXPECT_TRUE(std::filesystem::exists(sRunning + "lynx.sch"));
     EXPECT_EQ(ReadFile(sRunning + "lynx.ppl").find("Smith"), std::string::npos);
+}
+
+// A file that could not be written is written by the next build, even when
+// that build's change names only other files.
+TEST_F(LynxEventFilesWriteTest, AFileThatCouldNotBeWrittenIsWrittenByTheNextBuild) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    std::filesystem::create_directories(tmp.Str() + "/Lynx/Field Events");
+    const std::string sPeople = tmp.Str() + "/Lynx/Running Events/lynx.ppl";
+    // A folder where the people file should be: it cannot be written.
+    std::filesystem::create_directories(sPeople + "/in the way");
+    CEvent* pShot = AddEvent("Shot Put", "SP", 1, ET_HORIZONTAL, 1);
+    {
+        CLock lock;
+        CAthlete athlete;
+        CopyFixedText(athlete.m_szFirstName, "John", sizeof(athlete.m_szFirstName));
+        CopyFixedText(athlete.m_szLastName, "Smith", sizeof(athlete.m_szLastName));
+        CopyFixedText(athlete.m_szBib, "41", sizeof(athlete.m_szBib));
+        m_db.AddAthlete(athlete, &lock);
+    }
+    CLynxEventFilesBuilder builder(&m_db);
+    WaitForLynxEventFiles(WriteLynxEventFiles());
+    EXPECT_TRUE(std::filesystem::is_directory(sPeople));
+    std::filesystem::remove_all(sPeople);
+    // A change of the event's round names the event files only.
+    WaitForLynxEventFiles(WriteLynxEventFiles(SLynxChange::Round(pShot->m_nId, 0)));
+    EXPECT_NE(ReadFile(sPeople).find("Smith"), std::string::npos);
 }
 
 // A whole build holds the meet lock for a few pieces at a time; changes
