@@ -749,8 +749,9 @@ SBuilds& Builds() {
     return s_builds;
 }
 
-// How long one hold of the meet lock makes pieces: a change that waits for
-// the lock meanwhile waits no longer than that and one piece more.
+// How long one hold of the meet lock makes pieces at the most; a change
+// that comes to wait for the lock meanwhile ends the hold after the piece
+// being made.
 constexpr auto kHoldTime = std::chrono::milliseconds(2);
 // How often a build takes in the changes asked for while it made its
 // pieces before it writes: a stream of changes still gets its files.
@@ -828,7 +829,9 @@ bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int 
                 std::optional<CRelaySiblings> siblings;
                 for (int nMade = 1; jobs.nNext < jobs.Size(); ++nMade) {
                     RunJob(pMeet, jobs, jobs.nNext++, kept, siblings, &lock);
-                    if (nMade == nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd) break;
+                    if (nMade == nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd ||
+                        CLock::ChangeWaiting())
+                        break;
                 }
                 if (jobs.nNext == jobs.Size()) kept.nValid |= jobs.nWhole;
                 return EHold::kMade;
