@@ -17,14 +17,6 @@ CMark::CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0
 CMark::CMark(int nValue, int nType, int nDigits)
     : m_nValue(nValue), m_nType(nType), m_nSpare(0), m_nDigits(nDigits), m_nSource(0), m_aReserved{} {}
 
-CMark::CMark(const CMark& other)
-    : m_nValue(other.m_nValue),
-      m_nType(other.m_nType),
-      m_nSpare(other.m_nSpare),
-      m_nDigits(other.m_nDigits),
-      m_nSource(other.m_nSource),
-      m_aReserved{} {}
-
 CMark& CMark::operator=(const CMark& other) {
     m_nValue = other.m_nValue;
     m_nType = other.m_nType;
@@ -99,23 +91,16 @@ bool CommonMeasure(const CMark& left, const CMark& right, int64_t* pLeft, int64_
 
 }  // namespace
 
-bool CMark::operator==(const CMark& other) const {
+bool CMark::EqualAcrossUnits(const CMark& other) const {
     int64_t nLeft, nRight;
     return CommonMeasure(*this, other, &nLeft, &nRight) && nLeft == nRight;
 }
 
-bool CMark::operator<(const CMark& other) const {
+bool CMark::BetterAcrossUnits(const CMark& other) const {
     int64_t nLeft, nRight;
     if (!CommonMeasure(*this, other, &nLeft, &nRight)) return m_nType > other.m_nType;
     if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return nLeft < nRight;
     return nLeft > nRight;
-}
-
-bool CMark::operator>(const CMark& other) const {
-    int64_t nLeft, nRight;
-    if (!CommonMeasure(*this, other, &nLeft, &nRight)) return m_nType < other.m_nType;
-    if (m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0) return nLeft > nRight;
-    return nLeft < nRight;
 }
 
 bool CMark::IsSameAs(const CMark& other) const {

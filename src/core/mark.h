@@ -53,7 +53,13 @@ public:
     CMark();
     CMark(int nValue, int nType, int nDigits = 0);
     // Copies value, type, digits and the source word.
-    CMark(const CMark& other);
+    CMark(const CMark& other)
+        : m_nValue(other.m_nValue),
+          m_nType(other.m_nType),
+          m_nSpare(other.m_nSpare),
+          m_nDigits(other.m_nDigits),
+          m_nSource(other.m_nSource),
+          m_aReserved{} {}
     // Copies value, type and digits; the target keeps its source word.
     CMark& operator=(const CMark& other);
 
@@ -78,12 +84,19 @@ public:
     // measure both units divide into, with no rounding on either side, so
     // the answer is the same in both orders and only a true tie is equal.
     // Marks of kinds that do not meet are ordered by their type codes.
-    bool operator==(const CMark& other) const;
+    // (Marks of one unit, by far the most compared, are answered here.)
+    bool operator==(const CMark& other) const {
+        return m_nType == other.m_nType ? m_nValue == other.m_nValue : EqualAcrossUnits(other);
+    }
     bool operator!=(const CMark& other) const { return !(*this == other); }
     // Better than.
-    bool operator<(const CMark& other) const;
+    bool operator<(const CMark& other) const {
+        if (m_nType != other.m_nType) return BetterAcrossUnits(other);
+        return m_nType == kMarkTime && m_nValue > 0 && other.m_nValue > 0 ? m_nValue < other.m_nValue
+                                                                          : m_nValue > other.m_nValue;
+    }
     // Worse than.
-    bool operator>(const CMark& other) const;
+    bool operator>(const CMark& other) const { return other < *this; }
     // The same entry: the same value in the same unit.  A mark typed in
     // another unit is another entry even when it measures the same.
     bool IsSameAs(const CMark& other) const;
@@ -106,6 +119,11 @@ public:
     bool Parse(const char* szText, int nType, int nMode, int nMinSeconds);
     // The same with the meet's time-entry mode and no minimum.
     bool Parse(const char* szText, int nType, const CMeet& meet);
+
+private:
+    // The comparisons of marks of two units.
+    bool EqualAcrossUnits(const CMark& other) const;
+    bool BetterAcrossUnits(const CMark& other) const;
 };
 
 static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");
