@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/counts.h"
@@ -136,19 +134,38 @@ int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
     return CompareSortedAttemptMarks(aSortedA, aSortedB);
 }
 
-// One placing run's keys.  A vertical row's key is its miss counts; a
-// horizontal row's is the index of its sorted series among the distinct
-// series seen, and two series are compared once per ordered pair: rows
-// with the same series (every value and type the same) tie, as comparing
-// them mark by mark gives.
+// One placing run's keys, each row's made once.  A vertical row's key is its
+// miss counts; a horizontal row's its sorted series, compared mark by mark
+// as CompareTieBreakBest does (rows with the same series tie).  The keys
+// are kept by the row's address in a table of their own (open addressing):
+// a placing run meets every row of its round, many times each.
 struct CTieBreakKeys::SState {
     struct SRowKey {
+        const CResult* m_pRow = nullptr;  // null: a free slot
         bool m_bCounted = false;
         SSeriesCount m_count;
-        int m_nSeries = -1;
+        int m_nSeries = -1;  // the row's sorted series in m_aSeries
     };
 
-    SRowKey& Key(CResult* pRow) { return m_mapRows[pRow]; }
+    explicit SState(size_t nRows) {
+        size_t nSlots = 16;
+        while (nSlots < 2 * nRows) nSlots *= 2;
+        m_aKeys.resize(nSlots);
+    }
+
+    // The row's key, made empty the first time; valid until the next call.
+    SRowKey& Key(const CResult* pRow) {
+        size_t n = Slot(m_aKeys, pRow);
+        if (!m_aKeys[n].m_pRow) {
+            if (2 * (m_nUsed + 1) > m_aKeys.size()) {
+                Grow();
+                n = Slot(m_aKeys, pRow);
+            }
+            m_aKeys[n].m_pRow = pRow;
+            ++m_nUsed;
+        }
+        return m_aKeys[n];
+    }
 
     const SSeriesCount& Count(CResult* pRow, CLock* pLock) {
         SRowKey& key = Key(pRow);
@@ -162,40 +179,42 @@ struct CTieBreakKeys::SState {
     int Series(CResult* pRow, CLock* pLock) {
         SRowKey& key = Key(pRow);
         if (key.m_nSeries < 0) {
-            std::vector<CMark> aMarks = SortedAttemptMarks(pRow, m_nMarkColumns, pLock);
-            std::string sBytes;
-            sBytes.reserve(aMarks.size() * 2 * sizeof(int32_t));
-            for (const CMark& mark : aMarks) {
-                sBytes.append(reinterpret_cast<const char*>(&mark.m_nValue), sizeof mark.m_nValue);
-                sBytes.append(reinterpret_cast<const char*>(&mark.m_nType), sizeof mark.m_nType);
-            }
-            const auto [it, bNew] = m_mapSeriesIndex.try_emplace(std::move(sBytes), static_cast<int>(m_aSeries.size()));
-            if (bNew) m_aSeries.push_back(std::move(aMarks));
-            key.m_nSeries = it->second;
+            key.m_nSeries = static_cast<int>(m_aSeries.size());
+            m_aSeries.push_back(SortedAttemptMarks(pRow, m_nMarkColumns, pLock));
         }
         return key.m_nSeries;
     }
 
-    int CompareSeries(int nA, int nB) {
+    int CompareSeries(int nA, int nB) const {
         if (nA == nB) return 0;
-        const uint64_t nPair = (static_cast<uint64_t>(static_cast<uint32_t>(nA)) << 32) | static_cast<uint32_t>(nB);
-        const auto [it, bNew] = m_mapCompared.try_emplace(nPair, 0);
-        if (bNew) {
-            it->second =
-                CompareSortedAttemptMarks(m_aSeries[static_cast<size_t>(nA)], m_aSeries[static_cast<size_t>(nB)]);
-        }
-        return it->second;
+        return CompareSortedAttemptMarks(m_aSeries[static_cast<size_t>(nA)], m_aSeries[static_cast<size_t>(nB)]);
     }
 
     int m_nHeightColumns = 0;
     int m_nMarkColumns = 0;
-    std::unordered_map<const CResult*, SRowKey> m_mapRows;
-    std::vector<std::vector<CMark>> m_aSeries;
-    std::unordered_map<std::string, int> m_mapSeriesIndex;
-    std::unordered_map<uint64_t, int> m_mapCompared;
+
+private:
+    static size_t Slot(const std::vector<SRowKey>& aKeys, const CResult* pRow) {
+        const size_t nMask = aKeys.size() - 1;
+        size_t n = static_cast<size_t>((reinterpret_cast<uintptr_t>(pRow) >> 4) * 0x9e3779b97f4a7c15ull) & nMask;
+        while (aKeys[n].m_pRow && aKeys[n].m_pRow != pRow) n = (n + 1) & nMask;
+        return n;
+    }
+
+    void Grow() {
+        std::vector<SRowKey> aKeys(m_aKeys.size() * 2);
+        for (const SRowKey& key : m_aKeys)
+            if (key.m_pRow) aKeys[Slot(aKeys, key.m_pRow)] = key;
+        m_aKeys.swap(aKeys);
+    }
+
+    std::vector<SRowKey> m_aKeys;
+    size_t m_nUsed = 0;
+    std::vector<std::vector<CMark>> m_aSeries;  // the horizontal rows' sorted series
 };
 
-CTieBreakKeys::CTieBreakKeys(CRound* pRound) : m_pState(std::make_unique<SState>()) {
+CTieBreakKeys::CTieBreakKeys(CRound* pRound)
+    : m_pState(std::make_unique<SState>(pRound ? static_cast<size_t>(pRound->m_aResults.GetSize()) : 0)) {
     m_pState->m_nHeightColumns = HeaderCount(pRound);
     m_pState->m_nMarkColumns = BestMarkColumns(pRound);
 }
@@ -205,7 +224,7 @@ CTieBreakKeys::~CTieBreakKeys() = default;
 int CTieBreakKeys::Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock) {
     SState& state = *m_pState;
     if (bVertical) {
-        const SSeriesCount& countA = state.Count(a, pLock);
+        const SSeriesCount countA = state.Count(a, pLock);  // a copy: finding b's key may move a's
         return CompareSeriesCounts(countA, state.Count(b, pLock));
     }
     const int nA = state.Series(a, pLock);
