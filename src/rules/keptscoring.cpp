@@ -60,24 +60,45 @@ void AddRead(std::vector<int>* pReadIds, int nId) {
     if (pReadIds) pReadIds->push_back(nId);
 }
 
-// The team a row scores for, as scoring finds it: the owner, its team and
-// whether that team scores.
-void AddRowTeam(CDigest& digest, CDatabase* pDb, const CResult& row, CLock* pLock, std::vector<int>* pReadIds) {
+// The records a row's team is found through, as scoring finds it: its
+// relay team or athlete, the team and whether that scores.
+struct SRowTeam {
+    const CRelayTeam* pRelay = nullptr;
+    const CAthlete* pAthlete = nullptr;
     int nTeamId = -1;
+    const CTeam* pTeam = nullptr;
+};
+
+// Every row's SRowTeam, looked up in tight passes of their own (one per
+// step of the lookup) before anything is digested: the records lie all over
+// the heap, and a loop that does little else lets the processor wait for
+// many of them at once, where the digest's long loop would wait for each.
+std::vector<SRowTeam> RowTeams(CDatabase* pDb, const CRound& round, CLock* pLock) {
+    const int nRows = round.m_aResults.GetSize();
+    std::vector<SRowTeam> aTeams(static_cast<size_t>(nRows));
+    for (int i = 0; i < nRows; ++i) {
+        const CResult* pRow = round.m_aResults.GetAt(i);
+        SRowTeam& team = aTeams[static_cast<size_t>(i)];
+        if (pRow->m_nRelayTeamId) team.pRelay = pDb->GetRelayTeam(pRow->m_nRelayTeamId, pLock);
+        team.pAthlete = pDb->GetAthlete(pRow->m_nAthleteId, pLock);
+    }
+    for (SRowTeam& team : aTeams) {
+        if (team.pRelay) team.nTeamId = team.pRelay->m_nTeamId;
+        if (team.pAthlete) team.nTeamId = team.pAthlete->m_nTeamId;
+        team.pTeam = team.nTeamId >= 0 ? pDb->GetTeam(team.nTeamId, pLock) : nullptr;
+    }
+    return aTeams;
+}
+
+// What scoring reads of a row's team (RowTeams).
+void AddRowTeam(CDigest& digest, const CResult& row, const SRowTeam& team, std::vector<int>* pReadIds) {
     if (row.m_nRelayTeamId) AddRead(pReadIds, row.m_nRelayTeamId);
     if (row.m_nAthleteId) AddRead(pReadIds, row.m_nAthleteId);
-    if (const CRelayTeam* pRelay = row.m_nRelayTeamId ? pDb->GetRelayTeam(row.m_nRelayTeamId, pLock) : nullptr) {
-        digest.AddValue(pRelay);
-        nTeamId = pRelay->m_nTeamId;
-    }
-    if (const CAthlete* pAthlete = pDb->GetAthlete(row.m_nAthleteId, pLock)) {
-        digest.AddValue(pAthlete);
-        nTeamId = pAthlete->m_nTeamId;
-    }
-    if (nTeamId >= 0) AddRead(pReadIds, nTeamId);
-    const CTeam* pTeam = nTeamId >= 0 ? pDb->GetTeam(nTeamId, pLock) : nullptr;
-    digest.AddValue(pTeam);
-    digest.AddValue(pTeam ? pTeam->m_nNonScoring : 0);
+    if (team.pRelay) digest.AddValue(team.pRelay);
+    if (team.pAthlete) digest.AddValue(team.pAthlete);
+    if (team.nTeamId >= 0) AddRead(pReadIds, team.nTeamId);
+    digest.AddValue(team.pTeam);
+    digest.AddValue(team.pTeam ? team.pTeam->m_nNonScoring : 0);
 }
 
 // The runner a race's finish line names by its bib, as the race's scoring
@@ -106,6 +127,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
     digest.AddValue(event.m_aRounds.GetSize());
     digest.AddValue(static_cast<const SRoundImage&>(round));
     digest.AddValue(round.m_aResults.GetSize());
+    const std::vector<SRowTeam> aTeams = RowTeams(pDb, round, pLock);
     for (int i = 0; i < round.m_aResults.GetSize(); ++i) {
         const CResult* pRow = round.m_aResults.GetAt(i);
         digest.AddValue(pRow);
@@ -113,7 +135,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         digest.AddValue(static_cast<const SEntryImage&>(pRow->m_entry));
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
-        AddRowTeam(digest, pDb, *pRow, pLock, pReadIds);
+        AddRowTeam(digest, *pRow, aTeams[static_cast<size_t>(i)], pReadIds);
         if (event.IsType(ET_CROSS_COUNTRY)) AddFinishRunner(digest, pDb, event, *pRow, pLock, pReadIds);
     }
     digest.AddValue(round.m_aMarkLists.GetSize());
