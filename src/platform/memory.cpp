@@ -39,6 +39,13 @@ void BoundHeapRetention() {
     const int nCpus = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 4;
     mallopt(M_ARENA_MAX, std::clamp(nCpus, 2, 8));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes));
+    // Setting the mapping size also fixes the size of free memory at an
+    // arena's top from which the arena hands pages back at each free, at
+    // 128 KiB: a request that builds a megabyte or two (placing and scoring
+    // a round of a thousand rows) then had the system take those pages back
+    // and fault them in anew on every run.  Free memory above that stays
+    // with the arena until ReturnFreeMemory hands it back.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kArenaKeptTopBytes));
 #endif
 }
 

@@ -9,9 +9,12 @@
 // some tens of megabytes side by side: a few arenas (one per CPU the process
 // may run on, 2 to 8) instead of one per thread, each keeping its own freed
 // blocks; and a fixed size from which a block gets a mapping of its own,
-// handed back to the system when it is freed.  Call it once, first thing,
-// before any other thread starts.
+// handed back to the system when it is freed; and the free memory an
+// arena's top keeps between requests (kArenaKeptTopBytes) rather than
+// giving it back at each free.  Call it once, first thing, before any other
+// thread starts.
 void BoundHeapRetention();
+constexpr long kArenaKeptTopBytes = 16L << 20;
 
 // Blocks from this size on get mappings of their own: the largest the
 // allocator takes.  A page buffer growing to a few megabytes, or a kept
