@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/event.h"
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/meetfile.h"
@@ -34,6 +35,7 @@
 #include "reports/pdf_doc.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
+#include "rules/keptscoring.h"
 #include "rules/placing.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
@@ -78,10 +80,11 @@ BENCHMARK(BM_MarkParseAndFormat);
 
 // The round with the most rows (the cross-country race, about 600 on the
 // large meet): its event id and index; returns its row count.
-int FindLargestRound(CDatabase& meet, int* pnEvent, int* pnRound, CLock* pLock) {
+int FindLargestRound(CDatabase& meet, int* pnEvent, int* pnRound, CLock* pLock, bool bRaces = true) {
     int nRows = -1;
     for (int i = 0; i < meet.m_aEvents.GetSize(); ++i) {
         CEvent* pEvent = meet.m_aEvents.GetAt(i);
+        if (!bRaces && pEvent->IsType(ET_CROSS_COUNTRY)) continue;
         for (int r = 0; r < pEvent->m_nRounds; ++r) {
             CRound* pRound = pEvent->GetRound(r, pLock);
             if (pRound && pRound->m_aResults.GetSize() > nRows) {
@@ -110,6 +113,23 @@ void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
     state.counters["rows"] = nRows;
 }
 BENCHMARK(BM_PlaceAndScoreLargestRound)->Unit(benchmark::kMillisecond);
+
+// What the first standings read after a result entry does: scoring again
+// the largest track or field round, which the entry noted, with its digest.
+void BM_ScoreNotedRound(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
+    CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
+    ScoreRound(&meet, nEvent, nRound, &lock);
+    for (auto _ : state) {
+        NoteRoundChange(pRound);
+        benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
+    }
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_ScoreNotedRound)->Unit(benchmark::kMillisecond);
 
 // Placing alone of the round with the most rows, placed once before as
 // every round is after the first read of a meet.  run.py runs it on each
