@@ -17,7 +17,7 @@ void RegisterKey(std::unordered_map<int, int>& mapKeys, const T& record) {
 CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
     ZeroImage(Tail());
     m_nFileVersion = kNewFileVersion;
-    m_aIndex.resize(1);
+    m_aIndex.Resize(1);
 }
 
 CDatabase::~CDatabase() = default;
@@ -31,7 +31,7 @@ void CDatabase::Reset(CLock* pLock) {
     m_aAuxRecords.RemoveAll(&lock);
     m_aDivisions.RemoveAll(&lock);
     m_aRelayTeams.RemoveAll(&lock);
-    m_aIndex.assign(1, SIndexSlot{});
+    m_aIndex.Assign(1);
     m_mapAthleteKeys.clear();
     m_mapDivisionKeys.clear();
     m_mapTeamKeys.clear();
@@ -44,51 +44,81 @@ void CDatabase::Reset(CLock* pLock) {
 
 // ---- Index ---------------------------------------------------------------
 
+void CIdIndex::Resize(size_t nSize) {
+    if (nSize < m_aSlots.size())
+        for (size_t nId = nSize; nId < m_aSlots.size(); ++nId) Set(nId, SIndexSlot{});
+    m_aSlots.resize(nSize);
+    for (auto& anBits : m_aanBits) anBits.resize((nSize + 63) / 64);
+}
+
+void CIdIndex::Assign(size_t nSize) {
+    m_aSlots.assign(nSize, SIndexSlot{});
+    for (auto& anBits : m_aanBits) anBits.assign((nSize + 63) / 64, 0);
+}
+
+void CIdIndex::Set(size_t nId, const SIndexSlot& slot) {
+    SIndexSlot& old = m_aSlots[nId];
+    const uint64_t nBit = uint64_t{1} << (nId % 64);
+    if (old.m_nKind > RK_FREE && old.m_nKind < kKinds) m_aanBits[old.m_nKind][nId / 64] &= ~nBit;
+    if (slot.m_nKind > RK_FREE && slot.m_nKind < kKinds) m_aanBits[slot.m_nKind][nId / 64] |= nBit;
+    old = slot;
+}
+
+int CIdIndex::FirstOfKind(int nKind, int nFrom, int nLast) const {
+    if (nKind <= RK_FREE || nKind >= kKinds || nFrom > nLast || nFrom < 0) return -1;
+    const std::vector<uint64_t>& anBits = m_aanBits[nKind];
+    size_t nWord = static_cast<size_t>(nFrom) / 64;
+    uint64_t nBits = nWord < anBits.size() ? anBits[nWord] & (~uint64_t{0} << (nFrom % 64)) : 0;
+    while (nBits == 0) {
+        if (++nWord >= anBits.size() || nWord * 64 > static_cast<size_t>(nLast)) return -1;
+        nBits = anBits[nWord];
+    }
+    const int nId = static_cast<int>(nWord * 64) + __builtin_ctzll(nBits);
+    return nId <= nLast ? nId : -1;
+}
+
 int CDatabase::TakeId(int nRequested) {
     const bool bUsable = nRequested > 0 && nRequested <= kMaxExplicitId &&
                          (nRequested > m_nMaxId || static_cast<size_t>(nRequested) >= m_aIndex.size() ||
                           m_aIndex[static_cast<size_t>(nRequested)].m_nKind == RK_FREE);
     const int nId = bUsable ? nRequested : m_nMaxId + 1;
     if (nId > m_nMaxId) m_nMaxId = nId;
-    if (m_aIndex.size() < static_cast<size_t>(m_nMaxId) + 1)
-        m_aIndex.resize(static_cast<size_t>(m_nMaxId) + 1);
+    if (m_aIndex.size() < static_cast<size_t>(m_nMaxId) + 1) m_aIndex.Resize(static_cast<size_t>(m_nMaxId) + 1);
     return nId;
 }
 
 void CDatabase::SetSlot(int nId, int nKind, void* pRecord) {
     if (nId < 0) return;
-    if (m_aIndex.size() <= static_cast<size_t>(nId)) m_aIndex.resize(static_cast<size_t>(nId) + 1);
-    m_aIndex[static_cast<size_t>(nId)] = SIndexSlot{nKind, pRecord};
+    if (m_aIndex.size() <= static_cast<size_t>(nId)) m_aIndex.Resize(static_cast<size_t>(nId) + 1);
+    m_aIndex.Set(static_cast<size_t>(nId), SIndexSlot{nKind, pRecord});
 }
 
 void CDatabase::FreeSlot(int nId) {
     if (nId >= 0 && static_cast<size_t>(nId) < m_aIndex.size())
-        m_aIndex[static_cast<size_t>(nId)] = SIndexSlot{};
+        m_aIndex.Set(static_cast<size_t>(nId), SIndexSlot{});
 }
 
 void* CDatabase::NextOfKind(int nKind, int* pCursor) const {
     if (*pCursor == -2) return nullptr;
     const int nLast = std::min(m_nMaxId, static_cast<int>(m_aIndex.size()) - 1);
-    for (int nId = *pCursor < 0 ? 0 : *pCursor + 1; nId <= nLast; ++nId) {
-        const SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
-        if (slot.m_nKind == nKind) {
-            *pCursor = nId;
-            return slot.m_pRecord;
-        }
+    const int nId = m_aIndex.FirstOfKind(nKind, *pCursor < 0 ? 0 : *pCursor + 1, nLast);
+    if (nId < 0) {
+        *pCursor = -2;
+        return nullptr;
     }
-    *pCursor = -2;
-    return nullptr;
+    *pCursor = nId;
+    return m_aIndex[static_cast<size_t>(nId)].m_pRecord;
 }
 
 int CDatabase::RebuildIndex(CLock* pLock) {
     CLock lock(pLock, -1);
-    m_aIndex.clear();
+    m_aIndex.Assign(0);
     m_mapEventKeys.clear();
     m_mapTeamKeys.clear();
     m_mapAthleteKeys.clear();
     m_mapDivisionKeys.clear();
     if (m_nMaxId < 0 || m_nMaxId > kMaxExplicitId) return 0;
-    m_aIndex.assign(static_cast<size_t>(m_nMaxId) + 1, SIndexSlot{});
+    m_aIndex.Assign(static_cast<size_t>(m_nMaxId) + 1);
 
     // Enters one array; bKeys registers external keys, nLowest is the lowest
     // id accepted.
@@ -97,9 +127,8 @@ int CDatabase::RebuildIndex(CLock* pLock) {
             auto* pRecord = aRecords.GetAt(i);
             const int nId = pRecord->m_nId;
             if (nId < nLowest || nId > m_nMaxId) continue;
-            SIndexSlot& slot = m_aIndex[static_cast<size_t>(nId)];
-            if (slot.m_nKind != RK_FREE) continue;
-            slot = SIndexSlot{nKind, pRecord};
+            if (m_aIndex[static_cast<size_t>(nId)].m_nKind != RK_FREE) continue;
+            m_aIndex.Set(static_cast<size_t>(nId), SIndexSlot{nKind, pRecord});
             if constexpr (requires { pRecord->m_nExtKeyState; })
                 if (pKeys) RegisterKey(*pKeys, *pRecord);
         }

@@ -43,6 +43,28 @@ struct SIndexSlot {
     void* m_pRecord = nullptr;
 };
 
+// The id index: one slot per id, and for each kind a bit per id, so that a
+// walk over the records of one kind in id order passes over 64 ids of other
+// kinds at a time (a meet has far more athletes than events, and the pages
+// walk its events many times).  New slots are free.
+class CIdIndex {
+public:
+    size_t size() const { return m_aSlots.size(); }
+    const SIndexSlot& operator[](size_t nId) const { return m_aSlots[nId]; }
+    void Resize(size_t nSize);
+    // nSize free slots.
+    void Assign(size_t nSize);
+    void Set(size_t nId, const SIndexSlot& slot);
+    // The first id from nFrom to nLast that holds a record of nKind (not
+    // RK_FREE); -1 when none does.
+    int FirstOfKind(int nKind, int nFrom, int nLast) const;
+
+private:
+    static constexpr int kKinds = RK_RELAY_TEAM + 1;
+    std::vector<SIndexSlot> m_aSlots;
+    std::vector<uint64_t> m_aanBits[kKinds];
+};
+
 // One number of the bib table: out of the bib ranges, free, or held by an
 // athlete (by id).
 struct SBibSlot {
@@ -455,7 +477,7 @@ private:
     T* AdoptRecord(CDataArray<T>& aRecords, RecordPtr<T> pRecord, int nKind, std::unordered_map<int, int>* pKeys,
                    CLock* pLock);
 
-    std::vector<SIndexSlot> m_aIndex;  // one slot per id 0 .. m_nMaxId
+    CIdIndex m_aIndex;  // one slot per id 0 .. m_nMaxId
     std::unordered_map<int, int> m_mapAthleteKeys;
     std::unordered_map<int, int> m_mapDivisionKeys;
     std::unordered_map<int, int> m_mapTeamKeys;
