@@ -204,65 +204,28 @@ public:
 
     // Leaves the array in the order Sort leaves it, equivalent elements
     // included, with n log n comparisons whatever the input (QuickSort makes
-    // n² on a range in order but for a few elements at one end).  For a
-    // comparator that is a strict weak order: the same answer for a pair
-    // each time, 0 for equivalent elements.  Its comparisons: each element
-    // with the one before it; then, unless that found them in order, those
-    // of a merge sort and of each element with the one before it in the
-    // sorted order; never an element with itself.  QuickSort's partitioning
-    // is replayed on the ranks they give (core/quicksortreplay.h), and
-    // fnMetItself(pElement) is called for each element that the
-    // partitioning, as the pivot of its range, would have compared with
-    // itself: for a comparator whose effects callers rely on.
+    // n² on a range in order but for a few elements at one end): see
+    // QuickSortOrder (core/quicksortreplay.h) for the comparator it needs
+    // and the comparisons it makes.  fnMetItself(pElement) is called for
+    // each element that the partitioning, as the pivot of its range, would
+    // have compared with itself: for a comparator whose effects callers
+    // rely on.
     template <class MetItself>
     int SortAsQuickSort(Comparator pCompare, void* pContext, CLock* pLock, MetItself&& fnMetItself) {
-        const int nCount = GetSize();
-        if (nCount < 2) return 0;
-        // Elements already in order stay as they are, and the partitioning
-        // would make each one but the last the pivot of the rest, meeting
-        // itself.
-        bool bInOrder = true;
-        for (int i = 1; i < nCount && bInOrder; ++i) bInOrder = pCompare(At(i), At(i - 1), pContext, pLock) >= 0;
-        if (bInOrder) {
-            for (int i = 0; i + 1 < nCount; ++i) fnMetItself(At(i));
-            return 0;
-        }
-        std::vector<int> anOrder(static_cast<size_t>(nCount));
-        std::vector<int> anMerged(static_cast<size_t>(nCount));
-        for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = i;
-        auto before = [&](int a, int b) { return pCompare(At(a), At(b), pContext, pLock) < 0; };
-        for (int nRun = 1; nRun < nCount; nRun *= 2) {
-            for (int nLeft = 0; nLeft < nCount; nLeft += 2 * nRun) {
-                const int nMid = std::min(nLeft + nRun, nCount);
-                const int nEnd = std::min(nLeft + 2 * nRun, nCount);
-                int a = nLeft, b = nMid, k = nLeft;
-                while (a < nMid && b < nEnd) {
-                    const bool bRight =
-                        before(anOrder[static_cast<size_t>(b)], anOrder[static_cast<size_t>(a)]);
-                    anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(bRight ? b++ : a++)];
-                }
-                while (a < nMid) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(a++)];
-                while (b < nEnd) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(b++)];
-            }
-            anOrder.swap(anMerged);
-        }
-        std::vector<int> anRanks(static_cast<size_t>(nCount));
-        int nRank = 0;
-        for (int k = 0; k < nCount; ++k) {
-            const int nIndex = anOrder[static_cast<size_t>(k)];
-            if (k > 0 && pCompare(At(nIndex), At(anOrder[static_cast<size_t>(k - 1)]), pContext, pLock) != 0)
-                ++nRank;
-            anRanks[static_cast<size_t>(nIndex)] = nRank;
-        }
-        const SQuickSortReplay replay = ReplayQuickSort(anRanks);
-        for (int i = 0; i < nCount; ++i)
-            if (replay.m_abMetItself[static_cast<size_t>(i)]) fnMetItself(At(i));
+        const std::vector<int> anOrder = QuickSortOrder(
+            GetSize(), [&](int a, int b) { return pCompare(At(a), At(b), pContext, pLock); },
+            [&](int i) { fnMetItself(At(i)); });
+        if (!anOrder.empty()) Permute(anOrder);
+        return 0;
+    }
+
+    // Puts the element that stands at index anOrder[k] at k, for every k
+    // (anOrder holds each index once).
+    void Permute(const std::vector<int>& anOrder) {
         decltype(m_aData) aSorted;
         aSorted.reserve(m_aData.size());
-        for (int nIndex : replay.m_anOrder)
-            aSorted.push_back(std::move(m_aData[static_cast<size_t>(nIndex)]));
+        for (int nIndex : anOrder) aSorted.push_back(std::move(m_aData[static_cast<size_t>(nIndex)]));
         m_aData.swap(aSorted);
-        return 0;
     }
 
     // Sorts indexes nLow to nHigh.  Each pass partitions exactly as the

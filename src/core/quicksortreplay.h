@@ -4,6 +4,7 @@
 // rows already in order or nearly so.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 struct SQuickSortReplay {
@@ -20,3 +21,57 @@ struct SQuickSortReplay {
 // equivalent elements).  So the order, equivalent elements included, is the
 // one QuickSort gives with any comparator that agrees with the ranks.
 SQuickSortReplay ReplayQuickSort(const std::vector<int>& anRanks);
+
+// The order CDataArray::QuickSort leaves nCount elements in, equivalent
+// elements included, with n log n comparisons whatever the input.
+// compare(a, b) compares the elements that stand at indexes a and b before
+// the sort (negative: a goes first; 0: equivalent) and must be a strict weak
+// order.  Its comparisons: each element with the one before it; then,
+// unless that found them in order, those of a merge sort and of each
+// element with the one before it in the sorted order; never an element with
+// itself.  fnMetItself(i) is called for each element that the
+// partitioning, as the pivot of its range, would have compared with itself.
+// Returns the starting index of the element at each position, or nothing
+// when the elements are in order already (each but the last then met
+// itself).
+template <class Compare, class MetItself>
+std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMetItself) {
+    if (nCount < 2) return {};
+    // Elements already in order stay as they are, and the partitioning
+    // would make each one but the last the pivot of the rest, meeting
+    // itself.
+    bool bInOrder = true;
+    for (int i = 1; i < nCount && bInOrder; ++i) bInOrder = compare(i, i - 1) >= 0;
+    if (bInOrder) {
+        for (int i = 0; i + 1 < nCount; ++i) fnMetItself(i);
+        return {};
+    }
+    std::vector<int> anOrder(static_cast<size_t>(nCount));
+    std::vector<int> anMerged(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = i;
+    for (int nRun = 1; nRun < nCount; nRun *= 2) {
+        for (int nLeft = 0; nLeft < nCount; nLeft += 2 * nRun) {
+            const int nMid = std::min(nLeft + nRun, nCount);
+            const int nEnd = std::min(nLeft + 2 * nRun, nCount);
+            int a = nLeft, b = nMid, k = nLeft;
+            while (a < nMid && b < nEnd) {
+                const bool bRight = compare(anOrder[static_cast<size_t>(b)], anOrder[static_cast<size_t>(a)]) < 0;
+                anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(bRight ? b++ : a++)];
+            }
+            while (a < nMid) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(a++)];
+            while (b < nEnd) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(b++)];
+        }
+        anOrder.swap(anMerged);
+    }
+    std::vector<int> anRanks(static_cast<size_t>(nCount));
+    int nRank = 0;
+    for (int k = 0; k < nCount; ++k) {
+        const int nIndex = anOrder[static_cast<size_t>(k)];
+        if (k > 0 && compare(nIndex, anOrder[static_cast<size_t>(k - 1)]) != 0) ++nRank;
+        anRanks[static_cast<size_t>(nIndex)] = nRank;
+    }
+    SQuickSortReplay replay = ReplayQuickSort(anRanks);
+    for (int i = 0; i < nCount; ++i)
+        if (replay.m_abMetItself[static_cast<size_t>(i)]) fnMetItself(i);
+    return std::move(replay.m_anOrder);
+}

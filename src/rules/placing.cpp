@@ -78,54 +78,81 @@ bool HasJudgePlace(const CResult* pRow) { return pRow->m_nJudgePlace > 0; }
 
 }  // namespace
 
-int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* pLock) {
-    const CResult* a = *ppA;
-    const CResult* b = *ppB;
-    const auto* pCtx = static_cast<const SCompareResultsCtx*>(pContext);
+namespace {
 
+// What CompareResults reads of a row but its attempts, read once for a
+// sort: the rows lie all over the heap, and a sort compares each many times.
+struct SRowSortKey {
+    CResult* pRow;
+    bool bDisqualified;
+    int nAthleteId;
+    int nHeat;
+    int nHeatPlace;
+    int nJudgePlace;
+    int nPlace;
+    CMark result;  // as the round reads it (shownmarks.h)
+};
+
+SRowSortKey RowSortKey(CResult* pRow, const SCompareResultsCtx& ctx) {
+    return SRowSortKey{pRow,
+                       IsDisqualified(pRow),
+                       pRow->m_nAthleteId,
+                       pRow->m_nHeat,
+                       pRow->m_nHeatPlace,
+                       pRow->m_nJudgePlace,
+                       pRow->m_nPlace,
+                       RowResult(*ctx.m_pEvent, *ctx.m_pRound, *pRow)};
+}
+
+// CompareResults of two rows by their keys.
+int CompareRowKeys(const SRowSortKey& a, const SRowSortKey& b, const SCompareResultsCtx& ctx, CLock* pLock) {
     // Disqualified rows last, among themselves by athlete id.
-    if (IsDisqualified(a) || IsDisqualified(b)) {
-        const int nA = IsDisqualified(a) ? 1 : 0;
-        const int nB = IsDisqualified(b) ? 1 : 0;
+    if (a.bDisqualified || b.bDisqualified) {
+        const int nA = a.bDisqualified ? 1 : 0;
+        const int nB = b.bDisqualified ? 1 : 0;
         if (nA != nB) return nA - nB;
-        return a->m_nAthleteId - b->m_nAthleteId;
+        return a.nAthleteId - b.nAthleteId;
     }
-    if (pCtx->m_bByHeat) {
-        if (a->m_nHeat != b->m_nHeat) return a->m_nHeat < b->m_nHeat ? -1 : 1;
-        if (a->m_nHeatPlace != b->m_nHeatPlace) return a->m_nHeatPlace < b->m_nHeatPlace ? -1 : 1;
+    if (ctx.m_bByHeat) {
+        if (a.nHeat != b.nHeat) return a.nHeat < b.nHeat ? -1 : 1;
+        if (a.nHeatPlace != b.nHeatPlace) return a.nHeatPlace < b.nHeatPlace ? -1 : 1;
     }
-    if (pCtx->m_bJudgePass) {
-        const bool bA = HasJudgePlace(a);
-        const bool bB = HasJudgePlace(b);
+    if (ctx.m_bJudgePass) {
+        // A negative judge's place counts as none.
+        const bool bA = a.nJudgePlace > 0;
+        const bool bB = b.nJudgePlace > 0;
         if (bA && bB) {
-            if (a->m_nJudgePlace != b->m_nJudgePlace) return a->m_nJudgePlace < b->m_nJudgePlace ? -1 : 1;
+            if (a.nJudgePlace != b.nJudgePlace) return a.nJudgePlace < b.nJudgePlace ? -1 : 1;
         } else if (bA) {
             return -1;
         } else if (bB) {
             return 1;
         }
-    } else if (a->m_nPlace == 0 || b->m_nPlace == 0) {
+    } else if (a.nPlace == 0 || b.nPlace == 0) {
         // The row without a place goes after; two unplaced rows are equal.
-        return b->m_nPlace - a->m_nPlace;
+        return b.nPlace - a.nPlace;
     }
-    if (!pCtx->m_bByHeat && !pCtx->m_bJudgePass && a->m_nPlace != b->m_nPlace)
-        return a->m_nPlace < b->m_nPlace ? -1 : 1;
+    if (!ctx.m_bByHeat && !ctx.m_bJudgePass && a.nPlace != b.nPlace) return a.nPlace < b.nPlace ? -1 : 1;
 
-    // Each result as its round reads it (shownmarks.h): a mark of another
-    // kind is no mark, never one that ranks above every real mark.
-    const CMark markA = RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *a);
-    const CMark markB = RowResult(*pCtx->m_pEvent, *pCtx->m_pRound, *b);
-    if (markA == markB) {
-        const bool bVertical = (pCtx->m_pEvent->m_nType & ET_VERTICAL) != 0;
-        if (pCtx->m_pKeys && (bVertical || (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)))
-            return pCtx->m_pKeys->Compare(*ppA, *ppB, bVertical, pLock);
-        if (bVertical) return CompareTieBreakSeries(*ppA, *ppB, pCtx->m_pRound, pLock);
-        if (pCtx->m_pEvent->m_nType & ET_HORIZONTAL)
-            return CompareTieBreakBest(*ppA, *ppB, pCtx->m_pRound, pLock);
-        if (pCtx->m_bJudgePass) return 0;
-        return a->m_nAthleteId - b->m_nAthleteId;
+    // Each result as its round reads it: a mark of another kind is no mark,
+    // never one that ranks above every real mark.
+    if (a.result == b.result) {
+        const bool bVertical = (ctx.m_pEvent->m_nType & ET_VERTICAL) != 0;
+        if (ctx.m_pKeys && (bVertical || (ctx.m_pEvent->m_nType & ET_HORIZONTAL)))
+            return ctx.m_pKeys->Compare(a.pRow, b.pRow, bVertical, pLock);
+        if (bVertical) return CompareTieBreakSeries(a.pRow, b.pRow, ctx.m_pRound, pLock);
+        if (ctx.m_pEvent->m_nType & ET_HORIZONTAL) return CompareTieBreakBest(a.pRow, b.pRow, ctx.m_pRound, pLock);
+        if (ctx.m_bJudgePass) return 0;
+        return a.nAthleteId - b.nAthleteId;
     }
-    return markA < markB ? -1 : 1;
+    return a.result < b.result ? -1 : 1;
+}
+
+}  // namespace
+
+int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* pLock) {
+    const auto& ctx = *static_cast<const SCompareResultsCtx*>(pContext);
+    return CompareRowKeys(RowSortKey(*ppA, ctx), RowSortKey(*ppB, ctx), ctx, pLock);
 }
 
 int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* /*pLock*/) {
@@ -162,9 +189,16 @@ namespace {
 // them, and it hands back every pivot that would have met itself: so the
 // same rows get their slots, and the order, ties included, is the
 // partitioning's, without its n² comparisons on rows already in order.
+// Each row's key is read once, before the sort.
 void SortRows(CDataArray<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock) {
-    aList.SortAsQuickSort(CompareResults, pCtx, pLock,
-                          [&](CResult* const* ppRow) { CompareResults(ppRow, ppRow, pCtx, pLock); });
+    std::vector<SRowSortKey> aKeys;
+    aKeys.reserve(static_cast<size_t>(aList.GetSize()));
+    for (int i = 0; i < aList.GetSize(); ++i) aKeys.push_back(RowSortKey(*aList.GetAt(i), *pCtx));
+    auto key = [&](int i) -> const SRowSortKey& { return aKeys[static_cast<size_t>(i)]; };
+    const std::vector<int> anOrder =
+        QuickSortOrder(aList.GetSize(), [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
+                       [&](int i) { CompareRowKeys(key(i), key(i), *pCtx, pLock); });
+    if (!anOrder.empty()) aList.Permute(anOrder);
 }
 
 // Places one heat's rows (in round order; left in heat order), with the
