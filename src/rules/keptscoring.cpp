@@ -55,6 +55,13 @@ void AddMarks(CDigest& digest, const CDataArray<CMark>& aMarks) {
     for (int i = 0; i < aMarks.GetSize(); ++i) digest.AddValue(*aMarks.GetAt(i));
 }
 
+// How many rows ahead the digest asks for the marks it will read.
+constexpr int kRowsAhead = 4;
+
+void PrefetchMarks(const CDataArray<CMark>& aMarks) {
+    for (int i = 0; i < aMarks.GetSize(); ++i) __builtin_prefetch(aMarks.GetAt(i));
+}
+
 // The ids of the records a digest read, when they are asked for.
 void AddRead(std::vector<int>* pReadIds, int nId) {
     if (pReadIds) pReadIds->push_back(nId);
@@ -129,6 +136,13 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
     digest.AddValue(round.m_aResults.GetSize());
     const std::vector<SRowTeam> aTeams = RowTeams(pDb, round, pLock);
     for (int i = 0; i < round.m_aResults.GetSize(); ++i) {
+        // The marks of a row a few ahead are asked for now, so that they
+        // are at hand when their turn comes (each mark is an object of its
+        // own, wherever the heap put it).
+        if (const CResult* pAhead = round.m_aResults.GetAt(i + kRowsAhead)) {
+            PrefetchMarks(pAhead->m_aAttempts);
+            PrefetchMarks(pAhead->m_aAttemptWinds);
+        }
         const CResult* pRow = round.m_aResults.GetAt(i);
         digest.AddValue(pRow);
         digest.AddValue(static_cast<const SResultImage&>(*pRow));
