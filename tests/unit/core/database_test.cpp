@@ -2,6 +2,7 @@
 // deleting, iterators and resetting.
 #include "core/database.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -462,6 +463,43 @@ TEST(Database, IteratorsWalkIdsInAscendingOrder) {
     EXPECT_EQ(db.GetFirstRelayTeam(&nCursor, nullptr)->m_nId, 12);
     EXPECT_EQ(db.GetFirstTeam(&nCursor, nullptr), nullptr);
     EXPECT_EQ(nCursor, -2);
+}
+
+// Events among hundreds of athletes, across many words of the index's bits:
+// the walk finds each event in id order after adds, deletes, a rebuild of
+// the index and a reset, and never an athlete.
+TEST(Database, WalksOfOneKindSkipEveryOtherKind) {
+    CDatabase db;
+    std::vector<int> anEvents;
+    for (int i = 0; i < 400; ++i) {
+        if (i % 37 == 0 || i == 63 || i == 64 || i == 127) {
+            CEvent event = MakeEvent(0, "E", ET_RUNNING);
+            anEvents.push_back(db.AddEvent(event, nullptr)->m_nId);
+        } else {
+            CAthlete athlete = MakeAthlete(0, "A");
+            db.AddAthlete(athlete, nullptr);
+        }
+    }
+    EXPECT_EQ(EventIds(db), anEvents);
+    const int nAthletesAdded = 400 - static_cast<int>(anEvents.size());
+    for (int nId : {anEvents[0], anEvents[5], anEvents.back()}) {
+        ASSERT_EQ(db.DeleteEvent(nId, nullptr), 1);
+        anEvents.erase(std::find(anEvents.begin(), anEvents.end(), nId));
+    }
+    EXPECT_EQ(EventIds(db), anEvents);
+    ASSERT_EQ(db.RebuildIndex(nullptr), 1);
+    EXPECT_EQ(EventIds(db), anEvents);
+    int nAthletes = 0;
+    int nCursor = -1;
+    for (CAthlete* p = db.GetFirstAthlete(&nCursor, nullptr); p; p = db.GetNextAthlete(&nCursor, nullptr))
+        ++nAthletes;
+    EXPECT_EQ(nAthletes, nAthletesAdded);
+    db.Reset(nullptr);
+    EXPECT_EQ(EventIds(db), std::vector<int>{});
+    CEvent event = MakeEvent(0, "After", ET_RUNNING);
+    EXPECT_EQ(EventIds(db), std::vector<int>{});
+    const int nId = db.AddEvent(event, nullptr)->m_nId;
+    EXPECT_EQ(EventIds(db), std::vector<int>{nId});
 }
 
 TEST(Database, ResetBringsBackANewDatabase) {
