@@ -123,6 +123,23 @@ public:
         return *this;
     }
 
+    // A move hands the elements over as they are (pointers to them stay
+    // valid) and leaves the source empty: an array returned by value costs
+    // no copy of its elements.
+    CDataArray(CDataArray&& other) noexcept {
+        CListLock lock(nullptr);
+        m_aData.swap(other.m_aData);
+    }
+
+    CDataArray& operator=(CDataArray&& other) noexcept {
+        CListLock lock(nullptr);
+        if (this != &other) {
+            RemoveAll(&lock);
+            m_aData.swap(other.m_aData);
+        }
+        return *this;
+    }
+
     void Init() { m_aData.clear(); }
 
     int GetSize() const { return static_cast<int>(m_aData.size()); }
