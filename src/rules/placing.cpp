@@ -190,46 +190,53 @@ namespace {
 // same rows get their slots, and the order, ties included, is the
 // partitioning's, without its n² comparisons on rows already in order.
 // Each row's key is read once, before the sort.
-void SortRows(CDataArray<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock) {
+void SortRows(std::vector<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock) {
     std::vector<SRowSortKey> aKeys;
-    aKeys.reserve(static_cast<size_t>(aList.GetSize()));
-    for (int i = 0; i < aList.GetSize(); ++i) aKeys.push_back(RowSortKey(*aList.GetAt(i), *pCtx));
+    aKeys.reserve(aList.size());
+    for (CResult* pRow : aList) aKeys.push_back(RowSortKey(pRow, *pCtx));
     auto key = [&](int i) -> const SRowSortKey& { return aKeys[static_cast<size_t>(i)]; };
-    const std::vector<int> anOrder =
-        QuickSortOrder(aList.GetSize(), [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
-                       [&](int i) { CompareRowKeys(key(i), key(i), *pCtx, pLock); });
-    if (!anOrder.empty()) aList.Permute(anOrder);
+    const std::vector<int> anOrder = QuickSortOrder(
+        static_cast<int>(aList.size()), [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
+        [&](int i) { CompareRowKeys(key(i), key(i), *pCtx, pLock); });
+    for (size_t k = 0; k < anOrder.size(); ++k) aList[k] = aKeys[static_cast<size_t>(anOrder[k])].pRow;
+}
+
+// The rows of a placing run as the array its callers take.
+CDataArray<CResult*> RowArray(const std::vector<CResult*>& aRows, CLock* pLock) {
+    CDataArray<CResult*> aList;
+    for (CResult* pRow : aRows) aList.Add(pRow, pLock);
+    return aList;
 }
 
 // Places one heat's rows (in round order; left in heat order), with the
 // tie-break keys of the caller's placing run (null: every tie-break reads
 // the attempts).
-void PlaceHeat(CEvent* pEvent, CRound* pRound, CDataArray<CResult*>& aList, CTieBreakKeys* pKeys,
+void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTieBreakKeys* pKeys,
                CLock* pLock) {
     CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
-    const int nRows = aList.GetSize();
+    const int nRows = static_cast<int>(aList.size());
     if (nRows == 0) return;
-    for (int i = 0; i < nRows; ++i) (*aList.GetAt(i))->m_nHeatPlace = 0;
+    for (CResult* pRow : aList) pRow->m_nHeatPlace = 0;
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
     SortRows(aList, &ctx, pLock);
 
     CMark markLast;
-    markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
+    markLast.m_nType = RowResult(*pEvent, *pRound, *aList[0]).m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nFree = 0;
     ctx.m_bByHeat = false;
     for (int i = 0; i < nRows; ++i) {
-        CResult* const* ppRow = aList.GetAt(i);
+        CResult* const* ppRow = &aList[static_cast<size_t>(i)];
         CResult* pRow = *ppRow;
         const CMark result = RowResult(*pEvent, *pRound, *pRow);
         if (result.m_nValue < 1 || IsDisqualified(pRow)) {
             pRow->m_nHeatPlace = 0;
             continue;
         }
-        CResult* const* ppLast = aList.GetAt(nLastRow);
+        CResult* const* ppLast = &aList[static_cast<size_t>(nLastRow)];
         if (result == markLast && CompareResults(ppRow, ppLast, &ctx, pLock) == 0) {
             pRow->m_nHeatPlace = (*ppLast)->m_nHeatPlace;
             freePlaces.TakeNext(&nFree);
@@ -247,17 +254,17 @@ void PlaceHeat(CEvent* pEvent, CRound* pRound, CDataArray<CResult*>& aList, CTie
 }  // namespace
 
 CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
-    CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (!pRound) return aList;
+    if (!pRound) return CDataArray<CResult*>();
+    std::vector<CResult*> aRows;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nHeat == nHeat) aList.Add(pRow, pLock);
+        if (pRow->m_nHeat == nHeat) aRows.push_back(pRow);
     }
     CTieBreakKeys keys(pRound);
-    PlaceHeat(pEvent, pRound, aList, &keys, pLock);
-    return aList;
+    PlaceHeat(pEvent, pRound, aRows, &keys, pLock);
+    return RowArray(aRows, pLock);
 }
 
 namespace {
@@ -296,10 +303,9 @@ void HeatPlacesFromJudgedPlaces(CRound* pRound) {
 }  // namespace
 
 CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock) {
-    CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (!pRound || pRound->m_aResults.GetSize() == 0) return aList;
+    if (!pRound || pRound->m_aResults.GetSize() == 0) return CDataArray<CResult*>();
     CLock::RequireExclusive();
     // Every sort below reaches the same rows' tie-breaks: their keys are
     // made once for all of them.
@@ -310,33 +316,35 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     // children; rows without a heat keep theirs.  The rows go into their
     // heats once, in round order.
     const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
-    std::map<int, CDataArray<CResult*>> heats;
+    std::map<int, std::vector<CResult*>> heats;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) heats[pRow->m_nHeat].Add(pRow, pLock);
+        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) heats[pRow->m_nHeat].push_back(pRow);
     }
     for (auto& [nHeat, aHeat] : heats) PlaceHeat(pEvent, pRound, aHeat, pKeys, pLock);
 
+    std::vector<CResult*> aList;
+    aList.reserve(static_cast<size_t>(pRound->m_aResults.GetSize()));
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         pRow->m_nAdvance = 0;
         pRow->m_nPlace = 0;
-        aList.Add(pRow, pLock);
+        aList.push_back(pRow);
     }
-    const int nRows = aList.GetSize();
+    const int nRows = static_cast<int>(aList.size());
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
     SortRows(aList, &ctx, pLock);
 
     CMark markLast;
-    markLast.m_nType = RowResult(*pEvent, *pRound, **aList.GetAt(0)).m_nType;
+    markLast.m_nType = RowResult(*pEvent, *pRound, *aList[0]).m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nLastPlace = 0;
     int nFree = 0;
     for (int i = 0; i < nRows; ++i) {
-        CResult* const* ppRow = aList.GetAt(i);
+        CResult* const* ppRow = &aList[static_cast<size_t>(i)];
         CResult* pRow = *ppRow;
         if (HasJudgePlace(pRow)) {
             // Given exactly as entered.  A judge's place beyond the rows
@@ -350,7 +358,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
         }
         const CMark result = RowResult(*pEvent, *pRound, *pRow);
         if (!IsDisqualified(pRow) && result == markLast &&
-            CompareResults(ppRow, aList.GetAt(nLastRow), &ctx, pLock) == 0) {
+            CompareResults(ppRow, &aList[static_cast<size_t>(nLastRow)], &ctx, pLock) == 0) {
             pRow->m_nPlace = nLastPlace;
             freePlaces.TakeNext(&nFree);
             continue;
@@ -365,7 +373,7 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
     HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
     SortRows(aList, &ctx, pLock);
-    return aList;
+    return RowArray(aList, pLock);
 }
 
 CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, ETieBreaks eTieBreaks) {
