@@ -81,15 +81,15 @@ int BestMarkColumns(const CRound* pRound) {
 }
 
 // A row's marks over the columns (missing slots filled in), worst first, in
-// the order CompareAttemptMarks gives.  Each is read as a trial
+// the order CompareAttemptMarks gives, into aMarks.  Each is read as a trial
 // (shownmarks.h): one of another kind, such as a height series an older
 // page kept, is no mark, never one above every distance.  Sorted by
 // insertion as they are read, which stays within the series whatever the
-// marks compare like and allocates once; marks that compare equal may stand
+// marks compare like and allocates at most once; marks that compare equal may stand
 // in another order than the array's sort left them in, which no comparison
 // of two series tells.
-std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock) {
-    std::vector<CMark> aMarks;
+void SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock, std::vector<CMark>& aMarks) {
+    aMarks.clear();
     aMarks.reserve(static_cast<size_t>(nColumns));
     for (int i = 0; i < nColumns; ++i) {
         const CMark mark = AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(i, pLock));
@@ -98,15 +98,14 @@ std::vector<CMark> SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock)
         for (; j > 0 && mark > aMarks[j - 1]; --j) aMarks[j] = aMarks[j - 1];
         aMarks[j] = mark;
     }
-    return aMarks;
 }
 
 // Two such series compared from their best marks down: negative when a is
 // better.  Series of different lengths compare over the shorter.
-int CompareSortedAttemptMarks(const std::vector<CMark>& aA, const std::vector<CMark>& aB) {
-    for (size_t i = std::min(aA.size(), aB.size()); i-- > 0;) {
-        if (aA[i] < aB[i]) return -1;
-        if (aA[i] > aB[i]) return 1;
+int CompareSortedAttemptMarks(const CMark* pA, size_t nA, const CMark* pB, size_t nB) {
+    for (size_t i = std::min(nA, nB); i-- > 0;) {
+        if (pA[i] < pB[i]) return -1;
+        if (pA[i] > pB[i]) return 1;
     }
     return 0;
 }
@@ -129,9 +128,10 @@ int CompareAttemptMarks(CMark* const* ppX, CMark* const* ppY, void* /*pContext*/
 int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
     const int nColumns = BestMarkColumns(pRound);
     // Worst first, so the best marks are compared first from the top.
-    const std::vector<CMark> aSortedA = SortedAttemptMarks(a, nColumns, pLock);
-    const std::vector<CMark> aSortedB = SortedAttemptMarks(b, nColumns, pLock);
-    return CompareSortedAttemptMarks(aSortedA, aSortedB);
+    std::vector<CMark> aSortedA, aSortedB;
+    SortedAttemptMarks(a, nColumns, pLock, aSortedA);
+    SortedAttemptMarks(b, nColumns, pLock, aSortedB);
+    return CompareSortedAttemptMarks(aSortedA.data(), aSortedA.size(), aSortedB.data(), aSortedB.size());
 }
 
 // One placing run's keys, each row's made once.  A vertical row's key is its
@@ -144,10 +144,10 @@ struct CTieBreakKeys::SState {
         const CResult* m_pRow = nullptr;  // null: a free slot
         bool m_bCounted = false;
         SSeriesCount m_count;
-        int m_nSeries = -1;  // the row's sorted series in m_aSeries
+        int m_nSeries = -1;  // where the row's sorted series starts in m_aSeries
     };
 
-    explicit SState(size_t nRows) {
+    explicit SState(size_t nRows) : m_nRows(nRows) {
         size_t nSlots = 16;
         while (nSlots < 2 * nRows) nSlots *= 2;
         m_aKeys.resize(nSlots);
@@ -179,15 +179,19 @@ struct CTieBreakKeys::SState {
     int Series(CResult* pRow, CLock* pLock) {
         SRowKey& key = Key(pRow);
         if (key.m_nSeries < 0) {
+            // Room for every row's series at once: one allocation.
+            if (m_aSeries.empty()) m_aSeries.reserve(m_nRows * static_cast<size_t>(m_nMarkColumns));
+            SortedAttemptMarks(pRow, m_nMarkColumns, pLock, m_aSorted);
             key.m_nSeries = static_cast<int>(m_aSeries.size());
-            m_aSeries.push_back(SortedAttemptMarks(pRow, m_nMarkColumns, pLock));
+            m_aSeries.insert(m_aSeries.end(), m_aSorted.begin(), m_aSorted.end());
         }
         return key.m_nSeries;
     }
 
     int CompareSeries(int nA, int nB) const {
         if (nA == nB) return 0;
-        return CompareSortedAttemptMarks(m_aSeries[static_cast<size_t>(nA)], m_aSeries[static_cast<size_t>(nB)]);
+        const size_t nColumns = static_cast<size_t>(m_nMarkColumns);
+        return CompareSortedAttemptMarks(m_aSeries.data() + nA, nColumns, m_aSeries.data() + nB, nColumns);
     }
 
     int m_nHeightColumns = 0;
@@ -210,7 +214,9 @@ private:
 
     std::vector<SRowKey> m_aKeys;
     size_t m_nUsed = 0;
-    std::vector<std::vector<CMark>> m_aSeries;  // the horizontal rows' sorted series
+    size_t m_nRows;
+    std::vector<CMark> m_aSeries;  // the horizontal rows' sorted series, m_nMarkColumns each
+    std::vector<CMark> m_aSorted;  // one row's series as it is read
 };
 
 CTieBreakKeys::CTieBreakKeys(CRound* pRound)
