@@ -268,8 +268,18 @@ private:
 // One running or relay round's piece: its lines in the running-events file
 // and in the schedule.  siblings is made the first time a relay round needs
 // it.
-void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySiblings>& siblings,
-                      SRoundPiece& piece, CLock* pLock) {
+// Whether a piece being made should be given up, asked every kRowsPerLook
+// rows (empty: never); a piece given up is made again whole later.
+using GiveUp = std::function<bool()>;
+constexpr int kRowsPerLook = 64;
+
+bool GivesUp(const GiveUp& fnGiveUp, int nRow) {
+    return nRow % kRowsPerLook == kRowsPerLook - 1 && fnGiveUp && fnGiveUp();
+}
+
+// False when fnGiveUp said to give up.
+bool MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySiblings>& siblings,
+                      SRoundPiece& piece, const GiveUp& fnGiveUp, CLock* pLock) {
     const CEvent* pEvent = rr.pEvent;
     const int nId = pEvent->m_nId;
     const int nRoundNo = rr.nRound + 1;
@@ -294,7 +304,7 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
         (evt << nId << ',' << nRoundNo << ",1,\"").Fixed(sGenderName, 20);
         (evt << " Not Seeded\",,,,,,\"" << sCode << '"').EndLine();
         (sch << nId << ',' << nRoundNo << ",1").EndLine();
-        return;
+        return true;
     }
     std::string sTitle;
     {
@@ -304,6 +314,7 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
     }
     if (bRelay && !siblings) siblings.emplace(pMeet, pLock);
     for (int r = 0; r < rr.aRows.GetSize(); ++r) {
+        if (GivesUp(fnGiveUp, r)) return false;
         CResult* pRow = *rr.aRows.GetAt(r);
         const int nHeatNo = pRow->m_nHeat + 1;
         if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) {
@@ -347,10 +358,12 @@ void MakeRunningRound(CDatabase* pMeet, SRoundRows& rr, std::optional<CRelaySibl
         }
     }
     SortUnique(piece.aNamed);
+    return true;
 }
 
-// One field round's piece: its lines in the field-events file.
-void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece& piece, CLock* pLock) {
+// One field round's piece: its lines in the field-events file.  False when
+// fnGiveUp said to give up.
+bool MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece& piece, const GiveUp& fnGiveUp, CLock* pLock) {
     const CEvent* pEvent = rr.pEvent;
     const bool bCombined = pEvent->IsType(ET_COMBINED);
     std::string sCode;
@@ -373,6 +386,7 @@ void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece& piece, CLock*
     };
     if (rr.aRows.GetSize() == 0) flight(1);
     for (int r = 0; r < rr.aRows.GetSize(); ++r) {
+        if (GivesUp(fnGiveUp, r)) return false;
         CResult* pRow = *rr.aRows.GetAt(r);
         if (r == 0 || pRow->m_nHeat != (*rr.aRows.GetAt(r - 1))->m_nHeat) flight(pRow->m_nHeat + 1);
         piece.aNamed.push_back(pRow->m_nAthleteId);
@@ -385,6 +399,7 @@ void MakeFieldRound(CDatabase* pMeet, SRoundRows& rr, SRoundPiece& piece, CLock*
         evt.EndLine();
     }
     SortUnique(piece.aNamed);
+    return true;
 }
 
 // The people file's lines athlete by athlete, in the order the athletes are
@@ -436,20 +451,17 @@ bool MendPerson(CDatabase* pMeet, SPeople& people, int nId, CLock* pLock) {
     return true;
 }
 
-// A round's piece of the file made from the meet; empty when the round is
-// no longer one of the file's.
-SRoundPiece MakePiece(CDatabase* pMeet, EFile eFile, RoundKey key, std::optional<CRelaySiblings>& siblings,
-                      CLock* pLock) {
-    SRoundPiece piece;
+// A round's piece of the file made from the meet into piece; empty when the
+// round is no longer one of the file's.  False when fnGiveUp said to give
+// up (piece is then half made).
+bool MakePiece(CDatabase* pMeet, EFile eFile, RoundKey key, std::optional<CRelaySiblings>& siblings,
+               SRoundPiece& piece, const GiveUp& fnGiveUp, CLock* pLock) {
     piece.key = key;
     piece.bMade = true;
     SRoundRows rr;
-    if (!LoadRound(pMeet, RoundOf(key), rr, pLock) || !InFile(eFile, rr)) return piece;
-    if (eFile == EFile::kField)
-        MakeFieldRound(pMeet, rr, piece, pLock);
-    else
-        MakeRunningRound(pMeet, rr, siblings, piece, pLock);
-    return piece;
+    if (!LoadRound(pMeet, RoundOf(key), rr, pLock) || !InFile(eFile, rr)) return true;
+    if (eFile == EFile::kField) return MakeFieldRound(pMeet, rr, piece, fnGiveUp, pLock);
+    return MakeRunningRound(pMeet, rr, siblings, piece, fnGiveUp, pLock);
 }
 
 // The rounds the file lists, in its order: those of the events it can
@@ -649,21 +661,22 @@ SJobs PlanBuild(CDatabase* pMeet, const SLynxChange& change, SLynxPieces& kept, 
 // Makes the job's piece or line from the meet in place of the kept one,
 // and notes the files whose text changed.  Making from the meet is all it
 // does, so it may run twice.
-void RunJob(CDatabase* pMeet, const SJobs& jobs, size_t nJob, SLynxPieces& kept,
-            std::optional<CRelaySiblings>& siblings, CLock* pLock) {
+bool RunJob(CDatabase* pMeet, const SJobs& jobs, size_t nJob, SLynxPieces& kept,
+            std::optional<CRelaySiblings>& siblings, const GiveUp& fnGiveUp, CLock* pLock) {
     if (nJob >= jobs.aRunning.size() + jobs.aField.size()) {
         if (MendPerson(pMeet, kept.people, jobs.aPeople[nJob - jobs.aRunning.size() - jobs.aField.size()],
                        pLock))
             kept.nChanged |= kLynxPeople;
-        return;
+        return true;
     }
     const bool bField = nJob >= jobs.aRunning.size();
     const EFile eFile = bField ? EFile::kField : EFile::kRunning;
     const RoundKey key = bField ? jobs.aField[nJob - jobs.aRunning.size()] : jobs.aRunning[nJob];
     SEventFile& file = kept.File(eFile);
     SRoundPiece* pKept = file.Find(key);
-    if (!pKept) return;
-    SRoundPiece piece = MakePiece(pMeet, eFile, key, siblings, pLock);
+    if (!pKept) return true;
+    SRoundPiece piece;
+    if (!MakePiece(pMeet, eFile, key, siblings, piece, fnGiveUp, pLock)) return false;
     if (piece.sLines != pKept->sLines) kept.nChanged |= bField ? kLynxFieldEvents : kLynxRunningEvents;
     if (piece.sSchedule != pKept->sSchedule) kept.nChanged |= kLynxSchedule;
     // An entrant who left the round and came back is listed under it once.
@@ -673,6 +686,7 @@ void RunJob(CDatabase* pMeet, const SJobs& jobs, size_t nJob, SLynxPieces& kept,
             if (std::find(aPieces.begin(), aPieces.end(), key) == aPieces.end()) aPieces.push_back(key);
         }
     *pKept = std::move(piece);
+    return true;
 }
 
 // Not synced to the disk: the files are made again from the meet at every
@@ -723,6 +737,16 @@ bool WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, c
     return true;
 }
 
+// How a build slices its work (SetLynxBuildSlicing; the defaults outside
+// tests).
+struct SLynxSlicing {
+    int nPiecesPerHold = 0;
+    std::function<void()> fnBetweenHolds;
+    std::function<bool()> fnChangeWaiting;
+
+    bool ChangeWaiting() const { return fnChangeWaiting ? fnChangeWaiting() : CLock::ChangeWaiting(); }
+};
+
 // The builds asked for and made.  A change asks under its hold of the meet
 // lock, and the builder's thread is woken once that hold has ended; no more
 // than one build runs at a time, and it takes every change asked for so
@@ -737,8 +761,7 @@ struct SBuilds {
     uint64_t nDone = 0;      // every request up to this one is on disk
     bool bBuilding = false;
     // Set by tests (SetLynxBuildSlicing).
-    int nPiecesPerHold = 0;
-    std::function<void()> fnBetweenHolds;
+    SLynxSlicing slicing;
     // Used by the running build only.
     std::unordered_map<std::string, SWrittenFile> mapWritten;
     SLynxPieces pieces;
@@ -751,8 +774,10 @@ SBuilds& Builds() {
 
 // How long one hold of the meet lock makes pieces at the most; a change
 // that comes to wait for the lock meanwhile ends the hold after the piece
-// being made.
+// being made, or gives that piece up (see BuildAndWrite).
 constexpr auto kHoldTime = std::chrono::milliseconds(2);
+// How often one piece may be given up for a change that waits.
+constexpr int kMostGivenUp = 2;
 // How often a build takes in the changes asked for while it made its
 // pieces before it writes: a stream of changes still gets its files.
 constexpr int kMostTakenIn = 4;
@@ -793,8 +818,8 @@ bool TakeNewRequests(SLynxChange& change, uint64_t* pnUpTo) {
 // False when fnKeep said to give up while waiting for the lock: nothing was
 // written, and change then holds everything the build took (for the next
 // build to make).
-bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int nPiecesPerHold,
-                   const std::function<void()>& fnBetweenHolds, const std::function<bool()>& fnKeep) {
+bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, const SLynxSlicing& slicing,
+                   const std::function<bool()>& fnKeep) {
     SLynxPieces& kept = Builds().pieces;
     enum class EHold { kMade, kNoMeet, kGaveUp };
     // A thread that must be able to stop tries the lock in short waits.
@@ -804,6 +829,11 @@ bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int 
     bool bPlanned = false;
     SJobs jobs;
     std::string sRunning, sField;
+    // A piece of a large round is given up when a change comes to wait for
+    // the lock, and made again in the next hold; twice at the most, so that
+    // a stream of changes cannot keep it from ever being made.
+    int nGivenUp = 0;
+    const GiveUp fnGiveUp = [&] { return nGivenUp < kMostGivenUp && slicing.ChangeWaiting(); };
     for (int nTakenIn = 0;;) {
         size_t nFirst = jobs.nNext;
         const EHold eHold = RunSharedOrRetry(
@@ -828,9 +858,14 @@ bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int 
                 }
                 std::optional<CRelaySiblings> siblings;
                 for (int nMade = 1; jobs.nNext < jobs.Size(); ++nMade) {
-                    RunJob(pMeet, jobs, jobs.nNext++, kept, siblings, &lock);
-                    if (nMade == nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd ||
-                        CLock::ChangeWaiting())
+                    if (!RunJob(pMeet, jobs, jobs.nNext, kept, siblings, fnGiveUp, &lock)) {
+                        ++nGivenUp;
+                        break;
+                    }
+                    ++jobs.nNext;
+                    nGivenUp = 0;
+                    if (nMade == slicing.nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd ||
+                        slicing.ChangeWaiting())
                         break;
                 }
                 if (jobs.nNext == jobs.Size()) kept.nValid |= jobs.nWhole;
@@ -852,7 +887,7 @@ bool BuildAndWrite(CDatabase* pMeet, SLynxChange& change, uint64_t* pnUpTo, int 
                 nLook |= step.nFiles;
                 bPlanned = false;
             }
-            if (fnBetweenHolds) fnBetweenHolds();
+            if (slicing.fnBetweenHolds) slicing.fnBetweenHolds();
             continue;
         }
         break;
@@ -912,7 +947,7 @@ SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFi
     SLynxPieces pieces;
     const SJobs jobs = PlanBuild(pMeet, SLynxChange::Whole(nFiles), pieces, &lock);
     std::optional<CRelaySiblings> siblings;
-    for (size_t i = 0; i < jobs.Size(); ++i) RunJob(pMeet, jobs, i, pieces, siblings, &lock);
+    for (size_t i = 0; i < jobs.Size(); ++i) RunJob(pMeet, jobs, i, pieces, siblings, GiveUp(), &lock);
     SLynxEventFiles out;
     out.nFiles = nFiles & kLynxAllFiles;
     if (out.nFiles & kLynxRunningEvents) out.sRunningEvt = pieces.running.Text();
@@ -956,13 +991,12 @@ bool CompleteLynxEventFiles(CDatabase* pMeet, uint64_t nAsked, const std::functi
         SLynxChange change = std::move(builds.pending);
         builds.pending = SLynxChange();
         uint64_t nUpTo = builds.nAsked;
-        const int nPiecesPerHold = builds.nPiecesPerHold;
-        const std::function<void()> fnBetweenHolds = builds.fnBetweenHolds;
+        const SLynxSlicing slicing = builds.slicing;
         guard.unlock();
         // Every request up to nUpTo was made under a hold of the meet lock
         // that has ended before this build's first hold begins, so the build
         // sees every change those requests follow.
-        const bool bBuilt = BuildAndWrite(pMeet, change, &nUpTo, nPiecesPerHold, fnBetweenHolds, fnKeep);
+        const bool bBuilt = BuildAndWrite(pMeet, change, &nUpTo, slicing, fnKeep);
         guard.lock();
         builds.bBuilding = false;
         if (bBuilt)
@@ -988,11 +1022,11 @@ void WaitForLynxEventFiles(uint64_t nAsked) {
     builds.changed.wait(guard, [&] { return builds.nDone >= nAsked; });
 }
 
-void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds) {
+void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds,
+                         std::function<bool()> fnChangeWaiting) {
     SBuilds& builds = Builds();
     std::lock_guard<std::mutex> guard(builds.mutex);
-    builds.nPiecesPerHold = nPiecesPerHold;
-    builds.fnBetweenHolds = std::move(fnBetweenHolds);
+    builds.slicing = SLynxSlicing{nPiecesPerHold, std::move(fnBetweenHolds), std::move(fnChangeWaiting)};
 }
 
 CLynxEventFilesBuilder::CLynxEventFilesBuilder(CDatabase* pMeet) : m_pMeet(pMeet) { Start(); }

@@ -65,10 +65,13 @@ uint64_t WriteLynxEventFiles(const SLynxChange& change = SLynxChange::Whole());
 void WaitForLynxEventFiles(uint64_t nAsked);
 
 // For tests: at most nPiecesPerHold round pieces and person lines are made
-// in one hold of the meet lock (0: as many as its time allows), and
+// in one hold of the meet lock (0: as many as its time allows),
 // fnBetweenHolds runs on the building thread after each hold that leaves
-// work for another, holding no lock.  Set while no build runs.
-void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds);
+// work for another, holding no lock, and fnChangeWaiting (when set) is
+// asked in place of whether a change waits for the meet lock.  Set while no
+// build runs.
+void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds,
+                         std::function<bool()> fnChangeWaiting = {});
 
 // The thread that builds the files asked for (WriteLynxEventFiles), for the
 // timing link of the open meet.  It is woken when a change's hold of the

@@ -511,4 +511,61 @@ TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHol
     EXPECT_NE(want.sPeople.find("\"ALQ\""), std::string::npos);
 }
 
+// A piece of a large round that a change comes to wait for is given up
+// and made again in a later hold, at most twice before it is made
+// whatever waits: the files written are still what a whole build of the
+// meet as it then stands gives, with the changes made between the holds.
+TEST_F(LynxEventFilesWriteTest, APieceGivenUpForAWaitingChangeIsMadeAgainWhole) {
+    CTempFolder tmp;
+    CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
+    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/";
+    std::filesystem::create_directories(sRunning);
+    std::filesystem::create_directories(tmp.Str() + "/Lynx/Field Events/");
+    std::vector<CAthlete*> apAthletes;
+    {
+        CLock lock;
+        CEvent* pBig = AddEvent("Big Race", "BR", 1, ET_RUNNING, 100);
+        CEvent* pSmall = AddEvent("Small Race", "SR", 2, ET_RUNNING, 101);
+        for (int i = 0; i < 300; ++i) {
+            CAthlete athlete;
+            CopyFixedText(athlete.m_szFirstName, "Runner", sizeof(athlete.m_szFirstName));
+            CopyFixedText(athlete.m_szLastName, std::to_string(i).c_str(), sizeof(athlete.m_szLastName));
+            apAthletes.push_back(m_db.AddAthlete(athlete, &lock));
+            CResult row;
+            row.m_nAthleteId = apAthletes.back()->m_nId;
+            row.m_nHeat = i / 10;
+            row.m_nLane = i % 10;
+            (i < 290 ? pBig : pSmall)->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+        }
+    }
+    int nAsked = 0;
+    int nBetween = 0;
+    SetLynxBuildSlicing(
+        0,
+        [&] {
+            if (++nBetween > 3) return;
+            CLock lock;
+            // The last runner of the big race, whose line its piece makes last.
+            const std::string sName = "Late" + std::to_string(nBetween);
+            CopyFixedText(apAthletes[289]->m_szLastName, sName.c_str(), sizeof(apAthletes[289]->m_szLastName));
+            AskLynxEventFiles(SLynxChange::Entrants({apAthletes[289]->m_nId}));
+        },
+        [&] { return ++nAsked % 5 != 0; });
+    bool bBuilt = CompleteLynxEventFiles(&m_db, AskLynxEventFiles(SLynxChange::Whole()));
+    // What came after the build's last take-in: the next build.
+    bBuilt = bBuilt && CompleteLynxEventFiles(&m_db, LastLynxEventFilesAsked());
+    SetLynxBuildSlicing(0, {});
+    ASSERT_TRUE(bBuilt);
+    EXPECT_GT(nAsked, 2);
+    EXPECT_GT(nBetween, 3);
+    SLynxEventFiles want;
+    {
+        CLock lock;
+        want = BuildLynxEventFiles(&m_db, &lock);
+    }
+    EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
+    EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
+    EXPECT_NE(want.sRunningEvt.find("\"Late3\""), std::string::npos);
+}
+
 }  // namespace
