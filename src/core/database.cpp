@@ -20,7 +20,8 @@ CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
     m_aIndex.Resize(1);
 }
 
-CDatabase::~CDatabase() = default;
+// Work left for the next change (derived values of its rounds) goes with it.
+CDatabase::~CDatabase() { CLock::ForgetDeferred(this); }
 
 void CDatabase::Reset(CLock* pLock) {
     CLock lock(pLock, -1);

@@ -292,7 +292,9 @@ TEST(KeptScoringMeets, SharedHoldsOnlyReadWhatIsKept) {
     EXPECT_EQ(runs(aRounds), 2);
     EXPECT_EQ(runs(aRounds), 1);
     EXPECT_EQ(runs({{aRounds[0].first, 99}, {9999, 0}}), 1);
-    CLock::NoteContentChange();
+    {
+        CLock change(nullptr, -1);  // a change that notes nothing and alters nothing scoring reads
+    }
     EXPECT_EQ(runs(aRounds), 1);
     // A round with rows gets a mark.
     CResult* pRow = nullptr;
