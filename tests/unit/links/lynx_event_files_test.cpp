@@ -278,6 +278,11 @@ TEST_F(LynxEventFilesTest, BuildsAfterOneAthleteChangedEqualWholeBuilds) {
 // it only while it changes the meet.
 class LynxEventFilesWriteTest : public ::testing::Test {
 protected:
+    // The files a whole build makes of the meet as it stands.
+    SLynxEventFiles WholeBuild() {
+        CLock lock;
+        return BuildLynxEventFiles(&m_db, &lock);
+    }
     CEvent* AddEvent(const char* szName, const char* szCode, int nGender, int nType, int nRoundId) {
         CLock lock;
         CEvent event;
@@ -496,11 +501,7 @@ TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHol
     SetLynxBuildSlicing(0, {});
     ASSERT_TRUE(bBuilt);
     EXPECT_GT(nBetween, 12);
-    SLynxEventFiles want;
-    {
-        CLock lock;
-        want = BuildLynxEventFiles(&m_db, &lock);
-    }
+    const SLynxEventFiles want = WholeBuild();
     EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
     EXPECT_EQ(ReadFile(sRunning + "lynx.sch"), want.sSchedule);
     EXPECT_EQ(ReadFile(sField + "lynx.evt"), want.sFieldEvt);
@@ -558,11 +559,7 @@ TEST_F(LynxEventFilesWriteTest, APieceGivenUpForAWaitingChangeIsMadeAgainWhole) 
     ASSERT_TRUE(bBuilt);
     EXPECT_GT(nAsked, 2);
     EXPECT_GT(nBetween, 3);
-    SLynxEventFiles want;
-    {
-        CLock lock;
-        want = BuildLynxEventFiles(&m_db, &lock);
-    }
+    const SLynxEventFiles want = WholeBuild();
     EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
     EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
     EXPECT_NE(want.sRunningEvt.find("\"Late3\""), std::string::npos);
