@@ -91,6 +91,9 @@ struct SRowSortKey {
     int nJudgePlace;
     int nPlace;
     CMark result;  // as the round reads it (shownmarks.h)
+    // The row's tie-break key (CTieBreakKeys::KeyOf), once a comparison
+    // reached it; -1 before.
+    mutable int nTieKey = -1;
 };
 
 SRowSortKey RowSortKey(CResult* pRow, const SCompareResultsCtx& ctx) {
@@ -138,8 +141,11 @@ int CompareRowKeys(const SRowSortKey& a, const SRowSortKey& b, const SCompareRes
     // never one that ranks above every real mark.
     if (a.result == b.result) {
         const bool bVertical = (ctx.m_pEvent->m_nType & ET_VERTICAL) != 0;
-        if (ctx.m_pKeys && (bVertical || (ctx.m_pEvent->m_nType & ET_HORIZONTAL)))
-            return ctx.m_pKeys->Compare(a.pRow, b.pRow, bVertical, pLock);
+        if (ctx.m_pKeys && (bVertical || (ctx.m_pEvent->m_nType & ET_HORIZONTAL))) {
+            if (a.nTieKey < 0) a.nTieKey = ctx.m_pKeys->KeyOf(a.pRow, bVertical, pLock);
+            if (b.nTieKey < 0) b.nTieKey = ctx.m_pKeys->KeyOf(b.pRow, bVertical, pLock);
+            return ctx.m_pKeys->CompareKeys(a.nTieKey, b.nTieKey, bVertical);
+        }
         if (bVertical) return CompareTieBreakSeries(a.pRow, b.pRow, ctx.m_pRound, pLock);
         if (ctx.m_pEvent->m_nType & ET_HORIZONTAL) return CompareTieBreakBest(a.pRow, b.pRow, ctx.m_pRound, pLock);
         if (ctx.m_bJudgePass) return 0;

@@ -142,8 +142,7 @@ int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
 struct CTieBreakKeys::SState {
     struct SRowKey {
         const CResult* m_pRow = nullptr;  // null: a free slot
-        bool m_bCounted = false;
-        SSeriesCount m_count;
+        int m_nCount = -1;   // the row's miss counts in m_aCounts
         int m_nSeries = -1;  // where the row's sorted series starts in m_aSeries
     };
 
@@ -167,13 +166,13 @@ struct CTieBreakKeys::SState {
         return m_aKeys[n];
     }
 
-    const SSeriesCount& Count(CResult* pRow, CLock* pLock) {
+    int Count(CResult* pRow, CLock* pLock) {
         SRowKey& key = Key(pRow);
-        if (!key.m_bCounted) {
-            key.m_count = CountSeries(pRow, m_nHeightColumns, pLock);
-            key.m_bCounted = true;
+        if (key.m_nCount < 0) {
+            key.m_nCount = static_cast<int>(m_aCounts.size());
+            m_aCounts.push_back(CountSeries(pRow, m_nHeightColumns, pLock));
         }
-        return key.m_count;
+        return key.m_nCount;
     }
 
     int Series(CResult* pRow, CLock* pLock) {
@@ -186,6 +185,10 @@ struct CTieBreakKeys::SState {
             m_aSeries.insert(m_aSeries.end(), m_aSorted.begin(), m_aSorted.end());
         }
         return key.m_nSeries;
+    }
+
+    int CompareCounts(int nA, int nB) const {
+        return CompareSeriesCounts(m_aCounts[static_cast<size_t>(nA)], m_aCounts[static_cast<size_t>(nB)]);
     }
 
     int CompareSeries(int nA, int nB) const {
@@ -215,6 +218,7 @@ private:
     std::vector<SRowKey> m_aKeys;
     size_t m_nUsed = 0;
     size_t m_nRows;
+    std::vector<SSeriesCount> m_aCounts;  // the vertical rows' miss counts
     std::vector<CMark> m_aSeries;  // the horizontal rows' sorted series, m_nMarkColumns each
     std::vector<CMark> m_aSorted;  // one row's series as it is read
 };
@@ -228,11 +232,14 @@ CTieBreakKeys::CTieBreakKeys(CRound* pRound)
 CTieBreakKeys::~CTieBreakKeys() = default;
 
 int CTieBreakKeys::Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock) {
-    SState& state = *m_pState;
-    if (bVertical) {
-        const SSeriesCount countA = state.Count(a, pLock);  // a copy: finding b's key may move a's
-        return CompareSeriesCounts(countA, state.Count(b, pLock));
-    }
-    const int nA = state.Series(a, pLock);
-    return state.CompareSeries(nA, state.Series(b, pLock));
+    const int nA = KeyOf(a, bVertical, pLock);
+    return CompareKeys(nA, KeyOf(b, bVertical, pLock), bVertical);
+}
+
+int CTieBreakKeys::KeyOf(CResult* pRow, bool bVertical, CLock* pLock) {
+    return bVertical ? m_pState->Count(pRow, pLock) : m_pState->Series(pRow, pLock);
+}
+
+int CTieBreakKeys::CompareKeys(int nA, int nB, bool bVertical) const {
+    return bVertical ? m_pState->CompareCounts(nA, nB) : m_pState->CompareSeries(nA, nB);
 }

@@ -33,6 +33,11 @@ public:
     // What CompareTieBreakSeries (bVertical) or CompareTieBreakBest gives
     // for the two rows of the round.
     int Compare(CResult* a, CResult* b, bool bVertical, CLock* pLock);
+    // The same in two steps, for a caller that keeps the keys of the rows
+    // it compares: a row's key (made the first time, as Compare makes it),
+    // and what Compare gives for the rows of two keys.
+    int KeyOf(CResult* pRow, bool bVertical, CLock* pLock);
+    int CompareKeys(int nA, int nB, bool bVertical) const;
 
 private:
     struct SState;
