@@ -43,8 +43,8 @@ void BoundHeapRetention() {
     // arena's top from which the arena hands pages back at each free, at
     // 128 KiB: a request that builds a megabyte or two (placing and scoring
     // a round of a thousand rows) then had the system take those pages back
-    // and fault them in anew on every run.  Free memory above that stays
-    // with the arena until ReturnFreeMemory hands it back.
+    // and fault them in anew on every run.  Up to kArenaKeptTopBytes now
+    // stays with each arena until ReturnFreeMemory hands it back.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kArenaKeptTopBytes));
 #endif
 }

@@ -14,7 +14,7 @@
 // giving it back at each free.  Call it once, first thing, before any other
 // thread starts.
 void BoundHeapRetention();
-constexpr long kArenaKeptTopBytes = 16L << 20;
+constexpr long kArenaKeptTopBytes = 4L << 20;
 
 // Blocks from this size on get mappings of their own: the largest the
 // allocator takes.  A page buffer growing to a few megabytes, or a kept
