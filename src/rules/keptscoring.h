@@ -90,11 +90,11 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
 
 // Leaves the digest and read ids of a round just scored in a read's
 // exclusive hold (read-only: nothing but derived values changes in it) to
-// be made at the start of the next exclusive hold, before the meet can
-// change: the read that scored the round does not wait for them, and a
-// change that comes next makes them from the meet as the scoring left it.
-// Until then the round's kept scoring is never found to hold by its digest,
-// and an edit of a record notes the round whatever it read; a change that
-// did not note what it altered drops them (the round is then scored again
-// when next read).
+// be made after the read answered, before the meet can change
+// (CLock::DeferToNextChange): by a thread of their own in a shared hold, or
+// at the latest by the next change as its hold begins, from the meet as the
+// scoring left it.  Until then the round's kept scoring is never found to
+// hold by its digest, and an edit of a record notes the round whatever it
+// read; a change that did not note what it altered drops them (the round
+// is then scored again when next read).
 void DigestBeforeNextChange(CDatabase* pDb, int nEventId, CRound* pRound, int nRound);
