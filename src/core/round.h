@@ -166,8 +166,8 @@ public:
         // change: DigestBeforeNextChange, which may make them on a thread
         // of its own: set false only once they are made).
         std::atomic<bool> m_bDigestPending{false};
-        // The ids of the athletes, relay teams and teams the scoring read
-        // (unsorted, with repeats): a change to one of them notes this round.
+        // The ids of the athletes, relay teams and teams the scoring read,
+        // in order: a change to one of them notes this round.
         std::vector<int> m_anReadIds;
         // The content count a change that noted this round ended with: a
         // stamp below it is stale.
