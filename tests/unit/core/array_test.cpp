@@ -321,6 +321,48 @@ TEST(DataArray, SortAsQuickSortGivesThePartitioningsOrderAndPivots) {
         }
 }
 
+// A sort that starts from what the last sort of as many elements kept: the
+// same order and pivots as a sort without it, whatever changed in between
+// (nothing, one key, two keys swapped, every key, the count), and no more
+// than a pass of comparisons over elements that compare as they did.
+TEST(DataArray, QuickSortOrderFromAMemoGivesTheSameOrderAndPivots) {
+    std::mt19937 rng(5959);
+    const char* shapes[] = {"distinct", "few keys", "ascending ties", "descending", "organ pipe", "all equal"};
+    for (const char* shape : shapes)
+        for (int n : {2, 3, 5, 12, 40, 257, 1000}) {
+            SCOPED_TRACE(std::string(shape) + ", " + std::to_string(n) + " elements");
+            std::vector<int> keys = ShapeKeys(shape, n, rng);
+            SQuickSortMemo memo;
+            for (int nStep = 0; nStep < 12; ++nStep) {
+                SCOPED_TRACE("step " + std::to_string(nStep));
+                const int nChange = nStep == 0 ? 0 : static_cast<int>(rng() % 5);
+                const size_t a = rng() % keys.size(), b = rng() % keys.size();
+                if (nChange == 1) keys[a] += static_cast<int>(rng() % 7) - 3;
+                if (nChange == 2) std::swap(keys[a], keys[b]);
+                if (nChange == 3) keys = ShapeKeys("few keys", static_cast<int>(keys.size()), rng);
+                if (nChange == 4 && keys.size() > 2) keys.pop_back();
+                const int nCount = static_cast<int>(keys.size());
+                auto compare = [&](int x, int y) {
+                    ++g_nComparisons;
+                    return keys[static_cast<size_t>(x)] - keys[static_cast<size_t>(y)];
+                };
+                std::vector<int> metPlain, metKept;
+                const std::vector<int> plain =
+                    QuickSortOrder(nCount, compare, [&](int i) { metPlain.push_back(i); });
+                g_nComparisons = 0;
+                const std::vector<int> kept =
+                    QuickSortOrder(nCount, compare, [&](int i) { metKept.push_back(i); }, &memo);
+                EXPECT_EQ(kept, plain);
+                EXPECT_EQ(metKept, metPlain);
+                // Unchanged: the check of the order in hand and one pass
+                // over the kept order.
+                if (nChange == 0 && nStep > 0) {
+                    EXPECT_LE(g_nComparisons, 2 * nCount);
+                }
+            }
+        }
+}
+
 TEST(DataArray, QuickSortDepthStaysSmallOnSortedInput) {
     // Reverse-sorted lists still partition; with the larger part looped the
     // recursion is shallow, so a 4000-element list sorts on a small stack.
