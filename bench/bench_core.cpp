@@ -145,6 +145,29 @@ void BM_PlaceLargestRound(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceLargestRound)->Unit(benchmark::kMillisecond);
 
+// Placing the largest track or field round again after one competitor's
+// mark changed, as the first read after a result entry does: each time the
+// first row with a mark gains or loses a hundredth.
+void BM_PlaceRoundAfterEntry(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
+    CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
+    CResult* pRow = nullptr;
+    for (int i = 0; i < pRound->m_aResults.GetSize() && !pRow; ++i)
+        if (pRound->m_aResults.GetAt(i)->m_markResult.m_nValue > 0) pRow = pRound->m_aResults.GetAt(i);
+    PlaceRound(&meet, nEvent, nRound, ETieBreaks::kKeyed, &lock);
+    int nStep = 1;
+    for (auto _ : state) {
+        if (pRow) pRow->m_markResult.m_nValue += nStep;
+        nStep = -nStep;
+        benchmark::DoNotOptimize(PlaceRound(&meet, nEvent, nRound, ETieBreaks::kKeyed, &lock));
+    }
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_PlaceRoundAfterEntry)->Unit(benchmark::kMillisecond);
+
 // The hardest flights to place (tests/fixtures/tiedflight.h): a high jump and
 // a long jump of 999 rows tied on every count over 256 columns.
 void BM_PlaceTiedFlights(benchmark::State& state) {

@@ -351,3 +351,11 @@ private:
 
     std::vector<RecordPtr<T>, SRecordAllocator<RecordPtr<T>>> m_aData;
 };
+
+// An array of the list's values, in order.
+template <class T>
+CDataArray<T> ToDataArray(const std::vector<T>& aValues, CLock* pLock) {
+    CDataArray<T> aArray;
+    for (const T& value : aValues) aArray.Add(value, pLock);
+    return aArray;
+}

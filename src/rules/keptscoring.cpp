@@ -36,17 +36,10 @@ bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int n
 }
 
 CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock) {
-    CDataArray<CResult*> aList;
-    for (CResult* pRow : round.m_placing.m_apOrder) aList.Add(pRow, pLock);
-    return aList;
+    return ToDataArray(round.m_placing.m_apOrder, pLock);
 }
 
-void KeepOrder(CRound* pRound, const CDataArray<CResult*>& aList) {
-    std::vector<CResult*>& apOrder = pRound->m_placing.m_apOrder;
-    apOrder.clear();
-    apOrder.reserve(static_cast<size_t>(aList.GetSize()));
-    for (int i = 0; i < aList.GetSize(); ++i) apOrder.push_back(*aList.GetAt(i));
-}
+void KeepOrder(CRound* pRound, const std::vector<CResult*>& aRows) { pRound->m_placing.m_apOrder = aRows; }
 
 namespace {
 

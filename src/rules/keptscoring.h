@@ -45,7 +45,7 @@ bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int n
 // The kept order of a round's rows.
 CDataArray<CResult*> KeptOrder(const CRound& round, CLock* pLock);
 // Keeps the order of the round's rows.
-void KeepOrder(CRound* pRound, const CDataArray<CResult*>& aList);
+void KeepOrder(CRound* pRound, const std::vector<CResult*>& aRows);
 
 // What a change that declares its changes noted calls: for a round whose
 // scoring it may alter, in the change's hold.

@@ -94,6 +94,8 @@ struct SRowSortKey {
     // The row's tie-break key (CTieBreakKeys::KeyOf), once a comparison
     // reached it; -1 before.
     mutable int nTieKey = -1;
+    // The row lacks attempt slots that its tie-break fills in (SortRows).
+    bool bLacksSlots = false;
 };
 
 SRowSortKey RowSortKey(CResult* pRow, const SCompareResultsCtx& ctx) {
@@ -195,29 +197,55 @@ namespace {
 // them, and it hands back every pivot that would have met itself: so the
 // same rows get their slots, and the order, ties included, is the
 // partitioning's, without its n² comparisons on rows already in order.
-// Each row's key is read once, before the sort.
-void SortRows(std::vector<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock) {
+// A row holding all its slots already is left as it is by the tie-break,
+// so a pivot that meets itself is compared with itself only when it lacks
+// some; a sort kept only for the slots it fills (bOnlyForSlots: its order
+// is not used) is skipped when no row lacks any.  Each row's key is read
+// once, before the sort; they are handed back in the sorted order (none
+// when the sort was skipped).  pMemo: what this sort found in the last
+// placing run, kept with the round (see QuickSortOrder).
+std::vector<SRowSortKey> SortRows(std::vector<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock,
+                                  SQuickSortMemo* pMemo, bool bOnlyForSlots = false) {
+    const int nSlots = TieBreakSlots(*pCtx->m_pEvent, pCtx->m_pRound);
+    auto lacksSlots = [&](const CResult* pRow) { return pRow->m_aAttempts.GetSize() < nSlots; };
+    if (bOnlyForSlots && std::none_of(aList.begin(), aList.end(), lacksSlots)) return {};
     std::vector<SRowSortKey> aKeys;
     aKeys.reserve(aList.size());
-    for (CResult* pRow : aList) aKeys.push_back(RowSortKey(pRow, *pCtx));
+    for (CResult* pRow : aList) {
+        aKeys.push_back(RowSortKey(pRow, *pCtx));
+        aKeys.back().bLacksSlots = lacksSlots(pRow);
+    }
     auto key = [&](int i) -> const SRowSortKey& { return aKeys[static_cast<size_t>(i)]; };
     const std::vector<int> anOrder = QuickSortOrder(
         static_cast<int>(aList.size()), [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
-        [&](int i) { CompareRowKeys(key(i), key(i), *pCtx, pLock); });
-    for (size_t k = 0; k < anOrder.size(); ++k) aList[k] = aKeys[static_cast<size_t>(anOrder[k])].pRow;
+        [&](int i) {
+            if (key(i).bLacksSlots) CompareRowKeys(key(i), key(i), *pCtx, pLock);
+        },
+        pMemo);
+    if (anOrder.empty()) return aKeys;
+    std::vector<SRowSortKey> aSorted;
+    aSorted.reserve(aKeys.size());
+    for (size_t k = 0; k < anOrder.size(); ++k) {
+        aSorted.push_back(aKeys[static_cast<size_t>(anOrder[k])]);
+        aList[k] = aSorted.back().pRow;
+    }
+    return aSorted;
 }
 
-// The rows of a placing run as the array its callers take.
-CDataArray<CResult*> RowArray(const std::vector<CResult*>& aRows, CLock* pLock) {
-    CDataArray<CResult*> aList;
-    for (CResult* pRow : aRows) aList.Add(pRow, pLock);
-    return aList;
+// The memo of one of a round's sorts: the two of each heat's placing, then
+// the two of the round's.
+enum class ESort { kHeatPlaces, kHeatOrder, kRoundPlaces, kRoundOrder };
+SQuickSortMemo* SortMemo(CRound* pRound, ESort eSort, int nHeat = 0) {
+    const int nKey = eSort == ESort::kHeatPlaces || eSort == ESort::kHeatOrder
+                         ? 2 * nHeat + (eSort == ESort::kHeatOrder ? 1 : 0)
+                         : (eSort == ESort::kRoundPlaces ? -1 : -2);
+    return &pRound->m_placing.m_sortMemos[nKey];
 }
 
-// Places one heat's rows (in round order; left in heat order), with the
-// tie-break keys of the caller's placing run (null: every tie-break reads
-// the attempts).
-void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTieBreakKeys* pKeys,
+// Places one heat's rows (in round order; left in heat order when
+// bHeatOrder, else in an order of no use), with the tie-break keys of the
+// caller's placing run (null: every tie-break reads the attempts).
+void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTieBreakKeys* pKeys, bool bHeatOrder,
                CLock* pLock) {
     CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
     const int nRows = static_cast<int>(aList.size());
@@ -225,26 +253,28 @@ void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTi
     for (CResult* pRow : aList) pRow->m_nHeatPlace = 0;
     CFreePlaces freePlaces(nRows);
 
+    const int nHeat = aList[0]->m_nHeat;
     SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
-    SortRows(aList, &ctx, pLock);
+    // The keys in heat order: the comparisons below read no heat place.
+    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kHeatPlaces, nHeat));
 
     CMark markLast;
-    markLast.m_nType = RowResult(*pEvent, *pRound, *aList[0]).m_nType;
+    markLast.m_nType = aKeys[0].result.m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nFree = 0;
     ctx.m_bByHeat = false;
     for (int i = 0; i < nRows; ++i) {
-        CResult* const* ppRow = &aList[static_cast<size_t>(i)];
-        CResult* pRow = *ppRow;
-        const CMark result = RowResult(*pEvent, *pRound, *pRow);
-        if (result.m_nValue < 1 || IsDisqualified(pRow)) {
+        const SRowSortKey& row = aKeys[static_cast<size_t>(i)];
+        CResult* pRow = row.pRow;
+        const CMark& result = row.result;
+        if (result.m_nValue < 1 || row.bDisqualified) {
             pRow->m_nHeatPlace = 0;
             continue;
         }
-        CResult* const* ppLast = &aList[static_cast<size_t>(nLastRow)];
-        if (result == markLast && CompareResults(ppRow, ppLast, &ctx, pLock) == 0) {
-            pRow->m_nHeatPlace = (*ppLast)->m_nHeatPlace;
+        const SRowSortKey& last = aKeys[static_cast<size_t>(nLastRow)];
+        if (result == markLast && CompareRowKeys(row, last, ctx, pLock) == 0) {
+            pRow->m_nHeatPlace = last.pRow->m_nHeatPlace;
             freePlaces.TakeNext(&nFree);
         } else {
             pRow->m_nHeatPlace = freePlaces.TakeNext(&nFree);
@@ -254,7 +284,7 @@ void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTi
     }
     ctx.m_bJudgePass = false;
     ctx.m_bByHeat = true;
-    SortRows(aList, &ctx, pLock);
+    SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kHeatOrder, nHeat), !bHeatOrder);
 }
 
 }  // namespace
@@ -269,8 +299,8 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
         if (pRow->m_nHeat == nHeat) aRows.push_back(pRow);
     }
     CTieBreakKeys keys(pRound);
-    PlaceHeat(pEvent, pRound, aRows, &keys, pLock);
-    return RowArray(aRows, pLock);
+    PlaceHeat(pEvent, pRound, aRows, &keys, true, pLock);
+    return ToDataArray(aRows, pLock);
 }
 
 namespace {
@@ -308,50 +338,57 @@ void HeatPlacesFromJudgedPlaces(CRound* pRound) {
 
 }  // namespace
 
-CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock) {
+std::vector<CResult*> PlaceRoundRows(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks,
+                                     CLock* pLock) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (!pRound || pRound->m_aResults.GetSize() == 0) return CDataArray<CResult*>();
+    if (!pRound || pRound->m_aResults.GetSize() == 0) return {};
     CLock::RequireExclusive();
+    std::vector<CResult*> aList;
+    aList.reserve(static_cast<size_t>(pRound->m_aResults.GetSize()));
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) aList.push_back(pRound->m_aResults.GetAt(i));
+    const int nRows = static_cast<int>(aList.size());
     // Every sort below reaches the same rows' tie-breaks: their keys are
     // made once for all of them.
     CTieBreakKeys keys(pRound);
     CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
 
     // Heat places of every heat used over the event and its combined
-    // children; rows without a heat keep theirs.  The rows go into their
-    // heats once, in round order.
+    // children, heat by heat; rows without a heat keep theirs.  The rows
+    // are put in heat order once, each heat's in round order.
     const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
-    std::map<int, std::vector<CResult*>> heats;
-    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-        CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) heats[pRow->m_nHeat].push_back(pRow);
+    std::vector<std::pair<int, CResult*>> aByHeat;
+    for (CResult* pRow : aList)
+        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) aByHeat.emplace_back(pRow->m_nHeat, pRow);
+    std::stable_sort(aByHeat.begin(), aByHeat.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CResult*> aHeat;
+    for (size_t i = 0; i < aByHeat.size();) {
+        aHeat.clear();
+        const int nHeat = aByHeat[i].first;
+        for (; i < aByHeat.size() && aByHeat[i].first == nHeat; ++i) aHeat.push_back(aByHeat[i].second);
+        PlaceHeat(pEvent, pRound, aHeat, pKeys, false, pLock);
     }
-    for (auto& [nHeat, aHeat] : heats) PlaceHeat(pEvent, pRound, aHeat, pKeys, pLock);
 
-    std::vector<CResult*> aList;
-    aList.reserve(static_cast<size_t>(pRound->m_aResults.GetSize()));
-    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-        CResult* pRow = pRound->m_aResults.GetAt(i);
+    for (CResult* pRow : aList) {
         pRow->m_nAdvance = 0;
         pRow->m_nPlace = 0;
-        aList.push_back(pRow);
     }
-    const int nRows = static_cast<int>(aList.size());
     CFreePlaces freePlaces(nRows);
 
     SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
-    SortRows(aList, &ctx, pLock);
+    // The keys in place order: the comparisons below read no place.
+    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kRoundPlaces));
 
     CMark markLast;
-    markLast.m_nType = RowResult(*pEvent, *pRound, *aList[0]).m_nType;
+    markLast.m_nType = aKeys[0].result.m_nType;
     markLast.m_nValue = 0;
     int nLastRow = 0;
     int nLastPlace = 0;
     int nFree = 0;
     for (int i = 0; i < nRows; ++i) {
-        CResult* const* ppRow = &aList[static_cast<size_t>(i)];
-        CResult* pRow = *ppRow;
+        const SRowSortKey& row = aKeys[static_cast<size_t>(i)];
+        CResult* pRow = row.pRow;
         if (HasJudgePlace(pRow)) {
             // Given exactly as entered.  A judge's place beyond the rows
             // takes no slot: the table has none for it.
@@ -362,24 +399,28 @@ CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBr
             nLastPlace = 0;
             continue;
         }
-        const CMark result = RowResult(*pEvent, *pRound, *pRow);
-        if (!IsDisqualified(pRow) && result == markLast &&
-            CompareResults(ppRow, &aList[static_cast<size_t>(nLastRow)], &ctx, pLock) == 0) {
+        const CMark& result = row.result;
+        if (!row.bDisqualified && result == markLast &&
+            CompareRowKeys(row, aKeys[static_cast<size_t>(nLastRow)], ctx, pLock) == 0) {
             pRow->m_nPlace = nLastPlace;
             freePlaces.TakeNext(&nFree);
             continue;
         }
         const int nSlot = freePlaces.TakeNext(&nFree);
-        pRow->m_nPlace = (result.m_nValue < 1 || IsDisqualified(pRow)) ? 0 : nSlot;
+        pRow->m_nPlace = (result.m_nValue < 1 || row.bDisqualified) ? 0 : nSlot;
         nLastRow = i;
         nLastPlace = pRow->m_nPlace;
         markLast = result;
-        if (IsDisqualified(pRow)) markLast.m_nValue = -6;
+        if (row.bDisqualified) markLast.m_nValue = -6;
     }
     HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
-    SortRows(aList, &ctx, pLock);
-    return RowArray(aList, pLock);
+    SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kRoundOrder));
+    return aList;
+}
+
+CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock) {
+    return ToDataArray(PlaceRoundRows(pDb, nEventId, nRound, eTieBreaks, pLock), pLock);
 }
 
 CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLock* pLock, ETieBreaks eTieBreaks) {
@@ -388,12 +429,12 @@ CDataArray<CResult*> ComputePlaces(CDatabase* pDb, int nEventId, int nRound, CLo
     if (pRound && pRound->m_aResults.GetSize() > 0 &&
         (IsKept(*pRound, pRound->m_placing.m_nPlacedStamp) || StampIfUnchanged(pDb, *pEvent, pRound, nRound, pLock)))
         return KeptOrder(*pRound, pLock);
-    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, eTieBreaks, pLock);
-    if (!pRound || aList.GetSize() == 0) return aList;
+    const std::vector<CResult*> aRows = PlaceRoundRows(pDb, nEventId, nRound, eTieBreaks, pLock);
+    if (!pRound || aRows.empty()) return CDataArray<CResult*>();
     // The advance codes were cleared: the round's scoring is no longer kept.
-    KeepOrder(pRound, aList);
+    KeepOrder(pRound, aRows);
     StampKept(pRound);
     pRound->m_placing.m_nScoredStamp = 0;
     CLock::NoteMeetChange();  // kept pages may show what changed
-    return aList;
+    return ToDataArray(aRows, pLock);
 }

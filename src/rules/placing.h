@@ -52,6 +52,9 @@ enum class ETieBreaks { kKeyed, kReadEveryTime };
 // (placed rows by place, then rows without a place, disqualified rows
 // last).  Empty for a missing event or round, or a round without rows.
 CDataArray<CResult*> PlaceRound(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks, CLock* pLock);
+// The same rows as a plain list.
+std::vector<CResult*> PlaceRoundRows(CDatabase* pDb, int nEventId, int nRound, ETieBreaks eTieBreaks,
+                                     CLock* pLock);
 // PlaceRound, unless the round's order is kept (see keptscoring.h): then
 // the kept order, with nothing written.  A new order is kept, and the
 // round's scoring is no longer.

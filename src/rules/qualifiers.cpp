@@ -69,7 +69,7 @@ std::vector<const CResult*> GetTiedAtTheLine(const CRound& round, const CDataArr
     return aTied;
 }
 
-void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CDataArray<CResult*>& aList,
+void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, const std::vector<CResult*>& aList,
                     CLock* pLock) {
     CRound* pNext = pEvent->GetRound(nRound + 1, pLock);
     const int k = pRound->m_nQualifyByPlace;
@@ -109,14 +109,13 @@ void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, 
         CopyBounded(pRound->m_szAdvanceNote, szNote);
     }
     const int nRoom = nCount;
-    if (nCount > aList.GetSize()) nCount = aList.GetSize();
+    nCount = std::min(nCount, static_cast<int>(aList.size()));
 
     // Place qualifiers: a tie at the last place of a heat puts both through,
     // and each extra one takes a place from those by mark or time.
     int nByPlace = 0;
     if (k > 0)
-        for (int i = 0; i < aList.GetSize(); ++i) {
-            CResult* pRow = *aList.GetAt(i);
+        for (CResult* pRow : aList) {
             if (pRow->m_nHeatPlace >= 1 && pRow->m_nHeatPlace <= k) {
                 pRow->m_nAdvance = 2;
                 ++nByPlace;
@@ -128,8 +127,7 @@ void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, 
     // through too: none is dropped for its athlete id.
     int nGiven = 0;
     int nLastPlace = -1;
-    for (int i = 0; i < aList.GetSize(); ++i) {
-        CResult* pRow = *aList.GetAt(i);
+    for (CResult* pRow : aList) {
         if (RowResult(*pEvent, *pRound, *pRow).m_nValue < 1 || IsDisqualified(pRow)) break;
         if (nGiven >= nWanted && pRow->m_nPlace != nLastPlace) break;
         if (pRow->m_nAdvance != 0) continue;

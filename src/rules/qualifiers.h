@@ -16,7 +16,7 @@ class CRound;
 // Flags the qualifiers of round nRound of the event (rows in placing order,
 // heat places given) with their advance codes (2 by place, 1 by mark or
 // time) and writes the round's advancement note.
-void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CDataArray<CResult*>& aList,
+void FlagQualifiers(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, const std::vector<CResult*>& aList,
                     CLock* pLock);
 
 // The qualifiers of a scored round before the last that stand tied at its

@@ -48,13 +48,13 @@ void NoteScored(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
 // and team place (crosscountry.h), whether or not every line has a time.
 // The race's team scores are its own: it books nothing into the teams'
 // score lines, and lines booked there before are removed.
-CDataArray<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
+std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
     ClearEventTeamPoints(pDb, pEvent->m_nId, pLock, false);
     ScoreFinishLines(pDb, pEvent, pRound, pLock);
-    CDataArray<CResult*> aList;
+    std::vector<CResult*> aList;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nFinishStatus & kAthleteSeedOk) aList.Add(pRow, pLock);
+        if (pRow->m_nFinishStatus & kAthleteSeedOk) aList.push_back(pRow);
     }
     if ((pRound->m_nStatus & SRoundStatus::kComplete) && pEvent->IsScoringRound(nRound, *pDb))
         NoteScored(pDb, pEvent->m_nId, nRound, pLock);
@@ -62,11 +62,11 @@ CDataArray<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound
 }
 
 // Scores the round: what ScoreRound does when nothing is kept.
-CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (pRound && pEvent->IsType(ET_CROSS_COUNTRY)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
-    CDataArray<CResult*> aList = PlaceRound(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
+    std::vector<CResult*> aList = PlaceRoundRows(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
     pEvent = pDb->GetEvent(nEventId, pLock);
     pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return aList;
@@ -75,7 +75,7 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
     // Team points are derived: the event's lines are rebuilt from the marks
     // whenever its last round is scored.
     if (!bCombined) ClearEventTeamPoints(pDb, nEventId, pLock, false);
-    for (int i = 0; i < aList.GetSize(); ++i) (*aList.GetAt(i))->m_fPoints = 0.0f;
+    for (CResult* pRow : aList) pRow->m_fPoints = 0.0f;
     if (!(pRound->m_nStatus & SRoundStatus::kComplete)) return aList;
 
     if (nRound < pEvent->m_nRounds - 1 && !bCombined) {
@@ -86,7 +86,7 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
     const CMeet& meet = *pDb;
     if (!pEvent->IsScoringRound(nRound, meet)) return aList;
 
-    int nPlaces = aList.GetSize();
+    int nPlaces = static_cast<int>(aList.size());
     if (!bCombined) {
         const int nTable = (pEvent->m_nType & ET_RELAY)
                                ? (meet.m_nUseRelayPoints ? CountRelayTablePlaces(meet) : meet.CountPlacePoints())
@@ -96,8 +96,7 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
     if (nPlaces == 0) return aList;
 
     if (bCombined) {
-        for (int i = 0; i < aList.GetSize(); ++i) {
-            CResult* pRow = *aList.GetAt(i);
+        for (CResult* pRow : aList) {
             const CMark result = RowResult(*pEvent, *pRound, *pRow);
             pRow->m_fPoints =
                 static_cast<float>(GetCombinedEventPoints(pDb, nEventId, nRound, &result, pLock));
@@ -110,14 +109,13 @@ CDataArray<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLo
     return aList;
 }
 
-}  // namespace
-
-CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+// ScoreRound's rows as a plain list.
+std::vector<CResult*> ScoreRoundRows(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (!pRound) return CDataArray<CResult*>();  // no such round: nothing to score or store
+    if (!pRound) return {};  // no such round: nothing to score or store
     if (IsKept(*pRound, pRound->m_placing.m_nScoredStamp) || StampIfUnchanged(pDb, *pEvent, pRound, nRound, pLock))
-        return KeptOrder(*pRound, pLock);
+        return pRound->m_placing.m_apOrder;
     CLock::RequireExclusive();
     // A round scored before in this hold gets its digest before this
     // scoring writes anything it might read.
@@ -126,7 +124,7 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     // Whether the results are complete decides the scoring; the pages that
     // store marks one at a time leave that to be worked out here.
     pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
-    CDataArray<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
+    std::vector<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
     // Looked up again: scoring may have made a round.
     pEvent = pDb->GetEvent(nEventId, pLock);
     pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
@@ -151,6 +149,12 @@ CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock*
     return aList;
 }
 
+}  // namespace
+
+CDataArray<CResult*> ScoreRound(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
+    return ToDataArray(ScoreRoundRows(pDb, nEventId, nRound, pLock), pLock);
+}
+
 void ScoreStaleRounds(CDatabase* pDb, CLock* pLock) {
     // Each event's rounds in order, each looked at when the walk reaches it:
     // scoring a round before the last clears the event's team lines and
@@ -163,7 +167,8 @@ void ScoreStaleRounds(CDatabase* pDb, CLock* pLock) {
         if (pEvent->m_bCombinedHost) continue;
         for (int r = 0; r < pEvent->m_nRounds; ++r) {
             const CRound* pRound = pEvent->m_aRounds.GetAt(r);
-            if (pRound && !IsKept(*pRound, pRound->m_placing.m_nScoredStamp)) ScoreRound(pDb, pEvent->m_nId, r, pLock);
+            if (pRound && !IsKept(*pRound, pRound->m_placing.m_nScoredStamp))
+                ScoreRoundRows(pDb, pEvent->m_nId, r, pLock);
         }
     }
 }

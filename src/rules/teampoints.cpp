@@ -33,7 +33,7 @@ struct SScorer {
 
 }  // namespace
 
-void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataArray<CResult*>& aList,
+void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, const std::vector<CResult*>& aList,
                  CLock* pLock) {
     const CMeet& meet = *pDb;
     const bool bRelay = (pEvent->m_nType & ET_RELAY) != 0;
@@ -42,8 +42,7 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataA
     std::unordered_map<int, int> mapTeamCount;
     std::vector<SScorer> aScorers;
 
-    for (int i = 0; i < aList.GetSize(); ++i) {
-        CResult* pRow = *aList.GetAt(i);
+    for (CResult* pRow : aList) {
         // Past the scoring places only a tie at the last scoring place goes on.
         if (static_cast<int>(aScorers.size()) >= nPlaces && pRow->m_nPlace != aScorers.back().m_pRow->m_nPlace)
             break;

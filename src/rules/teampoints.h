@@ -2,6 +2,8 @@
 // limits, and the teams' score lines they are booked into.
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "core/lock.h"
 
@@ -18,7 +20,7 @@ int CountRelayTablePlaces(const CMeet& meet);
 // their place points over nPlaces scoring places, within each team's scorer
 // limit, and books them into the teams' score lines.  A tie shares the
 // average of its positions.
-void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, CDataArray<CResult*>& aList,
+void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, const std::vector<CResult*>& aList,
                  CLock* pLock);
 
 // Sets the points of the team's line for that athlete (relay team in a

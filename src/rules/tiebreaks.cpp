@@ -112,6 +112,12 @@ int CompareSortedAttemptMarks(const CMark* pA, size_t nA, const CMark* pB, size_
 
 }  // namespace
 
+int TieBreakSlots(const CEvent& event, const CRound* pRound) {
+    if (event.m_nType & ET_VERTICAL) return HeaderCount(pRound);
+    if (event.m_nType & ET_HORIZONTAL) return BestMarkColumns(pRound);
+    return 0;
+}
+
 int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
     const int nColumns = HeaderCount(pRound);
     const SSeriesCount countA = CountSeries(a, nColumns, pLock);

@@ -9,6 +9,7 @@
 
 #include "core/lock.h"
 
+class CEvent;
 class CMark;
 class CResult;
 class CRound;
@@ -43,6 +44,11 @@ private:
     struct SState;
     std::unique_ptr<SState> m_pState;
 };
+
+// The attempt slots each row of the round holds once the event's tie-break
+// has read it: the tie-break fills in the slots a row lacks.  0 when the
+// event breaks no tie on attempts.
+int TieBreakSlots(const CEvent& event, const CRound* pRound);
 
 // High jump and pole vault count-back: the higher last cleared height
 // first, then fewer misses there, then fewer misses in all; 0 a tie.

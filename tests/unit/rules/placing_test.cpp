@@ -560,4 +560,69 @@ TEST(PlacingAgainstTheFirstPlacing, DrawnRoundsArePlacedTheSame) {
     }
 }
 
+// A round placed again and again as officials change it: marks entered and
+// cleared, a judge's place, a disqualification, a row's attempts cut back
+// (its slots filled in again by the next placing), rows added.  Placing
+// keeps what its sorts found for the next run; every run must still leave
+// what a first placing of the round as it then stands leaves.
+TEST(PlacingAgainstTheFirstPlacing, RoundsPlacedAgainAfterEachChangeArePlacedTheSame) {
+    std::mt19937 random(5959);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int nCase = 0; nCase < 300; ++nCase) {
+        const int nRows = nCase % 20 == 0 ? 200 + pick(200) : 1 + pick(40);
+        const SDrawnRound drawn = DrawRound(random, nRows);
+        SCOPED_TRACE("round " + std::to_string(nCase) + " of " + std::to_string(nRows) + " rows, type " +
+                     std::to_string(drawn.m_nType));
+        CLock lock(nullptr, -1);
+        CDatabase placedDb, referenceDb;
+        CEvent* pPlaced = AddDrawnRound(&placedDb, drawn, &lock);
+        CEvent* pReference = AddDrawnRound(&referenceDb, drawn, &lock);
+        CRound* pPlacedRound = pPlaced->GetRound(0, &lock);
+        CRound* pReferenceRound = pReference->GetRound(0, &lock);
+        for (int nRun = 0; nRun < 8; ++nRun) {
+            SCOPED_TRACE("run " + std::to_string(nRun));
+            // From the third run on, one change between runs (none before
+            // the second: a round placed again unchanged).
+            if (nRun >= 2) {
+                const int nChange = pick(6);
+                const int nRow = pick(pPlacedRound->m_aResults.GetSize());
+                const int nValue = pick(nRows + 2);
+                for (CRound* pRound : {pPlacedRound, pReferenceRound}) {
+                    CResult* pRow = pRound->m_aResults.GetAt(nRow);
+                    switch (nChange) {
+                        case 0:  // a time or distance entered a little better or worse
+                            if (pRow->m_markResult.m_nValue > 4)
+                                pRow->m_markResult.m_nValue += nValue % 2 ? 1 + nValue % 4 : -1 - nValue % 4;
+                            break;
+                        case 1:
+                            pRow->m_markResult = CMark();
+                            break;
+                        case 2:
+                            pRow->m_nJudgePlace = nValue % 2 ? nValue : 0;
+                            break;
+                        case 3:
+                            pRow->m_nDisqualified = !pRow->m_nDisqualified;
+                            break;
+                        case 4:
+                            pRow->m_aAttempts.RemoveAll(&lock);
+                            break;
+                        default: {
+                            CResult row = *pRow;
+                            row.m_nAthleteId += 1000;
+                            pRound->m_aResults.Add(row, &lock);
+                            break;
+                        }
+                    }
+                }
+            }
+            CDataArray<CResult*> aPlaced = PlaceRound(&placedDb, pPlaced->m_nId, 0, ETieBreaks::kKeyed, &lock);
+            std::vector<CResult*> aReference =
+                ReferencePlaceRound(&referenceDb, pReference, pReferenceRound, ETieBreaks::kKeyed, &lock);
+            std::vector<CResult*> aPlacedRows;
+            for (int i = 0; i < aPlaced.GetSize(); ++i) aPlacedRows.push_back(*aPlaced.GetAt(i));
+            ASSERT_EQ(PlacingImage(pPlacedRound, aPlacedRows), PlacingImage(pReferenceRound, aReference));
+        }
+    }
+}
+
 }  // namespace
