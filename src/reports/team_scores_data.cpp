@@ -1,8 +1,10 @@
 // Team-score data: "/GetTeamScores.json" and its object writer.
 #include "reports/team_scores_data.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/database.h"
@@ -178,12 +180,24 @@ void WriteTeamScoresJson(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet)
         "{\"sTitle\": \"%sTeam Scores\", \"iCount\": %d, \"iGender\": %d, \"iDivision\": %d%s, "
         "\"aScores\": [",
         JsonEscape(sPrefix).c_str(), nScored, nGender, nDivisionId, szExtra ? szExtra : "");
+    // The standings' objects put together without a format: a large meet
+    // has hundreds of teams, and this page is read after every change.
+    std::string sScores;
+    char szNumber[64];
     for (size_t i = 0; i < aStandings.size(); ++i) {
         const STeamStanding& standing = aStandings[i];
-        pPage->Printf("%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%.3f\"}", i > 0 ? "," : "",
-                      standing.m_nPlace, JsonEscape(standing.m_pTeam->m_szName).c_str(),
-                      static_cast<double>(standing.m_fPoints));
+        sScores += i > 0 ? ",{\"iPlace\": " : "{\"iPlace\": ";
+        sScores.append(szNumber, std::to_chars(szNumber, std::end(szNumber), standing.m_nPlace).ptr);
+        sScores += ", \"sTeamName\": \"";
+        AppendJsonEscaped(sScores, standing.m_pTeam->m_szName);
+        sScores += "\", \"sTeamScore\": \"";
+        // As "%.3f" writes it.
+        sScores.append(szNumber, std::to_chars(szNumber, std::end(szNumber), static_cast<double>(standing.m_fPoints),
+                                               std::chars_format::fixed, 3)
+                                     .ptr);
+        sScores += "\"}";
     }
+    pPage->Append(sScores.data(), static_cast<int>(sScores.size()));
     pPage->Printf("], \"aWaiting\": [");
     const std::vector<std::string> asWaiting = WaitingEventLines(pMeet, nGender, nDivisionId, &lock);
     for (size_t i = 0; i < asWaiting.size(); ++i)

@@ -55,7 +55,7 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
     // ever where the hold may write, never in a shared one.
     ScoreStaleRounds(pDb, pLock);
     const bool bStore = !CLock::InSharedHold();
-    CDataArray<STeamStanding> aList;
+    std::vector<STeamStanding> aList;
     CDataArray<CTeam>& aTeams = pDb->m_aTeams;
     for (int i = 0; i < aTeams.GetSize(); ++i) {
         CTeam* pTeam = aTeams.GetAt(i);
@@ -63,15 +63,24 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
         if (pTeam->m_nNonScoring || pDb->GetTeam(pTeam->m_nId, pLock) != pTeam) continue;
         const float fPoints = SumTeamPoints(pDb, pTeam, nGender, nDivision, pLock);
         if (bStore) pTeam->m_fPoints = fPoints;
-        if (fPoints > 0.0f) aList.Add(STeamStanding{pTeam, fPoints, 0}, pLock);
+        if (fPoints > 0.0f) aList.push_back(STeamStanding{pTeam, fPoints, 0});
     }
-    aList.Sort(CompareStandingByPoints, nullptr, pLock);
+    // Teams with equal points stand in the order the array's sort has
+    // always left them in.
+    const std::vector<int> anOrder = QuickSortOrder(
+        static_cast<int>(aList.size()),
+        [&](int a, int b) {
+            return CompareStandingByPoints(&aList[static_cast<size_t>(a)], &aList[static_cast<size_t>(b)], nullptr,
+                                           pLock);
+        },
+        [](int) {});
     std::vector<STeamStanding> aOut;
-    aOut.reserve(static_cast<size_t>(aList.GetSize()));
-    for (int i = 0; i < aList.GetSize(); ++i) {
-        STeamStanding standing = *aList.GetAt(i);
+    aOut.reserve(aList.size());
+    for (size_t i = 0; i < aList.size(); ++i) {
+        STeamStanding standing = aList[anOrder.empty() ? i : static_cast<size_t>(anOrder[i])];
         const STeamStanding* pBefore = aOut.empty() ? nullptr : &aOut.back();
-        standing.m_nPlace = (pBefore && pBefore->m_fPoints == standing.m_fPoints) ? pBefore->m_nPlace : i + 1;
+        standing.m_nPlace =
+            (pBefore && pBefore->m_fPoints == standing.m_fPoints) ? pBefore->m_nPlace : static_cast<int>(i) + 1;
         if (bStore) standing.m_pTeam->m_nPlace = standing.m_nPlace;
         aOut.push_back(standing);
     }

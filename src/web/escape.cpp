@@ -88,6 +88,11 @@ std::string UrlAttributeEscape(std::string_view text) { return EntityEscape(text
 std::string JsonEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendJsonEscaped(out, text);
+    return out;
+}
+
+void AppendJsonEscaped(std::string& out, std::string_view text) {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
@@ -100,7 +105,6 @@ std::string JsonEscape(std::string_view text) {
             out += ch;
         }
     }
-    return out;
 }
 
 void AppendJsonEscaped(CWebBuffer* pPage, const char* szText) { AppendEscaped(pPage, szText, JsonEscape); }

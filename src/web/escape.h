@@ -27,6 +27,8 @@ std::string UrlAttributeEscape(std::string_view text);
 // Latin-1, and page scripts decode answers as UTF-8, so a high byte written
 // raw would break the whole answer; as \u00XX it is the Latin-1 character.
 std::string JsonEscape(std::string_view text);
+// The same appended to a text.
+void AppendJsonEscaped(std::string& out, std::string_view text);
 // Appends the JSON-escaped text to a page (a null text appends nothing).
 void AppendJsonEscaped(CWebBuffer* pPage, const char* szText);
 // A JSON truth value.
