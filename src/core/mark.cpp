@@ -12,18 +12,6 @@
 #include "core/markformat.h"
 #include "core/meet.h"
 
-CMark::CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0), m_aReserved{} {}
-
-CMark::CMark(int nValue, int nType, int nDigits)
-    : m_nValue(nValue), m_nType(nType), m_nSpare(0), m_nDigits(nDigits), m_nSource(0), m_aReserved{} {}
-
-CMark& CMark::operator=(const CMark& other) {
-    m_nValue = other.m_nValue;
-    m_nType = other.m_nType;
-    m_nDigits = other.m_nDigits;
-    return *this;
-}
-
 int CMark::Serialize(CFileStream* pFile, bool bLoad, CLock* /*pLock*/) {
     if (!pFile) return 0;
     void* pImage = static_cast<void*>(this);

@@ -50,8 +50,11 @@ public:
     int32_t m_nSource;  // kMarkSource...
     uint8_t m_aReserved[12];
 
-    CMark();
-    CMark(int nValue, int nType, int nDigits = 0);
+    // Made, copied and assigned inline: placing and scoring copy marks by
+    // the thousand.
+    CMark() : m_nValue(0), m_nType(0), m_nSpare(0), m_nDigits(0), m_nSource(0), m_aReserved{} {}
+    CMark(int nValue, int nType, int nDigits = 0)
+        : m_nValue(nValue), m_nType(nType), m_nSpare(0), m_nDigits(nDigits), m_nSource(0), m_aReserved{} {}
     // Copies value, type, digits and the source word.
     CMark(const CMark& other)
         : m_nValue(other.m_nValue),
@@ -61,7 +64,12 @@ public:
           m_nSource(other.m_nSource),
           m_aReserved{} {}
     // Copies value, type and digits; the target keeps its source word.
-    CMark& operator=(const CMark& other);
+    CMark& operator=(const CMark& other) {
+        m_nValue = other.m_nValue;
+        m_nType = other.m_nType;
+        m_nDigits = other.m_nDigits;
+        return *this;
+    }
 
     static int GetRecordSize() { return 32; }
     // Reads or writes the 32-byte image; 1 on success, 0 on failure.
