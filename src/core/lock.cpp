@@ -59,8 +59,8 @@ struct SDeferred {
 };
 struct SDeferredWork {
     std::mutex mutex;
-    std::condition_variable wake;     // work was left
-    std::condition_variable ran;      // the thread ended a piece of work
+    std::condition_variable wake;  // work was left
+    std::condition_variable ran;   // the thread ended a piece of work
     std::vector<SDeferred> aItems;
     const void* pRunning = nullptr;  // the owner whose work the thread runs
     bool bWoken = false;
@@ -80,9 +80,24 @@ std::vector<SDeferred> TakeDeferred() {
     return aTaken;
 }
 
+// Runs one piece of work; one that fails (it found no memory, say) is
+// dropped instead, so that its value is derived again when next asked for,
+// and neither the hold that runs it nor the work after it is lost.
+void RunOrDrop(SDeferred& deferred) noexcept {
+    try {
+        deferred.fnRun();
+        return;
+    } catch (...) {
+    }
+    try {
+        deferred.fnDrop();
+    } catch (...) {
+    }
+}
+
 // At the start of an exclusive hold.
 void RunDeferred() {
-    for (SDeferred& deferred : TakeDeferred()) deferred.fnRun();
+    for (SDeferred& deferred : TakeDeferred()) RunOrDrop(deferred);
 }
 
 // The thread's loop: each time it is woken, the work left so far, one piece
@@ -96,28 +111,33 @@ void RunDeferredInSharedHolds() {
             work.wake.wait(guard, [&] { return work.bWoken; });
             work.bWoken = false;
         }
-        RunSharedOrRetry(
-            [&] {
-                CLock lock(nullptr, -1, ELockMode::kShared);
-                lock.DeclareReadOnly();
-                for (;;) {
-                    SDeferred item;
-                    {
-                        const std::lock_guard<std::mutex> guard(work.mutex);
-                        if (work.aItems.empty() || CLock::ChangeWaiting()) break;
-                        item = std::move(work.aItems.front());
-                        work.aItems.erase(work.aItems.begin());
-                        work.pRunning = item.pOwner;
+        try {
+            RunSharedOrRetry(
+                [&] {
+                    CLock lock(nullptr, -1, ELockMode::kShared);
+                    lock.DeclareReadOnly();
+                    for (;;) {
+                        SDeferred item;
+                        {
+                            const std::lock_guard<std::mutex> guard(work.mutex);
+                            if (work.aItems.empty() || CLock::ChangeWaiting()) break;
+                            item = std::move(work.aItems.front());
+                            work.aItems.erase(work.aItems.begin());
+                            work.pRunning = item.pOwner;
+                        }
+                        RunOrDrop(item);
+                        {
+                            const std::lock_guard<std::mutex> guard(work.mutex);
+                            work.pRunning = nullptr;
+                        }
+                        work.ran.notify_all();
                     }
-                    item.fnRun();
-                    {
-                        const std::lock_guard<std::mutex> guard(work.mutex);
-                        work.pRunning = nullptr;
-                    }
-                    work.ran.notify_all();
-                }
-            },
-            [] {});
+                },
+                [] {});
+        } catch (...) {
+            // The hold could not be had: what is left waits for the next
+            // change, which runs it as its hold begins.
+        }
     }
 }
 
@@ -267,9 +287,10 @@ void CLock::RunDeferredNow() { RunDeferred(); }
 void CLock::ForgetDeferred(const void* pOwner) {
     SDeferredWork& work = Deferred();
     std::unique_lock<std::mutex> guard(work.mutex);
-    work.aItems.erase(std::remove_if(work.aItems.begin(), work.aItems.end(),
-                                     [pOwner](const SDeferred& deferred) { return deferred.pOwner == pOwner; }),
-                      work.aItems.end());
+    work.aItems.erase(
+        std::remove_if(work.aItems.begin(), work.aItems.end(),
+                       [pOwner](const SDeferred& deferred) { return deferred.pOwner == pOwner; }),
+        work.aItems.end());
     // A piece the thread runs on pOwner's meet is let finish.
     work.ran.wait(guard, [&] { return work.pRunning != pOwner; });
 }

@@ -16,8 +16,12 @@
 #include "rules/qualifiers.h"
 #include "rules/teampoints.h"
 
+namespace {
+std::vector<CResult*> ScoreRoundRows(CDatabase* pDb, int nEventId, int nRound, CLock* pLock);
+}  // namespace
+
 CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, int nHeat, CLock* pLock) {
-    ScoreRound(pDb, nEventId, nRound, pLock);
+    ScoreRoundRows(pDb, nEventId, nRound, pLock);
     CDataArray<CResult*> aList;
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
