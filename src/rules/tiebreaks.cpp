@@ -80,10 +80,20 @@ int BestMarkColumns(const CRound* pRound) {
     return nColumns < 1 ? 6 : nColumns;
 }
 
+// A trial as the count-back reads it: a distance, or no mark.  A foul, a
+// pass, a trial not taken and every other status count alike, so series
+// equal on every valid mark tie whatever their no-marks are and wherever
+// they stand.  Read as a trial (shownmarks.h): one of another kind, such as
+// a height series an older page kept, is no mark too, never one above every
+// distance.
+CMark CountBackTrial(const CMark& stored) {
+    const CMark trial = AttemptOfRound(ET_HORIZONTAL, stored);
+    return trial.m_nValue > 0 ? trial : CMark();
+}
+
 // A row's marks over the columns (missing slots filled in), worst first, in
-// the order CompareAttemptMarks gives, into aMarks.  Each is read as a trial
-// (shownmarks.h): one of another kind, such as a height series an older
-// page kept, is no mark, never one above every distance.  Sorted by
+// the order CompareAttemptMarks gives, into aMarks, each read by
+// CountBackTrial.  Sorted by
 // insertion as they are read, which stays within the series whatever the
 // marks compare like and allocates at most once; marks that compare equal may stand
 // in another order than the array's sort left them in, which no comparison
@@ -92,7 +102,7 @@ void SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock, std::vector<C
     aMarks.clear();
     aMarks.reserve(static_cast<size_t>(nColumns));
     for (int i = 0; i < nColumns; ++i) {
-        const CMark mark = AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(i, pLock));
+        const CMark mark = CountBackTrial(*pRow->m_aAttempts.ElementAt(i, pLock));
         size_t j = aMarks.size();
         aMarks.push_back(mark);
         for (; j > 0 && mark > aMarks[j - 1]; --j) aMarks[j] = aMarks[j - 1];

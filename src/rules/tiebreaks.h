@@ -54,7 +54,8 @@ int TieBreakSlots(const CEvent& event, const CRound* pRound);
 // first, then fewer misses there, then fewer misses in all; 0 a tie.
 int CompareTieBreakSeries(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
 // Horizontal jumps and throws: the better best mark, then second best and
-// so on; 0 a tie.
+// so on over the valid marks; 0 a tie.  A foul, a pass and a trial not
+// taken are all no mark.
 int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock);
 // 1 when x is the better mark, -1 when worse, 0 when neither.
 int CompareAttemptMarks(CMark* const* x, CMark* const* y, void* pContext, CLock* pLock);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -169,6 +170,64 @@ TEST_F(ScoreTest, ATrialOfAnotherKindBreaksNoTie) {
         PlaceRound(&m_db, pEvent->m_nId, 0, eTieBreaks, &m_lock);
         EXPECT_EQ(Places({pSecond, pSeries}), (std::vector<int>{1, 2}));
     }
+}
+
+// The count-back of a jump or throw reads only valid marks: a foul, a
+// pass and a trial not taken are all no mark, wherever they stand, so
+// series equal on every valid mark share the place and split its points;
+// a real mark still splits them.  Every order of the rows, keyed and plain.
+TEST_F(PointsTest, CountBackCountsEveryNoMarkAlike) {
+    const CMark foul = Mark(kMarkFoul, kMarkMetric);
+    const CMark pass = Mark(kMarkPass, kMarkMetric);
+    const CMark none;                             // a trial not taken
+    const CMark noneMetric = Mark(0, kMarkMetric);  // one the classic page posted empty
+    const CMark nm = Mark(kMarkNoMark, kMarkEnglish);
+    struct SCase {
+        const char* szName;
+        std::vector<std::vector<CMark>> aSeries;  // every row's result is 13.01
+        std::vector<int> aPlaces;
+        std::vector<float> aPoints;
+    };
+    const SCase aCases[] = {
+        {"ending in a foul and in a trial not taken",
+         {{Cm(1301), Cm(1301), foul}, {Cm(1301), Cm(1301), none}, {Cm(1301), Cm(1250), foul}},
+         {1, 1, 3}, {9.0f, 9.0f, 6.0f}},
+        {"ending in a pass and in a foul",
+         {{Cm(1301), Cm(1301), pass}, {Cm(1301), Cm(1301), foul}, {Cm(1301), Cm(1250), pass}},
+         {1, 1, 3}, {9.0f, 9.0f, 6.0f}},
+        {"ending in a pass and in a trial not taken",
+         {{Cm(1301), Cm(1301), noneMetric}, {Cm(1301), Cm(1301), pass}, {Cm(1301), Cm(1250), none}},
+         {1, 1, 3}, {9.0f, 9.0f, 6.0f}},
+        {"the no-marks in different places",
+         {{foul, Cm(1301), Cm(1301)}, {Cm(1301), pass, Cm(1301)}, {Cm(1301), Cm(1301), nm}},
+         {1, 1, 1}, {8.0f, 8.0f, 8.0f}},
+        {"a valid mark against a no-mark still splits",
+         {{Cm(1301), Cm(1301), foul}, {Cm(1301), Cm(1301), Cm(1100)}, {Cm(1301), Cm(1301), none}},
+         {2, 1, 2}, {7.0f, 10.0f, 7.0f}},
+    };
+    SetTable({10, 8, 6});
+    for (const SCase& c : aCases)
+        for (ETieBreaks eTieBreaks : {ETieBreaks::kKeyed, ETieBreaks::kReadEveryTime}) {
+            std::vector<size_t> aOrder = {0, 1, 2};
+            do {
+                SCOPED_TRACE(std::string(c.szName) + (eTieBreaks == ETieBreaks::kKeyed ? ", keyed" : ", plain") +
+                             ", rows in order " + std::to_string(aOrder[0]) + std::to_string(aOrder[1]) +
+                             std::to_string(aOrder[2]));
+                CEvent* pEvent = AddEvent(ET_HORIZONTAL, 1, 2, 8, "SP");
+                std::vector<CResult*> aRows(3);
+                for (size_t i : aOrder) {
+                    aRows[i] = AddRow(pEvent, 0, AddAthlete(AddTeam())->m_nId, Cm(1301));
+                    for (const CMark& trial : c.aSeries[i]) aRows[i]->m_aAttempts.Add(trial, &m_lock);
+                }
+                PlaceRound(&m_db, pEvent->m_nId, 0, eTieBreaks, &m_lock);
+                EXPECT_EQ(Places(aRows), c.aPlaces);
+                if (eTieBreaks == ETieBreaks::kReadEveryTime) continue;
+                Complete(pEvent, 0);
+                ScoreRound(&m_db, pEvent->m_nId, 0, &m_lock);
+                EXPECT_EQ(Places(aRows), c.aPlaces);
+                for (size_t i = 0; i < aRows.size(); ++i) EXPECT_EQ(aRows[i]->m_fPoints, c.aPoints[i]) << "row " << i;
+            } while (std::next_permutation(aOrder.begin(), aOrder.end()));
+        }
 }
 
 TEST_F(ScoreTest, LongJumpHeaderCountLimitsTheColumns) {
