@@ -2,6 +2,7 @@
 #include "rules/teamstandings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/database.h"
 #include "core/event.h"
@@ -43,9 +44,16 @@ float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CL
 
 namespace {
 
+// A total as the standings show it, in thousandths: the pages print three
+// decimals, so totals that print alike (thirds summed in single precision,
+// 4.333333 and 4.3333335) are equal.
+long ShownThousandths(float fPoints) { return std::lround(static_cast<double>(fPoints) * 1000.0); }
+
 int CompareStandingByPoints(const STeamStanding* a, const STeamStanding* b, void* /*pContext*/,
                             CLock* /*pLock*/) {
-    return (a->m_fPoints < b->m_fPoints) - (a->m_fPoints > b->m_fPoints);
+    const long nA = ShownThousandths(a->m_fPoints);
+    const long nB = ShownThousandths(b->m_fPoints);
+    return (nA < nB) - (nA > nB);
 }
 
 }  // namespace
@@ -80,7 +88,9 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
         STeamStanding standing = aList[anOrder.empty() ? i : static_cast<size_t>(anOrder[i])];
         const STeamStanding* pBefore = aOut.empty() ? nullptr : &aOut.back();
         standing.m_nPlace =
-            (pBefore && pBefore->m_fPoints == standing.m_fPoints) ? pBefore->m_nPlace : static_cast<int>(i) + 1;
+            (pBefore && ShownThousandths(pBefore->m_fPoints) == ShownThousandths(standing.m_fPoints))
+                ? pBefore->m_nPlace
+                : static_cast<int>(i) + 1;
         if (bStore) standing.m_pTeam->m_nPlace = standing.m_nPlace;
         aOut.push_back(standing);
     }

@@ -19,7 +19,8 @@ struct STeamStanding {
     int m_nPlace;
 };
 // The scoring teams with points, highest first, each with its standing
-// total and place (equal totals share a place: 1, 2, 2, 4), summed from
+// total and place (totals equal to the three decimals the pages print share
+// a place: 1, 2, 2, 4), summed from
 // the team score lines once every stale round is scored again.  The values
 // come with the list, so that pages in a shared hold write nothing; the
 // team records' standing fields (saved with the meet) are written only

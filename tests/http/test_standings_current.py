@@ -275,6 +275,58 @@ class StandingsCurrentTest(BoardAndPrinterCase):
         self.assertRegex(table, r'1\)\s+Alpine\s+26')
         self.assertRegex(table, r'2\)\s+Birch\s+21')
 
+    def test_totals_equal_as_shown_share_the_place(self):
+        # Thirds summed in single precision: with the places worth 5, 4, 4,
+        # 2, 1, Xenia's runner ties two others for first (13/3) and
+        # Yardley's ties two for second (10/3) with a fifth place (1) for
+        # his team-mate: 4.3333335 and 4.333333, both shown 4.333.  They
+        # share third on every view.
+        def rows(ids):
+            return [{'athlete': a, 'heat': 0, 'lane': lane} for lane, a in enumerate(ids)]
+
+        teams = {5: ('Xenia', 'XEN'), 6: ('Yardley', 'YAR'), 7: ('Zephyr', 'ZEP'), 8: ('Wexford', 'WEX')}
+        athletes = {10: 5, 11: 7, 12: 7, 13: 8, 14: 6, 15: 7, 16: 7, 17: 6}
+        meet = standings_meet()
+        meet['events'] = [
+            {'id': DASH, 'name': '100 Meters', 'code': '100', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
+             'rounds': [{'id': 1, 'status': 1, 'rows': rows([10, 11, 12])}]},
+            {'id': TWO, 'name': '200 Meters', 'code': '200', 'gender': 2, 'type': 4, 'nrounds': 1, 'lanes': 8,
+             'rounds': [{'id': 2, 'status': 1, 'rows': rows([13, 14, 15, 16, 17])}]}]
+        meet['round_counter'] = 2
+        meet['teams'] = [{'id': 0, 'name': 'Unattached'}] + [
+            {'id': t, 'name': name, 'abbr': abbr} for t, (name, abbr) in teams.items()]
+        meet['athletes'] = [
+            {'id': a, 'gender': 2, 'first': 'Al', 'last': 'Runner%d' % a, 'grade': 'Sr', 'team': t,
+             'entries': [{'event': DASH if a < 13 else TWO, 'seed': (0, 0), 'owner': a}]}
+            for a, t in athletes.items()]
+        self.open(meet)
+        self.srv.post('/EditScoring.html', b'type=1&place0=5&place1=4&place2=4&place3=2&place4=1&place5=0')
+        for body in (b'eventid=1&roundid=0&fields=0&ids=[10,11,12,]&final=[11.00t,11.00t,11.00t,]&dq=[f,f,f,]',
+                     b'eventid=2&roundid=0&fields=0&ids=[13,14,15,16,17,]'
+                     b'&final=[22.00t,22.10t,22.10t,22.10t,22.20t,]&dq=[f,f,f,f,f,]'):
+            self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK')
+
+        count, table = team_scores_json(self.srv.get('/GetTeamScores.json').text)
+        self.assertEqual(count, 2)
+        self.assertEqual([(place, name, round(points, 3)) for place, name, points in table[:2]],
+                         [(1, 'Zephyr', 15.333), (2, 'Wexford', 5.0)])
+        self.assertEqual(sorted(table[2:]), [(3, 'Xenia', 4.333), (3, 'Yardley', 4.333)])
+
+        page = html.unescape(html_text(self.srv.get('/ViewTeamResults.html').text))
+        men = page[page.index("Men's Team Scores"):page.index("Men & Women's")]
+        self.assertRegex(men, r'1\. Zephyr 15 \.333 2\. Wexford 5 3\. (Xenia|Yardley) 4 \.333 3\. (Xenia|Yardley) 4 \.333')
+
+        self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=2&division=0').status, 200)
+        board = ' '.join(t for _, _, t in BOARD_TEXT.findall(self.srv.get('/ScoreboardStuff.html').text)[33::34])
+        self.assertRegex(board, r'1 Zephyr 15 2 Wexford 5 3 (Xenia|Yardley) 4 3 (Xenia|Yardley) 4')
+
+        mark = self.cups.mark()
+        r = self.srv.post('/MultiReport.html', b'reporttype=4&printer=TestPDF&copies=1&event1round0=on')
+        self.assertEqual(redirect_target(r.text), 'Events.html')
+        _, text = pdf_facts(self.cups.wait_for_jobs(1, mark)[0][2])
+        printed = ' '.join(text[text.index("Men's Team Scores"):].split())
+        self.assertRegex(printed, r'3\) (Xenia|Yardley) 4\.33 3\) (Xenia|Yardley) 4\.33')
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -55,6 +55,33 @@ TEST_F(ScoreTest, TeamStandingsShareEqualTotals) {
     EXPECT_EQ(pHalfA->m_fPoints, 2.5f);  // the last call's total
 }
 
+// Totals that print alike share the place however their thirds were
+// summed: 13/3 in one line and 10/3 + 1 in two are 4.3333335 and 4.333333
+// in single precision, both shown 4.333.  A total a thousandth apart does
+// not.
+TEST_F(ScoreTest, TotalsEqualAsShownShareThePlace) {
+    CEvent* pEvent = AddEvent(ET_COMBINED, 1, 2);
+    CTeam* pOneLine = AddTeam();
+    CTeam* pTwoLines = AddTeam();
+    CTeam* pAbove = AddTeam();
+    CTeam* pBelow = AddTeam();
+    SetTeamPoints(pOneLine, 1, pEvent, 0, 13.0f / 3.0f, &m_lock);
+    SetTeamPoints(pTwoLines, 2, pEvent, 0, 10.0f / 3.0f, &m_lock);
+    SetTeamPoints(pTwoLines, 3, pEvent, 0, 1.0f, &m_lock);
+    SetTeamPoints(pAbove, 4, pEvent, 0, 4.334f, &m_lock);
+    SetTeamPoints(pBelow, 5, pEvent, 0, 4.0f, &m_lock);
+    ASSERT_NE(SumTeamPoints(&m_db, pOneLine, 0, 0, &m_lock), SumTeamPoints(&m_db, pTwoLines, 0, 0, &m_lock));
+    const std::vector<STeamStanding> aList = GetTeamStandings(&m_db, 0, 0, &m_lock);
+    ASSERT_EQ(aList.size(), 4u);
+    EXPECT_EQ(aList[0].m_pTeam, pAbove);
+    EXPECT_EQ(aList[3].m_pTeam, pBelow);
+    std::vector<int> aPlaces;
+    for (const STeamStanding& standing : aList) aPlaces.push_back(standing.m_nPlace);
+    EXPECT_EQ(aPlaces, (std::vector<int>{1, 2, 2, 4}));
+    EXPECT_EQ(pOneLine->m_nPlace, 2);
+    EXPECT_EQ(pTwoLines->m_nPlace, 2);
+}
+
 // A round counts in "After N Events" only while it gives points: a row
 // that loses its mark takes the event out of the count and names it among
 // the events that wait for marks, until the row has a mark or a status.
