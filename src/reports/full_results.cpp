@@ -234,6 +234,9 @@ void WriteStandings(CDatabase* pDb, CEvent* pEvent, CWebBuffer* pPage, CLock* pL
 
 void WriteFullResults(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
     CLock lock(pLock, -1);
+    // Every round scored first: the round records, written before any
+    // result, carry each round's advancement note as its scoring now has it.
+    ScoreStaleRounds(pDb, &lock);
     WriteMeetRecord(pDb, pPage);
     int nCursor = -1;
     for (CEvent* pEvent = pDb->GetFirstEvent(0, &nCursor, &lock); pEvent;

@@ -109,6 +109,9 @@ void WriteEvent(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, boo
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (!pRound) return;
     const CDivision* pDivision = pDb->GetDivision(pEvent->m_nDivisionId, pLock);
+    // Scored first: the header carries the advancement note this scoring
+    // writes.
+    const CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, nRound, pLock);
     const int nSeries = pRound->GetSeriesCount(pEvent->m_nType);
     char szTitle[CDatabase::kEventNameSize];
     pDb->GetEventName(nEventId, nRound, szTitle, pLock);
@@ -137,7 +140,6 @@ void WriteEvent(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound, boo
                   "\t\t<results_header>%s</results_header>\n",
                   nSeries, nHeats, X(pRound->m_szAdvanceNote).c_str());
 
-    const CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, nRound, pLock);
     const bool bVertical = pEvent->IsType(ET_VERTICAL);
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult& row = **aRows.GetAt(i);

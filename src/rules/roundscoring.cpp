@@ -80,13 +80,16 @@ std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CL
     // whenever its last round is scored.
     if (!bCombined) ClearEventTeamPoints(pDb, nEventId, pLock, false);
     for (CResult* pRow : aList) pRow->m_fPoints = 0.0f;
+    // The last round advances nobody, complete or not: no note of the
+    // qualifying round it was before the event lost a round stays on it.
+    const bool bQualifying = nRound < pEvent->m_nRounds - 1 && !bCombined;
+    if (!bQualifying) pRound->m_szAdvanceNote[0] = 0;
     if (!(pRound->m_nStatus & SRoundStatus::kComplete)) return aList;
 
-    if (nRound < pEvent->m_nRounds - 1 && !bCombined) {
+    if (bQualifying) {
         FlagQualifiers(pDb, pEvent, pRound, nRound, aList, pLock);
         return aList;
     }
-    pRound->m_szAdvanceNote[0] = 0;
     const CMeet& meet = *pDb;
     if (!pEvent->IsScoringRound(nRound, meet)) return aList;
 

@@ -6,6 +6,7 @@ import html
 import json
 import re
 import unittest
+import xml.etree.ElementTree as ET
 
 from meetcase import MeetTestCase
 from test_concurrent_pages import pdf_text
@@ -169,6 +170,65 @@ class TieAtTheLineSeedingTest(MeetTestCase):
         self.assertEqual(sorted(self.sheet_names()), sorted((i % 8 + 1, a) for i, a in enumerate(NINE)))
         self.assertEqual(self.sheet_names(3, 0), [(1, 10), (1, 11), (2, 12)])
 
+
+class AdvanceNoteInExportsTest(MeetTestCase):
+    """The exports write each round's advancement note as the round's
+    scoring now stands, on the first read after a change and on every kept
+    answer after it."""
+
+    # Nine through for eight lanes (TIED): the note says the referee draws.
+    NOTE = 'Tie at the last qualifying place: referee to draw.'
+
+    EXPORTS = ['/FullResults.txt', '/xmlResults.xml', '/xmlResults.xml?eventid=%d&roundid=0' % HURDLES]
+
+    def note(self, path):
+        """The heats' note in the full results' round record, or in the XML
+        results (whole, or of the round alone)."""
+        if path == '/FullResults.txt':
+            records = [line.split('|') for line in self.srv.get(path).text.split('\r\n')]
+            heats = [f for f in records if f[0] == 'O' and f[1] == str(-HURDLES) and f[2] == '1']
+            self.assertEqual(len(heats), 1)
+            return heats[0][15]
+        root = ET.fromstring(self.srv.get(path).body)
+        events = [e for e in root.iter('event')
+                  if e.findtext('event_id') == str(-HURDLES) and e.findtext('round_id') == '0']
+        self.assertEqual(len(events), 1, path)
+        return events[0].findtext('results_header') or ''
+
+    def test_the_note_follows_the_rounds_of_the_event(self):
+        body = 'eventid=%d&roundid=0&fields=0&ids=[%s]&final=[%s]' % (
+            HURDLES, ''.join('%d,' % (10 + k) for k in range(12)),
+            ''.join('%.2ft,' % t for heat in TIMES for t in heat))
+        stages = [
+            # The first read after the heats' marks, and a kept answer.
+            ('heats entered', None, self.NOTE),
+            ('read again', None, self.NOTE),
+            # The event loses its final: the heats are its last round, which
+            # advances nobody.
+            ('final taken away', 'rounds=1', ''),
+            ('read again', None, ''),
+            ('final given back', 'rounds=2&fqual=1', self.NOTE),
+            # A time cleared: the heats wait for it, their note as it was;
+            # the last round, complete or not, advances nobody.
+            ('a time cleared', 'clear', self.NOTE),
+            ('final taken away while a time is missing', 'rounds=1', ''),
+        ]
+        # Each export read first after each change, before the others could
+        # score the round for it.
+        for first in self.EXPORTS:
+            self.open(heats_meet())
+            self.assertEqual(self.srv.post('/enterresults.html', body).text, 'OK')
+            for stage, edit, note in stages:
+                with self.subTest(first=first, stage=stage):
+                    if edit == 'clear':
+                        cleared = body.replace('13.50t', 'i').encode()
+                        self.assertEqual(self.srv.post('/enterresults.html', cleared).text, 'OK')
+                    elif edit:
+                        r = self.srv.post('/EditEvent.html', 'eventid=%d&name=110+Meter+Hurdles&code=110H'
+                                                             '&gender=2&type=4&lanes=8&%s' % (HURDLES, edit))
+                        self.assertEqual(r.status, 200)
+                    for path in [first] + [p for p in self.EXPORTS if p != first]:
+                        self.assertEqual(self.note(path), note, path)
 
 if __name__ == '__main__':
     unittest.main()
