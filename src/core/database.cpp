@@ -20,8 +20,7 @@ CDatabase::CDatabase() : CMeet(), SDatabaseTail() {
     m_aIndex.Resize(1);
 }
 
-// Work left for the next change (derived values of its rounds) goes with it.
-CDatabase::~CDatabase() { CLock::ForgetDeferred(this); }
+CDatabase::~CDatabase() = default;
 
 void CDatabase::Reset(CLock* pLock) {
     CLock lock(pLock, -1);

@@ -1,16 +1,11 @@
 // The scoped meet lock.
 #include "core/lock.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,131 +37,8 @@ thread_local bool g_bExclusiveRun = false;
 thread_local bool g_bNeededExclusive = false;
 // The work this thread's hold left for after its release.
 thread_local std::vector<std::function<void()>> g_aAfterRelease;
-
 thread_local bool g_bRunningAfterRelease = false;
 
-// The work deferred to the next change (DeferToNextChange), and the thread
-// that runs it in a shared hold as soon as the hold that left it has ended.
-// Added in an exclusive hold and taken only in a hold (shared or
-// exclusive), so no change comes between taking the work and running it;
-// guarded by a mutex of its own too, since a meet going away forgets its
-// work outside any hold.  Made once and never destroyed: the thread may
-// still look at it while the program exits.
-struct SDeferred {
-    const void* pOwner = nullptr;
-    std::function<void()> fnRun;
-    std::function<void()> fnDrop;
-};
-struct SDeferredWork {
-    std::mutex mutex;
-    std::condition_variable wake;  // work was left
-    std::condition_variable ran;   // the thread ended a piece of work
-    std::vector<SDeferred> aItems;
-    const void* pRunning = nullptr;  // the owner whose work the thread runs
-    bool bWoken = false;
-    bool bStarted = false;
-};
-
-SDeferredWork& Deferred() {
-    static SDeferredWork* const s_pWork = new SDeferredWork;
-    return *s_pWork;
-}
-
-std::vector<SDeferred> TakeDeferred() {
-    std::vector<SDeferred> aTaken;
-    SDeferredWork& work = Deferred();
-    const std::lock_guard<std::mutex> guard(work.mutex);
-    aTaken.swap(work.aItems);
-    return aTaken;
-}
-
-// Runs one piece of work; one that fails (it found no memory, say) is
-// dropped instead, so that its value is derived again when next asked for,
-// and neither the hold that runs it nor the work after it is lost.
-void RunOrDrop(SDeferred& deferred) noexcept {
-    try {
-        deferred.fnRun();
-        return;
-    } catch (...) {
-    }
-    try {
-        deferred.fnDrop();
-    } catch (...) {
-    }
-}
-
-// At the start of an exclusive hold.
-void RunDeferred() {
-    for (SDeferred& deferred : TakeDeferred()) RunOrDrop(deferred);
-}
-
-// The thread's loop: each time it is woken, the work left so far, one piece
-// at a time, in a shared hold (pages read on meanwhile).  When a change
-// comes to wait for the lock, the rest is left for the change to run first.
-void RunDeferredInSharedHolds() {
-    SDeferredWork& work = Deferred();
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(work.mutex);
-            work.wake.wait(guard, [&] { return work.bWoken; });
-            work.bWoken = false;
-        }
-        try {
-            RunSharedOrRetry(
-                [&] {
-                    CLock lock(nullptr, -1, ELockMode::kShared);
-                    lock.DeclareReadOnly();
-                    for (;;) {
-                        SDeferred item;
-                        {
-                            const std::lock_guard<std::mutex> guard(work.mutex);
-                            if (work.aItems.empty() || CLock::ChangeWaiting()) break;
-                            item = std::move(work.aItems.front());
-                            work.aItems.erase(work.aItems.begin());
-                            work.pRunning = item.pOwner;
-                        }
-                        RunOrDrop(item);
-                        {
-                            const std::lock_guard<std::mutex> guard(work.mutex);
-                            work.pRunning = nullptr;
-                        }
-                        work.ran.notify_all();
-                    }
-                },
-                [] {});
-        } catch (...) {
-            // The hold could not be had: what is left waits for the next
-            // change, which runs it as its hold begins.
-        }
-    }
-}
-
-// Wakes the thread when work is left (after the hold that left it ended).
-void WakeDeferredWork() {
-    SDeferredWork& work = Deferred();
-    {
-        const std::lock_guard<std::mutex> guard(work.mutex);
-        if (work.aItems.empty()) return;
-        if (!work.bStarted) {
-            try {
-                std::thread(RunDeferredInSharedHolds).detach();
-                work.bStarted = true;
-            } catch (const std::system_error&) {
-                return;  // no thread to be had: the next change runs the work
-            }
-        }
-        work.bWoken = true;
-    }
-    work.wake.notify_one();
-}
-
-// When the meet may have changed in ways the deferred work cannot see.
-void DropDeferred() {
-    for (SDeferred& deferred : TakeDeferred()) deferred.fnDrop();
-}
-
-// Runs the list front to back; work that a running item leaves (from a hold
-// of its own) joins the end of the list, so the order given holds.
 // Raises the unnoted change count to n (never lowers it).
 void RaiseUnnotedChangeCount(uint64_t n) {
     uint64_t nNow = g_nUnnotedChangeCount.load(std::memory_order_relaxed);
@@ -174,6 +46,8 @@ void RaiseUnnotedChangeCount(uint64_t n) {
     }
 }
 
+// Runs the list front to back; work that a running item leaves (from a hold
+// of its own) joins the end of the list, so the order given holds.
 void RunAfterReleaseWork() {
     if (g_bRunningAfterRelease) return;
     g_bRunningAfterRelease = true;
@@ -217,7 +91,6 @@ void CLock::Acquire(int nTimeoutMs, ELockMode eMode) {
         g_bReadOnlyHold = bShared;
         g_bChangesNoted = false;
         g_pOutermost = this;
-        if (!bShared) RunDeferred();
     }
 }
 
@@ -226,8 +99,6 @@ void CLock::Acquire(int nTimeoutMs, ELockMode eMode) {
 // end of a hold that was not declared read-only moves both counts, and
 // unless it noted its changes the unnoted change count with them.
 void CLock::Release() {
-    // Dropped while the hold lasts: the work may look at the meet.
-    if (g_nHoldDepth == 1 && !g_bReadOnlyHold && !g_bChangesNoted) DropDeferred();
     if (--g_nHoldDepth > 0) return;
     if (!g_bReadOnlyHold) {
         const uint64_t nContent = g_nContentCount.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -253,7 +124,6 @@ void CLock::Release() {
         GetMeetMutex().unlock_shared();
     else
         GetMeetMutex().unlock();
-    if (!bShared) WakeDeferredWork();
     RunAfterReleaseWork();
 }
 
@@ -276,25 +146,6 @@ bool CLock::InSharedHold() { return g_nHoldDepth > 0 && g_bSharedHold; }
 
 bool CLock::ChangeWaiting() { return GetMeetMutex().WriterWaiting(); }
 
-void CLock::DeferToNextChange(const void* pOwner, std::function<void()> fnRun, std::function<void()> fnDrop) {
-    SDeferredWork& work = Deferred();
-    const std::lock_guard<std::mutex> guard(work.mutex);
-    work.aItems.push_back(SDeferred{pOwner, std::move(fnRun), std::move(fnDrop)});
-}
-
-void CLock::RunDeferredNow() { RunDeferred(); }
-
-void CLock::ForgetDeferred(const void* pOwner) {
-    SDeferredWork& work = Deferred();
-    std::unique_lock<std::mutex> guard(work.mutex);
-    work.aItems.erase(
-        std::remove_if(work.aItems.begin(), work.aItems.end(),
-                       [pOwner](const SDeferred& deferred) { return deferred.pOwner == pOwner; }),
-        work.aItems.end());
-    // A piece the thread runs on pOwner's meet is let finish.
-    work.ran.wait(guard, [&] { return work.pRunning != pOwner; });
-}
-
 void CLock::RequireExclusive() {
     if (!InSharedHold()) return;
     // A shared hold exists only inside a retry scope, which catches this
@@ -310,7 +161,6 @@ void CLock::NoteMeetChange() { g_nChangeCount.fetch_add(1, std::memory_order_rel
 uint64_t CLock::MeetContentCount() { return g_nContentCount.load(std::memory_order_relaxed); }
 
 void CLock::NoteContentChange() {
-    DropDeferred();
     RaiseUnnotedChangeCount(g_nContentCount.fetch_add(1, std::memory_order_relaxed) + 1);
     g_bChangesNoted = false;
     NoteMeetChange();

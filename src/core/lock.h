@@ -128,25 +128,6 @@ public:
     // files whose contents were built under the lock: no page waits for it.
     static void RunAfterRelease(std::function<void()> fn);
 
-    // Work on a value derived in this hold, which may wait until just
-    // before the meet can next change: fnRun runs on a thread of its own in
-    // a shared hold once this hold has ended, or at the latest at the start
-    // of the next exclusive hold, whichever thread takes it, before its
-    // holder does anything.  fnRun only reads the meet (and writes the
-    // derived value, which no reader looks at before then).  The work is
-    // dropped instead (fnDrop runs) when this hold ends as a change that did
-    // not note what it altered, or when the meet is replaced or a round made
-    // (NoteContentChange): the meet it would read may no longer be the one
-    // the value was derived from.  pOwner is the meet it reads
-    // (ForgetDeferred).  Only in an exclusive hold.
-    static void DeferToNextChange(const void* pOwner, std::function<void()> fnRun, std::function<void()> fnDrop);
-    // Runs the deferred work now, in this exclusive hold: before the hold
-    // derives values that the work's meet state might not survive.
-    static void RunDeferredNow();
-    // Drops the deferred work of pOwner unrun, fnDrop unrun too: the meet
-    // is going away.  A piece the thread runs on it is let finish first.
-    static void ForgetDeferred(const void* pOwner);
-
 protected:
     // For COwnDataLock: an outer lock of its own that holds nothing.
     struct SOwnData {};

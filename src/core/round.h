@@ -163,10 +163,6 @@ public:
         std::atomic<uint64_t> m_nPlacedStamp{0};  // the places hold from this content count on
         std::atomic<uint64_t> m_nScoredStamp{0};  // the whole scoring holds from this content count on
         uint64_t m_nScoredDigest = 0;  // what the scoring read and wrote, as it left it (ScoringDigest)
-        // The digest and read ids are still to be made (before the next
-        // change: DigestBeforeNextChange, which may make them on a thread
-        // of its own: set false only once they are made).
-        std::atomic<bool> m_bDigestPending{false};
         // The ids of the athletes, relay teams and teams the scoring read,
         // in order: a change to one of them notes this round.
         std::vector<int> m_anReadIds;
@@ -188,7 +184,6 @@ public:
             m_nPlacedStamp = 0;
             m_nScoredStamp = 0;
             m_nScoredDigest = 0;
-            m_bDigestPending = false;
             m_anReadIds.clear();
             m_apOrder.clear();
         }

@@ -29,7 +29,7 @@ bool StampIfUnchanged(CDatabase* pDb, const CEvent& event, CRound* pRound, int n
     // change said it altered it (a digest would mostly be work thrown away).
     const CRound::SPlacing& placing = pRound->m_placing;
     if (event.m_bCombinedHost || placing.m_nScoredStamp == 0 || placing.m_nChangedAt > placing.m_nScoredStamp ||
-        placing.m_bDigestPending || placing.m_nScoredDigest != ScoringDigest(pDb, event, *pRound, nRound, pLock))
+        placing.m_nScoredDigest != ScoringDigest(pDb, event, *pRound, nRound, pLock))
         return false;
     StampKept(pRound);
     return true;
@@ -186,7 +186,7 @@ void NoteRounds(CDatabase* pDb, CLock* pLock, Which fn) {
 void NoteRecordChange(CDatabase* pDb, int nId, CLock* pLock) {
     NoteRounds(pDb, pLock, [nId](const CEvent&, const CRound& round) {
         const std::vector<int>& anRead = round.m_placing.m_anReadIds;
-        return round.m_placing.m_bDigestPending || std::binary_search(anRead.begin(), anRead.end(), nId);
+        return std::binary_search(anRead.begin(), anRead.end(), nId);
     });
 }
 
@@ -212,30 +212,4 @@ void NoteAthleteEdit(CDatabase* pDb, const CAthlete& athlete, const SAthleteScor
 
 void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLock* pLock) {
     if (team.m_nNonScoring != nNonScoringBefore) NoteRecordChange(pDb, team.m_nId, pLock);
-}
-
-void DigestBeforeNextChange(CDatabase* pDb, int nEventId, CRound* pRound, int nRound) {
-    CRound::SPlacing& placing = pRound->m_placing;
-    placing.m_nScoredDigest = 0;
-    placing.m_anReadIds.clear();
-    placing.m_bDigestPending = true;
-    // The round as it then stands, when it is still the one scored.
-    auto find = [pDb, nEventId, nRound, pRound](CLock* pLock) -> CEvent* {
-        CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
-        return pEvent && pEvent->m_aRounds.GetAt(nRound) == pRound ? pEvent : nullptr;
-    };
-    CLock::DeferToNextChange(
-        pDb,
-        [=] {
-            CLock lock;  // joins the hold that runs it
-            CRound::SPlacing& kept = pRound->m_placing;
-            if (CEvent* pEvent = find(&lock); pEvent && kept.m_bDigestPending) {
-                kept.m_nScoredDigest = ScoringDigest(pDb, *pEvent, *pRound, nRound, &lock, &kept.m_anReadIds);
-                kept.m_bDigestPending = false;
-            }
-        },
-        [=] {
-            CLock lock;
-            if (find(&lock)) pRound->m_placing.m_bDigestPending = false;
-        });
 }

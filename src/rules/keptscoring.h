@@ -87,14 +87,3 @@ void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLoc
 // follows what this reads of them.
 uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock,
                        std::vector<int>* pReadIds = nullptr);
-
-// Leaves the digest and read ids of a round just scored in a read's
-// exclusive hold (read-only: nothing but derived values changes in it) to
-// be made after the read answered, before the meet can change
-// (CLock::DeferToNextChange): by a thread of their own in a shared hold, or
-// at the latest by the next change as its hold begins, from the meet as the
-// scoring left it.  Until then the round's kept scoring is never found to
-// hold by its digest, and an edit of a record notes the round whatever it
-// read; a change that did not note what it altered drops them (the round
-// is then scored again when next read).
-void DigestBeforeNextChange(CDatabase* pDb, int nEventId, CRound* pRound, int nRound);

@@ -124,9 +124,6 @@ std::vector<CResult*> ScoreRoundRows(CDatabase* pDb, int nEventId, int nRound, C
     if (IsKept(*pRound, pRound->m_placing.m_nScoredStamp) || StampIfUnchanged(pDb, *pEvent, pRound, nRound, pLock))
         return pRound->m_placing.m_apOrder;
     CLock::RequireExclusive();
-    // A round scored before in this hold gets its digest before this
-    // scoring writes anything it might read.
-    CLock::RunDeferredNow();
     const bool bDigest = !pEvent->m_bCombinedHost;
     // Whether the results are complete decides the scoring; the pages that
     // store marks one at a time leave that to be worked out here.
@@ -138,15 +135,11 @@ std::vector<CResult*> ScoreRoundRows(CDatabase* pDb, int nEventId, int nRound, C
     if (!pRound) return aList;
     KeepOrder(pRound, aList);
     StampKept(pRound);
-    // A read leaves the digest for the next change to make; a change's own
-    // hold may still alter what it reads, so it makes it now.
+    // The digest of what the scoring read and left, made in the hold that
+    // scored: no other hold stores anything of the round.
     CRound::SPlacing& placing = pRound->m_placing;
-    if (bDigest && CLock::InReadOnlyHold()) {
-        DigestBeforeNextChange(pDb, nEventId, pRound, nRound);
-    } else {
-        placing.m_nScoredDigest = bDigest ? ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock, &placing.m_anReadIds) : 0;
-        if (!bDigest) placing.m_anReadIds.clear();
-    }
+    placing.m_nScoredDigest = bDigest ? ScoringDigest(pDb, *pEvent, *pRound, nRound, pLock, &placing.m_anReadIds) : 0;
+    if (!bDigest) placing.m_anReadIds.clear();
     // Scoring any round but the last clears the event's team score lines,
     // which the last round's scoring made.
     if (!pEvent->IsType(ET_COMBINED) && nRound != pEvent->m_nRounds - 1) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <future>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,31 +388,4 @@ TEST(LockShared, ListBookkeepingIsNoChange) {
         [] {});
     releaseReader.set_value();
     reader.join();
-}
-
-// Work left for the next change that fails is dropped in its place, on the
-// thread that runs it after the hold and at the start of the next change
-// alike: the thread lives on, the work after it still runs, and nothing
-// waits for a piece that never ends.
-TEST(LockDeferredWork, AFailingPieceIsDroppedAndTheRestStillRuns) {
-    for (const bool bByChange : {false, true}) {
-        SCOPED_TRACE(bByChange ? "run by the next change" : "run by the thread");
-        std::atomic<int> nDropped{0}, nRan{0};
-        const int nOwner = 0;
-        {
-            CLock lock(nullptr, -1);
-            lock.DeclareReadOnly();  // a read's exclusive hold, as the page cache makes them
-            CLock::DeferToNextChange(
-                &nOwner, [] { throw std::bad_alloc(); }, [&] { ++nDropped; });
-            CLock::DeferToNextChange(
-                &nOwner, [&] { ++nRan; }, [&] { ++nDropped; });
-            if (bByChange) CLock::RunDeferredNow();
-        }
-        // The thread may still be at it: the next change's hold runs
-        // whatever it left, and the owner's work is waited for.
-        { CLock change(nullptr, -1); }
-        CLock::ForgetDeferred(&nOwner);
-        EXPECT_EQ(nDropped.load(), 1);
-        EXPECT_EQ(nRan.load(), 1);
-    }
 }

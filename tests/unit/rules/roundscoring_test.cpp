@@ -545,6 +545,26 @@ TEST_F(NotedChangesTest, TheFirstReadAfterAChangeLooksIntoTheRoundsItNoted) {
     }
 }
 
+// A read that scores a round makes its digest and the ids it read in the
+// hold that scored it, as a change does: nothing of the round is left for
+// another hold to store.
+TEST_F(NotedChangesTest, AReadThatScoresARoundLeavesItsDigestInItsOwnHold) {
+    Read();
+    Change(false, [&](CLock*) { m_pDash->m_aResults.GetAt(2)->m_markResult = Time(10.0); });
+    CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // a read's exclusive run
+    ScoreStaleRounds(&m_db, &lock);
+    const CRound::SPlacing& placing = m_pDash->m_placing;
+    int nCursor = -1;
+    CEvent* pEvent = m_db.GetFirstEvent(0, &nCursor, &lock);  // the dash, the first event made
+    ASSERT_EQ(pEvent->m_aRounds.GetAt(0), m_pDash);
+    std::vector<int> anRead;
+    EXPECT_EQ(placing.m_nScoredDigest, ScoringDigest(&m_db, *pEvent, *m_pDash, 0, &lock, &anRead));
+    EXPECT_NE(placing.m_nScoredDigest, 0u);
+    EXPECT_EQ(placing.m_anReadIds, anRead);
+    EXPECT_TRUE(std::binary_search(anRead.begin(), anRead.end(), m_pCole->m_nId));
+}
+
 // A race's finish lines name their runners by bib: a bib given to another
 // athlete looks into the races too, though their scoring never read him.
 TEST_F(NotedChangesTest, ABibEditLooksIntoTheRaces) {
