@@ -166,6 +166,14 @@ void NoteRoundChange(CRound* pRound) {
     pRound->m_placing.m_nChangedAt = std::max(pRound->m_placing.m_nChangedAt, CLock::MeetContentCount() + 1);
 }
 
+void NoteEventChange(CEvent* pEvent) {
+    for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) NoteRoundChange(pEvent->m_aRounds.GetAt(r));
+}
+
+bool InCombinedSeeding(const CEvent& event, const CRound& round) {
+    return event.m_bCombinedHost || round.m_nHostEventId != 0;
+}
+
 namespace {
 
 // Notes every round of the meet for which fn(event, round) says so.

@@ -50,6 +50,14 @@ void KeepOrder(CRound* pRound, const std::vector<CResult*>& aRows);
 // What a change that declares its changes noted calls: for a round whose
 // scoring it may alter, in the change's hold.
 void NoteRoundChange(CRound* pRound);
+// Notes every round of the event: a change of its settings, which every
+// round's scoring reads.
+void NoteEventChange(CEvent* pEvent);
+// Whether the round takes part in a combined seeding: a host's round, or
+// one a host seeds.  The host's scoring reads the rounds it seeds, which no
+// note names, so a change to such a round says nothing (and every round
+// is looked into after it).
+bool InCombinedSeeding(const CEvent& event, const CRound& round);
 // For a record (an athlete, relay team or team, by id) that the change
 // altered in something scoring reads: notes each round whose kept scoring
 // read it.

@@ -121,6 +121,10 @@ class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
         ('the 100 m unseeded', lambda t: t.get('/UnSeedEvent.html?eventid=%d&roundid=0' % DASH), True),
         ('the final seeded again', lambda t: t.post('/SeedEvent.html', 'eventid=%d&roundid=1&to=2&in=3&lanetype=1'
                                                     '&lanes=8&maxfast=false' % TWO), True),
+        # The heats' qualifiers follow the final's lanes: fewer advance.
+        ('the final seeded on one lane', lambda t: t.post('/SeedEvent.html', 'eventid=%d&roundid=1&to=3&in=3'
+                                                          '&lanetype=1&lanes=1&maxfast=false&break=[0,2]'
+                                                          '&athleteids=[10,11]' % TWO), True),
         ("an athlete's division", lambda t: t.post('/EditAthlete.html', athlete_form(11, division=1)), False),
     ]
 

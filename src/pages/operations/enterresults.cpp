@@ -283,7 +283,7 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     // The submit alters this round alone (a refused one nothing), unless
     // the round takes part in a combined seeding: its host's rounds read the
     // others', and the submit says nothing.
-    if (!pEvent->m_bCombinedHost && pRound->m_nHostEventId == 0) {
+    if (!InCombinedSeeding(*pEvent, *pRound)) {
         NoteRoundChange(pRound);
         lock.DeclareChangesNoted();
     }

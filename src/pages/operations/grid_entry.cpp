@@ -689,7 +689,7 @@ const char* OnPostEnterResultsSubmit(CWebBuffer* pPage, CWebParams* pArgs, CData
     // A mark or wind alters this round's scoring alone (a refused one
     // nothing), unless the round takes part in a combined seeding, whose
     // host's rounds read the others': then the store says nothing.
-    if (!args.grid.pEvent->m_bCombinedHost && args.grid.pRound->m_nHostEventId == 0) {
+    if (!InCombinedSeeding(*args.grid.pEvent, *args.grid.pRound)) {
         NoteRoundChange(args.grid.pRound);
         lock.DeclareChangesNoted();
     }

@@ -9,6 +9,7 @@
 #include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
+#include "rules/keptscoring.h"
 #include "rules/roundscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
@@ -169,7 +170,17 @@ const char* OnPostJD(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet)
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
-    if (!pEvent || !pEvent->GetRound(nRound, &lock)) return "Error.html?error=Event+Not+Found.";
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        lock.DeclareChangesNoted();  // none made
+        return "Error.html?error=Event+Not+Found.";
+    }
+    // The places alter this round's placing alone, unless the round takes
+    // part in a combined seeding: then the submit says nothing.
+    if (!InCombinedSeeding(*pEvent, *pRound)) {
+        NoteRoundChange(pRound);
+        lock.DeclareChangesNoted();
+    }
 
     const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
     for (int i = 0; i < pArgs->GetCount(); ++i) {

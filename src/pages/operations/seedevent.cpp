@@ -16,6 +16,7 @@
 #include "core/team.h"
 #include "core/textutil.h"
 #include "core/vocabulary.h"
+#include "rules/keptscoring.h"
 #include "rules/qualifiers.h"
 #include "rules/roundscoring.h"
 #include "rules/sections.h"
@@ -693,15 +694,20 @@ const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
-    if (!pEvent) {
-        pPage->Printf("Unable to Find Event.");
+    const int nRound = GetIntArg(pArgs, "roundid", -1);
+    CRound* pRound = pEvent && nRound >= 0 && nRound < pEvent->m_nRounds ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        lock.DeclareChangesNoted();  // none made
+        pPage->Printf("%s", pEvent ? "Round Id is out of range." : "Unable to Find Event.");
         return nullptr;
     }
-    const int nRound = GetIntArg(pArgs, "roundid", -1);
-    CRound* pRound = nRound >= 0 && nRound < pEvent->m_nRounds ? pEvent->GetRound(nRound, &lock) : nullptr;
-    if (!pRound) {
-        pPage->Printf("Round Id is out of range.");
-        return nullptr;
+    // Seeding alters the event alone: its settings, which the scoring of
+    // each of its rounds reads, and the rows of the rounds it seeds.  A
+    // round in a combined seeding alters its host's and guests' rounds too:
+    // then the submit says nothing.
+    if (!InCombinedSeeding(*pEvent, *pRound)) {
+        NoteEventChange(pEvent);
+        lock.DeclareChangesNoted();
     }
     // The settings are stored first and stay stored whatever follows.
     if (pArgs->Get("to")) pRound->m_nHeatOrder = GetIntArg(pArgs, "to", 0);

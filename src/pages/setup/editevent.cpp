@@ -13,6 +13,7 @@
 #include "core/meetfile.h"
 #include "core/textutil.h"
 #include "rules/crosscountry.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -636,6 +637,19 @@ void WriteCombinePrompt(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event
         ScriptEscape(szName).c_str(), ScriptEscape(sDivision).c_str(), event.m_nId, twin.m_nId);
 }
 
+// Says what an edit of a stored event altered: every round of the event,
+// whose settings each round's scoring reads, when bChanged; nothing (the
+// whole meet is looked into) when one of its rounds takes part in a
+// combined seeding.
+void DeclareEventEdit(CLock& lock, CEvent* pEvent, bool bChanged) {
+    if (bChanged) {
+        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r)
+            if (InCombinedSeeding(*pEvent, *pEvent->m_aRounds.GetAt(r))) return;
+        NoteEventChange(pEvent);
+    }
+    lock.DeclareChangesNoted();
+}
+
 }  // namespace
 
 int EventTypePosition(int nType) {
@@ -711,6 +725,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 
     // The form showed the event as it now stands: a stored event that the
     // normalisation changed is saved with it.
+    if (pEvent != &newEvent) DeclareEventEdit(lock, pEvent, bChanged);
     if (bChanged && pEvent != &newEvent) {
         GetApp().SetModified();
         GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
@@ -746,6 +761,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (nId >= 0) {
         pEvent = pMeet->GetEvent(nId, &lock);
         if (!pEvent) return "/error.html?error=Unable+to+find+event.";
+        DeclareEventEdit(lock, pEvent, true);
     } else {
         newEvent.m_nId = -1;
     }
