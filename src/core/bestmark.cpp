@@ -3,6 +3,8 @@
 
 #include "core/event.h"
 #include "core/markformat.h"
+#include "core/result.h"
+#include "core/round.h"
 #include "core/shownmarks.h"
 
 namespace {
@@ -50,4 +52,41 @@ CMark BestHeight(const std::vector<std::string>& aAttempts, const std::vector<CM
     }
     if (best.m_nValue <= 0 && bTurn) return CMark(kMarkNoHeight, nStatusUnit);
     return best;
+}
+
+namespace {
+
+// The best mark of the row's series; false in a round that is no field
+// event.
+bool SeriesBest(int nTypeBits, const CRound& round, const CResult& row, CMark* pBest) {
+    const int nAttempts = row.m_aAttempts.GetSize();
+    if (nTypeBits & ET_HORIZONTAL) {
+        std::vector<CMark> aTrials;
+        for (int i = 0; i < nAttempts; ++i) aTrials.push_back(*row.m_aAttempts.GetAt(i));
+        *pBest = BestTrial(aTrials).m_mark;
+        return true;
+    }
+    if (nTypeBits & ET_VERTICAL) {
+        const CDataArray<CMark>* pBars = round.m_aMarkLists.GetAt(0);
+        std::vector<std::string> aAttempts;
+        std::vector<CMark> aBars;
+        for (int i = 0; i < nAttempts; ++i) {
+            aAttempts.push_back(MarkTextIn(AttemptOfRound(nTypeBits, *row.m_aAttempts.GetAt(i)), kMarkHeight, 0));
+            aBars.push_back(MarkAt(pBars, i));
+        }
+        *pBest = BestHeight(aAttempts, aBars, kMarkNone);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FollowSeries(int nTypeBits, const CRound& round, CResult* pRow) {
+    CMark best;
+    if (!SeriesBest(nTypeBits, round, *pRow, &best)) return false;
+    if (best.m_nValue == 0 && pRow->m_markResult.m_nValue == kMarkDidNotStart) return false;
+    if (pRow->m_markResult.IsSameAs(best)) return false;
+    pRow->m_markResult = best;  // keeps the source word
+    return true;
 }

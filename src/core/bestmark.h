@@ -9,6 +9,9 @@
 
 #include "core/mark.h"
 
+class CResult;
+class CRound;
+
 // The best of a jump's or throw's trials and the trial that gave it.
 struct SBestTrial {
     CMark m_mark;       // empty when no trial counts
@@ -29,3 +32,11 @@ SBestTrial BestTrial(const std::vector<CMark>& aTrials);
 // height has no height: NH in nStatusUnit.  An empty mark when the jumper
 // took no turn at all.
 CMark BestHeight(const std::vector<std::string>& aAttempts, const std::vector<CMark>& aBars, int nStatusUnit);
+
+// A row's result once its series changed: the best of the series, read in
+// the round's kind (nTypeBits, RoundTypeBits): BestTrial of a jump's or
+// throw's trials, BestHeight (NH without a unit) of a vertical jumper's
+// attempts at the round's bars.  A DNS stays while the series holds no
+// trial at all.  The result keeps its source word.  True when the result
+// changed; false, and nothing changed, in a round that is no field event.
+bool FollowSeries(int nTypeBits, const CRound& round, CResult* pRow);

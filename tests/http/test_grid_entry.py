@@ -2,7 +2,10 @@
 one-cell store "/enterResultsSubmit.json", the grid data
 "/newenterResultsData.json" and the grid page "/newenterresults.html".
 The meet is written at test time by tests/tools/lvm.py."""
+import html
+import json
 import os
+import re
 import unittest
 import urllib.parse
 
@@ -97,7 +100,7 @@ class GridEntryTest(MeetTestCase):
     def test_field_attempt_store_and_views(self):
         text = self.submit(eventid=E1, roundid=0, view=2, heat=0, mark='5.21', precision=-1, id=12, col=0, type=2)
         self.assertTrue(text.startswith(
-            "[ { iFinalMarkType: 2, sFinalMarkValue: '', bFinalMarkAuto: true, iFinalMarkPrecision: -1, iId: 12, "
+            "[ { iFinalMarkType: 2, sFinalMarkValue: '5.21', bFinalMarkAuto: true, iFinalMarkPrecision: 0, iId: 12, "
             "aCols: [{  iType: 2, sValue: '5.21', bAuto: true, bBest: false} , {  iType: 2, sValue: '',"), text)
         self.assertTrue(text.endswith('] }]'), text)
         first, second = text.split('}, {', 1)[0], text.split('] }, {', 1)[1]
@@ -234,6 +237,119 @@ class GridEntryTest(MeetTestCase):
         page = self.srv.get('/newenterresults.html?eventid=%d&roundid=0&heat=-1' % HJ).text
         self.assertHas('Select Flight', page)
         self.assertNotIn('buildArrays(', page.split('</head>')[1])
+
+
+# The long jump of the classic-then-grid meet: Dev Evans of A&M Prep ties
+# Cal Cook and Don Dale at 6.10 on every valid mark (third, 5 points each).
+LJ = 1
+ABE, BEN, DEV, CAL, DON = 10, 11, 12, 13, 14
+JUMPERS = {ABE: ('Abe', 'Ash', 6), BEN: ('Ben', 'Bell', 7), DEV: ('Dev', 'Evans', 5), CAL: ('Cal', 'Cook', 6),
+           DON: ('Don', 'Dale', 8)}
+TEAMS = {5: 'A&M Prep', 6: 'Summit Academy', 7: 'Valley', 8: 'Ridge'}
+SERIES = {ABE: ['6.50', '6.20', 'FOUL', '', '', ''],
+          BEN: ['6.30', 'FOUL', '6.00', 'PASS', 'FOUL', 'FOUL'],
+          DEV: ['6.00', 'FOUL', '6.05', 'PASS', 'FOUL', '6.10'],
+          CAL: ['6.05', '6.10', 'FOUL', 'FOUL', '6.00', 'PASS'],
+          DON: ['6.10', '6.00', '6.05', '', '', '']}
+BEST = {ABE: '6.50', BEN: '6.30', DEV: '6.10', CAL: '6.10', DON: '6.10'}
+
+
+def jump_meet():
+    return {
+        'name': 'Jumps', 'title': '', 'maxid': 40, 'round_counter': 2, 'scoring_type': 1,
+        'events': [{'id': LJ, 'name': 'Long Jump', 'code': 'LJ', 'gender': 2, 'type': 1, 'nrounds': 1,
+                    'measure': 2, 'rounds': [{'id': 1, 'status': 1, 'rows': [
+                        {'athlete': a, 'heat': 0, 'lane': i} for i, a in enumerate(JUMPERS)]}]}],
+        'teams': [{'id': 0, 'name': 'Unattached'}] + [
+            {'id': t, 'name': name, 'abbr': ''.join(word[0] for word in name.split())} for t, name in TEAMS.items()],
+        'athletes': [{'id': a, 'gender': 2, 'first': first, 'last': last, 'grade': 'Sr', 'team': team,
+                      'entries': [{'event': LJ, 'seed': (0, 0), 'owner': a}]}
+                     for a, (first, last, team) in JUMPERS.items()],
+        'divisions': [], 'relays': [],
+    }
+
+
+def classic_post(series, finals):
+    """The classic page's Save of the whole flight: each mark with its unit
+    letter as the page sends it."""
+    def item(text):
+        return 'i' if text == '' else text if text in ('FOUL', 'PASS') else text + 'm'
+
+    ids = list(JUMPERS)
+    body = 'eventid=%d&roundid=0&fields=6&ids=[%s]' % (LJ, ''.join('%d,' % a for a in ids))
+    for c in range(6):
+        body += '&field%d=[%s]' % (c, ''.join(item(series[a][c]) + ',' for a in ids))
+    body += '&final=[%s]&dq=[%s]' % (''.join(item(finals[a]) + ',' for a in ids), 'f,' * len(ids))
+    return body
+
+
+class ClassicThenGridTest(MeetTestCase):
+    """The long jump saved on the classic page (Calc Best, Save), then one
+    of Dev Evans' marks changed: his mark, series, place and points agree on
+    the results page, in GetEvent.json and in the team scores."""
+
+    def shown(self):
+        """What the readers show: {athlete: (place, mark, points, series)}
+        from GetEvent.json, each row found the same on the results page, and
+        the team totals {team: points}."""
+        data = json.loads(self.srv.get('/GetEvent.json?eventid=%d&roundid=1' % LJ).text)
+        rows = {r['iAthleteId']: (r['iOverallPlace'], r['sMetricMark'], float(r['sScore']),
+                                  [f['sMetricMark'] for f in r['aFields']]) for r in data['aResults']}
+        page = html.unescape(' '.join(re.sub(r'<[^>]*>', ' ', self.srv.get(
+            '/ViewNormalResults.html?eventid=%d&roundid=0' % LJ).text).replace('&nbsp;', ' ').split()))
+        for a, (place, mark, points, _) in rows.items():
+            first, last, team = JUMPERS[a]
+            # The points in their two cells: "4" and ".5".
+            whole, thousandths = int(points), round((points - int(points)) * 1000)
+            shown = '%d' % whole + (' .' + ('%03d' % thousandths).rstrip('0') if thousandths else '')
+            # Place, name, grade, team, the mark in feet and in metres, points.
+            self.assertRegex(page, r'%d\. %s %s Sr %s \S+ %s %s ' % (
+                place, first, last, re.escape(TEAMS[team]), re.escape(mark), re.escape(shown)))
+        men = [o for o in json.loads(self.srv.get('/GetTeamScores.json').text) if o['iGender'] == 2][0]
+        return rows, {s['sTeamName']: float(s['sTeamScore']) for s in men['aScores']}
+
+    CASES = [
+        # (what, how, Dev's mark, his series, places and points of Abe, Ben,
+        # Dev, Cal, Don, the totals of A&M Prep and Summit Academy)
+        ('a better trial', ('grid', 5, '6.40'), '6.40', {5: '6.40'},
+         [1, 3, 2, 4, 4], [10, 6, 8, 4.5, 4.5], (8, 14.5)),
+        ('a worse trial over a foul', ('grid', 1, '5.90'), '6.10', {1: '5.90'},
+         [1, 2, 3, 4, 4], [10, 8, 6, 4.5, 4.5], (6, 14.5)),
+        ('a foul over the best', ('grid', 5, 'FOUL'), '6.05', {5: 'FOUL'},
+         [1, 2, 5, 3, 3], [10, 8, 4, 5.5, 5.5], (4, 15.5)),
+        ('a pass over a valid mark', ('grid', 0, 'PASS'), '6.10', {0: 'PASS'},
+         [1, 2, 5, 3, 3], [10, 8, 4, 5.5, 5.5], (4, 15.5)),
+        ('a mark typed over the series', ('grid', -1, '6.20'), '6.20', {},
+         [1, 2, 3, 4, 4], [10, 8, 6, 4.5, 4.5], (6, 14.5)),
+        ('the series saved again without Calc Best', ('classic', 5, '6.40'), '6.40', {5: '6.40'},
+         [1, 3, 2, 4, 4], [10, 6, 8, 4.5, 4.5], (8, 14.5)),
+    ]
+
+    def test_a_changed_mark_after_the_classic_save(self):
+        for what, (page, col, text), mark, changed, places, points, totals in self.CASES:
+            with self.subTest(what):
+                self.open(jump_meet())
+                self.assertEqual(self.srv.post('/enterresults.html', classic_post(SERIES, BEST)).text, 'OK')
+                rows, teams = self.shown()
+                self.assertEqual([rows[a][0] for a in JUMPERS], [1, 2, 3, 3, 3])
+                self.assertEqual(rows[DEV][1:], ('6.10', 5.0, SERIES[DEV]))
+                if page == 'grid':
+                    answer = self.srv.post('/enterResultsSubmit.json', form(
+                        eventid=LJ, roundid=0, view=2, heat=0, mark=text, precision=-1, id=DEV, col=col,
+                        type=2)).text
+                    self.assertTrue(answer.startswith('[ {'), answer)
+                else:
+                    # The page's finals as it last showed them.
+                    series = dict(SERIES)
+                    series[DEV] = [text if c == col else t for c, t in enumerate(SERIES[DEV])]
+                    self.assertEqual(self.srv.post('/enterresults.html', classic_post(series, BEST)).text, 'OK')
+                rows, teams = self.shown()
+                series = [changed.get(c, t) for c, t in enumerate(SERIES[DEV])]
+                self.assertEqual(rows[DEV][1], mark)
+                self.assertEqual(rows[DEV][3], series)
+                self.assertEqual([rows[a][0] for a in JUMPERS], places)
+                self.assertEqual([rows[a][2] for a in JUMPERS], points)
+                self.assertEqual((teams['A&M Prep'], teams['Summit Academy']), totals)
 
 
 if __name__ == '__main__':

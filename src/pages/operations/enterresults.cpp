@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bestmark.h"
 #include "core/database.h"
 #include "core/event.h"
 #include "core/lock.h"
@@ -45,20 +46,22 @@ public:
     }
     // Stores the mark where it differs from what is there: another value
     // or another unit (a correction to an equal measure in the other unit
-    // is stored as typed).
-    void Store(const CMark& mark, CMark* pTarget) {
-        if (!pTarget->IsSameAs(mark)) {
-            *pTarget = mark;
-            m_bChanged = true;
-        }
+    // is stored as typed).  True when it did.
+    bool Store(const CMark& mark, CMark* pTarget) {
+        if (pTarget->IsSameAs(mark)) return false;
+        *pTarget = mark;
+        m_bChanged = true;
+        return true;
     }
-    // Removes elements from index nKeep on.
+    // Removes elements from index nKeep on; true when there were any.
     template <class T>
-    void Trim(CDataArray<T>& aList, int nKeep, bool bCounts, CLock* pLock) {
+    bool Trim(CDataArray<T>& aList, int nKeep, bool bCounts, CLock* pLock) {
+        const bool bAny = aList.GetSize() > nKeep;
         while (aList.GetSize() > nKeep) {
             aList.RemoveAt(nKeep, pLock);
             if (bCounts) m_bChanged = true;
         }
+        return bAny;
     }
 
     bool m_bChanged = false;
@@ -173,23 +176,35 @@ std::string RowsNotHeld(CDatabase* pMeet, const CListArg& ids, const std::vector
 }
 
 // The header list: the first N posted headings, then nothing beyond N.
-void StoreHeader(CRound* pRound, const CWebParams* pArgs, int nFields, CRoundStore& store, CLock* pLock) {
+// True when a heading changed (a vertical jump's bars: every series reads
+// them).
+bool StoreHeader(CRound* pRound, const CWebParams* pArgs, int nFields, CRoundStore& store, CLock* pLock) {
     CListArg header(pArgs, "header");
     if (nFields == 0 || !header.IsPresent()) {
-        if (CDataArray<CMark>* pList = pRound->m_aMarkLists.GetAt(0)) pList->RemoveAll(pLock);
-        return;
+        CDataArray<CMark>* pList = pRound->m_aMarkLists.GetAt(0);
+        const bool bAny = pList && pList->GetSize() > 0;
+        if (pList) pList->RemoveAll(pLock);
+        return bAny;
     }
     CDataArray<CMark>* pList = pRound->m_aMarkLists.ElementAt(0, pLock);
+    bool bChanged = false;
     if (header.GetCount() >= nFields)
         for (int c = 0; c < nFields; ++c)
-            store.Store(store.Parse(header.Item(c), 0), pList->ElementAt(c, pLock));
-    store.Trim(*pList, nFields, true, pLock);
+            bChanged |= store.Store(store.Parse(header.Item(c), 0), pList->ElementAt(c, pLock));
+    return store.Trim(*pList, nFields, true, pLock) || bChanged;
 }
+
+// What the submit did to each posted row: its series changed, or it was
+// given a final of its own.
+struct SRowStored {
+    bool bSeries = false;
+    bool bFinal = false;
+};
 
 // The attempt columns and their winds; a count problem is reported and ends
 // the columns.
-void StoreColumns(CWebBuffer* pPage, const CWebParams* pArgs, int nFields,
-                  const std::vector<CResult*>& apRows, CRoundStore& store, CLock* pLock) {
+void StoreColumns(CWebBuffer* pPage, const CWebParams* pArgs, int nFields, const std::vector<CResult*>& apRows,
+                  std::vector<SRowStored>& aStored, CRoundStore& store, CLock* pLock) {
     const int n = static_cast<int>(apRows.size());
     char szName[32];
     for (int c = 0; c < nFields; ++c) {
@@ -201,8 +216,8 @@ void StoreColumns(CWebBuffer* pPage, const CWebParams* pArgs, int nFields,
                 return;
             }
             for (int i = 0; i < n; ++i)
-                if (apRows[i])
-                    store.Store(store.Parse(field.Item(i), 0), apRows[i]->m_aAttempts.ElementAt(c, pLock));
+                if (apRows[i] && store.Store(store.Parse(field.Item(i), 0), apRows[i]->m_aAttempts.ElementAt(c, pLock)))
+                    aStored[i].bSeries = true;
         }
         snprintf(szName, sizeof szName, "wind%d", c);
         CListArg wind(pArgs, szName);
@@ -222,8 +237,8 @@ void StoreColumns(CWebBuffer* pPage, const CWebParams* pArgs, int nFields,
 // The result marks: a typed mark or status replaces what differs, and an
 // empty one erases only a result typed on this form, never one the timing
 // system set.
-void StoreFinals(const CListArg& finals, int nFields, const std::vector<CResult*>& apRows, CRoundStore& store,
-                 CLock* pLock) {
+void StoreFinals(const CListArg& finals, int nFields, const std::vector<CResult*>& apRows,
+                 std::vector<SRowStored>& aStored, CRoundStore& store, CLock* pLock) {
     for (size_t i = 0; i < apRows.size(); ++i) {
         CResult* pRow = apRows[i];
         if (!pRow) continue;
@@ -233,8 +248,23 @@ void StoreFinals(const CListArg& finals, int nFields, const std::vector<CResult*
             pRow->m_markResult = mark;
             pRow->m_markResult.m_nSource = kMarkSourceTyped;
             store.m_bChanged = true;
+            aStored[i].bFinal = true;
         }
-        store.Trim(pRow->m_aAttempts, nFields, true, pLock);
+        if (store.Trim(pRow->m_aAttempts, nFields, true, pLock)) aStored[i].bSeries = true;
+    }
+}
+
+// A field row whose series changed and which was given no final of its own
+// (the page's Calc Best, or a mark typed over the series) takes the best of
+// its series: the final posted with it is what the page showed before.
+void FollowChangedSeries(int nKind, const CRound& round, const std::vector<CResult*>& apRows,
+                         const std::vector<SRowStored>& aStored, CRoundStore& store) {
+    for (size_t i = 0; i < apRows.size(); ++i) {
+        if (!apRows[i] || !aStored[i].bSeries || aStored[i].bFinal) continue;
+        if (FollowSeries(nKind, round, apRows[i])) {
+            apRows[i]->m_markResult.m_nSource = kMarkSourceTyped;
+            store.m_bChanged = true;
+        }
     }
 }
 
@@ -298,15 +328,19 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     const CRoundEntryIndex index(pMeet, nEventId, nRound, &lock);
     for (int i = 0; i < n; ++i) apRows[i] = index.Find(CompetitorId(ids.Item(i)));
 
-    if (const std::string sUnreadable = FindUnreadableMark(pMeet, pArgs, ids, nFields, pMeet->m_nTimeEntryMode,
-                                                           RoundTypeBits(*pEvent, *pRound), &lock);
+    const int nKind = RoundTypeBits(*pEvent, *pRound);
+    if (const std::string sUnreadable =
+            FindUnreadableMark(pMeet, pArgs, ids, nFields, pMeet->m_nTimeEntryMode, nKind, &lock);
         !sUnreadable.empty()) {
         pPage->Printf("%s", sUnreadable.c_str());
         return kPlainTextAnswer;
     }
     CRoundStore store(pMeet->m_nTimeEntryMode);
+    std::vector<SRowStored> aStored(static_cast<size_t>(n));
 
-    StoreHeader(pRound, pArgs, nFields, store, &lock);
+    // New bars change what every vertical jumper's series has cleared.
+    if (StoreHeader(pRound, pArgs, nFields, store, &lock) && (nKind & ET_VERTICAL))
+        for (SRowStored& stored : aStored) stored.bSeries = true;
     if (pEvent->m_bCombinedHost) {
         CDataArray<CEvent*> aEvents;
         pMeet->GetCombinedEvents(aEvents, nEventId, nRound, &lock);
@@ -317,14 +351,15 @@ const char* OnPostEnterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
         }
     }
 
-    StoreColumns(pPage, pArgs, nFields, apRows, store, &lock);
+    StoreColumns(pPage, pArgs, nFields, apRows, aStored, store, &lock);
 
     if (n != 0) {
         CListArg finals(pArgs, "final");
         if (finals.IsPresent() && finals.GetCount() != n)
             pPage->Printf("Final vs. Ids count mismatch.");
         else if (finals.IsPresent())
-            StoreFinals(finals, nFields, apRows, store, &lock);
+            StoreFinals(finals, nFields, apRows, aStored, store, &lock);
+        FollowChangedSeries(nKind, *pRound, apRows, aStored, store);
 
         CListArg finalWind(pArgs, "finalwind");
         if (finalWind.IsPresent() && finalWind.GetCount() != n)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bestmark.h"
 #include "core/comparators.h"
 #include "core/database.h"
 #include "core/lock.h"
@@ -228,7 +229,12 @@ int StoreEnteredMark(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound
         } else if (nCol == -1) {
             pRow->m_markWind = mark;
         } else if (nType != kMarkWind) {
-            *pRow->m_aAttempts.ElementAt(nCol, &lock) = mark;
+            CMark* pAttempt = pRow->m_aAttempts.ElementAt(nCol, &lock);
+            const bool bChanged = !pAttempt->IsSameAs(mark);
+            *pAttempt = mark;
+            // The row's result follows its changed series; a final typed
+            // over the series stands until the series changes.
+            if (bChanged) FollowSeries(grid.nKind, *grid.pRound, pRow);
         } else {
             *pRow->m_aAttemptWinds.ElementAt(nCol, &lock) = mark;
         }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/event.h"
+#include "core/result.h"
+#include "core/round.h"
+
 namespace {
 
 TEST(BestMarkTest, BestOfTheTrials) {
@@ -79,6 +83,54 @@ TEST(BestMarkTest, BestHeightAtTheBars) {
         std::string sAttempts;
         for (const std::string& s : c.aAttempts) sAttempts += s + ",";
         EXPECT_TRUE(best.IsSameAs(c.best)) << sAttempts << " " << best.m_nValue << "/" << best.m_nType;
+    }
+}
+
+// A row's result once its series changed: the best of the series in the
+// round's kind, the source word kept, a DNS kept over a series of no
+// trial; nothing in a race.
+TEST(BestMarkTest, TheResultFollowsTheSeries) {
+    CLock lock(nullptr, -1);
+    const CMark foul(kMarkFoul, kMarkMetric), pass(kMarkPass, kMarkMetric);
+    const CMark dns(kMarkDidNotStart, kMarkMetric);
+    struct SCase {
+        const char* szWhat;
+        int nKind;
+        std::vector<CMark> aSeries;
+        CMark before;
+        bool bChanged;
+        CMark after;
+    };
+    const SCase aCases[] = {
+        {"a better trial", ET_HORIZONTAL, {CMark(610, kMarkMetric), foul, CMark(640, kMarkMetric)},
+         CMark(610, kMarkMetric), true, CMark(640, kMarkMetric)},
+        {"the best taken away", ET_HORIZONTAL, {CMark(600, kMarkMetric), foul, CMark(605, kMarkMetric)},
+         CMark(610, kMarkMetric), true, CMark(605, kMarkMetric)},
+        {"a worse trial", ET_HORIZONTAL, {CMark(610, kMarkMetric), CMark(590, kMarkMetric)},
+         CMark(610, kMarkMetric), false, CMark(610, kMarkMetric)},
+        {"fouls and passes", ET_HORIZONTAL, {pass, foul}, CMark(610, kMarkMetric), true, foul},
+        {"every trial cleared", ET_HORIZONTAL, {CMark(), CMark()}, CMark(610, kMarkMetric), true, CMark()},
+        {"a DNS with no trial", ET_HORIZONTAL, {CMark()}, dns, false, dns},
+        {"a DNS who jumped", ET_HORIZONTAL, {CMark(500, kMarkMetric)}, dns, true, CMark(500, kMarkMetric)},
+        {"the highest bar cleared", ET_VERTICAL, {CMark(200, kMarkHeight), CMark(120, kMarkHeight),
+                                                  CMark(111, kMarkHeight)},
+         CMark(150, kMarkMetric), true, CMark(155, kMarkMetric)},
+        {"no bar cleared", ET_VERTICAL, {CMark(111, kMarkHeight)}, CMark(), true, CMark(kMarkNoHeight, kMarkNone)},
+        {"a race has no series", ET_RUNNING, {CMark(600, kMarkMetric)}, CMark(105000, kMarkTime), false,
+         CMark(105000, kMarkTime)},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        CRound round;
+        CDataArray<CMark>* pBars = round.m_aMarkLists.ElementAt(0, &lock);
+        for (int nBar : {150, 155, 160}) pBars->Add(CMark(nBar, kMarkMetric), &lock);
+        CResult row;
+        for (const CMark& mark : c.aSeries) row.m_aAttempts.Add(mark, &lock);
+        row.m_markResult = c.before;
+        row.m_markResult.m_nSource = kMarkSourceTyped;
+        EXPECT_EQ(FollowSeries(c.nKind, round, &row), c.bChanged);
+        EXPECT_TRUE(row.m_markResult.IsSameAs(c.after)) << row.m_markResult.m_nValue << "/" << row.m_markResult.m_nType;
+        EXPECT_EQ(row.m_markResult.m_nSource, kMarkSourceTyped);
     }
 }
 

@@ -80,16 +80,16 @@ TEST_F(EnterResultsTest, CountProblemsAreReportedAndWhatCameBeforeStays) {
         const char* szPost;
         const char* szAnswer;
         const char* szAnnAttempts;  // Ann's attempts after
-        int nAnnFinal;              // Ann's result after
+        int nAnnFinal;              // Ann's result after: the best of her series when no final reached her
         int nBeaDq;
     };
     const SCase aCases[] = {
         {"fields=3&field0=[5.21m,FOUL,]&field1=[5.40m,]&field2=[5.00m,5.00m,]&final=[5.40m,5.30m,]&dq=[f,]",
          "field1 count mismatchDQ vs. Ids count mismatch.", "521/2 ", 540, 0},
         {"fields=2&field0=[5.21m,FOUL,]&wind0=[i,]&field1=[5.40m,5.10m,]&dq=[f,t,]", "wind0 count mismatch",
-         "521/2 ", 0, 1},
+         "521/2 ", 521, 1},
         {"fields=1&field0=[5.21m,FOUL,]&final=[5.40m,]&finalwind=[i,]&dq=[t,t,]",
-         "Final vs. Ids count mismatch.FinalWind vs. Ids count mismatch.", "521/2 ", 0, 1},
+         "Final vs. Ids count mismatch.FinalWind vs. Ids count mismatch.", "521/2 ", 521, 1},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.szPost);
@@ -106,6 +106,50 @@ TEST_F(EnterResultsTest, CountProblemsAreReportedAndWhatCameBeforeStays) {
         EXPECT_EQ(m_app.m_nModified, nModified + 1);
     }
     EXPECT_EQ(m_app.m_nRefreshes, 3);
+}
+
+// A row whose series the post changes takes the best of it, unless the post
+// gives it a final of its own (the page's Calc Best, or a mark typed over
+// the series); the finals posted for the others are what the page showed.
+TEST_F(EnterResultsTest, TheResultFollowsAChangedSeries) {
+    struct SCase {
+        const char* szWhat;
+        const char* szPost;  // after Ann's 5.21 and 5.40 saved with 5.40
+        int nAnnFinal;
+        int nSource;
+    };
+    const SCase aCases[] = {
+        {"a better trial, the final as it was", "fields=3&field0=[5.21m,i,]&field1=[5.40m,i,]&field2=[5.60m,i,]"
+         "&final=[5.40m,i,]", 560, kMarkSourceTyped},
+        {"the best taken away", "fields=2&field0=[5.21m,i,]&field1=[FOUL,i,]&final=[5.40m,i,]", 521,
+         kMarkSourceTyped},
+        {"a column cut off", "fields=1&field0=[5.21m,i,]&final=[5.40m,i,]", 521, kMarkSourceTyped},
+        {"a final typed over the series", "fields=3&field0=[5.21m,i,]&field1=[5.40m,i,]&field2=[5.60m,i,]"
+         "&final=[5.50m,i,]", 550, kMarkSourceTyped},
+        {"no final posted", "fields=2&field0=[5.21m,i,]&field1=[5.45m,i,]", 545, kMarkSourceTyped},
+        {"the series as it was", "fields=2&field0=[5.21m,i,]&field1=[5.40m,i,]&final=[5.40m,i,]", 540,
+         kMarkSourceTyped},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_EQ(PostJump("fields=2&field0=[5.21m,i,]&field1=[5.40m,i,]&final=[5.40m,i,]"), "OK");
+        ASSERT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, 540);
+        EXPECT_EQ(PostJump(c.szPost), "OK");
+        EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nValue, c.nAnnFinal);
+        EXPECT_EQ(Row(m_pJump, 0)->m_markResult.m_nSource, c.nSource);
+        EXPECT_EQ(Row(m_pJump, 1)->m_markResult.m_nValue, 0);
+    }
+
+    // A high jump's bars are every series' heights: new bars move the
+    // best of each jumper whose final the post leaves as it was.
+    CEvent* pHigh = AddEvent("Girls High Jump", "HJ", 1, ET_VERTICAL);
+    AddRow(pHigh, 0, m_pAnn->m_nId, CMark(), 0, 0);
+    const std::string sIds = "eventid=" + std::to_string(pHigh->m_nId) + "&roundid=0&ids=[" +
+                             std::to_string(m_pAnn->m_nId) + ",]&fields=3&field0=[oh,]&field1=[xoh,]&field2=[xxxh,]";
+    EXPECT_EQ(Post(sIds + "&header=[1.50m,1.55m,1.60m,]&final=[1.55m,]"), "OK");
+    EXPECT_EQ(Row(pHigh, 0)->m_markResult.m_nValue, 155);
+    EXPECT_EQ(Post(sIds + "&header=[1.50m,1.54m,1.60m,]&final=[1.55m,]"), "OK");
+    EXPECT_EQ(Row(pHigh, 0)->m_markResult.m_nValue, 154);
 }
 
 TEST_F(EnterResultsTest, RefusalsStoreNothing) {

@@ -55,21 +55,29 @@ TEST_F(GridEntryTest, StoreReachesTheRightMark) {
     EXPECT_EQ(pRow->m_aAttemptWinds.GetAt(3)->m_nValue, 1012);
     EXPECT_EQ(Store(pJump, 0, "-0.4", -1, nAnn, -1, kMarkWind), "");
     EXPECT_EQ(pRow->m_markWind.m_nValue, 4);
-    EXPECT_EQ(pRow->m_markResult.m_nValue, 0);
-
-    // A typed final is the official's; clearing it gives it back.
-    EXPECT_EQ(Store(pJump, 0, "6.10", -1, nAnn, -1, kMarkMetric), "");
+    // The result is the best of the series, set by the system.
     EXPECT_EQ(pRow->m_markResult.m_nValue, 610);
+    EXPECT_EQ(pRow->m_markResult.m_nSource, kMarkSourceNone);
+
+    // A typed final is the official's: it stands over the series, and a
+    // wind or the same trial again leaves it; clearing it gives it back.
+    EXPECT_EQ(Store(pJump, 0, "6.50", -1, nAnn, -1, kMarkMetric), "");
+    EXPECT_EQ(pRow->m_markResult.m_nValue, 650);
     EXPECT_EQ(pRow->m_markResult.m_nSource, kMarkSourceTyped);
+    EXPECT_EQ(Store(pJump, 0, "+0.4", -1, nAnn, 0, kMarkWind), "");
+    EXPECT_EQ(Store(pJump, 0, "6.10", -1, nAnn, 9, kMarkMetric), "");
+    EXPECT_EQ(pRow->m_markResult.m_nValue, 650);
     EXPECT_EQ(Store(pJump, 0, "", -1, nAnn, -1, kMarkMetric), "");
     EXPECT_EQ(pRow->m_markResult.m_nValue, 0);
     EXPECT_EQ(pRow->m_markResult.m_nSource, kMarkSourceNone);
-    // Status words are stored like values.
+    // Status words are stored like values; a changed series gives the
+    // result back its best.
     EXPECT_EQ(Store(pJump, 0, "FOUL", -1, nAnn, 2, kMarkMetric), "");
     EXPECT_EQ(pRow->m_aAttempts.GetAt(2)->m_nValue, kMarkFoul);
+    EXPECT_EQ(pRow->m_markResult.m_nValue, 610);
 
-    EXPECT_EQ(m_app.m_nModified, 7);
-    EXPECT_EQ(m_app.m_nRefreshes, 7);
+    EXPECT_EQ(m_app.m_nModified, 9);
+    EXPECT_EQ(m_app.m_nRefreshes, 9);
 }
 
 TEST_F(GridEntryTest, StoreParsesByKind) {
@@ -401,6 +409,7 @@ TEST_F(GridEntryTest, RequestsAndTheView) {
     const std::string sStored = Run(
         OnPostEnterResultsSubmit,
         Query(pJump, "&mark=5.44&precision=-1&id=" + std::to_string(pAnn->m_nId) + "&col=1&type=2").c_str());
-    EXPECT_EQ(sStored.rfind("[ { iFinalMarkType: 2, sFinalMarkValue: '5.21'", 0), 0u) << sStored;
+    // The result follows the series: 5.44 is its best.
+    EXPECT_EQ(sStored.rfind("[ { iFinalMarkType: 2, sFinalMarkValue: '5.44'", 0), 0u) << sStored;
     EXPECT_NE(sStored.find("{  iType: 2, sValue: '5.44', bAuto: true, bBest: false}"), std::string::npos);
 }
