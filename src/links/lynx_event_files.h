@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "web/appservices.h"
+#include "links/lynx_pieces.h"
 
 class CDatabase;
 class CLock;
@@ -24,30 +24,18 @@ std::string GetLynxDefaultFolder(const char* szMeetFolder, const char* szSub);
 std::string GetLynxRunningEventsDir(const CDatabase* pMeet);
 std::string GetLynxFieldEventsDir(const CDatabase* pMeet);
 
-// A text for a quoted field: '"' becomes '\'', CR and LF are dropped.
-std::string LynxQuotedText(const char* szText);
-// A text for an unquoted field: ',' becomes a blank, CR and LF are dropped.
-std::string LynxPlainText(const char* szText);
-
-// The contents of the files in nFiles (ELynxFiles); the others stay empty.
-struct SLynxEventFiles {
-    unsigned nFiles = kLynxAllFiles;
-    std::string sRunningEvt;
-    std::string sSchedule;
-    std::string sFieldEvt;
-    std::string sPeople;
-};
-SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);
-
 // Asks for what the change altered to be built again (under the hold of
 // the meet lock that made the change, or none); the request's number.
 uint64_t AskLynxEventFiles(const SLynxChange& change);
 // The number of the latest request.
 uint64_t LastLynxEventFilesAsked();
 // Returns once every request up to nAsked is on disk: builds what was asked
-// for so far (in holds of the meet lock of its own, each short, or in the
-// calling thread's hold, the files written after them) or waits for the
-// build that runs.  A build writes the files in the order running
+// for so far (in the calling thread's hold of the meet lock, or in shared
+// holds of its own) or waits for the build that runs.  A build makes the
+// pieces the requests name in holds of a few milliseconds at most (one, for
+// a seeding, an athlete or an event); the requests made meanwhile are then
+// taken in and made in one last hold, so the files written always show the
+// meet as it stood in one hold.  It writes the files in the order running
 // "lynx.evt", "lynx.sch", field "lynx.evt", "lynx.ppl", each only when its
 // bytes changed; a file that cannot be written is skipped without a message.
 // fnKeep, when given, is asked while waiting; false gives up, and false is
@@ -64,14 +52,11 @@ uint64_t WriteLynxEventFiles(const SLynxChange& change = SLynxChange::Whole());
 // Called without holding the meet lock.
 void WaitForLynxEventFiles(uint64_t nAsked);
 
-// For tests: at most nPiecesPerHold round pieces and person lines are made
-// in one hold of the meet lock (0: as many as its time allows),
-// fnBetweenHolds runs on the building thread after each hold that leaves
-// work for another, holding no lock, and fnChangeWaiting (when set) is
-// asked in place of whether a change waits for the meet lock.  Set while no
-// build runs.
-void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds,
-                         std::function<bool()> fnChangeWaiting = {});
+// For tests: a build makes at most nPiecesPerHold pieces and person lines
+// in one hold of the meet lock but the last (0: as many as its time
+// allows), and fnBetweenHolds runs on the building thread after each hold that leaves
+// work for another, holding no lock.  Set while no build runs.
+void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds);
 
 // The thread that builds the files asked for (WriteLynxEventFiles), for the
 // timing link of the open meet.  It is woken when a change's hold of the

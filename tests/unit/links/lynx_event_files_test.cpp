@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -512,57 +513,100 @@ TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHol
     EXPECT_NE(want.sPeople.find("\"ALQ\""), std::string::npos);
 }
 
-// A piece of a large round that a change comes to wait for is given up
-// and made again in a later hold, at most twice before it is made
-// whatever waits: the files written are still what a whole build of the
-// meet as it then stands gives, with the changes made between the holds.
-TEST_F(LynxEventFilesWriteTest, APieceGivenUpForAWaitingChangeIsMadeAgainWhole) {
+// A runner moved between two races in holds that fall between the holds of
+// a build (each hold here makes one piece or person line): the files
+// written show the meet as it stood in one hold, so the start lists name
+// every runner exactly once, after a whole build and after a build of the
+// two races a move names alike.
+TEST_F(LynxEventFilesWriteTest, FilesShowOneStateWhenARunnerMovesBetweenTheHoldsOfABuild) {
     CTempFolder tmp;
     CopyFixedText(m_db.m_szFolder, tmp.Str().c_str(), sizeof(m_db.m_szFolder));
-    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/";
+    const std::string sRunning = tmp.Str() + "/Lynx/Running Events/", sField = tmp.Str() + "/Lynx/Field Events/";
     std::filesystem::create_directories(sRunning);
-    std::filesystem::create_directories(tmp.Str() + "/Lynx/Field Events/");
-    std::vector<CAthlete*> apAthletes;
+    std::filesystem::create_directories(sField);
+    CEvent* pA = AddEvent("Race A", "RA", 2, ET_RUNNING, 100);
+    CEvent* pB = AddEvent("Race B", "RB", 2, ET_RUNNING, 101);
+    std::vector<int> aIds;
     {
         CLock lock;
-        CEvent* pBig = AddEvent("Big Race", "BR", 1, ET_RUNNING, 100);
-        CEvent* pSmall = AddEvent("Small Race", "SR", 2, ET_RUNNING, 101);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 16; ++i) {
             CAthlete athlete;
             CopyFixedText(athlete.m_szFirstName, "Runner", sizeof(athlete.m_szFirstName));
             CopyFixedText(athlete.m_szLastName, std::to_string(i).c_str(), sizeof(athlete.m_szLastName));
-            apAthletes.push_back(m_db.AddAthlete(athlete, &lock));
+            CopyFixedText(athlete.m_szBib, std::to_string(i + 1).c_str(), sizeof(athlete.m_szBib));
+            aIds.push_back(m_db.AddAthlete(athlete, &lock)->m_nId);
             CResult row;
-            row.m_nAthleteId = apAthletes.back()->m_nId;
-            row.m_nHeat = i / 10;
-            row.m_nLane = i % 10;
-            (i < 290 ? pBig : pSmall)->GetRound(0, &lock)->m_aResults.Add(row, &lock);
+            row.m_nAthleteId = aIds.back();
+            row.m_nHeat = 0;
+            row.m_nLane = i / 2;
+            (i % 2 ? pB : pA)->GetRound(0, &lock)->m_aResults.Add(row, &lock);
         }
     }
-    int nAsked = 0;
+    // Whole builds of every state the meet was in.
+    std::vector<SLynxEventFiles> aStates;
+    {
+        CLock lock;
+        aStates.push_back(BuildLynxEventFiles(&m_db, &lock));
+    }
+    // The first runner goes to the other race, in a hold of its own that
+    // asks for both races, as seeding does.
+    auto move = [&] {
+        CLock lock;
+        CRound* pInA = pA->GetRound(0, &lock);
+        CRound* pInB = pB->GetRound(0, &lock);
+        for (CRound* pFrom : {pInA, pInB})
+            for (int i = 0; i < pFrom->m_aResults.GetSize(); ++i) {
+                CResult row = *pFrom->m_aResults.GetAt(i);
+                if (row.m_nAthleteId != aIds[0]) continue;
+                pFrom->m_aResults.RemoveAt(i, &lock);
+                row.m_nLane = 8;
+                (pFrom == pInA ? pInB : pInA)->m_aResults.Add(row, &lock);
+                SLynxChange change = SLynxChange::Round(pA->m_nId, 0);
+                AskLynxEventFiles(change.Add(SLynxChange::Round(pB->m_nId, 0)));
+                aStates.push_back(BuildLynxEventFiles(&m_db, &lock));
+                return;
+            }
+    };
     int nBetween = 0;
-    SetLynxBuildSlicing(
-        0,
-        [&] {
-            if (++nBetween > 3) return;
-            CLock lock;
-            // The last runner of the big race, whose line its piece makes last.
-            const std::string sName = "Late" + std::to_string(nBetween);
-            CopyFixedText(apAthletes[289]->m_szLastName, sName.c_str(), sizeof(apAthletes[289]->m_szLastName));
-            AskLynxEventFiles(SLynxChange::Entrants({apAthletes[289]->m_nId}));
-        },
-        [&] { return ++nAsked % 5 != 0; });
+    SetLynxBuildSlicing(1, [&] {
+        ++nBetween;
+        move();
+    });
+    auto check = [&] {
+        const SLynxEventFiles written{kLynxAllFiles, ReadFile(sRunning + "lynx.evt"), ReadFile(sRunning + "lynx.sch"),
+                                      ReadFile(sField + "lynx.evt"), ReadFile(sRunning + "lynx.ppl")};
+        for (int nId : aIds) {
+            const std::string sLine = ",,,,,,," + std::to_string(nId) + ",\"";
+            size_t nFound = 0;
+            for (size_t at = written.sRunningEvt.find(sLine); at != std::string::npos;
+                 at = written.sRunningEvt.find(sLine, at + 1))
+                ++nFound;
+            EXPECT_EQ(nFound, 1u) << "runner " << nId;
+        }
+        const bool bOneState = std::any_of(aStates.begin(), aStates.end(), [&](const SLynxEventFiles& state) {
+            return state.sRunningEvt == written.sRunningEvt && state.sSchedule == written.sSchedule &&
+                   state.sFieldEvt == written.sFieldEvt && state.sPeople == written.sPeople;
+        });
+        EXPECT_TRUE(bOneState) << written.sRunningEvt;
+    };
     bool bBuilt = CompleteLynxEventFiles(&m_db, AskLynxEventFiles(SLynxChange::Whole()));
-    // What came after the build's last take-in: the next build.
+    const int nWholeBetween = nBetween;
+    if (bBuilt) {
+        SCOPED_TRACE("a whole build");
+        check();
+    }
+    // Once the whole files are built, a move asks for its two races only.
+    nBetween = 0;
+    move();
     bBuilt = bBuilt && CompleteLynxEventFiles(&m_db, LastLynxEventFilesAsked());
     SetLynxBuildSlicing(0, {});
     ASSERT_TRUE(bBuilt);
-    EXPECT_GT(nAsked, 2);
-    EXPECT_GT(nBetween, 3);
-    const SLynxEventFiles want = WholeBuild();
-    EXPECT_EQ(ReadFile(sRunning + "lynx.evt"), want.sRunningEvt);
-    EXPECT_EQ(ReadFile(sRunning + "lynx.ppl"), want.sPeople);
-    EXPECT_NE(want.sRunningEvt.find("\"Late3\""), std::string::npos);
+    EXPECT_GT(nWholeBetween, 2);
+    EXPECT_GT(nBetween, 0);
+    {
+        SCOPED_TRACE("a build of what a change names");
+        check();
+    }
 }
 
 }  // namespace
