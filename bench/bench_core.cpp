@@ -15,10 +15,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "core/meetfile.h"
 #include "core/round.h"
 #include "fixtures/tiedflight.h"
+#include "links/lynx_pieces.h"
 #include "links/meetimport.h"
 #include "reports/meet_program.h"
 #include "reports/pdf_doc.h"
@@ -363,6 +366,76 @@ void BM_SeededHeatSheetsPdf(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SeededHeatSheetsPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The timing system's files: a whole build (opening a meet, assigning bibs),
+// in one hold.
+void BM_LynxWholeBuild(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    for (auto _ : state) benchmark::DoNotOptimize(BuildLynxEventFiles(&meet, &lock).sRunningEvt.size());
+}
+BENCHMARK(BM_LynxWholeBuild)->Unit(benchmark::kMillisecond);
+
+// What a build makes again in its one hold after a change that names it,
+// the files built whole before: the largest race seeded again, an
+// athlete's edit (the athlete with the most entries), a team's edit (the
+// team with the most athletes).
+void LynxNamedBuild(benchmark::State& state, const SLynxChange& change) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    CLynxPieces pieces;
+    pieces.TakeIn(SLynxChange::Whole());
+    pieces.Plan(&meet, &lock);
+    pieces.Make(&meet, {}, &lock);
+    for (auto _ : state) {
+        pieces.TakeIn(change);
+        pieces.Plan(&meet, &lock);
+        pieces.Make(&meet, {}, &lock);
+    }
+}
+
+void BM_LynxSeedingBuild(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0, nRows = -1;
+    for (int i = 0; i < meet.m_aEvents.GetSize(); ++i) {
+        CEvent* pEvent = meet.m_aEvents.GetAt(i);
+        if (!pEvent->IsType(ET_RUNNING) || pEvent->IsType(ET_CROSS_COUNTRY)) continue;
+        for (int r = 0; r < pEvent->m_nRounds; ++r)
+            if (CRound* pRound = pEvent->GetRound(r, &lock); pRound && pRound->m_aResults.GetSize() > nRows) {
+                nRows = pRound->m_aResults.GetSize();
+                nEvent = pEvent->m_nId;
+                nRound = r;
+            }
+    }
+    LynxNamedBuild(state, SLynxChange::Round(nEvent, nRound));
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_LynxSeedingBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LynxAthleteBuild(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    const CAthlete* pMost = meet.m_aAthletes.GetAt(0);
+    for (int i = 0; i < meet.m_aAthletes.GetSize(); ++i)
+        if (meet.m_aAthletes.GetAt(i)->m_aEntries.GetSize() > pMost->m_aEntries.GetSize())
+            pMost = meet.m_aAthletes.GetAt(i);
+    LynxNamedBuild(state, SLynxChange::Entrants({pMost->m_nId}));
+    state.counters["entries"] = pMost->m_aEntries.GetSize();
+}
+BENCHMARK(BM_LynxAthleteBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LynxTeamBuild(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    std::map<int, int> mapAthletes;
+    for (int i = 0; i < meet.m_aAthletes.GetSize(); ++i) ++mapAthletes[meet.m_aAthletes.GetAt(i)->m_nTeamId];
+    const auto most = std::max_element(mapAthletes.begin(), mapAthletes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    LynxNamedBuild(state, SLynxChange::Team(most->first));
+    state.counters["athletes"] = most->second;
+}
+BENCHMARK(BM_LynxTeamBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

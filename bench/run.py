@@ -823,6 +823,35 @@ def round_changes_against_entry(srv, meet, largest, opts, rows):
                          statistics.median(during), max(during), statistics.median(alone)), ''))
 
 
+# The timing files' builds in process (lorvane_bench), with what each is.
+TIMING_BUILDS = (('BM_LynxWholeBuild', 'a whole build'),
+                 ('BM_LynxSeedingBuild', 'the largest race seeded again'),
+                 ('BM_LynxAthleteBuild', "an athlete's edit"),
+                 ('BM_LynxTeamBuild', "a team's edit"))
+
+
+def timing_builds(prog, tmp, opts, rows):
+    """What the timing files' build makes in process on the 1x, 4x and 8x
+    meets (smoke: 1x): a whole build, and the pieces a seeding, an athlete
+    edit and a team edit name.  A build holds the meet lock about 2 ms at a
+    time, but for its last hold, so a result entry sent meanwhile waits for
+    the shorter of the two."""
+    if not os.path.exists(prog.bench):
+        return
+    for scale in (1,) if opts.smoke else (1, 4, 8):
+        result = subprocess.run([prog.bench, '--benchmark_format=json', '--benchmark_filter=BM_Lynx']
+                                + (['--benchmark_min_time=0.01'] if opts.smoke else []),
+                                env=dict(os.environ, LORVANE_BENCH_MEET=meet_at_scale(tmp, scale)),
+                                capture_output=True, text=True, timeout=1200)
+        found = {b['name']: b for b in json.loads(result.stdout)['benchmarks']} if result.returncode == 0 else {}
+        for name, what in TIMING_BUILDS:
+            if name in found:
+                b = found[name]
+                ms = b['real_time'] * {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[b['time_unit']]
+                rows.append(('timing files, in process: %s, %dx meet' % (what, scale), '%.2f ms' % ms,
+                             'one hold' if ms <= 2 else 'holds of about 2 ms', ''))
+
+
 def fresh_open_ms(prog, meet_path):
     """Milliseconds of GET /OpenMeet.html of a meet in a fresh process."""
     with prog.server() as srv:
@@ -1425,6 +1454,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         in_process(prog, meet_path, opts, rows)
     if opts.groups & set(HTTP_GROUPS):
         over_http(prog, meet_path, opts, rows)
+    if opts.runs('edit'):
+        timing_builds(prog, tmp, opts, rows)
     if opts.runs('open'):
         open_against_cat(prog, meet_path, opts, rows)
     if opts.runs('large'):
