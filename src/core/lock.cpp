@@ -144,8 +144,6 @@ bool CLock::HeldByThisThread() { return g_nHoldDepth > 0; }
 
 bool CLock::InSharedHold() { return g_nHoldDepth > 0 && g_bSharedHold; }
 
-bool CLock::ChangeWaiting() { return GetMeetMutex().WriterWaiting(); }
-
 void CLock::RequireExclusive() {
     if (!InSharedHold()) return;
     // A shared hold exists only inside a retry scope, which catches this

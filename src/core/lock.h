@@ -91,9 +91,6 @@ public:
     static bool HeldByThisThread();
     // True while this thread holds the meet lock shared.
     static bool InSharedHold();
-    // True while a change waits for the meet lock: work that reads in a
-    // series of short holds ends the one it is in.
-    static bool ChangeWaiting();
     // Before storing a derived value: in a shared hold, throws
     // CNeedExclusiveHold (the retry scope runs the work again exclusively);
     // otherwise returns.

@@ -35,19 +35,6 @@ void Check(int nResult) {
 
 }  // namespace
 
-class CMeetMutex::CWaitingWriter {
-public:
-    explicit CWaitingWriter(CMeetMutex& mutex) : m_mutex(mutex) {
-        m_mutex.m_nWritersWaiting.fetch_add(1, std::memory_order_relaxed);
-    }
-    ~CWaitingWriter() { m_mutex.m_nWritersWaiting.fetch_sub(1, std::memory_order_relaxed); }
-    CWaitingWriter(const CWaitingWriter&) = delete;
-    CWaitingWriter& operator=(const CWaitingWriter&) = delete;
-
-private:
-    CMeetMutex& m_mutex;
-};
-
 CMeetMutex::CMeetMutex() {
     pthread_rwlockattr_t attr;
     Check(pthread_rwlockattr_init(&attr));
@@ -60,11 +47,7 @@ CMeetMutex::CMeetMutex() {
 
 CMeetMutex::~CMeetMutex() { pthread_rwlock_destroy(&m_rwlock); }
 
-void CMeetMutex::lock() {
-    if (try_lock()) return;
-    CWaitingWriter waiting(*this);
-    Check(pthread_rwlock_wrlock(&m_rwlock));
-}
+void CMeetMutex::lock() { Check(pthread_rwlock_wrlock(&m_rwlock)); }
 
 bool CMeetMutex::try_lock() { return pthread_rwlock_trywrlock(&m_rwlock) == 0; }
 
@@ -72,7 +55,6 @@ bool CMeetMutex::try_lock_for(std::chrono::milliseconds wait) {
     if (try_lock()) return true;
     if (wait.count() <= 0) return false;
     const timespec deadline = Deadline(wait);
-    CWaitingWriter waiting(*this);
     return WriteLockUntil(&m_rwlock, &deadline) == 0;
 }
 

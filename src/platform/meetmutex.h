@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <chrono>
 
 // A reader/writer mutex: many threads may hold it shared (pages that only
@@ -28,16 +27,8 @@ public:
     bool try_lock_shared_for(std::chrono::milliseconds wait);
     void unlock_shared();
 
-    // True while a thread waits to take the mutex exclusively: a long
-    // reader that works in slices ends its slice early for it.
-    bool WriterWaiting() const { return m_nWritersWaiting.load(std::memory_order_relaxed) > 0; }
-
 private:
-    // Counts the exclusive waits under way around each of them.
-    class CWaitingWriter;
-
     pthread_rwlock_t m_rwlock;
-    std::atomic<int> m_nWritersWaiting{0};
 };
 
 // The meet mutex, made on first use (race-free) and kept for the whole run.
