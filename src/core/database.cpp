@@ -39,6 +39,7 @@ void CDatabase::Reset(CLock* pLock) {
     ZeroImage(Tail());
     m_nFileVersion = kNewFileVersion;
     m_aBibTable.clear();
+    m_bBibRangesValid = true;
     m_noteBibRanges = "";
 }
 
@@ -228,6 +229,7 @@ CAthlete* CDatabase::AddAthlete(RecordPtr<CAthlete> pAthlete, CLock* pLock) {
     CAthlete* pStored = AdoptRecord(m_aAthletes, std::move(pAthlete), RK_ATHLETE, &m_mapAthleteKeys, &lock);
     for (int i = 0; i < pStored->m_aEntries.GetSize(); ++i)
         pStored->m_aEntries.GetAt(i)->m_nOwnerId = pStored->m_nId;
+    TakeBibNumber(*pStored);
     return pStored;
 }
 

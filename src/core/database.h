@@ -65,12 +65,13 @@ private:
     std::vector<uint64_t> m_aanBits[kKinds];
 };
 
-// One number of the bib table: out of the bib ranges, free, or held by an
-// athlete (by id).
+// One number of the bib table: whether the meet's bib ranges hold it, and
+// the athlete who wears it (by id; 0 for nobody).
 struct SBibSlot {
-    enum : int { kOut = 0, kFree = 1, kHeld = 2 };
-    int nState = kOut;
+    bool bInRange = false;
     int nAthleteId = 0;
+    // A number the bib page may hand out.
+    bool IsFree() const { return bInRange && nAthleteId == 0; }
 };
 
 // The database block of the meet file: bytes 7016 to 11187 of the database
@@ -178,7 +179,9 @@ public:
     // registers its key.
     CEvent* AddEvent(CEvent& event, CLock* pLock);
     CTeam* AddTeam(CTeam& team, CLock* pLock);
-    // Every entry of the stored athlete gets the athlete's id as owner.
+    // Every entry of the stored athlete gets the athlete's id as owner, and
+    // its numeric bib is written into the bib table (whoever wore it: a
+    // caller that must not give a bib twice asks FindOtherBibWearer first).
     CAthlete* AddAthlete(CAthlete& athlete, CLock* pLock);
     // A letter of 0 becomes GetNextRelayLetter of its event and team.
     CRelayTeam* AddRelayTeam(CRelayTeam& relayTeam, CLock* pLock);
@@ -265,9 +268,13 @@ public:
     CDataArray<CDivision> m_aDivisions;
     CDataArray<CRelayTeam> m_aRelayTeams;
 
-    // The bib table, numbers 0 to m_nBibHigh; empty when there is none.
+    // The bib table, numbers 0 to m_nBibHigh (the highest number of the
+    // ranges and of the athletes' bibs); empty when there is none.  It holds
+    // every athlete's numeric bib, whatever the ranges say.
     std::vector<SBibSlot> m_aBibTable;
     CNoteArray m_noteBibRanges;  // offset 7128
+    // False while the range text cannot be read: no number is in a range.
+    bool m_bBibRangesValid = true;
 
     // ---- Queries and operations (dbqueries.cpp, dboperations.cpp) ----------
     // Lists come in two forms: filled into the caller's list, or returned as
@@ -287,10 +294,14 @@ public:
     // The relay team of that event, team and letter for that round index;
     // failing that, for each earlier index down to -1 (every round).
     CRelayTeam* FindRelayTeam(int nEventId, int nRound, int nTeamId, char cLetter, CLock* pLock);
-    // The athlete holding that number in the bib table; null when there is
-    // no table or the number is outside 1 .. the table's highest number or
-    // not held.
+    // The athlete wearing that number (1 .. kMaxBibNumber); null when
+    // nobody does.  When several athletes wear it (a meet file written
+    // before bibs were checked), the one with the highest id.
     CAthlete* GetAthleteByBib(int nBib, CLock* pLock);
+    // An athlete other than nAthleteId who wears the bib szBib (the same
+    // number, or for a bib that is no number the same text); null when
+    // nobody does or the bib is empty.
+    CAthlete* FindOtherBibWearer(const char* szBib, int nAthleteId, CLock* pLock);
     // Round 0: the athlete's entry for the event, or the relay team's own
     // entry.  A later round: the entry embedded in the competitor's row, its
     // owner and event id set to the given ones.  Null when anything is
@@ -376,9 +387,17 @@ public:
     // Bib numbers.  The range text ("1-100,200": a single number, or a to
     // b - 1) and the athletes' numeric bibs make the bib table.
     static constexpr int kMaxBibNumber = 100000;
+    // The number of a bib text in the table: all digits, 1 to
+    // kMaxBibNumber; else 0 (the bib is a text only, which no race finds).
+    static int BibNumber(const char* szBib);
     // Rebuilds the bib table; 0, or -1 when the range text is malformed or
-    // names a number above kMaxBibNumber (then there is no table).
+    // names a number above kMaxBibNumber (then no number is in a range, and
+    // the table holds only the athletes' numbers).
     int ParseBibRanges(CLock* pLock);
+    // Gives the athlete the bib text szBib (cut to the field) and keeps the
+    // table: its old number is released and its new one taken.  False, and
+    // nothing changes, when another athlete wears that bib.
+    bool SetAthleteBib(CAthlete* pAthlete, const char* szBib, CLock* pLock);
     // Gives the free numbers in rising order to athletes without a bib, in
     // team-name order; without bAllAthletes only to athletes with an entry
     // or on a relay team.  0, or -2 when there is no table.
@@ -435,13 +454,17 @@ public:
     // that round.
     CEvent* CombineSeeding(const CDataArray<CEvent*>& aChosen, int nRound, CLock* pLock);
 
-    // The table's slot of a number, or null when there is no table or the
-    // number is outside 1 .. m_nBibHigh.
+    // The table's slot of a number, or null when the number is outside
+    // 1 .. m_nBibHigh.
     const SBibSlot* BibSlot(int nBib) const;
 
 private:
     // The counting itself.
     void CountEntries(CLock* pLock);
+    // Writes the athlete's numeric bib into the table, growing it; of two
+    // athletes wearing one number the one with the higher id holds it, as a
+    // rebuild that goes through the athletes by id leaves it.
+    void TakeBibNumber(const CAthlete& athlete);
     // The sorting GetAthletesByName keeps.
     void SortAthletesByName(std::vector<CAthlete*>& aOut, CLock* pLock);
     void ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock);

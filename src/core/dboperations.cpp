@@ -55,15 +55,6 @@ bool SkipToSeparator(const char** pp) {
     return true;
 }
 
-// The athlete's bib as a number for the table: all digits, above 0 and not
-// above the cap; else 0 (the bib then stays a text only).
-int NumericBib(const char* szBib, int nCap) {
-    if (!szBib[0] || !IsAllDigits(szBib)) return 0;
-    const char* p = szBib;
-    int n = ReadBibNumber(&p, nCap);
-    return n > 0 ? n : 0;
-}
-
 struct SBibItem {
     int nFirst;
     int nEnd;  // one past the last number of a range; nFirst + 1 for a single number
@@ -95,38 +86,60 @@ bool ParseBibItems(const std::string& sText, std::vector<SBibItem>& aItems, int&
 
 }  // namespace
 
+int CDatabase::BibNumber(const char* szBib) {
+    if (!szBib[0] || !IsAllDigits(szBib)) return 0;
+    const char* p = szBib;
+    const int n = ReadBibNumber(&p, kMaxBibNumber);
+    return n > 0 ? n : 0;
+}
+
 const SBibSlot* CDatabase::BibSlot(int nBib) const {
-    if (m_aBibTable.empty() || nBib < 1 || nBib > m_nBibHigh) return nullptr;
+    if (nBib < 1 || nBib > m_nBibHigh || static_cast<size_t>(nBib) >= m_aBibTable.size()) return nullptr;
     return &m_aBibTable[static_cast<size_t>(nBib)];
+}
+
+void CDatabase::TakeBibNumber(const CAthlete& athlete) {
+    const int n = BibNumber(athlete.m_szBib);
+    if (n == 0) return;
+    if (static_cast<size_t>(n) >= m_aBibTable.size()) m_aBibTable.resize(static_cast<size_t>(n) + 1);
+    m_nBibHigh = std::max(m_nBibHigh, n);
+    SBibSlot& slot = m_aBibTable[static_cast<size_t>(n)];
+    slot.nAthleteId = std::max(slot.nAthleteId, athlete.m_nId);
 }
 
 int CDatabase::ParseBibRanges(CLock* pLock) {
     CLock lock(pLock, -1);
-    m_aBibTable.clear();
-    m_nBibHigh = 0;
-
     std::vector<SBibItem> aItems;
     int nHigh = 0;
-    if (!ParseBibItems(m_noteBibRanges.GetText(&lock), aItems, nHigh)) return -1;
+    m_bBibRangesValid = ParseBibItems(m_noteBibRanges.GetText(&lock), aItems, nHigh);
+    if (!m_bBibRangesValid) {
+        aItems.clear();
+        nHigh = 0;
+    }
+    m_aBibTable.assign(static_cast<size_t>(nHigh) + 1, SBibSlot{});
+    m_nBibHigh = nHigh;
+    for (const SBibItem& item : aItems)
+        for (int n = item.nFirst; n < item.nEnd; ++n) m_aBibTable[static_cast<size_t>(n)].bInRange = true;
     int nCursor = -1;
     for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
-        nHigh = std::max(nHigh, NumericBib(p->m_szBib, kMaxBibNumber));
+        TakeBibNumber(*p);
+    return m_bBibRangesValid ? 0 : -1;
+}
 
-    m_aBibTable.assign(static_cast<size_t>(nHigh) + 1, SBibSlot{});
-    for (const SBibItem& item : aItems)
-        for (int n = item.nFirst; n < item.nEnd; ++n)
-            m_aBibTable[static_cast<size_t>(n)].nState = SBibSlot::kFree;
-    nCursor = -1;
-    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
-        if (int n = NumericBib(p->m_szBib, kMaxBibNumber))
-            m_aBibTable[static_cast<size_t>(n)] = SBibSlot{SBibSlot::kHeld, p->m_nId};
-    m_nBibHigh = nHigh;
-    return 0;
+bool CDatabase::SetAthleteBib(CAthlete* pAthlete, const char* szBib, CLock* pLock) {
+    CLock lock(pLock, -1);
+    char szKept[sizeof(pAthlete->m_szBib)];
+    CutFixedText(szKept, szBib);
+    if (FindOtherBibWearer(szKept, pAthlete->m_nId, &lock)) return false;
+    memcpy(pAthlete->m_szBib, szKept, sizeof(szKept));
+    // Made anew, the table is what the next load makes of the meet.
+    ParseBibRanges(&lock);
+    return true;
 }
 
 int CDatabase::AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthletes, CLock* pLock) {
     CLock lock(pLock, -1);
-    if (m_aBibTable.empty()) return -2;
+    if (!m_bBibRangesValid) return -2;
     int nAssigned = 0;
     int nNotAssigned = 0;
     CDataArray<CAthlete*> aAthletes;
@@ -138,12 +151,12 @@ int CDatabase::AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthl
         if (!bAllAthletes && !p->HasEntry(0, &lock, true) && !IsOnRelayTeam(0, p->m_nId, &lock, true))
             continue;
         ++n;
-        while (n <= m_nBibHigh && m_aBibTable[static_cast<size_t>(n)].nState != SBibSlot::kFree) ++n;
+        while (n <= m_nBibHigh && !m_aBibTable[static_cast<size_t>(n)].IsFree()) ++n;
         if (n > m_nBibHigh) {
             ++nNotAssigned;
             continue;
         }
-        m_aBibTable[static_cast<size_t>(n)] = SBibSlot{SBibSlot::kHeld, p->m_nId};
+        m_aBibTable[static_cast<size_t>(n)].nAthleteId = p->m_nId;
         snprintf(p->m_szBib, sizeof(p->m_szBib), "%d", n);
         ++nAssigned;
     }
@@ -154,14 +167,12 @@ int CDatabase::AutoAssignBibs(int* pnAssigned, int* pnNotAssigned, bool bAllAthl
 
 int CDatabase::ClearBibs(CLock* pLock) {
     CLock lock(pLock, -1);
-    // Without a table the numbers are emptied all the same: the caller asked
-    // for every bib to go, and a bad range text must not keep them.
-    const bool bHadTable = !m_aBibTable.empty();
+    // With a range text that cannot be read the numbers are emptied all the
+    // same: the caller asked for every bib to go.
     int nCursor = -1;
     for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
         memset(p->m_szBib, 0, sizeof(p->m_szBib));
-    ParseBibRanges(&lock);
-    return bHadTable ? 0 : -2;
+    return ParseBibRanges(&lock) == 0 ? 0 : -2;
 }
 
 int CDatabase::CountAthletesWithoutBibs(CLock* pLock) {

@@ -91,8 +91,20 @@ CRelayTeam* CDatabase::FindRelayTeam(int nEventId, int nRound, int nTeamId, char
 CAthlete* CDatabase::GetAthleteByBib(int nBib, CLock* pLock) {
     CLock lock(pLock, -1);
     const SBibSlot* pSlot = BibSlot(nBib);
-    if (!pSlot || pSlot->nState != SBibSlot::kHeld) return nullptr;
-    return GetAthlete(pSlot->nAthleteId, &lock);
+    return pSlot && pSlot->nAthleteId != 0 ? GetAthlete(pSlot->nAthleteId, &lock) : nullptr;
+}
+
+CAthlete* CDatabase::FindOtherBibWearer(const char* szBib, int nAthleteId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    if (!szBib[0]) return nullptr;
+    if (const int n = BibNumber(szBib)) {
+        CAthlete* pWearer = GetAthleteByBib(n, &lock);
+        return pWearer && pWearer->m_nId != nAthleteId ? pWearer : nullptr;
+    }
+    int nCursor = -1;
+    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
+        if (p->m_nId != nAthleteId && strcmp(p->m_szBib, szBib) == 0) return p;
+    return nullptr;
 }
 
 CEntry* CDatabase::GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock) {

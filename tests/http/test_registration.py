@@ -254,9 +254,9 @@ class RegistrationTest(MeetTestCase):
             ('<b>', ZED, "<font color='red'>'&lt;b&gt;' is not a Number</font>"),
             ('12', ZED, taken % (12, 'Ann Brown')),
             ('12', ANN, "<font color='green'>Bib #12 Available</font>"),
-            ('12', -1, "<font color='red'>Bib #12 not Available</font>"),
+            ('12', -1, taken % (12, 'Ann Brown')),  # a new athlete is told who wears it too
             ('13', -1, "<font color='green'>Bib #13 Available</font>"),
-            ('60', ZED, "<font color='red'>Bib #60 not Available</font>"),
+            ('60', ZED, "<font color='red'>Bib #60 not Available</font>"),  # outside the ranges
         ]:
             with self.subTest(bib=bib, athlete=athlete):
                 self.assertEqual(verify(bib, athlete), want)
@@ -264,19 +264,26 @@ class RegistrationTest(MeetTestCase):
         self.save('id=%d&bib=13' % ANN)
         self.assertEqual(verify('12'), "<font color='green'>Bib #12 Available</font>")
         self.assertEqual(verify('13'), taken % (13, 'Ann Brown'))
-        # Zed asks for Ann's number: stored as text, the slot stays Ann's.
-        self.save('id=%d&bib=13' % ZED)
+        # Zed asks for Ann's number: refused, naming her; nothing of the form is kept.
+        r = self.srv.post('/EditAthlete.html', 'id=%d&fname=Zak&bib=013' % ZED)
+        self.assertIn('Bib #13 is already assigned to Ann Brown. Nothing was saved.', r.text)
         self.assertEqual(verify('13'), taken % (13, 'Ann Brown'))
         # A new athlete's number is held by the id it got.
         new = int(re.search(r'fa=(\d+)', self.save('id=-1&fname=Kim&lname=Lo&bib=20&fg=3&fd=-1&ft=-1')).group(1))
         self.assertEqual(verify('20'), taken % (20, 'Kim Lo'))
         self.assertEqual(verify('20', new), "<font color='green'>Bib #20 Available</font>")
-        bibs = {a['id']: a['bib'] for a in self.saved_meet(folder)['athletes']}
-        self.assertEqual((bibs[ANN], bibs[ZED], bibs[new]), ('13', '13', '20'))
+        # A number outside the ranges is taken by the save all the same.
+        self.save('id=%d&bib=60' % JANE)
+        self.assertEqual(verify('60'), taken % (60, 'Jane Doe'))
+        saved = {a['id']: (a['first'], a['bib']) for a in self.saved_meet(folder)['athletes']}
+        self.assertEqual((saved[ANN], saved[ZED], saved[new], saved[JANE]),
+                         (('Ann', '13'), ('Zed', ''), ('Kim', '20'), ('Jane', '60')))
 
-    def test_without_a_bib_table(self):
+    def test_without_bib_ranges_every_number_is_free(self):
         self.open(registration_meet())
-        self.assertEqual(self.text('/VerifyBib.html?bib=5'), "<font color='red'>Bib #5 not Available</font>")
+        self.assertEqual(self.text('/VerifyBib.html?bib=650'), "<font color='green'>Bib #650 Available</font>")
+        self.assertEqual(self.text('/VerifyBib.html?bib=100001'), "<font color='red'>Bib #100001 not Available</font>")
+        self.assertEqual(self.text('/VerifyBib.html?bib=0'), "<font color='red'>Bib #0 not Available</font>")
 
     # ---- athlete list --------------------------------------------------------
 

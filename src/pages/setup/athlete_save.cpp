@@ -21,15 +21,15 @@
 
 namespace {
 
-// The number of an all-digit text; INT_MAX when it has too many digits.
-int BibNumber(const char* szBib) { return strlen(szBib) > 9 ? INT_MAX : atoi(szBib); }
+// The number of an all-digit text as the check shows it; INT_MAX when it
+// has too many digits.
+int ShownBibNumber(const char* szBib) { return strlen(szBib) > 9 ? INT_MAX : atoi(szBib); }
 
-bool IsNumericBib(const char* szBib) { return *szBib && IsAllDigits(szBib); }
-
-// The bib table's slot of a number, or null outside 1 .. bound - 1.
-SBibSlot* BibTableSlot(CDatabase* pMeet, int nBib) {
-    if (nBib < 1 || nBib >= static_cast<int>(pMeet->m_aBibTable.size())) return nullptr;
-    return &pMeet->m_aBibTable[nBib];
+// "Bib #12 is already assigned to Ann Lee."
+std::string TakenBibText(const char* szBib, const CAthlete& wearer) {
+    const int nBib = CDatabase::BibNumber(szBib);
+    return (nBib ? "Bib #" + std::to_string(nBib) : "Bib " + std::string(szBib)) + " is already assigned to " +
+           wearer.m_szFirstName + " " + wearer.m_szLastName + ".";
 }
 
 }  // namespace
@@ -42,26 +42,19 @@ const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         pPage->Printf("<font color='red'>'%s' is not a Number</font>", HtmlEscape(szBib).c_str());
         return nullptr;
     }
-    const int nBib = BibNumber(szBib);
-    if (const SBibSlot* pSlot = BibTableSlot(pMeet, nBib)) {
-        if (pSlot->nState == SBibSlot::kFree) {
-            pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
-            return nullptr;
-        }
-        const CAthlete* pAsker = pMeet->GetAthlete(GetIntArg(pArgs, "athleteid", 0), &lock);
-        if (pAsker && pSlot->nState == SBibSlot::kHeld) {
-            if (pSlot->nAthleteId == pAsker->m_nId) {
-                pPage->Printf("<font color='green'>Bib #%d Available</font>", nBib);
-                return nullptr;
-            }
-            if (const CAthlete* pHolder = pMeet->GetAthlete(pSlot->nAthleteId, &lock)) {
-                pPage->Printf("<font color='red'>Bib #%d is already assigned to %s %s.</font>", nBib,
-                              HtmlEscape(pHolder->m_szFirstName).c_str(), HtmlEscape(pHolder->m_szLastName).c_str());
-                return nullptr;
-            }
-        }
+    // A number nobody else wears is free when the asker wears it, when it
+    // lies in the meet's bib ranges, or when the meet sets none.
+    const int nAsker = GetIntArg(pArgs, "athleteid", 0);
+    if (const CAthlete* pWearer = pMeet->FindOtherBibWearer(szBib, nAsker >= 1 ? nAsker : 0, &lock)) {
+        pPage->Printf("<font color='red'>%s</font>", HtmlEscape(TakenBibText(szBib, *pWearer)).c_str());
+        return nullptr;
     }
-    pPage->Printf("<font color='red'>Bib #%d not Available</font>", nBib);
+    const int nBib = CDatabase::BibNumber(szBib);
+    const SBibSlot* pSlot = pMeet->BibSlot(nBib);
+    const bool bFree = nBib != 0 && ((pSlot && (pSlot->nAthleteId != 0 || pSlot->bInRange)) ||
+                                     pMeet->GetBibRanges().GetText(&lock).empty());
+    pPage->Printf(bFree ? "<font color='green'>Bib #%d Available</font>" : "<font color='red'>Bib #%d not Available</font>",
+                  ShownBibNumber(szBib));
     return nullptr;
 }
 
@@ -69,24 +62,6 @@ namespace {
 
 void TakeInt(const CWebParams* pArgs, const char* szName, int32_t* pnField) {
     if (const char* szValue = pArgs->Get(szName)) *pnField = IntOfText(szValue);
-}
-
-// The bib: frees the number this athlete held, stores the new text and
-// takes its number when it is in a range and free.  Returns the slot
-// taken (for a new athlete, whose id comes later), or null.
-SBibSlot* TakeBib(CDatabase* pMeet, CAthlete& athlete, const char* szBib, SBibSlot* pPrevious, CCutTexts& cuts) {
-    if (IsNumericBib(athlete.m_szBib)) {
-        SBibSlot* pOld = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
-        if (pOld && pOld->nState == SBibSlot::kHeld && pOld->nAthleteId == athlete.m_nId && athlete.m_nId >= 1)
-            *pOld = SBibSlot{SBibSlot::kFree, 0};
-    }
-    TakeFieldText(szBib, "Bib", athlete.m_szBib, sizeof athlete.m_szBib, sizeof athlete.m_szBib - 1, cuts);
-    if (!IsNumericBib(athlete.m_szBib)) return nullptr;
-    SBibSlot* pNew = BibTableSlot(pMeet, BibNumber(athlete.m_szBib));
-    if (!pNew || (pNew->nState != SBibSlot::kFree && pNew->nState != SBibSlot::kOut)) return nullptr;
-    *pPrevious = *pNew;
-    *pNew = SBibSlot{SBibSlot::kHeld, athlete.m_nId};
-    return pNew;
 }
 
 // The events a save may touch: those the editor shows with a checkbox, or,
@@ -168,11 +143,22 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         pAthlete = pMeet->GetAthlete(nId, &lock);
         if (!pAthlete) return "/error.html?error=Athlete+ID+Not+Found.";
     }
-    // Nothing is stored from a form whose seed marks cannot all be read.
+    // Nothing is stored from a form whose seed marks cannot all be read, or
+    // whose bib another athlete wears.
     const std::vector<int> aEvents = EventsToStore(pMeet, pArgs, &lock);
     if (const std::string sUnreadable = UnreadableSeed(pMeet, aEvents, pArgs, &lock); !sUnreadable.empty()) {
         WriteNotSaved(pPage, sUnreadable);
         return nullptr;
+    }
+    const char* szBibArg = pArgs->Get("bib");
+    char szBib[sizeof(CAthlete::m_szBib)];
+    CCutTexts bibCut;
+    if (szBibArg) {
+        TakeFieldText(szBibArg, "Bib", szBib, sizeof szBib, sizeof szBib - 1, bibCut);
+        if (const CAthlete* pWearer = pMeet->FindOtherBibWearer(szBib, pAthlete->m_nId, &lock)) {
+            WriteNotSaved(pPage, TakenBibText(szBib, *pWearer));
+            return nullptr;
+        }
     }
     CAthlete& athlete = *pAthlete;
     const SAthleteScoringInputs scoringBefore = AthleteScoringInputs(athlete);
@@ -194,21 +180,19 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         const std::string sName = "sp" + std::to_string(i + 1);
         if (const char* szValue = pArgs->Get(sName.c_str())) athlete.m_aNoteSpecial[i] = szValue;
     }
-    SBibSlot* pBibSlot = nullptr;
-    SBibSlot slotBefore;
-    if (const char* szBib = pArgs->Get("bib")) pBibSlot = TakeBib(pMeet, athlete, szBib, &slotBefore, cuts);
+    if (szBibArg) {
+        // A new athlete's number is taken when it is added.
+        pMeet->SetAthleteBib(&athlete, szBib, &lock);
+        cuts.insert(cuts.end(), bibCut.begin(), bibCut.end());
+    }
     TakeTextArg(pArgs, "city", "City", athlete.m_szCity, cuts);
     TakeTextArg(pArgs, "state", "State", athlete.m_szState, cuts);
     TakeEntries(pMeet, athlete, aEvents, pArgs, &lock);
 
     if (pAthlete == &athleteNew) {
         CAthlete* pStored = pMeet->AddAthlete(athleteNew, &lock);
-        if (!pStored) {
-            if (pBibSlot) *pBibSlot = slotBefore;
-            return "/error.html?error=Unable+to+add+athlete+to+database";
-        }
+        if (!pStored) return "/error.html?error=Unable+to+add+athlete+to+database";
         pAthlete = pStored;
-        if (pBibSlot) pBibSlot->nAthleteId = pStored->m_nId;
     } else {
         // An edit scores again only the rounds whose scoring read what it
         // changed (a first-name edit: none).

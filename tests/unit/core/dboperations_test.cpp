@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/comparators.h"
 #include "dbqueryfixture.h"
@@ -22,9 +25,24 @@ using DbCombineSeeding = CDbQueryFixture;
 class DbBibs : public CDbQueryFixture {
 protected:
     void SetRanges(const char* szText) { m_db.m_noteBibRanges = szText; }
-    int State(int n) {
+    bool IsFree(int n) {
         const SBibSlot* p = m_db.BibSlot(n);
-        return p ? p->nState : -1;
+        return p && p->IsFree();
+    }
+    // The table as (number, in a range, wearer) for every number that is in
+    // a range or worn, and its highest number.
+    std::pair<std::vector<std::tuple<int, bool, int>>, int> Table() {
+        std::vector<std::tuple<int, bool, int>> aSlots;
+        for (int n = 1; n <= m_db.m_nBibHigh; ++n)
+            if (const SBibSlot* p = m_db.BibSlot(n); p && (p->bInRange || p->nAthleteId))
+                aSlots.emplace_back(n, p->bInRange, p->nAthleteId);
+        return {aSlots, m_db.m_nBibHigh};
+    }
+    // The table as it stands is the one a load of the meet would make.
+    void ExpectAsLoaded(const char* szStep) {
+        const auto live = Table();
+        m_db.ParseBibRanges(&m_lock);
+        EXPECT_EQ(live, Table()) << szStep;
     }
 };
 
@@ -55,18 +73,20 @@ TEST_F(DbBibs, RangeTextMakesTheTable) {
         EXPECT_EQ(m_db.m_nBibHigh, c.nHigh) << c.szText;
         std::string sFree;
         for (int n = 1; n <= m_db.m_nBibHigh; ++n)
-            if (State(n) == SBibSlot::kFree) sFree += (sFree.empty() ? "" : ",") + std::to_string(n);
+            if (IsFree(n)) sFree += (sFree.empty() ? "" : ",") + std::to_string(n);
         EXPECT_EQ(sFree, c.szFree) << c.szText;
     }
 }
 
-TEST_F(DbBibs, MalformedTextLeavesNoTable) {
-    AddAthlete("Ann", "Lee", 1, 0, "3");
+TEST_F(DbBibs, MalformedTextFreesNoNumberButKeepsTheWearers) {
+    CAthlete* pAnn = AddAthlete("Ann", "Lee", 1, 0, "3");
     SetRanges("1-5,x");
     EXPECT_EQ(m_db.ParseBibRanges(&m_lock), -1);
     int nAssigned = 7, nNot = 7;
     EXPECT_EQ(m_db.AutoAssignBibs(&nAssigned, &nNot, true, &m_lock), -2);
-    EXPECT_EQ(m_db.GetAthleteByBib(3, &m_lock), nullptr);
+    EXPECT_FALSE(IsFree(1));
+    // A race still finds its runners while the ranges are mistyped.
+    EXPECT_EQ(m_db.GetAthleteByBib(3, &m_lock), pAnn);
     // Clearing without a table says so, and clears all the same.
     EXPECT_EQ(m_db.ClearBibs(&m_lock), -2);
     EXPECT_STREQ(m_db.m_aAthletes.GetAt(0)->m_szBib, "");
@@ -106,7 +126,8 @@ TEST_F(DbBibs, AthletesHoldTheirNumbersUpToTheHighest) {
     ASSERT_EQ(m_db.ParseBibRanges(&m_lock), 0);
     EXPECT_EQ(m_db.m_nBibHigh, 200);
     EXPECT_EQ(m_db.GetAthleteByBib(200, &m_lock), pAnn);
-    EXPECT_EQ(State(100), SBibSlot::kOut);
+    EXPECT_FALSE(IsFree(100));
+    EXPECT_EQ(m_db.GetAthleteByBib(100, &m_lock), nullptr);
     (void)pCid;
 }
 
@@ -115,12 +136,74 @@ TEST_F(DbBibs, AthleteIdOneIsAHolderNotAFreeNumber) {
     CAthlete* pFirst = AddAthlete("Ann", "Lee", 1, 0, "2");
     SetRanges("1-5");
     ASSERT_EQ(m_db.ParseBibRanges(&m_lock), 0);
-    EXPECT_EQ(State(2), SBibSlot::kHeld);
+    EXPECT_FALSE(IsFree(2));
     EXPECT_EQ(m_db.GetAthleteByBib(2, &m_lock), pFirst);
     CAthlete* pNew = AddAthlete("Bob", "Ray", 2);
     int nAssigned = 0, nNot = 0;
     ASSERT_EQ(m_db.AutoAssignBibs(&nAssigned, &nNot, true, &m_lock), 0);
     EXPECT_STREQ(pNew->m_szBib, "1");
+}
+
+TEST_F(DbBibs, EveryBibChangeIsFoundAtOnceAndAsALoadFindsIt) {
+    SetRanges("1-10");
+    ASSERT_EQ(m_db.ParseBibRanges(&m_lock), 0);
+    CAthlete* pAnn = AddAthlete("Ann", "Lee");
+    // Added with a number above the table: the table grows.
+    CAthlete* pBob = AddAthlete("Bob", "Ray", 2, 0, "650");
+    EXPECT_EQ(m_db.GetAthleteByBib(650, &m_lock), pBob);
+    ExpectAsLoaded("added with 650");
+
+    struct {
+        CAthlete* pWho;
+        const char* szBib;
+        bool bTaken;
+        int nFound;              // the number that now names pWho (0: none)
+        int nGone;               // a number that names nobody now (0: none)
+        int nHigh;               // the table's highest number
+    } const aSteps[] = {
+        {pAnn, "12", true, 12, 0, 650},       // outside the ranges
+        {pAnn, "0650", false, 12, 0, 650},    // Bob's number, written otherwise
+        {pBob, "651", true, 651, 650, 651},   // a number changed: the old one is released
+        {pBob, "3", true, 3, 651, 12},        // the table shrinks to Ann's 12
+        {pAnn, "", true, 0, 12, 10},          // the bib emptied
+        {pAnn, "100001", true, 0, 0, 10},     // above the limit: a text only
+        {pBob, "100001", false, 3, 0, 10},    // ...which another cannot wear as well
+        {pAnn, "A7", true, 0, 7, 10},         // a text bib
+        {pBob, "A7", false, 3, 0, 10},
+        {pBob, "A7 ", true, 0, 3, 10},        // another text
+    };
+    for (const auto& step : aSteps) {
+        const std::string sBefore = step.pWho->m_szBib;
+        EXPECT_EQ(m_db.SetAthleteBib(step.pWho, step.szBib, &m_lock), step.bTaken) << step.szBib;
+        EXPECT_STREQ(step.pWho->m_szBib, step.bTaken ? step.szBib : sBefore.c_str()) << step.szBib;
+        if (step.nFound) {
+            EXPECT_EQ(m_db.GetAthleteByBib(step.nFound, &m_lock), step.pWho) << step.szBib;
+        }
+        if (step.nGone) {
+            EXPECT_EQ(m_db.GetAthleteByBib(step.nGone, &m_lock), nullptr) << step.szBib;
+        }
+        EXPECT_EQ(m_db.m_nBibHigh, step.nHigh) << step.szBib;
+        ExpectAsLoaded(step.szBib);
+    }
+    // A bib cut to the field is checked as it is kept.
+    EXPECT_TRUE(m_db.SetAthleteBib(pAnn, "1234567890123456789", &m_lock));
+    EXPECT_FALSE(m_db.SetAthleteBib(pBob, "123456789012345XX", &m_lock));
+    EXPECT_EQ(m_db.FindOtherBibWearer("", pAnn->m_nId, &m_lock), nullptr);
+}
+
+TEST_F(DbBibs, TwoWearersFromAnOlderFileHandTheNumberOn) {
+    // Written before bibs were checked: the later athlete by id holds it.
+    CAthlete* pFirst = AddAthlete("Ann", "Lee", 1, 0, "20");
+    CAthlete* pSecond = AddAthlete("Bob", "Ray", 2, 0, "20");
+    SetRanges("");
+    ASSERT_EQ(m_db.ParseBibRanges(&m_lock), 0);
+    EXPECT_EQ(m_db.GetAthleteByBib(20, &m_lock), pSecond);
+    EXPECT_EQ(m_db.FindOtherBibWearer("20", pFirst->m_nId, &m_lock), pSecond);
+    EXPECT_FALSE(m_db.SetAthleteBib(pFirst, "20", &m_lock));
+    // When the holder moves on, the other wearer holds it, as a load finds.
+    EXPECT_TRUE(m_db.SetAthleteBib(pSecond, "21", &m_lock));
+    EXPECT_EQ(m_db.GetAthleteByBib(20, &m_lock), pFirst);
+    ExpectAsLoaded("the holder moved on");
 }
 
 TEST_F(DbBibs, AutoAssignGoesInTeamNameOrderAndNeverTwice) {
@@ -136,6 +219,7 @@ TEST_F(DbBibs, AutoAssignGoesInTeamNameOrderAndNeverTwice) {
     EXPECT_STREQ(pOnBeta->m_szBib, "2");
     EXPECT_EQ(nAssigned, 2);
     EXPECT_EQ(nNot, 0);
+    ExpectAsLoaded("handed out");
 
     // A second run hands out nothing again: the range end 3 is not in it.
     CAthlete* pLate = AddAthlete("Amy", "Ash", 1, pAlpha->m_nId);
@@ -180,7 +264,7 @@ TEST_F(DbBibs, WithoutAllOnlyCompetitorsGetNumbers) {
     EXPECT_EQ(m_db.ClearBibs(&m_lock), 0);
     EXPECT_STREQ(pHasBib->m_szBib, "");
     EXPECT_EQ(m_db.GetAthleteByBib(2, &m_lock), nullptr);
-    EXPECT_EQ(State(2), SBibSlot::kFree);
+    EXPECT_TRUE(IsFree(2));
 }
 
 TEST_F(DbBibs, CountAthletesWithoutBibs) {
