@@ -1,15 +1,17 @@
 // Registers cross-country runners with bibs on the athlete editor and
 // types their race on its entry page, in Debian's Chromium, headless.
 //
-//   node race_bibs.mjs BASE_URL EVENT_ID RUNNERS TAKEN
+//   node race_bibs.mjs BASE_URL EVENT_ID RUNNERS TAKEN NEW_BIB
 //       RUNNERS: a JSON list of {first, last, team, bib}: each is
 //       registered through "Add New Athlete" (names, Male, the team, the
 //       race ticked, the bib typed key by key) and saved; TAKEN: one more
 //       such runner whose bib another athlete wears, whose save must be
 //       refused.  Then the runners' bibs are typed on /ccEnterResults.html
 //       in the order given, as an official does (the Bib box, then Enter),
-//       and each line and the team scores under the lines are read; last,
-//       the race's results page.
+//       and each line and the team scores under the lines are read; then
+//       the race's results page.  Last, the last runner's bib becomes
+//       NEW_BIB on the older edit form, and his line is read on the entry
+//       page, then typed again with NEW_BIB and read.
 //
 // Prints one JSON object with what it saw; the Python test judges it.
 import { goTo, openPage, runScenario } from './launch.mjs';
@@ -51,11 +53,11 @@ async function readLines(page, n) {
     }, n);
 }
 
-async function run(browser, base, eventId, runners, taken) {
+async function run(browser, base, eventId, runners, taken, newBib) {
     const page = await openPage(browser);
     const seen = { errors: page.lorvaneErrors, bibStatus: [] };
     try {
-        await registerAndType(page, base, eventId, runners, taken, seen);
+        await registerAndType(page, base, eventId, runners, taken, newBib, seen);
     } finally {
         process.stderr.write(JSON.stringify(seen) + '\n');
     }
@@ -63,10 +65,12 @@ async function run(browser, base, eventId, runners, taken) {
     return seen;
 }
 
-async function registerAndType(page, base, eventId, runners, taken, seen) {
+async function registerAndType(page, base, eventId, runners, taken, newBib, seen) {
+    const ids = [];
     for (const runner of runners) {
         seen.bibStatus.push(await fillNewAthlete(page, base, eventId, runner));
         await goTo(page, /AthleteList\.html/, () => page.click('input[name="submit"]'));
+        ids.push(/fa=(\d+)/.exec(page.url())[1]);
     }
     // A bib another athlete wears: the check names the wearer, and the
     // save, made all the same, is refused.
@@ -105,7 +109,28 @@ async function registerAndType(page, base, eventId, runners, taken, seen) {
         const doc = document.getElementById('printFrame').contentDocument;
         return { teams: eval(fn)(doc), text: doc.body.innerText };
     }, '(' + teamRows.toString() + ')');
+
+    // The older form: the last runner's bib changed.  His line names
+    // nobody now, and names him again once his new bib is typed there.
+    const last = runners.length - 1;
+    await page.goto(base + '/OldEditAthlete.html?id=' + ids[last], { waitUntil: 'load' });
+    await page.fill('#bib', newBib);
+    // Leaving the box shows the check's answer above the buttons; Save
+    // asks again before the form goes.
+    await page.locator('#bib').press('Tab');
+    await page.waitForFunction(() => document.getElementById('BibDiv').innerText != '');
+    seen.oldFormStatus = await page.locator('#BibDiv').innerText();
+    await goTo(page, /AthleteList\.html/, () => page.click('input[name="submit"]'));
+    await page.goto(base + '/ccEnterResults.html?eventid=' + eventId, { waitUntil: 'load' });
+    await page.waitForFunction((n) => document.getElementById('Name' + n) !== null, last);
+    seen.oldBibLine = (await readLines(page, runners.length))[last];
+    await page.locator('#Bib' + last).click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(newBib);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => document.getElementById('Place' + n).innerText != '', last);
+    seen.newBibLine = (await readLines(page, runners.length))[last];
 }
 
-const [base, eventId, runners, taken] = process.argv.slice(2);
-runScenario('race_bibs', (browser) => run(browser, base, eventId, JSON.parse(runners), JSON.parse(taken)));
+const [base, eventId, runners, taken, newBib] = process.argv.slice(2);
+runScenario('race_bibs', (browser) => run(browser, base, eventId, JSON.parse(runners), JSON.parse(taken), newBib));

@@ -3,8 +3,9 @@ headless, and their race typed on its entry page at once, without the
 meet being opened again (tests/browser/race_bibs.mjs): each line names its
 runner with a place and a team place, the team scores stand under the
 lines and on the race's results page, and a bib another athlete wears is
-refused with the wearer's name.  The meet sets no bib ranges; Bo Birk
-already wears 99."""
+refused with the wearer's name.  Last, a bib changed on the older edit
+form: the runner's line names nobody until his new bib is typed there.
+The meet sets no bib ranges; Bo Birk already wears 99."""
 import json
 import os
 import subprocess
@@ -55,7 +56,7 @@ class RaceBibsBrowserTest(unittest.TestCase):
         with LorvaneServer() as srv:
             open_new_meet(srv, 'Race Day', race_meet())
             out = subprocess.run(['node', os.path.join(HERE, 'race_bibs.mjs'), 'http://127.0.0.1:%d' % srv.port,
-                                  str(RACE), json.dumps(RUNNERS), json.dumps(TAKEN)],
+                                  str(RACE), json.dumps(RUNNERS), json.dumps(TAKEN), '660'],
                                  cwd=HERE, env=dict(os.environ, LORVANE_SCREENSHOTS=shots),
                                  capture_output=True, text=True, timeout=SCENARIO_HANG)
             self.assertEqual(out.returncode, 0, 'race_bibs.mjs failed (screenshot in %s):\n%s' % (shots, out.stderr))
@@ -67,6 +68,10 @@ class RaceBibsBrowserTest(unittest.TestCase):
         self.assertEqual(seen['takenSave'], 'Bib #99 is already assigned to Bo Birk. Nothing was saved.')
         self.assertEqual(seen['lines'], [['%d)' % (i + 1), '%s %s' % (r['first'], r['last']), r['team'], str(i + 1)]
                                          for i, r in enumerate(RUNNERS)])
+        # Finn Fox's bib changed from 650 to 660 on the older form.
+        self.assertEqual(seen['oldFormStatus'], 'Bib #660 Available')
+        self.assertEqual(seen['oldBibLine'], ['', '(Not Registered)', '', ''])
+        self.assertEqual(seen['newBibLine'], ['6)', 'Finn Fox', ONEIL_NAME, '6'])
         self.assertEqual(seen['table'], TEAM_ROWS)
         # The results page: place, name, team and team place of each runner.
         self.assertEqual(seen['results']['teams'], TEAM_ROWS)
@@ -74,6 +79,10 @@ class RaceBibsBrowserTest(unittest.TestCase):
         self.assertEqual([(r[0], r[1], r[3], r[6]) for r in rows if len(r) > 6 and r[0].endswith('.')],
                          [('%d.' % (i + 1), '%s %s' % (r['first'], r['last']), r['team'], str(i + 1))
                           for i, r in enumerate(RUNNERS)])
+        # Finn Fox's bib changed from 650 to 660 on the older form.
+        self.assertEqual(seen['oldFormStatus'], 'Bib #660 Available')
+        self.assertEqual(seen['oldBibLine'], ['', '(Not Registered)', '', ''])
+        self.assertEqual(seen['newBibLine'], ['6)', 'Finn Fox', ONEIL_NAME, '6'])
 
 if __name__ == '__main__':
     unittest.main()

@@ -530,7 +530,8 @@ function submitVerify()
 	var szAnswer = ijaxFunction("GET", "VerifyBib.html?bib=" + StringToQuery(oBib.value) + "&athleteid=" +
 		document.getElementById("id").value, null);
 	document.getElementById("BibDiv").innerHTML = szAnswer;
-	if (szAnswer != "")
+	// A bib that is free or the athlete's own is answered in green.
+	if (/red/i.test(szAnswer))
 	{
 		oBib.focus();
 		return false;
