@@ -131,6 +131,7 @@ bool CDatabase::SetAthleteBib(CAthlete* pAthlete, const char* szBib, CLock* pLoc
     char szKept[sizeof(pAthlete->m_szBib)];
     CutFixedText(szKept, szBib);
     if (FindOtherBibWearer(szKept, pAthlete->m_nId, &lock)) return false;
+    if (strcmp(pAthlete->m_szBib, szKept) == 0) return true;
     memcpy(pAthlete->m_szBib, szKept, sizeof(szKept));
     // Made anew, the table is what the next load makes of the meet.
     ParseBibRanges(&lock);

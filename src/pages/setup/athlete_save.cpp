@@ -28,8 +28,8 @@ int ShownBibNumber(const char* szBib) { return strlen(szBib) > 9 ? INT_MAX : ato
 // "Bib #12 is already assigned to Ann Lee."
 std::string TakenBibText(const char* szBib, const CAthlete& wearer) {
     const int nBib = CDatabase::BibNumber(szBib);
-    return (nBib ? "Bib #" + std::to_string(nBib) : "Bib " + std::string(szBib)) + " is already assigned to " +
-           wearer.m_szFirstName + " " + wearer.m_szLastName + ".";
+    return (nBib ? "Bib #" + std::to_string(nBib) : "Bib " + std::string(szBib)) +
+           " is already assigned to " + wearer.m_szFirstName + " " + wearer.m_szLastName + ".";
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ const char* OnGetVerifyBib(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     const SBibSlot* pSlot = pMeet->BibSlot(nBib);
     const bool bFree = nBib != 0 && ((pSlot && (pSlot->nAthleteId != 0 || pSlot->bInRange)) ||
                                      pMeet->GetBibRanges().GetText(&lock).empty());
-    pPage->Printf(bFree ? "<font color='green'>Bib #%d Available</font>" : "<font color='red'>Bib #%d not Available</font>",
+    pPage->Printf(bFree ? "<font color='green'>Bib #%d Available</font>"
+                        : "<font color='red'>Bib #%d not Available</font>",
                   ShownBibNumber(szBib));
     return nullptr;
 }

@@ -157,20 +157,20 @@ TEST_F(DbBibs, EveryBibChangeIsFoundAtOnceAndAsALoadFindsIt) {
         CAthlete* pWho;
         const char* szBib;
         bool bTaken;
-        int nFound;              // the number that now names pWho (0: none)
-        int nGone;               // a number that names nobody now (0: none)
-        int nHigh;               // the table's highest number
+        int nFound;  // the number that now names pWho (0: none)
+        int nGone;   // a number that names nobody now (0: none)
+        int nHigh;   // the table's highest number
     } const aSteps[] = {
-        {pAnn, "12", true, 12, 0, 650},       // outside the ranges
-        {pAnn, "0650", false, 12, 0, 650},    // Bob's number, written otherwise
-        {pBob, "651", true, 651, 650, 651},   // a number changed: the old one is released
-        {pBob, "3", true, 3, 651, 12},        // the table shrinks to Ann's 12
-        {pAnn, "", true, 0, 12, 10},          // the bib emptied
-        {pAnn, "100001", true, 0, 0, 10},     // above the limit: a text only
-        {pBob, "100001", false, 3, 0, 10},    // ...which another cannot wear as well
-        {pAnn, "A7", true, 0, 7, 10},         // a text bib
-        {pBob, "A7", false, 3, 0, 10},
-        {pBob, "A7 ", true, 0, 3, 10},        // another text
+        {pAnn, "12", true, 12, 0, 650},      // outside the ranges
+        {pAnn, "0650", false, 12, 0, 650},   // Bob's number, written otherwise
+        {pBob, "651", true, 651, 650, 651},  // a number changed: the old one is released
+        {pBob, "3", true, 3, 651, 12},       // the table shrinks to Ann's 12
+        {pAnn, "", true, 0, 12, 10},         // the bib emptied
+        {pAnn, "100001", true, 0, 0, 10},    // above the limit: a text only
+        {pBob, "100001", false, 3, 0, 10},   // ...which another cannot wear as well
+        {pAnn, "A7", true, 0, 7, 10},        // a text bib, which names no number
+        {pBob, "A7", false, 3, 0, 10},       // ...nor another athlete
+        {pBob, "A7 ", true, 0, 3, 10},       // another text
     };
     for (const auto& step : aSteps) {
         const std::string sBefore = step.pWho->m_szBib;
