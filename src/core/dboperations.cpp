@@ -411,6 +411,13 @@ int32_t MarkedComplete(int32_t nStatus) {
     return ((nStatus | S::kHeatSheetChanged) & ~(S::kHeatSheetDone | S::kRequestAllDone)) | S::kComplete;
 }
 
+// A finish line of a cross-country race that holds neither a bib nor a
+// time (one cleared on the entry page, or a row made by seeding): nobody's
+// line, which the race neither waits for nor counts.
+bool IsClearedFinishLine(const CEvent& event, const CResult& row) {
+    return event.IsType(ET_CROSS_COUNTRY) && row.m_nBib == 0 && row.m_markResult.m_nValue == 0;
+}
+
 }  // namespace
 
 int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, const CRound* pScoredNow) {
@@ -438,17 +445,19 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
         const CEvent& event = **aEvents.GetAt(e);
         CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
         if (!pRound) continue;
-        if (pRound->m_aResults.GetSize() == 0) {
+        // A round waits while it has no rows, or a row without a result.
+        bool bRows = false;
+        bool bWaits = false;
+        for (int i = 0; i < pRound->m_aResults.GetSize() && !bWaits; ++i) {
+            const CResult& row = *pRound->m_aResults.GetAt(i);
+            if (IsClearedFinishLine(event, row)) continue;
+            bRows = true;
+            bWaits = !RowHasResult(event, *pRound, row);
+        }
+        if (!bRows || bWaits) {
             set(&pRound->m_nStatus, clearComplete);
             bComplete = false;
             continue;
-        }
-        for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            if (!RowHasResult(event, *pRound, *pRound->m_aResults.GetAt(i))) {
-                set(&pRound->m_nStatus, clearComplete);
-                bComplete = false;
-                break;
-            }
         }
         if (bComplete) set(&pRound->m_nStatus, MarkedComplete);
     }

@@ -16,6 +16,15 @@
 // team's athlete, one over the team's scorer limit): shown as "X".
 constexpr float kNotScoringPoints = -1.0f;
 
+// Finish status bits of a cross-country finish line (m_nFinishStatus;
+// the entry page names them the same way), worked out whenever the race is
+// scored.
+constexpr int kAthleteSeedOk = 1;             // a counted finisher
+constexpr int kAthleteSeedNotRegistered = 2;  // no athlete holds the bib
+constexpr int kAthleteSeedWrongRace = 4;      // the athlete is not entered in this event
+constexpr int kAthleteSeedDuplicate = 8;      // the athlete finished on an earlier line
+constexpr int kAthleteSeedBadTime = 16;       // faster than the line before
+
 // The file image of a result row (424 bytes; stored in the file: never
 // change).
 #pragma pack(push, 4)

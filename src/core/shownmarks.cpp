@@ -73,7 +73,12 @@ CMark RowAttempt(const CEvent& event, const CRound& round, const CResult& row, i
     return AttemptOfRound(RoundTypeBits(event, round), MarkAt(&row.m_aAttempts, i));
 }
 
+bool IsRaceFinisher(const CEvent& event, const CResult& row) {
+    return event.IsType(ET_CROSS_COUNTRY) && (row.m_nFinishStatus & kAthleteSeedOk) != 0;
+}
+
 bool RowHasResult(const CEvent& event, const CRound& round, const CResult& row) {
+    if (event.IsType(ET_CROSS_COUNTRY)) return IsRaceFinisher(event, row);
     return row.m_nDisqualified || RowResult(event, round, row).IsValid();
 }
 

@@ -28,6 +28,7 @@
 #include "core/textutil.h"
 #include "core/vocabulary.h"
 #include "platform/socket.h"
+#include "reports/points_text.h"
 #include "reports/textfit.h"
 #include "rules/combinedstandings.h"
 #include "rules/crosscountry.h"
@@ -187,7 +188,9 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
     FillLines(psPage, aRows.GetSize(), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const CResult* pRow = *aRows.GetAt(i);
         const CMark result = RowResult(*pEvent, *pRound, *pRow);
-        if (result.m_nValue == 0 || result.m_nValue == kMarkDidNotStart) return false;
+        // A race's finisher stands on the board timed or not.
+        const bool bFinisher = IsRaceFinisher(*pEvent, *pRow);
+        if (!bFinisher && (result.m_nValue == 0 || result.m_nValue == kMarkDidNotStart)) return false;
         const CTeam* pTeam = nullptr;
         if (bRelay) {
             const CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, &lock);
@@ -215,9 +218,12 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
             pLine->m_sMark = EventMarkText(*pEvent, result);
         }
         // A row that does not score for its team shows "X", as the results
-        // page shows it.
-        pLine->m_sPoints =
-            pRow->m_fPoints == kNotScoringPoints ? "X" : std::to_string(TruncatedPoints(pRow->m_fPoints));
+        // page shows it; a runner without a team place nothing.
+        if (bFinisher)
+            pLine->m_sPoints = FormatPoints(pRow->m_fPoints, false).sInteger;
+        else
+            pLine->m_sPoints =
+                pRow->m_fPoints == kNotScoringPoints ? "X" : std::to_string(TruncatedPoints(pRow->m_fPoints));
         return true;
     });
 }

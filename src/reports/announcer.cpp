@@ -237,7 +237,10 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     if (!pRound) return kEventNotFound;
     table.pRound = pRound;
     table.bField = table.pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
-    table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY);
+    // A cross-country race is in no heats: its finishers stand in one
+    // table in finish order, with their times and team places.
+    const bool bRace = table.pEvent->IsType(ET_CROSS_COUNTRY);
+    table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY | ET_CROSS_COUNTRY);
     table.bRelay = table.pEvent->IsType(ET_RELAY);
     table.bScoring = pDb->m_nScoringType >= 1;
     table.bWind = RoundHasWind(*table.pEvent, *pRound);
@@ -256,13 +259,13 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
             std::string("Last Printed: ") + pRound->m_dtStatus.Format(kDateClock | kDateShort, szTime));
     }
 
-    bool bMarks = false;
-    for (int h = 0; h < nHeats; ++h) bMarks = WriteHeat(pPage, pDb, table, nRound, h, pLock);
+    bool bMarks = bRace;
+    for (int h = 0; h < nHeats && !bRace; ++h) bMarks = WriteHeat(pPage, pDb, table, nRound, h, pLock);
 
-    if (nHeats >= 2) {
+    if (nHeats >= 2 || bRace) {
         CDataArray<CResult*> aRows = ScoreRound(pDb, nEventId, nRound, pLock);
         if (aRows.GetSize() > 0) {
-            WriteHeading(pPage, table, "h3", "Overall");
+            if (!bRace) WriteHeading(pPage, table, "h3", "Overall");
             WriteHeaderRow(pPage, table, true, true, table.bScoring);
             for (int i = 0; i < aRows.GetSize(); ++i) {
                 const CResult& row = **aRows.GetAt(i);

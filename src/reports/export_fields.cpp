@@ -18,6 +18,7 @@ bool HasValidAttempt(const CEvent& event, const CRound& round, const CResult& ro
 }
 
 bool IsEmptyRow(const CEvent& event, const CRound& round, const CResult& row, int nSeries) {
+    if (IsRaceFinisher(event, row)) return false;
     return !HasValidAttempt(event, round, row, nSeries) && RowResult(event, round, row).m_nValue == 0;
 }
 

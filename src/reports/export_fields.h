@@ -29,7 +29,8 @@ int CountedAttempts(const CResult& row, int nSeries);
 // (RowAttempt), is a valid mark (a foul counts).
 bool HasValidAttempt(const CEvent& event, const CRound& round, const CResult& row, int nSeries);
 // A row with no valid counted attempt and no result (RowResult of value 0):
-// nothing to write (a DNS row holds a status and stays).
+// nothing to write (a DNS row holds a status and stays).  A race's counted
+// finisher is never empty, timed or not.
 bool IsEmptyRow(const CEvent& event, const CRound& round, const CResult& row, int nSeries);
 
 // Places of a list sorted best first: a total that differs from the last

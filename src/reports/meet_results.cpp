@@ -9,6 +9,7 @@
 #include "core/round.h"
 #include "core/shownmarks.h"
 #include "reports/doc_base.h"
+#include "reports/points_text.h"
 #include "reports/print_doc.h"
 #include "reports/team_scores_data.h"
 #include "rules/crosscountry.h"
@@ -160,6 +161,8 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     // A round measured with wind prints each mark's wind after it; the
     // name gives up the room.
     const bool bWind = pRound && RoundHasWind(*pEvent, *pRound);
+    // A race's runners print their team places where a qualifier would go.
+    const bool bRace = pEvent && pEvent->IsType(ET_CROSS_COUNTRY);
     const int nNarrower = bWind ? kWindWidth : 0;
     for (int i = 0; pRound && i < aRows.GetSize(); i++) {
         const CResult& row = **aRows.GetAt(i);
@@ -189,6 +192,8 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
             const std::string sWind =
                 sMark.empty() ? "" : MarkTextIn(RowWind(*pEvent, *pRound, row), kMarkWind, 0);
             doc.DrawText(kWindWidth, kAlignRight, "%s", sWind.c_str());
+        } else if (bRace) {
+            doc.DrawText(250, kAlignRight, "%s", FormatPoints(row.m_fPoints, false).sInteger.c_str());
         } else {
             doc.DrawText(250, kAlignLeft, "%s", row.GetQualifierText());
         }

@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "core/lock.h"
+#include "core/result.h"
 
 class CDatabase;
 class CEvent;
 class CRound;
 class CTeam;
-
-// Finish status bits of a finish line (the entry page names them the same way).
-constexpr int kAthleteSeedOk = 1;             // a counted finisher
-constexpr int kAthleteSeedNotRegistered = 2;  // no athlete holds the bib
-constexpr int kAthleteSeedWrongRace = 4;      // the athlete is not entered in this event
-constexpr int kAthleteSeedDuplicate = 8;      // the athlete finished on an earlier line
-constexpr int kAthleteSeedBadTime = 16;       // faster than the line before
 
 // What a race uses while the event holds no settings of its own (both its
 // scoring and its displacing places 0, as the event editor shows them).

@@ -31,7 +31,7 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
     const bool bRace = pEvent->IsType(ET_CROSS_COUNTRY);
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (bRace && !(pRow->m_nFinishStatus & kAthleteSeedOk)) continue;
+        if (bRace && !IsRaceFinisher(*pEvent, *pRow)) continue;
         if (pRow->m_nHeat == nHeat) aList.Add(pRow, pLock);
     }
     SCompareResultsCtx ctx{pEvent, pRound, false, false};
@@ -50,15 +50,17 @@ void NoteScored(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
 
 // A cross-country race: its finishers in finish order, each with its place
 // and team place (crosscountry.h), whether or not every line has a time.
-// The race's team scores are its own: it books nothing into the teams'
-// score lines, and lines booked there before are removed.
+// Whether it is complete follows from its lines as now scored.  The race's
+// team scores are its own: it books nothing into the teams' score lines,
+// and lines booked there before are removed.
 std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
     ClearEventTeamPoints(pDb, pEvent->m_nId, pLock, false);
     ScoreFinishLines(pDb, pEvent, pRound, pLock);
+    pDb->UpdateCombinedRoundDone(pEvent->m_nId, nRound, pLock, pRound);
     std::vector<CResult*> aList;
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
-        if (pRow->m_nFinishStatus & kAthleteSeedOk) aList.push_back(pRow);
+        if (IsRaceFinisher(*pEvent, *pRow)) aList.push_back(pRow);
     }
     if ((pRound->m_nStatus & SRoundStatus::kComplete) && pEvent->IsScoringRound(nRound, *pDb))
         NoteScored(pDb, pEvent->m_nId, nRound, pLock);
@@ -70,6 +72,9 @@ std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CL
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (pRound && pEvent->IsType(ET_CROSS_COUNTRY)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
+    // Whether the results are complete decides the scoring; the pages that
+    // store marks one at a time leave that to be worked out here.
+    pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
     std::vector<CResult*> aList = PlaceRoundRows(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
     pEvent = pDb->GetEvent(nEventId, pLock);
     pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
@@ -125,9 +130,6 @@ std::vector<CResult*> ScoreRoundRows(CDatabase* pDb, int nEventId, int nRound, C
         return pRound->m_placing.m_apOrder;
     CLock::RequireExclusive();
     const bool bDigest = !pEvent->m_bCombinedHost;
-    // Whether the results are complete decides the scoring; the pages that
-    // store marks one at a time leave that to be worked out here.
-    pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
     std::vector<CResult*> aList = ScoreRoundNow(pDb, nEventId, nRound, pLock);
     // Looked up again: scoring may have made a round.
     pEvent = pDb->GetEvent(nEventId, pLock);

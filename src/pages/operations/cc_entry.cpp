@@ -107,7 +107,8 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     if (!pRound) return kEventNotFound;
 
     const std::vector<int> aRunnersBefore = TimedRunners(pEvent, pRound, &lock);
-    if (szRowId && *szRowId) {
+    const bool bStore = szRowId && *szRowId;
+    if (bStore) {
         const int nRow = TextToInt(szRowId);
         if (nRow < 0 || nRow > pRound->m_aResults.GetSize()) return kInvalidRowId;
         StoreFinishLine(pRound, nRow, szBib, szTime, &lock);
@@ -115,6 +116,10 @@ const char* WriteCCResultsData(CWebBuffer* pPage, CDatabase* pMeet, const char* 
     }
 
     ScoreFinishLines(pMeet, pEvent, pRound, &lock);
+    // The events page and the report choosers show the race done once its
+    // lines are all counted finishers.
+    pMeet->UpdateCombinedRoundDone(pEvent->m_nId, 0, &lock, pRound);
+    if (bStore) GetApp().RefreshScoreBoard(pEvent->m_nId, 0);
     if (TimedRunners(pEvent, pRound, &lock) != aRunnersBefore) GetApp().UpdateLynxEvents(SLynxChange::Round(pEvent->m_nId, 0));
 
     pPage->Printf("[");

@@ -232,9 +232,8 @@ const char* WriteEventData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult& row = **aRows.GetAt(i);
         // A race's finisher is placed by the finish line, timed or not.
-        const bool bFinisher = view.pEvent->IsType(ET_CROSS_COUNTRY) && row.m_nPlace > 0;
         if (!HasAttempt(view, row) && RowResult(*view.pEvent, *view.pRound, row).m_nValue == 0 &&
-            !row.m_nDisqualified && !bFinisher)
+            !row.m_nDisqualified && !IsRaceFinisher(*view.pEvent, row))
             continue;
         if (!bFirst) pPage->Printf(",");
         bFirst = false;
