@@ -165,6 +165,11 @@ std::string AthleteName(const CAthlete* pAthlete) {
     return std::string(pAthlete->m_szLastName) + ", " + pAthlete->m_szFirstName;
 }
 
+// Whether a kind of screen shows a round's rows.
+bool IsRoundScreen(int nKind) {
+    return nKind == kBoardRound || nKind == kBoardCombinedRound || nKind == kBoardRace;
+}
+
 // The list a screen shows.
 struct SBoardList {
     bool bStartList = false;
@@ -227,13 +232,14 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
         pList->aStandings = GetCombinedStandings(pMeet, pEvent->m_nId, &lock, -1);
         return;
     }
-    // Scored, not only placed: the screen shows each row's points.
+    // Scored, not only placed: the screen shows each row's points.  A
+    // race's finishers are its results, timed or not: never a start list.
     CDataArray<CResult*> aPlaced = ScoreRound(pMeet, pEvent->m_nId, state.m_nRound, &lock);
     const CRound* pRound = pEvent->GetRound(state.m_nRound, &lock);
     if (!pRound) return;
     SBoardOrder order{state.m_nHeat >= 0, RoundTypeBits(*pEvent, *pRound)};
-    const bool bStartList =
-        aPlaced.GetSize() > 0 && RowResult(*pEvent, *pRound, **aPlaced.GetAt(0)).m_nValue == 0;
+    const bool bStartList = nKind != kBoardRace && aPlaced.GetSize() > 0 &&
+                            RowResult(*pEvent, *pRound, **aPlaced.GetAt(0)).m_nValue == 0;
     CDataArray<CResult*> aRows;
     for (int i = 0; i < aPlaced.GetSize(); ++i) {
         CResult* pRow = *aPlaced.GetAt(i);
@@ -241,7 +247,7 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
         if (state.m_nHeat >= 0 && pRow->m_nHeat != state.m_nHeat) continue;
         if (pRow->m_nDisqualified && !state.m_bShowDQ) continue;
         if (nValue < 0 && !KeepStatus(state, nValue)) continue;
-        if (nValue == 0 && !bStartList) continue;
+        if (nValue == 0 && !bStartList && !IsRaceFinisher(*pEvent, *pRow)) continue;
         aRows.Add(pRow, &lock);
     }
     aRows.Sort(CompareScoreboardEntries, &order, &lock);
@@ -254,7 +260,7 @@ void BuildList(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEven
 void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEvent* pEvent, CRound* pRound,
                 int nType, const SBoardList& list, std::string* psScreen, CLock* pLock) {
     CLock lock(pLock);
-    const bool bRoundScreen = nKind == kBoardRound || nKind == kBoardCombinedRound;
+    const bool bRoundScreen = IsRoundScreen(nKind);
     const int nSize = list.Size(nKind);
     const int nRowsPerPage = state.m_nRowsPerPage;
     const int64_t nFirst = static_cast<int64_t>(state.m_nPage) * nRowsPerPage;
@@ -491,6 +497,8 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
             if (nType & ET_COMBINED) {
                 nType = pRound->m_nPartType;
                 nKind = kBoardCombinedRound;
+            } else if (nType & ET_CROSS_COUNTRY) {
+                nKind = kBoardRace;
             }
         } else if (pEvent->IsType(ET_COMBINED) && state.m_nRound == pEvent->m_nRounds + 1) {
             nKind = kBoardStandings;
@@ -498,7 +506,7 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
             return;
         }
     }
-    const bool bRoundScreen = nKind == kBoardRound || nKind == kBoardCombinedRound;
+    const bool bRoundScreen = IsRoundScreen(nKind);
 
     // Paging by the clock: only when the screen is asked for.
     const int64_t tNow = ScoreboardClockSeconds();
@@ -531,8 +539,12 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
     if (nFirst < 0 || nFirst >= nSize) {
         state.m_nPage = 0;
     } else if (bRoundScreen) {
-        const int nValue = RowResult(*pEvent, *pRound, *list.apRows[static_cast<size_t>(nFirst)]).m_nValue;
-        if ((!list.bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)) state.m_nPage = 0;
+        const CResult& first = *list.apRows[static_cast<size_t>(nFirst)];
+        const int nValue = RowResult(*pEvent, *pRound, first).m_nValue;
+        // A race's finisher begins a page, timed or not.
+        if (!IsRaceFinisher(*pEvent, first) &&
+            ((!list.bStartList && nValue < 1) || (state.m_nHeat < 0 && nValue <= 0)))
+            state.m_nPage = 0;
     }
 
     if (bKept && cache.nPage == state.m_nPage) {

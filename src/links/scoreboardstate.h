@@ -54,6 +54,7 @@ enum EScoreboardKind : int {
     kBoardCombinedRound = 1,  // a round (part) of a combined event
     kBoardStandings = 2,      // a combined event's standings
     kBoardTeamScores = 3,
+    kBoardRace = 4,  // a cross-country race: its finishers with their times and team places
 };
 
 // A layout with the colours, title box, rows and bottom boxes every kind
@@ -71,7 +72,7 @@ constexpr SScoreboardLayout MakeScoreboardLayout(SScoreboardColumn place, SScore
 }
 
 // The layouts every screen starts with (nothing changes them at run time).
-inline constexpr SScoreboardLayout kDefaultScoreboardLayouts[4] = {
+inline constexpr SScoreboardLayout kDefaultScoreboardLayouts[5] = {
     MakeScoreboardLayout({10, 65, "right"}, {110, 440, "left"}, {580, 200, "left"}, {780, 240, "right"},
                          {0, 0, "right"}, 50, 42, 40, true, false),
     MakeScoreboardLayout({10, 75, "right"}, {120, 365, "left"}, {510, 155, "left"}, {685, 200, "right"},
@@ -80,6 +81,8 @@ inline constexpr SScoreboardLayout kDefaultScoreboardLayouts[4] = {
                          {875, 125, "right"}, 50, 42, 40, false, true),
     MakeScoreboardLayout({10, 75, "right"}, {120, 525, "left"}, {120, 750, "left"}, {875, 125, "right"},
                          {875, 125, "right"}, 50, 42, 40, false, true),
+    MakeScoreboardLayout({10, 75, "right"}, {120, 365, "left"}, {510, 155, "left"}, {685, 200, "right"},
+                         {910, 100, "right"}, 45, 38, 38, true, true),
 };
 
 struct SScoreboardState {
@@ -108,6 +111,7 @@ struct SScoreboardState {
     bool m_bShowPASS = true;
     bool m_bShowDNS = true;
     bool m_bShowNM = true;
-    SScoreboardLayout m_aLayout[4] = {kDefaultScoreboardLayouts[0], kDefaultScoreboardLayouts[1],
-                                      kDefaultScoreboardLayouts[2], kDefaultScoreboardLayouts[3]};
+    SScoreboardLayout m_aLayout[5] = {kDefaultScoreboardLayouts[0], kDefaultScoreboardLayouts[1],
+                                      kDefaultScoreboardLayouts[2], kDefaultScoreboardLayouts[3],
+                                      kDefaultScoreboardLayouts[4]};
 };

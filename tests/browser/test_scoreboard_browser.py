@@ -1,8 +1,10 @@
 """The browser scoreboard's display page (/Scoreboard.html) in Debian's
 Chromium, headless: it shows the board and follows a change of what it
 shows, which it asks for again every second (team scores, then a round),
-with the rows' texts in line and no script errors.  The screenshot of the board is
-kept to be looked at (harness.screenshot_folder)."""
+with the rows' texts in line and no script errors; on a 1280 x 720 screen
+a cross-country race's rows, with places, times and team places, and the
+box under them fit.  The screenshots of the board are kept to be looked at
+(harness.screenshot_folder)."""
 import json
 import os
 import subprocess
@@ -14,6 +16,8 @@ sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
 from harness import LorvaneServer, SCENARIO_HANG, screenshot_folder  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
+from test_crosscountry_results import EXPECTED, RACE_LINES  # noqa: E402
+from test_crosscountry_scores import RACE, race_meet  # noqa: E402
 from test_scoreboard_display import display_meet  # noqa: E402
 
 
@@ -46,6 +50,42 @@ class ScoreboardBrowserTest(unittest.TestCase):
             row = [t for t in texts if t['top'] == name['top']]
             self.assertEqual(len(row), 4, row)  # place, name, team, mark
         self.assertTrue(os.path.getsize(screenshot) > 0)
+
+    def test_a_race_fits_a_1280_by_720_screen(self):
+        screenshot = os.path.join(screenshot_folder(), 'scoreboard-race-1280x720.png')
+        with LorvaneServer() as srv:
+            open_new_meet(srv, 'Race', race_meet())
+            # The race typed as its entry page sends it, every line a runner.
+            for row, (bib, time) in enumerate(RACE_LINES):
+                srv.get('/UpdateCCResults.html?eventid=%d&rowid=%d&bib=%d' % (RACE, row, bib))
+                if time:
+                    srv.get('/UpdateCCResults.html?eventid=%d&rowid=%d&time=%s' % (RACE, row, time))
+            out = subprocess.run(['node', os.path.join(HERE, 'race_board.mjs'), 'http://127.0.0.1:%d' % srv.port,
+                                  str(RACE), 'Runner08, Rae', screenshot],
+                                 cwd=HERE, capture_output=True, text=True, timeout=SCENARIO_HANG)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            seen = json.loads(out.stdout)
+
+        self.assertEqual(seen['errors'], [])
+        self.assertEqual((seen['width'], seen['height']), (1280, 720))
+        texts = seen['texts']
+        # Every text, the box under the rows included, on the screen.
+        for t in texts:
+            self.assertTrue(t['left'] >= 0 and t['top'] >= 0 and t['right'] <= 1280 and t['bottom'] <= 720, t)
+        self.assertEqual(texts[0]['text'], "Women's 5000 Meters")
+        self.assertEqual(texts[-1]['text'], 'Cross Country')
+        # The first page: eight runners, each line its place, name, team,
+        # time (when the runner has one) and team place (when it has one).
+        lines = {}
+        for t in texts[1:-1]:
+            lines.setdefault(round(t['top']), []).append(t['text'])
+        want = [[str(place), '%s, Rae' % last, team] + [x for x in (time, points) if x]
+                for (last, place, time, points), team in zip(EXPECTED, TEAM_ABBREVS)]
+        self.assertEqual([lines[top] for top in sorted(lines)], want)
+
+
+# The teams of the race's first eight runners.
+TEAM_ABBREVS = ['ALP', 'BIR', 'ALP', 'UNAT', 'BIR', 'DAL', 'ALP', 'BIR']
 
 
 if __name__ == '__main__':

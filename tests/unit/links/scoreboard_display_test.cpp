@@ -66,6 +66,7 @@ TEST(ScoreboardDisplayTest, LayoutDefaults) {
         {1, 75, 120, 365, 510, 155, 685, 200, 910, 100, 45, 38, 38, true, true},
         {2, 75, 120, 525, 675, 200, 875, 200, 875, 125, 50, 42, 40, false, true},
         {3, 75, 120, 525, 120, 750, 875, 125, 875, 125, 50, 42, 40, false, true},
+        {4, 75, 120, 365, 510, 155, 685, 200, 910, 100, 45, 38, 38, true, true},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.nKind);
@@ -449,4 +450,49 @@ TEST_F(ScoreboardScreenTest, CombinedStandingsAndParts) {
     // The round count itself is neither a part nor the standings.
     Show(pTri, 2);
     EXPECT_TRUE(Screen().empty());
+}
+
+// A cross-country race: its finishers in finish order, timed or not, each
+// with its place, time and team place; a page may begin with a runner
+// without a time.  Lines that count nobody stay off the board.
+TEST_F(ScoreboardScreenTest, ARaceShowsItsFinishersTimedOrNot) {
+    m_db.GetBibRanges() = "100-199";
+    CEvent* pRace = AddEvent("5000 Meters", "5K", 2, ET_CROSS_COUNTRY);
+    CRound* pRound = pRace->GetRound(0, &m_lock);
+    Cells want;
+    for (int i = 0; i < 10; ++i) {
+        const std::string sBib = std::to_string(101 + i);
+        const std::string sLast = "Runner" + std::to_string(i);
+        Enter(AddAthlete("Al", sLast.c_str(), 2, m_pTeam->m_nId, sBib.c_str()), pRace);
+        // Every second runner has a time: 15:01.00, ...
+        const bool bTimed = i % 2 == 1;
+        CResult* pLine = AddRow(pRace, 0, 0, bTimed ? Time(9010000 + 10000 * i) : CMark(), -1, -1);
+        pLine->m_nBib = 101 + i;
+        // Five scoring and seven displacing places: the first seven runners
+        // take team places.
+        want.push_back(
+            {std::to_string(i + 1), sLast + ", Al", "ALP",
+             bTimed ? "15:" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1) + ".00" : "",
+             i < 7 ? std::to_string(i + 1) : ""});
+        if (i == 4) AddRow(pRace, 0, 0, CMark(), -1, -1)->m_nBib = 199;  // nobody's bib
+    }
+    m_db.ParseBibRanges(&m_lock);
+    ASSERT_EQ(pRound->m_aResults.GetSize(), 11);
+    // The race's columns: place, name, team, time and team place.
+    auto Race = [&] {
+        Cells aRows;
+        for (auto& [nTop, cells] : Screen())
+            if (nTop >= 90 && nTop < 675)
+                aRows.push_back({cells[10], cells[120], cells[510], cells[685], cells[910]});
+        return aRows;
+    };
+    Show(pRace);
+    EXPECT_EQ(Race(), Cells(want.begin(), want.begin() + 8));
+    auto screen = Screen();
+    EXPECT_EQ(screen[10][10], "Men's 5000 Meters");
+    EXPECT_EQ(screen[675][10], "Cross Country");
+    SetTime(6);
+    EXPECT_EQ(Race(), Cells(want.begin() + 8, want.end()));
+    SetTime(12);
+    EXPECT_EQ(Race(), Cells(want.begin(), want.begin() + 8));
 }
