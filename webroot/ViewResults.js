@@ -244,11 +244,14 @@ function CreateEventResults(jsonEvent, jsonScoring, bTitle, bHeats, bOverall, bH
 }
 
 /* A cross-country team's team places: the scorers', then the displacers'
-   in brackets ("1 3 5 8 11 (14) (16)"). */
+   in brackets ("1 3 5 8 11 (14) (16)"); an incomplete team's (place 0)
+   count of runners ("incomplete: 4 of 5 runners"). */
 function RaceTeamPlacesText(oTeam)
 {
 	var aPlaces = oTeam.aPlaces instanceof Array ? oTeam.aPlaces : [];
 	var nScorers = parseInt(oTeam.iScorers, 10);
+	if (!(oTeam.iPlace > 0))
+		return ResultsEscape("incomplete: " + parseInt(oTeam.iRunners, 10) + " of " + nScorers + " runners");
 	var aTexts = [];
 	for (var i = 0; i < aPlaces.length; i++)
 		aTexts.push(i < nScorers ? String(aPlaces[i]) : "(" + aPlaces[i] + ")");
@@ -256,7 +259,8 @@ function RaceTeamPlacesText(oTeam)
 }
 
 /* The team scores of a cross-country race: each team's place, sum and team
-   places; "" for a race without scored teams. */
+   places, the incomplete teams last without place or sum; "" for a race
+   without teams. */
 function CreateRaceTable(oScores)
 {
 	var aScores = oScores.aScores instanceof Array ? oScores.aScores : [];
@@ -267,7 +271,8 @@ function CreateRaceTable(oScores)
 	for (var i = 0; i < aScores.length; i++)
 	{
 		var oTeam = aScores[i] || {};
-		sHtml += '<tr><td class="num">' + ResultsEscape(oTeam.iPlace) + '.</td><td>' + ResultsEscape(oTeam.sTeamName) +
+		var sPlace = oTeam.iPlace > 0 ? ResultsEscape(oTeam.iPlace) + '.' : '';
+		sHtml += '<tr><td class="num">' + sPlace + '</td><td>' + ResultsEscape(oTeam.sTeamName) +
 			'</td><td class="num">' + ResultsEscape(oTeam.sTeamScore) + '</td><td>' + RaceTeamPlacesText(oTeam) +
 			'</td></tr>';
 	}

@@ -300,11 +300,14 @@ void CScoreBoard::BuildRaceScoresPage(CDatabase* pMeet, int nEventId, int* pnCur
     AppendHeader(psPage, nEventId, 0, RaceScoresTitle(pMeet, nEventId, &lock), "", kTeamScores.size());
     FillLines(psPage, static_cast<int>(aTeams.size()), pnCursor, nLines, [&](int i, SBoardLine* pLine) {
         const SCrossCountryTeam& team = aTeams[static_cast<size_t>(i)];
-        pLine->m_sPlace = std::to_string(team.m_nPlace);
+        // An incomplete team: no place and no sum, its runners in the mark.
+        if (!team.IsIncomplete()) {
+            pLine->m_sPlace = std::to_string(team.m_nPlace);
+            pLine->m_sPoints = std::to_string(team.m_nScore);
+        }
         pLine->m_sName = team.m_pTeam->m_szName;
         pLine->m_sTeam = team.m_pTeam->m_szAbbrev;
         pLine->m_sMark = RaceTeamPlacesText(team);
-        pLine->m_sPoints = std::to_string(team.m_nScore);
         return true;
     });
 }

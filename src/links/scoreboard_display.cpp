@@ -292,9 +292,14 @@ void DrawScreen(CDatabase* pMeet, const SScoreboardState& state, int nKind, CEve
         const int n = static_cast<int>(nFirst + i);
         const int nTop = layout.nRowTop + layout.nRowHeight * i;
         if (nKind == kBoardTeamScores && !list.aRaceTeams.empty()) {
+            // An incomplete team has no place and no sum (both 0): its
+            // count of runners follows its name.
             const SCrossCountryTeam& team = list.aRaceTeams[static_cast<size_t>(n)];
             paint.Cell(layout.place, nTop, NumberCell(team.m_nPlace));
-            paint.Cell(layout.team, nTop, team.m_pTeam->m_szName);
+            paint.Cell(layout.team, nTop,
+                       team.IsIncomplete()
+                           ? std::string(team.m_pTeam->m_szName) + " (" + RaceTeamPlacesText(team) + ")"
+                           : team.m_pTeam->m_szName);
             if (layout.bShowPoints) paint.Cell(layout.points, nTop, NumberCell(team.m_nScore));
             continue;
         }

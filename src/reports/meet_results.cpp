@@ -8,6 +8,7 @@
 #include "core/mark.h"
 #include "core/round.h"
 #include "core/shownmarks.h"
+#include "core/textutil.h"
 #include "reports/doc_base.h"
 #include "reports/points_text.h"
 #include "reports/print_doc.h"
@@ -90,9 +91,11 @@ void PrintRaceTable(CDatabase* pMeet, int nEventId, CDocBase& doc, CLock* pLock)
     doc.NewLine();
     doc.SelectBodyFont();
     for (const SCrossCountryTeam& team : aTeams) {
-        doc.DrawText(300, kAlignRight, "%d)  ", team.m_nPlace);
+        // An incomplete team stands without place and sum.
+        const bool bScored = !team.IsIncomplete();
+        doc.DrawText(300, kAlignRight, "%s", bScored ? FormatString("%d)  ", team.m_nPlace).c_str() : "");
         doc.DrawText(1550, kAlignLeft, "%s", team.m_pTeam->m_szName);
-        doc.DrawText(300, kAlignRight, "%d", team.m_nScore);
+        doc.DrawText(300, kAlignRight, "%s", bScored ? std::to_string(team.m_nScore).c_str() : "");
         doc.NewLine();
         // The team places under the team: seven of them take the column.
         doc.DrawText(300, kAlignLeft, "%s", "");

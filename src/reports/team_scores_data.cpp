@@ -153,11 +153,13 @@ void WriteRaceScoresJson(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, CLoc
         pEvent ? pEvent->m_nDivisionId : 0, nEventId);
     for (size_t i = 0; i < aTeams.size(); ++i) {
         const SCrossCountryTeam& team = aTeams[i];
+        // An incomplete team: place 0, no score, no team places.
         pPage->Printf(
-            "%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%d\", \"iScorers\": %d, "
-            "\"aPlaces\": [",
-            i > 0 ? "," : "", team.m_nPlace, JsonEscape(team.m_pTeam->m_szName).c_str(), team.m_nScore,
-            team.m_nScorers);
+            "%s{\"iPlace\": %d, \"sTeamName\": \"%s\", \"sTeamScore\": \"%s\", \"iScorers\": %d, "
+            "\"iRunners\": %d, \"aPlaces\": [",
+            i > 0 ? "," : "", team.m_nPlace, JsonEscape(team.m_pTeam->m_szName).c_str(),
+            team.IsIncomplete() ? "" : std::to_string(team.m_nScore).c_str(), team.m_nScorers,
+            team.m_nRunners);
         for (size_t n = 0; n < team.m_anPlaces.size(); ++n)
             pPage->Printf("%s%d", n > 0 ? ", " : "", team.m_anPlaces[n]);
         pPage->Printf("]}");

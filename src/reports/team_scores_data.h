@@ -34,12 +34,13 @@ std::string TeamScoresTitlePrefix(int nGender, const std::string& sDivisionName)
 std::vector<std::string> WaitingEventLines(CDatabase* pMeet, int nGender, int nDivisionId, CLock* pLock);
 
 // The cross-country races of the division (0: every division) that have
-// team scores, in event order.
+// teams (GetCrossCountryTeams), in event order.
 std::vector<int> ScoredRaces(CDatabase* pMeet, int nDivisionId, CLock* pLock);
 // Writes the team-score object of a cross-country race: the object of the
-// standings with the race's teams, their sums as scores and their team
-// places ("aPlaces", the first "iScorers" of them scoring), and
-// "iEventId" and "bCrossCountry".
+// standings with the race's teams, their sums as scores, their team
+// places ("aPlaces", the first "iScorers" of them scoring) and counted
+// runners ("iRunners"), and "iEventId" and "bCrossCountry".  An incomplete
+// team has place 0, an empty score and no team places.
 void WriteRaceScoresJson(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, CLock* pLock);
 
 // Writes one team-score object for the filters in the arguments: `eventid`

@@ -133,30 +133,34 @@ std::vector<SCrossCountryTeam> GetCrossCountryTeams(CDatabase* pDb, int nEventId
     std::unordered_map<int, size_t> mapTeam;  // team id: its index in aTeams
     for (int i = 0; i < aRows.GetSize(); ++i) {
         const CResult* pRow = *aRows.GetAt(i);
-        if (pRow->m_fPoints < 1.0f) continue;
+        if (pRow->m_nTeamSlot < 0) continue;  // no team that scores
         const CAthlete* pAthlete = pDb->GetAthlete(pRow->m_nAthleteId, pLock);
         CTeam* pTeam = pAthlete ? pDb->GetTeam(pAthlete->m_nTeamId, pLock) : nullptr;
         if (!pTeam) continue;
         const auto [it, bNew] = mapTeam.emplace(pTeam->m_nId, aTeams.size());
-        if (bNew) aTeams.push_back(SCrossCountryTeam{pTeam, {}, settings.m_nScoring, 0, 0});
-        aTeams[it->second].m_anPlaces.push_back(static_cast<int>(pRow->m_fPoints));
+        if (bNew) aTeams.push_back(SCrossCountryTeam{pTeam, {}, settings.m_nScoring, 0, 0, 0});
+        SCrossCountryTeam& team = aTeams[it->second];
+        ++team.m_nRunners;
+        if (pRow->m_fPoints >= 1.0f) team.m_anPlaces.push_back(static_cast<int>(pRow->m_fPoints));
     }
     // Team places go only to teams with their scoring places' count of
-    // runners; the check stays for a race scored before a setting changed.
-    aTeams.erase(std::remove_if(aTeams.begin(), aTeams.end(),
-                                [&](const SCrossCountryTeam& team) {
-                                    return static_cast<int>(team.m_anPlaces.size()) < settings.m_nScoring;
-                                }),
-                 aTeams.end());
-    for (SCrossCountryTeam& team : aTeams)
-        for (int n = 0; n < team.m_nScorers; ++n) team.m_nScore += team.m_anPlaces[static_cast<size_t>(n)];
+    // runners; the check of the places stays for a race scored before a
+    // setting changed.  The others follow, incomplete.
+    const auto itIncomplete =
+        std::stable_partition(aTeams.begin(), aTeams.end(), [&](const SCrossCountryTeam& team) {
+            return static_cast<int>(team.m_anPlaces.size()) >= settings.m_nScoring;
+        });
+    for (auto it = itIncomplete; it != aTeams.end(); ++it) it->m_anPlaces.clear();
+    for (auto it = aTeams.begin(); it != itIncomplete; ++it)
+        for (int n = 0; n < it->m_nScorers; ++n) it->m_nScore += it->m_anPlaces[static_cast<size_t>(n)];
     // Teams that stay tied keep the order of their first runners.
-    std::stable_sort(aTeams.begin(), aTeams.end(), [&](const SCrossCountryTeam& a, const SCrossCountryTeam& b) {
-        return CompareTeams(a, b, settings.m_nTieBreaker) < 0;
-    });
-    for (size_t i = 0; i < aTeams.size(); ++i) {
-        const bool bTied = i > 0 && CompareTeams(aTeams[i - 1], aTeams[i], settings.m_nTieBreaker) == 0;
-        aTeams[i].m_nPlace = bTied ? aTeams[i - 1].m_nPlace : static_cast<int>(i) + 1;
+    std::stable_sort(aTeams.begin(), itIncomplete,
+                     [&](const SCrossCountryTeam& a, const SCrossCountryTeam& b) {
+                         return CompareTeams(a, b, settings.m_nTieBreaker) < 0;
+                     });
+    for (auto it = aTeams.begin(); it != itIncomplete; ++it) {
+        const bool bTied = it != aTeams.begin() && CompareTeams(*(it - 1), *it, settings.m_nTieBreaker) == 0;
+        it->m_nPlace = bTied ? (it - 1)->m_nPlace : static_cast<int>(it - aTeams.begin()) + 1;
     }
     return aTeams;
 }

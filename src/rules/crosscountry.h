@@ -37,18 +37,24 @@ SCrossCountrySettings GetCrossCountrySettings(const CEvent& event);
 // its points (1, 2, ... in finish order; 0 for none).
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock);
 
-// One scored team of a cross-country race.
+// One team of a cross-country race.
 struct SCrossCountryTeam {
     CTeam* m_pTeam;
     std::vector<int> m_anPlaces;  // its runners' team places in finish order: scorers, then displacers
-    int m_nScorers;               // how many of m_anPlaces make the score
+    int m_nScorers;               // how many of m_anPlaces make the score: the race's scoring places
     int m_nScore;                 // their sum
-    int m_nPlace;                 // shared by teams the tie-breaker leaves tied (1, 2, 2, 4)
+    int m_nPlace;                 // shared by teams the tie-breaker leaves tied (1, 2, 2, 4); 0: incomplete
+    int m_nRunners;               // its counted finishers
+    // Fewer counted finishers than the scoring places: no score, no place,
+    // no team places (its runners neither score nor displace).
+    bool IsIncomplete() const { return m_nPlace == 0; }
 };
-// The teams of a cross-country race that have a score, best first: the
-// lowest sum wins and a tie goes to the tie-breaker.  A team with fewer
-// counted runners than the scoring places has no score and is not listed.
-// Empty for an event that is not cross country or whose race does not
-// score (a non-scoring event, a meet without team scoring).  Scores the
-// race first (ScoreRound).
+// The teams of a cross-country race: those with a score, best first (the
+// lowest sum wins and a tie goes to the tie-breaker), then the incomplete
+// ones, which have fewer counted finishers than the scoring places, in the
+// order of their first runners.  Only teams that score (not a non-scoring
+// team, nor runners without one) and have a finisher are listed.  Empty
+// for an event that is not cross country or whose race does not score (a
+// non-scoring event, a meet without team scoring).  Scores the race first
+// (ScoreRound).
 std::vector<SCrossCountryTeam> GetCrossCountryTeams(CDatabase* pDb, int nEventId, CLock* pLock);

@@ -15,6 +15,8 @@ std::string RaceScoresTitle(CDatabase* pMeet, int nEventId, CLock* pLock) {
 }
 
 std::string RaceTeamPlacesText(const SCrossCountryTeam& team) {
+    if (team.IsIncomplete())
+        return FormatString("incomplete: %d of %d runners", team.m_nRunners, team.m_nScorers);
     std::string sText;
     for (size_t i = 0; i < team.m_anPlaces.size(); ++i) {
         if (i > 0) sText += ' ';
@@ -37,11 +39,14 @@ void WriteRaceScoresHtml(CWebBuffer* pPage, CDatabase* pMeet, int nEventId, cons
         "<tr><td align=\"right\">Overall&nbsp;</td><td class=\"break\">&nbsp;</td><td>Team</td>"
         "<td align=\"right\">Score</td><td class=\"break\">&nbsp;</td><td>Runners</td></tr>\n");
     pPage->Printf("<tr><td colspan=\"6\"><hr></td></tr>\n");
-    for (const SCrossCountryTeam& team : aTeams)
+    for (const SCrossCountryTeam& team : aTeams) {
+        const bool bScored = !team.IsIncomplete();
         pPage->Printf(
-            "<tr><td align=\"right\">%d.&nbsp;</td><td class=\"break\">&nbsp;</td><td>%s</td>"
-            "<td align=\"right\">%d</td><td class=\"break\">&nbsp;</td><td>%s</td></tr>\n",
-            team.m_nPlace, HtmlEscape(team.m_pTeam->m_szName).c_str(), team.m_nScore,
+            "<tr><td align=\"right\">%s&nbsp;</td><td class=\"break\">&nbsp;</td><td>%s</td>"
+            "<td align=\"right\">%s</td><td class=\"break\">&nbsp;</td><td>%s</td></tr>\n",
+            bScored ? FormatString("%d.", team.m_nPlace).c_str() : "",
+            HtmlEscape(team.m_pTeam->m_szName).c_str(), bScored ? std::to_string(team.m_nScore).c_str() : "",
             RaceTeamPlacesText(team).c_str());
+    }
     pPage->Printf("</table>\n%s", szAfter);
 }

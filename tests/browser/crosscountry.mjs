@@ -47,9 +47,9 @@ async function run(browser, base, eventId, bibs) {
         }, i);
         await page.waitForFunction((n) => document.activeElement && document.activeElement.id == 'Bib' + n, i + 1);
     }
-    // The table once the last team has its runners (the lines after it
-    // change no team score); what it shows then is judged by the test.
-    await page.waitForFunction(() => document.getElementById('teamScores').innerText.includes('Cedar'))
+    // The table once the last line is in it (Dale's fourth runner); what it
+    // shows then is judged by the test.
+    await page.waitForFunction(() => document.getElementById('teamScores').innerText.includes('4 of 5 runners'))
         .catch(() => {});
     seen.scores = await page.evaluate((n) => {
         const out = [];

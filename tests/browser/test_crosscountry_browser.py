@@ -17,10 +17,11 @@ from harness import LorvaneServer, SCENARIO_HANG  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
 from test_crosscountry_scores import RACE, RUNNERS, TEAM_PLACES, race_meet  # noqa: E402
 
-# The race's table as drawn: title, heads, then place, team, score, team places.
+# The race's table as drawn: title, heads, then place, team, score, team
+# places; Dale, with four runners, last without place or score.
 RACE_ROWS = [["Women's 5000 Meters Team Scores"], ['Place', 'Team', 'Score', 'Runners'],
              ['1.', 'Birch', '28', '2 4 6 7 9 (12)'], ['2.', 'Alpha', '28', '1 3 5 8 11 (14) (16)'],
-             ['3.', 'Cedar', '73', '10 13 15 17 18']]
+             ['3.', 'Cedar', '73', '10 13 15 17 18'], ['', 'Dale', '', 'incomplete: 4 of 5 runners']]
 
 
 class CrossCountryBrowserTest(unittest.TestCase):

@@ -13,7 +13,8 @@ Team places (scoring 5, displacing 7, tie-breaker the 6th runner):
 Alpha 1 3 5 8 11 (14) (16), its eighth runner none; Birch 2 4 6 7 9 (12);
 Cedar 10 13 15 17 18, its fourth runner behind Alpha's seventh, who
 displaces.  Alpha and Birch both score 28; Birch's sixth runner (12) is
-ahead of Alpha's (14), so Birch wins.  The women's 100 m, results posted
+ahead of Alpha's (14), so Birch wins.  Dale, four runners short of five,
+neither scores nor displaces: every table lists it last, incomplete.  The women's 100 m, results posted
 through the classic submit, makes the track standings: Alpha 16, Birch 13,
 after 1 event, the same before and after the race.
 """
@@ -39,12 +40,14 @@ RUNNERS = [101 + i for i in range(len(ORDER))]  # athlete id = bib
 DASH_POST = (b'eventid=2&roundid=0&fields=0&ids=[201,202,203,204,]&final=[12.00t,12.10t,12.20t,12.30t,]'
              b'&dq=[f,f,f,f,]')
 
-# The race's team scores: place, team, score, team places, scorers.
-RACE_TEAMS = [(1, 'Birch', '28', [2, 4, 6, 7, 9, 12], 5),
-              (2, 'Alpha', '28', [1, 3, 5, 8, 11, 14, 16], 5),
-              (3, 'Cedar', '73', [10, 13, 15, 17, 18], 5)]
+# The race's team scores: place, team, score, team places, scorers, runners.
+RACE_TEAMS = [(1, 'Birch', '28', [2, 4, 6, 7, 9, 12], 5, 6),
+              (2, 'Alpha', '28', [1, 3, 5, 8, 11, 14, 16], 5, 8),
+              (3, 'Cedar', '73', [10, 13, 15, 17, 18], 5, 5),
+              (0, 'Dale', '', [], 5, 4)]
 RACE_TABLE = ["Women's 5000 Meters Team Scores", 'Overall Team Score Runners',
-              '1. Birch 28 2 4 6 7 9 (12)', '2. Alpha 28 1 3 5 8 11 (14) (16)', '3. Cedar 73 10 13 15 17 18']
+              '1. Birch 28 2 4 6 7 9 (12)', '2. Alpha 28 1 3 5 8 11 (14) (16)', '3. Cedar 73 10 13 15 17 18',
+              'Dale incomplete: 4 of 5 runners']
 # Each finisher's finish place and team place (0: none).
 TEAM_PLACES = [1, 2, 3, 0, 4, 0, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 13, 14, 0, 15, 16, 17, 18, 0, 0]
 # The women's track standings: count, (place, team, points).
@@ -89,12 +92,13 @@ def standings(objects, gender):
 
 
 def race_teams(race):
-    return [(s['iPlace'], s['sTeamName'], s['sTeamScore'], s['aPlaces'], s['iScorers']) for s in race['aScores']]
+    return [(s['iPlace'], s['sTeamName'], s['sTeamScore'], s['aPlaces'], s['iScorers'], s['iRunners'])
+            for s in race['aScores']]
 
 
 class CrossCountryScoresTest(BoardAndPrinterCase):
-    """Each test opens the meet afresh; the board shows three lines a page."""
-    BOARD_LINES = 3
+    """Each test opens the meet afresh; the board shows four lines a page."""
+    BOARD_LINES = 4
 
     def type_race(self):
         """Types each finish line's bib, then its time, as the entry page
@@ -161,7 +165,8 @@ class CrossCountryScoresTest(BoardAndPrinterCase):
         self.scored()
         screens = [
             ('gender=1&division=0&eventid=%d' % RACE,
-             ["Women's 5000 Meters Team Scores", '1', 'Birch', '28', '2', 'Alpha', '28', '3', 'Cedar', '73']),
+             ["Women's 5000 Meters Team Scores", '1', 'Birch', '28', '2', 'Alpha', '28', '3', 'Cedar', '73',
+              'Dale (incomplete: 4 of 5 runners)']),
             ('gender=1&division=0', ["Women's Team Scores", '1', 'Alpha', '16', '2', 'Birch', '13', 'After 1 Event']),
         ]
         for query, wanted in screens:
@@ -179,13 +184,15 @@ class CrossCountryScoresTest(BoardAndPrinterCase):
         self.assertEqual(self.board_lines(mark, header),
                          [(b'1', b'Birch', b'BIR', b'2 4 6 7 9 (12)', b'28'),
                           (b'2', b'Alpha', b'ALP', b'1 3 5 8 11 (14) (16)', b'28'),
-                          (b'3', b'Cedar', b'CED', b'10 13 15 17 18', b'73')])
+                          (b'3', b'Cedar', b'CED', b'10 13 15 17 18', b'73'),
+                          (b'', b'Dale', b'DAL', b'incomplete: 4 of 5 runners', b'')])
         # The standings' page: the 100 m alone.
         mark = self.listener.mark()
         self.assertEqual(self.srv.get('/ScoreBoardSendTeamScores.html?gender=1&division=0').status, 200)
         header = b"\r10120    10000000000Women's Team Scores".ljust(61) + b'After 1 '
         self.assertEqual([line[:3] + line[4:] for line in self.board_lines(mark, header)],
-                         [(b'1', b'Alpha', b'ALP', b'16'), (b'2', b'Birch', b'BIR', b'13'), (b'', b'', b'', b'')])
+                         [(b'1', b'Alpha', b'ALP', b'16'), (b'2', b'Birch', b'BIR', b'13'), (b'', b'', b'', b''),
+                          (b'', b'', b'', b'')])
 
     def test_printed_meet_results(self):
         self.scored()
@@ -198,7 +205,8 @@ class CrossCountryScoresTest(BoardAndPrinterCase):
         text = ' '.join(text.split())
         self.assert_in_order(text, ["Women's Team Scores", 'After 1 Event', '1) Alpha 16', '2) Birch 13'])
         self.assert_in_order(text, ["Women's 5000 Meters Team Scores", '1) Birch 28', '2 4 6 7 9 (12)',
-                              '2) Alpha 28', '1 3 5 8 11 (14) (16)', '3) Cedar 73', '10 13 15 17 18'])
+                              '2) Alpha 28', '1 3 5 8 11 (14) (16)', '3) Cedar 73', '10 13 15 17 18',
+                              'Dale', 'incomplete: 4 of 5 runners'])
 
     def test_races_of_a_division(self):
         # Team scores by division: the race is listed with its division's

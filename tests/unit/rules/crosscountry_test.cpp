@@ -158,10 +158,17 @@ protected:
         }
     }
 
-    // Each scored team as "place team score: team places".
+    // Each scored team as "place team score: team places", each incomplete
+    // one as "team: runners of scoring places".
     std::vector<std::string> Teams() {
         std::vector<std::string> aOut;
         for (const SCrossCountryTeam& team : GetCrossCountryTeams(&m_db, m_pRace->m_nId, &m_lock)) {
+            if (team.IsIncomplete()) {
+                EXPECT_TRUE(team.m_anPlaces.empty() && team.m_nScore == 0) << team.m_pTeam->m_szName;
+                aOut.push_back(std::string(team.m_pTeam->m_szName) + ": " + std::to_string(team.m_nRunners) +
+                               " of " + std::to_string(team.m_nScorers));
+                continue;
+            }
             std::string s = std::to_string(team.m_nPlace) + " " + team.m_pTeam->m_szName + " " +
                             std::to_string(team.m_nScore) + ":";
             for (int nPlace : team.m_anPlaces) s += " " + std::to_string(nPlace);
@@ -182,20 +189,28 @@ TEST_F(CrossCountryTeamsTest, LowestSumWinsAndTheTieBreakerDecides) {
     const std::string sA = "A 28: 1 3 5 8 11 14 16";
     const std::string sB = "B 28: 2 4 6 7 9 12";
     const std::string sC = "C 73: 10 13 15 17 18";
+    // D's four runners are too few for five scoring places: D stands last,
+    // without a score.
+    const std::string sD = "D: 4 of 5";
     const SCase aCases[] = {
-        {"the event editor's defaults: 5, 7, the 6th runner", 0, 0, 0, {"1 " + sB, "2 " + sA, "3 " + sC}},
-        {"the 6th runner", 5, 7, 6, {"1 " + sB, "2 " + sA, "3 " + sC}},
-        {"no tie-breaker: the tie stays", 5, 7, 0, {"1 " + sA, "1 " + sB, "3 " + sC}},
-        {"each runner in turn: A's first is ahead", 5, 7, -1, {"1 " + sA, "2 " + sB, "3 " + sC}},
-        {"the 7th runner: B has none", 5, 7, 7, {"1 " + sA, "2 " + sB, "3 " + sC}},
-        {"the 8th runner: neither has one", 5, 7, 8, {"1 " + sA, "1 " + sB, "3 " + sC}},
+        {"the event editor's defaults: 5, 7, the 6th runner", 0, 0, 0, {"1 " + sB, "2 " + sA, "3 " + sC, sD}},
+        {"the 6th runner", 5, 7, 6, {"1 " + sB, "2 " + sA, "3 " + sC, sD}},
+        {"no tie-breaker: the tie stays", 5, 7, 0, {"1 " + sA, "1 " + sB, "3 " + sC, sD}},
+        {"each runner in turn: A's first is ahead", 5, 7, -1, {"1 " + sA, "2 " + sB, "3 " + sC, sD}},
+        {"the 7th runner: B has none", 5, 7, 7, {"1 " + sA, "2 " + sB, "3 " + sC, sD}},
+        {"the 8th runner: neither has one", 5, 7, 8, {"1 " + sA, "1 " + sB, "3 " + sC, sD}},
         // Six displacing places: A's seventh no longer pushes C back.
         {"six displacing places", 5, 6, 6,
-         {"1 B 28: 2 4 6 7 9 12", "2 A 28: 1 3 5 8 11 14", "3 C 71: 10 13 15 16 17"}},
+         {"1 B 28: 2 4 6 7 9 12", "2 A 28: 1 3 5 8 11 14", "3 C 71: 10 13 15 16 17", sD}},
         // Four scoring and displacing places: the four-runner team scores
         // too, its runners taking team places from the others.
         {"four scoring places", 4, 4, 0,
          {"1 A 19: 1 3 6 9", "2 B 21: 2 4 7 8", "3 D 44: 5 10 13 16", "4 C 52: 11 12 14 15"}},
+        // Six scoring places: only A (eight runners) and B (six) score, and
+        // tie; C's five and D's four neither score nor displace and stand
+        // incomplete in the order of their first runners (D 6th, C 14th).
+        {"six scoring places", 6, 7, 0,
+         {"1 A 39: 1 3 5 8 10 12 13", "1 B 39: 2 4 6 7 9 11", "D: 4 of 6", "C: 5 of 6"}},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.szWhat);
