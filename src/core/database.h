@@ -18,6 +18,7 @@
 #include "core/auxrecord.h"
 #include "core/comparators.h"
 #include "core/division.h"
+#include "core/entrytally.h"
 #include "core/event.h"
 #include "core/lock.h"
 #include "core/meet.h"
@@ -111,7 +112,6 @@ static_assert(offsetof(SDatabaseTail, m_nBibHigh) == 7124 - 7016);
 static_assert(offsetof(SDatabaseTail, m_slotBibRanges) == 7128 - 7016);
 static_assert(offsetof(SDatabaseTail, m_abReserved) == 7144 - 7016);
 
-class CEventEntryIndex;
 class CDatabase : public CMeet, public SDatabaseTail {
 public:
     static constexpr int kImageSize = 11188;
@@ -343,12 +343,11 @@ public:
     // The stored entries to seed into that round, in seeding order.  A first
     // round (or any round of a combined event) gets new random keys; a
     // later round takes the rows that advance out of the scored round
-    // before it.  pIndex, when given, holds the athletes' entries (a page
-    // listing many events makes it once).
+    // before it.  The athletes entered come from the entry tally.
     void GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
-                         bool bIncludeScratched = false, const CEventEntryIndex* pIndex = nullptr);
+                         bool bIncludeScratched = false);
     CDataArray<CEntry*> GetEventEntries(int nEventId, int nRound, CLock* pLock,
-                                        bool bIncludeScratched = false, const CEventEntryIndex* pIndex = nullptr);
+                                        bool bIncludeScratched = false);
     // Every record of the kind, sorted with the comparator and its context
     // (a null context hands the comparator this database).
     void GetSortedTeams(CDataArray<CTeam*>& aOut, CDataArray<CTeam*>::Comparator pCompare, void* pContext,
@@ -424,9 +423,23 @@ public:
     // Round bookkeeping over the combined list of (event, round).
     int GetNextHeatNumber(int nEventId, int nRound, CLock* pLock);
     // Counts each team's athletes and each round's competitors into the
-    // stored counts.  Skipped in a read-only hold when the meet has not
-    // changed since the last count (see CLock).
+    // stored counts, from the entry tally and the rounds.  Skipped in a
+    // read-only hold when the meet has not changed since the last count
+    // (see CLock).
     int RecountEntries(CLock* pLock);
+    // What the athletes and relay teams add up to (core/entrytally.h), as
+    // the meet stands.  Kept from hold to hold while every change that
+    // ended since it was made declared its changes noted: such a change
+    // keeps it right for each athlete whose team, bib or entries it alters
+    // (NoteAthleteTally), and drops it (ForgetEntryTally) when it alters an
+    // event's relay legs.  Otherwise, and always in a change that has not
+    // declared its changes noted, made again, which a shared hold cannot
+    // (it asks for the exclusive run).
+    const CEntryTally& GetEntryTally(CLock* pLock);
+    // For a change that declares its changes noted: the athlete's team,
+    // bib or entries were what before says.
+    void NoteAthleteTally(const CEntryTally::SAthlete& before, const CAthlete& athlete);
+    void ForgetEntryTally() { m_nTallyStamp = 0; }
     CResult* FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
     CResult* FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
     CResult* FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock);
@@ -459,8 +472,6 @@ public:
     const SBibSlot* BibSlot(int nBib) const;
 
 private:
-    // The counting itself.
-    void CountEntries(CLock* pLock);
     // Writes the athlete's numeric bib into the table, growing it; of two
     // athletes wearing one number the one with the higher id holds it, as a
     // rebuild that goes through the athletes by id leaves it.
@@ -507,6 +518,8 @@ private:
     std::unordered_map<int, int> m_mapEventKeys;
     CDivision m_divisionRefused;  // what a refused AddDivision returns
     uint64_t m_nCountsStamp = 0;  // the content count when the counts were last made
+    CEntryTally m_entryTally;
+    uint64_t m_nTallyStamp = 0;  // the content count the tally was made at (0: none)
     // The athletes by name (GetAthletesByName) and the content count they
     // were sorted at.
     uint64_t m_nByNameStamp = 0;

@@ -178,33 +178,9 @@ int CDatabase::ClearBibs(CLock* pLock) {
 
 int CDatabase::CountAthletesWithoutBibs(CLock* pLock) {
     CLock lock(pLock, -1);
-    int nConsidered = 0;
-    int nMissing = 0;
-    int nCursor = -1;
-    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
-        if (p->m_szBib[0]) {
-            ++nConsidered;
-        } else if (CountActiveEntries(p->m_nId, &lock) > 0) {
-            ++nConsidered;
-            ++nMissing;
-        }
-    }
-    nCursor = -1;
-    for (CRelayTeam* pTeam = GetFirstRelayTeam(&nCursor, &lock); pTeam;
-         pTeam = GetNextRelayTeam(&nCursor, &lock)) {
-        if (pTeam->m_entry.m_nScratched) continue;
-        CEvent* pEvent = GetEvent(pTeam->m_nEventId, &lock);
-        if (!pEvent) continue;
-        const int nLegs = std::clamp(static_cast<int>(pEvent->m_nRelayLegs), 0, CRelayTeam::kMaxMembers);
-        for (int i = 0; i < nLegs; ++i) {
-            CAthlete* p = GetAthlete(pTeam->m_anMembers[i], &lock);
-            if (p && !p->m_szBib[0] && CountActiveEntries(p->m_nId, &lock) == 0) {
-                ++nConsidered;
-                ++nMissing;
-            }
-        }
-    }
-    if (nConsidered == nMissing && nMissing > 0) {
+    const CEntryTally& tally = GetEntryTally(&lock);
+    const int nMissing = tally.Missing();
+    if (tally.Considered() == nMissing && nMissing > 0) {
         int nEventCursor = -1;
         return GetFirstEvent(ET_CROSS_COUNTRY | ET_ROAD, &nEventCursor, &lock) ? -2 : -1;
     }
@@ -282,22 +258,6 @@ int CDatabase::GetNextHeatNumber(int nEventId, int nRound, CLock* pLock) {
     return nHighest + 1;
 }
 
-namespace {
-
-// The stored counts RecountEntries writes, in a fixed walk order: each
-// team's athletes, then each event's rounds' competitors.
-void CollectCounts(CDatabase* pDb, std::vector<int32_t>& aOut, CLock* pLock) {
-    aOut.clear();
-    int nCursor = -1;
-    for (CTeam* p = pDb->GetFirstTeam(&nCursor, pLock); p; p = pDb->GetNextTeam(&nCursor, pLock))
-        aOut.push_back(p->m_nAthletes);
-    nCursor = -1;
-    for (CEvent* p = pDb->GetFirstEvent(0, &nCursor, pLock); p; p = pDb->GetNextEvent(0, &nCursor, pLock))
-        for (int r = 0; r < p->m_nRounds; ++r) aOut.push_back(p->GetRound(r, pLock)->m_nCompetitors);
-}
-
-}  // namespace
-
 int CDatabase::RecountEntries(CLock* pLock) {
     CLock lock(pLock, -1);
     // The counts follow from the meet's content alone: while it did not
@@ -305,61 +265,60 @@ int CDatabase::RecountEntries(CLock* pLock) {
     // left them.  Otherwise they are made again, which a shared hold cannot.
     if (lock.IsLocked() && CLock::InReadOnlyHold() && m_nCountsStamp == CLock::MeetContentCount()) return 0;
     CLock::RequireExclusive();
-    std::vector<int32_t> aBefore;
-    CollectCounts(this, aBefore, &lock);
-    CountEntries(&lock);
-    std::vector<int32_t> aAfter;
-    CollectCounts(this, aAfter, &lock);
-    if (aAfter != aBefore) CLock::NoteMeetChange();
-    m_nCountsStamp = CLock::MeetContentCount();
-    return 0;
-}
-
-void CDatabase::CountEntries(CLock* pLock) {
-    CLock lock(pLock, -1);
+    const CEntryTally& tally = GetEntryTally(&lock);
+    bool bChanged = false;
+    const auto store = [&bChanged](int32_t& nStored, int64_t nCount) {
+        const int32_t n = static_cast<int32_t>(nCount);
+        bChanged = bChanged || nStored != n;
+        nStored = n;
+    };
     int nCursor = -1;
-    for (CTeam* p = GetFirstTeam(&nCursor, &lock); p; p = GetNextTeam(&nCursor, &lock)) p->m_nAthletes = 0;
-
+    for (CTeam* p = GetFirstTeam(&nCursor, &lock); p; p = GetNextTeam(&nCursor, &lock))
+        store(p->m_nAthletes, tally.TeamAthletes(p->m_nId));
+    // A seeded round counts its rows; an unseeded one what its entries,
+    // for a first round (every round of a combined event) and its relay
+    // teams, add to the heats' room of a later one.
     nCursor = -1;
     for (CEvent* pEvent = GetFirstEvent(0, &nCursor, &lock); pEvent;
          pEvent = GetNextEvent(0, &nCursor, &lock)) {
         const bool bField = pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
+        const bool bCombined = pEvent->IsType(ET_COMBINED);
         for (int r = 0; r < pEvent->m_nRounds; ++r) {
             CRound* pRound = pEvent->GetRound(r, &lock);
-            if (pRound->m_nStatus & SRoundStatus::kSeeded)
-                pRound->m_nCompetitors = pRound->m_aResults.GetSize();
-            else if (r == 0)
-                pRound->m_nCompetitors = 0;
-            else if (!bField)
-                pRound->m_nCompetitors = pRound->m_nQualify * pEvent->m_nLanes;
-            else
-                pRound->m_nCompetitors = pRound->m_nQualify;
-        }
-    }
-
-    nCursor = -1;
-    for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock)) {
-        if (CTeam* pTeam = GetTeam(p->m_nTeamId, &lock)) ++pTeam->m_nAthletes;
-        for (int i = 0; i < p->m_aEntries.GetSize(); ++i) {
-            CEntry* pEntry = p->m_aEntries.GetAt(i);
-            if (pEntry->m_nScratched) continue;
-            CEvent* pEvent = GetEvent(pEntry->m_nEventId, &lock);
-            if (!pEvent) continue;
-            const int nLast = pEvent->IsType(ET_COMBINED) ? pEvent->m_nRounds : 1;
-            for (int r = 0; r < nLast; ++r) {
-                CRound* pRound = pEvent->GetRound(r, &lock);
-                if (pRound && !(pRound->m_nStatus & SRoundStatus::kSeeded)) ++pRound->m_nCompetitors;
+            if (pRound->m_nStatus & SRoundStatus::kSeeded) {
+                store(pRound->m_nCompetitors, pRound->m_aResults.GetSize());
+                continue;
             }
+            int64_t n = 0;
+            if (r > 0)
+                n = bField ? pRound->m_nQualify : static_cast<int64_t>(pRound->m_nQualify) * pEvent->m_nLanes;
+            if (r == 0 || bCombined) n += tally.EventEntries(pEvent->m_nId);
+            if (r == 0) n += tally.EventRelays(pEvent->m_nId);
+            store(pRound->m_nCompetitors, n);
         }
     }
+    if (bChanged) CLock::NoteMeetChange();
+    m_nCountsStamp = CLock::MeetContentCount();
+    return 0;
+}
 
-    nCursor = -1;
-    for (CRelayTeam* p = GetFirstRelayTeam(&nCursor, &lock); p; p = GetNextRelayTeam(&nCursor, &lock)) {
-        if (p->m_entry.m_nScratched || p->m_nRound != -1) continue;
-        CEvent* pEvent = GetEvent(p->m_nEventId, &lock);
-        CRound* pRound = pEvent ? pEvent->GetRound(0, &lock) : nullptr;
-        if (pRound && !(pRound->m_nStatus & SRoundStatus::kSeeded)) ++pRound->m_nCompetitors;
+const CEntryTally& CDatabase::GetEntryTally(CLock* pLock) {
+    CLock lock(pLock, -1);
+    const bool bKept = m_nTallyStamp != 0 && m_nTallyStamp >= CLock::MeetUnnotedChangeCount() &&
+                       (CLock::InReadOnlyHold() || CLock::InNotedChange());
+    if (!bKept) {
+        CLock::RequireExclusive();
+        m_entryTally.Make(this, &lock);
+        m_nTallyStamp = CLock::MeetContentCount();
     }
+    return m_entryTally;
+}
+
+void CDatabase::NoteAthleteTally(const CEntryTally::SAthlete& before, const CAthlete& athlete) {
+    // A tally that an earlier change left stale is made again when next
+    // asked for; this change's own end keeps it or leaves it stale.
+    if (m_nTallyStamp != 0 && m_nTallyStamp >= CLock::MeetUnnotedChangeCount())
+        m_entryTally.Replace(before, CEntryTally::Of(athlete));
 }
 
 CResult* CDatabase::FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {

@@ -11,7 +11,6 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
-#include "core/evententryindex.h"
 #include "core/roundscorer.h"
 #include "core/vocabulary.h"
 
@@ -228,7 +227,7 @@ void MakeAdvanceEntry(CResult* pRow, int nEventId) {
 }  // namespace
 
 void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRound, CLock* pLock,
-                                bool bIncludeScratched, const CEventEntryIndex* pIndex) {
+                                bool bIncludeScratched) {
     CLock lock(pLock, -1);
     aOut.RemoveAll(&lock);
     CDataArray<CEvent*> aEvents;
@@ -274,14 +273,10 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
                 }
                 aOut.Add(pEntry, &lock);
             };
-            if (pIndex) {
-                if (const std::vector<CEntry*>* pEntries = pIndex->Of(nId))
-                    for (CEntry* pEntry : *pEntries) take(pEntry);
-            } else {
-                int nCursor = -1;
-                for (CAthlete* p = GetFirstAthlete(&nCursor, &lock); p; p = GetNextAthlete(&nCursor, &lock))
-                    take(p->FindEntry(nId, &lock));
-            }
+            // The athletes entered, in the order the meet walks them.
+            if (const std::vector<int>* pEntrants = GetEntryTally(&lock).Entrants(nId))
+                for (int nAthleteId : *pEntrants)
+                    if (CAthlete* p = GetAthlete(nAthleteId, &lock)) take(p->FindEntry(nId, &lock));
         }
     }
 
@@ -306,9 +301,9 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
 }
 
 CDataArray<CEntry*> CDatabase::GetEventEntries(int nEventId, int nRound, CLock* pLock,
-                                               bool bIncludeScratched, const CEventEntryIndex* pIndex) {
+                                               bool bIncludeScratched) {
     CDataArray<CEntry*> aList;
-    GetEventEntries(aList, nEventId, nRound, pLock, bIncludeScratched, pIndex);
+    GetEventEntries(aList, nEventId, nRound, pLock, bIncludeScratched);
     return aList;
 }
 

@@ -168,6 +168,8 @@ void CLock::DeclareChangesNoted() {
     if (m_bLocked && !m_pOuter && g_pOutermost == this && !g_bReadOnlyHold) g_bChangesNoted = true;
 }
 
+bool CLock::InNotedChange() { return g_nHoldDepth > 0 && g_bChangesNoted; }
+
 uint64_t CLock::MeetUnnotedChangeCount() { return g_nUnnotedChangeCount.load(std::memory_order_relaxed); }
 
 CSharedRetryScope::CSharedRetryScope(bool bExclusiveRun)

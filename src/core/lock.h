@@ -114,6 +114,9 @@ public:
     // every other round then outlives the change.  Only the lock that took
     // the meet mutex first can declare; others are ignored.
     void DeclareChangesNoted();
+    // True while this thread's hold is a change that has declared its
+    // changes noted.
+    static bool InNotedChange();
     // The content count at the end of the last change that did not declare
     // its changes noted (or at the last NoteContentChange): a round's kept
     // scoring stamped below it is stale.  Read under the meet lock.

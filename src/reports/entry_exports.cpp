@@ -7,7 +7,6 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
-#include "core/evententryindex.h"
 #include "core/roundentryindex.h"
 #include "reports/export_fields.h"
 #include "web/pagecache.h"
@@ -189,13 +188,12 @@ void WriteHeatLaneExport(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
 
 void WriteEntryListExport(CDatabase* pDb, CWebBuffer* pPage, CLock* pLock) {
     CLock lock(pLock, -1);
-    const CEventEntryIndex entries(pDb, &lock);
     ForEachExportRound(pDb, &lock, [&](CEvent* pEvent, int nRound) {
         if (nRound >= 1 || pEvent->IsType(ET_RELAY | ET_COMBINED)) return;
         CRound* pRound = pEvent->GetRound(0, &lock);
         if (!pRound || IsSeeded(pRound)) return;
         pPage->Printf("\r\n%s\r\n\r\n", Tab(EventTitle(pDb, pEvent->m_nId, -1, &lock).c_str()).c_str());
-        CDataArray<CEntry*> aEntries = pDb->GetEventEntries(pEvent->m_nId, 0, &lock, false, &entries);
+        CDataArray<CEntry*> aEntries = pDb->GetEventEntries(pEvent->m_nId, 0, &lock, false);
         aEntries.Sort(CompareEntryForSeeding, pEvent, &lock);
         for (int i = 0; i < aEntries.GetSize(); ++i) {
             const CEntry& entry = **aEntries.GetAt(i);

@@ -10,6 +10,7 @@
 #include "core/counts.h"
 #include "core/database.h"
 #include "core/entry.h"
+#include "core/entrytally.h"
 #include "core/event.h"
 #include "core/relayteam.h"
 #include "core/result.h"
@@ -53,7 +54,10 @@ CEntry* AthleteEntryFor(CDatabase* pMeet, CEvent* pEvent, int nRound, CAthlete* 
         for (int e = 0; e < aEvents.GetSize(); ++e)
             if (CEntry* pEntry = pAthlete->FindEntry((*aEvents.GetAt(e))->m_nId, pLock)) return pEntry;
     }
-    return pAthlete->AddEntry(pEvent->m_nId, CMark(), pLock);
+    const CEntryTally::SAthlete before = CEntryTally::Of(*pAthlete);
+    CEntry* pEntry = pAthlete->AddEntry(pEvent->m_nId, CMark(), pLock);
+    pMeet->NoteAthleteTally(before, *pAthlete);
+    return pEntry;
 }
 
 // The entry of one listed competitor for round nRound; null when the id is

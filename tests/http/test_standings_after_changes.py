@@ -88,11 +88,15 @@ class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
 
     def image(self):
         """What the scoring gives: the team-score data and the full results
-        export (places, points, qualifiers of every round)."""
+        export (places, points, qualifiers of every round); and the events
+        page and the team list, which show the rounds' competitors and the
+        teams' athletes as counted."""
         scores = self.srv.get('/GetTeamScores.json')
         results = self.srv.get('/FullResults.txt')
-        self.assertEqual((scores.status, results.status), (200, 200))
-        return scores.text, results.text
+        events = self.srv.get('/events.html')
+        teams = self.srv.get('/RegTeams.json')
+        self.assertEqual({scores.status, results.status, events.status, teams.status}, {200})
+        return scores.text, results.text, events.text, teams.text
 
     CHANGES = [
         ('a mark on the classic page', lambda t: t.post('/enterresults.html', DASH_POST.replace(b'11.20t', b'11.40t')),
@@ -107,6 +111,10 @@ class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
          True),
         ('an athlete leaves the 100 m', lambda t: t.post('/EditAthlete.html', athlete_form(13, **{'check1': ''})),
          False),
+        # Read between, so that the counts are kept when the athlete leaves.
+        ('an athlete leaves the 100 m, unseeded', lambda t: (
+            t.get('/UnSeedEvent.html?eventid=%d&roundid=0' % DASH), t.image(),
+            t.post('/EditAthlete.html', athlete_form(13, **{'check1': ''}))), True),
         ('a team stops scoring', lambda t: t.post('/EditTeam.html', 'id=%d&name=Birch&abb=BIR&nonscore=on' % BIR),
          True),
         ('a team renamed', lambda t: t.post('/EditTeam.html', 'id=%d&name=Aspen&abb=ALP' % ALP), True),

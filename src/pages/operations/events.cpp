@@ -7,7 +7,6 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
-#include "core/evententryindex.h"
 #include "core/lock.h"
 #include "core/mark.h"
 #include "core/shownmarks.h"
@@ -203,8 +202,7 @@ void WriteOverviewRow(CDatabase* pDb, CWebBuffer* pPage, const CEvent* pEvent, c
 
 // The competitors of an unseeded first round, as rows carrying their seed
 // marks, sorted by seed mark.
-void CollectEntered(CDatabase* pDb, CEvent* pEvent, const CEventEntryIndex& entries, CDataArray<CResult>& aRows,
-                    CLock* pLock) {
+void CollectEntered(CDatabase* pDb, CEvent* pEvent, CDataArray<CResult>& aRows, CLock* pLock) {
     if (pEvent->IsType(ET_RELAY)) {
         int nCursor = -1;
         for (CRelayTeam* p = pDb->GetFirstRelayTeam(&nCursor, pLock); p != nullptr;
@@ -216,7 +214,7 @@ void CollectEntered(CDatabase* pDb, CEvent* pEvent, const CEventEntryIndex& entr
         }
     } else {
         CDataArray<CEntry*> aEntries;
-        pDb->GetEventEntries(aEntries, pEvent->m_nId, 0, pLock, false, &entries);
+        pDb->GetEventEntries(aEntries, pEvent->m_nId, 0, pLock, false);
         for (int i = 0; i < aEntries.GetSize(); i++) {
             const CEntry* pEntry = *aEntries.GetAt(i);
             CResult* pRow = aRows.Add(CResult(), pLock);
@@ -227,8 +225,7 @@ void CollectEntered(CDatabase* pDb, CEvent* pEvent, const CEventEntryIndex& entr
     aRows.Sort(CompareResultByMark, pDb, pLock);
 }
 
-void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er, const CEventEntryIndex& entries,
-                        CLock* pLock) {
+void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er, CLock* pLock) {
     CEvent* pEvent;
     CRound* pRound;
     if (!FindRound(pDb, er.m_nEventId, er.m_nRound, pLock, pEvent, pRound)) return;
@@ -245,7 +242,7 @@ void WriteOverviewRound(CDatabase* pDb, CWebBuffer* pPage, const SEventRound& er
             WriteOverviewRow(pDb, pPage, pEvent, *pRound->m_aResults.GetAt(i), true, pLock);
     } else {
         CDataArray<CResult> aRows;
-        CollectEntered(pDb, pEvent, entries, aRows, pLock);
+        CollectEntered(pDb, pEvent, aRows, pLock);
         for (int i = 0; i < aRows.GetSize(); i++) WriteOverviewRow(pDb, pPage, pEvent, *aRows.GetAt(i), false, pLock);
     }
     pPage->Printf("\t</table>\n");
@@ -464,11 +461,11 @@ const char* WriteEventsOverviewPage(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     // The rounds' titles give their competitor counts: counted as the meet
     // stands, not as some other page last counted them.
     pMeet->RecountEntries(&lock);
-    const CEventEntryIndex entries(pMeet, &lock);
     for (int nMask : {kRunningMask, kFieldMask}) {
         CDataArray<SEventRound> aRounds;
         pMeet->GetEventRoundList(aRounds, nMask, &lock);
-        for (int i = 0; i < aRounds.GetSize(); i++) WriteOverviewRound(pMeet, pPage, *aRounds.GetAt(i), entries, &lock);
+        for (int i = 0; i < aRounds.GetSize(); i++)
+            WriteOverviewRound(pMeet, pPage, *aRounds.GetAt(i), &lock);
     }
     pPage->Printf("</body>\n");
     pPage->Printf("</html>\n");

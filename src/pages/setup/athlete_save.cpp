@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/entrytally.h"
 #include "core/textutil.h"
 #include "pages/setup/athlete_editor.h"
 #include "rules/keptscoring.h"
@@ -163,6 +164,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
     }
     CAthlete& athlete = *pAthlete;
     const SAthleteScoringInputs scoringBefore = AthleteScoringInputs(athlete);
+    const CEntryTally::SAthlete tallyBefore = CEntryTally::Of(athlete);
     // Texts longer than the meet file holds are cut, and the answer says so.
     CCutTexts cuts;
     TakeTextArg(pArgs, "fname", "First", athlete.m_szFirstName, cuts);
@@ -198,6 +200,7 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         // An edit scores again only the rounds whose scoring read what it
         // changed (a first-name edit: none).
         NoteAthleteEdit(pMeet, athlete, scoringBefore, &lock);
+        pMeet->NoteAthleteTally(tallyBefore, athlete);
         lock.DeclareChangesNoted();
     }
     GetApp().SetModified();

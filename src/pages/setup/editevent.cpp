@@ -637,17 +637,15 @@ void WriteCombinePrompt(CWebBuffer* pPage, CDatabase* pMeet, const CEvent& event
         ScriptEscape(szName).c_str(), ScriptEscape(sDivision).c_str(), event.m_nId, twin.m_nId);
 }
 
-// Says what an edit of a stored event altered: every round of the event,
-// whose settings each round's scoring reads, when bChanged; nothing (the
-// whole meet is looked into) when one of its rounds takes part in a
-// combined seeding.
-void DeclareEventEdit(CLock& lock, CEvent* pEvent, bool bChanged) {
-    if (bChanged) {
-        for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r)
-            if (InCombinedSeeding(*pEvent, *pEvent->m_aRounds.GetAt(r))) return;
-        NoteEventChange(pEvent);
-    }
+// An edit of a stored event alters every round of the event, whose
+// settings each round's scoring reads: it says so (NoteEventChange as it
+// alters them) unless one of the rounds takes part in a combined seeding,
+// which it cannot say.  True when it declared its changes noted.
+bool DeclareEventEdit(CLock& lock, CEvent* pEvent) {
+    for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r)
+        if (InCombinedSeeding(*pEvent, *pEvent->m_aRounds.GetAt(r))) return false;
     lock.DeclareChangesNoted();
+    return true;
 }
 
 }  // namespace
@@ -677,6 +675,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     } else {
         pEvent = pMeet->GetEvent(nId, &lock);
         if (!pEvent) return "error.html?error=Unable+to+find+event+id.";
+        DeclareEventEdit(lock, pEvent);  // the form may put a stored setting right
     }
     const int nType = pEvent->m_nType;
     const bool bSectioned = (nType & ET_SECTIONED) && !IsCombined(nType);
@@ -725,8 +724,8 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 
     // The form showed the event as it now stands: a stored event that the
     // normalisation changed is saved with it.
-    if (pEvent != &newEvent) DeclareEventEdit(lock, pEvent, bChanged);
     if (bChanged && pEvent != &newEvent) {
+        NoteEventChange(pEvent);
         GetApp().SetModified();
         GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
     }
@@ -761,7 +760,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (nId >= 0) {
         pEvent = pMeet->GetEvent(nId, &lock);
         if (!pEvent) return "/error.html?error=Unable+to+find+event.";
-        DeclareEventEdit(lock, pEvent, true);
+        if (DeclareEventEdit(lock, pEvent)) NoteEventChange(pEvent);
     } else {
         newEvent.m_nId = -1;
     }
@@ -773,8 +772,11 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     TakeInt(pArgs, "gender", &pEvent->m_nGender);
     TakeInt(pArgs, "division", &pEvent->m_nDivisionId);
     TakeInt(pArgs, "type", &pEvent->m_nType);
+    const int nLegsBefore = pEvent->m_nRelayLegs;
     TakeInt(pArgs, "relayrunners", &pEvent->m_nRelayLegs);
     pEvent->m_nRelayLegs = std::clamp(pEvent->m_nRelayLegs, 0, kMaxRelayRunners);
+    // Who runs a leg counts for the bib warning.
+    if (pEvent->m_nRelayLegs != nLegsBefore) pMeet->ForgetEntryTally();
     TakeInt(pArgs, "lanes", &pEvent->m_nLanes);
     pEvent->m_nLanes = counts::Hold(pEvent->m_nLanes, 0, counts::kMaxPositions);
     TakeInt(pArgs, "measure", &pEvent->m_nMeasure);

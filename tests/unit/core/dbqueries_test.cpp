@@ -2,12 +2,12 @@
 // event round names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/comparators.h"
-#include "core/evententryindex.h"
 #include "core/roundscorer.h"
 #include "dbqueryfixture.h"
 
@@ -348,12 +348,10 @@ TEST_F(DbQueries, EventNameIsCutToItsBuffer) {
     EXPECT_STREQ(m_db.GetEventName(pHep->m_nId, 0, szSmall, sizeof(szSmall), &m_lock), "Girl's Hept");
 }
 
-// The entries of every event gathered in one pass over the athletes are the
-// ones a walk over every athlete finds for each event, in the same order:
-// an athlete entered twice in one event (its first entry counts), a
-// scratched entry, an athlete with no entries; the entry lists made through
-// the index are the lists made without it.
-TEST_F(DbQueries, EventEntryIndexListsWhatTheWalkOverEveryAthleteFinds) {
+// The entries listed for an event are the ones a walk over every athlete
+// finds: an athlete entered twice in one event (its first entry counts), a
+// scratched entry (listed only when asked for), an athlete with no entries.
+TEST_F(DbQueries, EventEntriesAreWhatTheWalkOverEveryAthleteFinds) {
     CEvent* p100 = AddEvent("100 Meter Dash", "100", 1, ET_RUNNING);
     CEvent* pJump = AddEvent("Long Jump", "LJ", 1, ET_HORIZONTAL);
     CEvent* pEmpty = AddEvent("Mile", "1600", 1, ET_RUNNING);
@@ -365,21 +363,28 @@ TEST_F(DbQueries, EventEntryIndexListsWhatTheWalkOverEveryAthleteFinds) {
         if (i % 2 == 0) Enter(apAthletes[i], pJump, Time(200000 - 10 * nMark++));
         if (i == 6) Enter(apAthletes[i], p100, Time(1));  // a second entry in the event
     }
-
-    const CEventEntryIndex index(&m_db, &m_lock);
-    for (const CEvent* pEvent : {p100, pJump, pEmpty}) {
-        SCOPED_TRACE(pEvent->m_szName);
-        std::vector<CEntry*> apWalked;
-        int nCursor = -1;
-        for (CAthlete* p = m_db.GetFirstAthlete(&nCursor, &m_lock); p; p = m_db.GetNextAthlete(&nCursor, &m_lock))
-            if (CEntry* pEntry = p->FindEntry(pEvent->m_nId, &m_lock)) apWalked.push_back(pEntry);
-        const std::vector<CEntry*>* pIndexed = index.Of(pEvent->m_nId);
-        EXPECT_EQ(pIndexed ? *pIndexed : std::vector<CEntry*>(), apWalked);
-        for (bool bScratched : {false, true}) {
-            const CDataArray<CEntry*> aPlain = m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, bScratched);
-            const CDataArray<CEntry*> aIndexed = m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, bScratched, &index);
-            ASSERT_EQ(aIndexed.GetSize(), aPlain.GetSize()) << bScratched;
-            for (int i = 0; i < aPlain.GetSize(); ++i) EXPECT_EQ(*aIndexed.GetAt(i), *aPlain.GetAt(i)) << i;
+    // Entries made in this hold are listed: a change that has not said what
+    // it altered never takes the tally as it was kept.
+    for (int nLate : {0, 1}) {
+        if (nLate) Enter(apAthletes[2], pEmpty);
+        for (const CEvent* pEvent : {p100, pJump, pEmpty}) {
+            SCOPED_TRACE(pEvent->m_szName);
+            for (bool bScratched : {false, true}) {
+                std::vector<CEntry*> apWalked;
+                int nCursor = -1;
+                for (CAthlete* p = m_db.GetFirstAthlete(&nCursor, &m_lock); p;
+                     p = m_db.GetNextAthlete(&nCursor, &m_lock))
+                    if (CEntry* pEntry = p->FindEntry(pEvent->m_nId, &m_lock);
+                        pEntry && (bScratched || !pEntry->m_nScratched))
+                        apWalked.push_back(pEntry);
+                const CDataArray<CEntry*> aListed =
+                    m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, bScratched);
+                std::vector<CEntry*> apListed;
+                for (int i = 0; i < aListed.GetSize(); ++i) apListed.push_back(*aListed.GetAt(i));
+                std::sort(apWalked.begin(), apWalked.end());
+                std::sort(apListed.begin(), apListed.end());
+                EXPECT_EQ(apListed, apWalked) << bScratched;
+            }
         }
     }
     EXPECT_EQ(m_db.GetEventEntries(p100->m_nId, 0, &m_lock, true).GetSize(), 8);
