@@ -12,7 +12,6 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
-#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -51,13 +50,6 @@ EWaitResult WaitFor(Socket s, short nEvents, int nMs) {
     }
 }
 
-// How long one sendfile call may block on a full socket.
-constexpr int kSendFileCallMs = 200;
-
-// How long a closed connection's unread input is drained, at most.
-constexpr int kDrainMs = 250;
-constexpr int kDrainBytes = 256 * 1024;
-
 }  // namespace
 
 void RaiseNetworkStop() {
@@ -86,16 +78,9 @@ namespace {
 // How often a send that waits for room looks whether bytes left the socket.
 constexpr int kProgressLookMs = 1000;
 
-// Bytes the socket holds that the peer has not taken yet (sent or not), or
-// -1 when the system does not say.
-int QueuedBytes(Socket s) {
-    int n = 0;
-    return ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
-}
-
-// The send loop behind SendAll, SendAllBefore, SendHeadAndBody and
-// SendFileBytes: fnSend(nLeft) sends a piece of what is left and returns
-// its count (-1 with errno set); fnLeftMs(nProgressMs) gives how much longer
+// The send loop behind SendAll and SendAllBefore: fnSend(nLeft) sends a
+// piece of what is left and returns its count (-1 with errno set);
+// fnLeftMs(nProgressMs) gives how much longer
 // the loop may wait for room, given the steady-clock time at which a byte
 // last went into the socket or left it (0 or less: no more).  A socket with
 // room takes the bytes at once; the wait comes only when it is full.  Room
@@ -115,7 +100,7 @@ int SendPieces(Socket s, long nCount, FnLeftMs fnLeftMs, FnSend fnSend) {
             const EWaitResult w = WaitWritable(s, static_cast<int>(std::min<long long>(nLeftMs, kProgressLookMs)));
             if (w == EWaitResult::kError) return 1;
             if (w == EWaitResult::kTimeout) {
-                const int nNow = QueuedBytes(s);
+                const int nNow = UnacknowledgedBytes(s);
                 if (nNow >= 0 && nQueued >= 0 && nNow < nQueued) nProgressMs = SteadyNowMs();
                 nQueued = nNow;
                 continue;
@@ -125,17 +110,16 @@ int SendPieces(Socket s, long nCount, FnLeftMs fnLeftMs, FnSend fnSend) {
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!bWait) nQueued = QueuedBytes(s);
+                if (!bWait) nQueued = UnacknowledgedBytes(s);
                 bWait = true;
                 continue;
             }
             return 1;
         }
-        if (n == 0) return 1;  // a file shorter than announced
         nCount -= n;
         nProgressMs = SteadyNowMs();
         bWait = nCount > 0;
-        if (bWait) nQueued = QueuedBytes(s);
+        if (bWait) nQueued = UnacknowledgedBytes(s);
     }
     return 0;
 }
@@ -173,41 +157,37 @@ int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineM
                      [nDeadlineMs](long long) { return nDeadlineMs - SteadyNowMs(); });
 }
 
-int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nStallMs) {
-    if (nHead < 0) nHead = 0;
-    if (nBody < 0) nBody = 0;
-    const long nTotal = nHead + nBody;
-    return EndSend(s, SendPieces(s, nTotal, StallBound(nStallMs), [&](long nLeft) {
-                       // What is left starts in the head while the head is not all sent.
-                       const long nSent = nTotal - nLeft;
-                       struct iovec aParts[2];
-                       int nParts = 0;
-                       if (nSent < nHead) {
-                           aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pHead)) + nSent,
-                                               static_cast<size_t>(nHead - nSent)};
-                       }
-                       if (nBody > 0) {
-                           const long nBodySent = nSent > nHead ? nSent - nHead : 0;
-                           aParts[nParts++] = {const_cast<char*>(static_cast<const char*>(pBody)) + nBodySent,
-                                               static_cast<size_t>(nBody - nBodySent)};
-                       }
-                       struct msghdr message = {};
-                       message.msg_iov = aParts;
-                       message.msg_iovlen = static_cast<size_t>(nParts);
-                       return sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-                   }));
+long SendWhatFits(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, bool bMore) {
+    struct iovec aParts[2];
+    int nParts = 0;
+    if (nHead > 0) aParts[nParts++] = {const_cast<void*>(pHead), static_cast<size_t>(nHead)};
+    if (nBody > 0) aParts[nParts++] = {const_cast<void*>(pBody), static_cast<size_t>(nBody)};
+    if (nParts == 0) return 0;
+    struct msghdr message = {};
+    message.msg_iov = aParts;
+    message.msg_iovlen = static_cast<size_t>(nParts);
+    for (;;) {
+        const ssize_t n = sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT | (bMore ? MSG_MORE : 0));
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (errno != EINTR) return -1;
+    }
 }
 
-int SendFileBytes(Socket s, int fd, long nCount, int nStallMs) {
-    // sendfile has no flag that keeps it from blocking: a short send
-    // time-out on the socket bounds each call instead, and the waits between
-    // calls are the bounded, stoppable waits of SendAll.
-    const int nCallMs = std::clamp(nStallMs, 1, kSendFileCallMs);
-    struct timeval limit = {nCallMs / 1000, (nCallMs % 1000) * 1000};
-    if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return EndSend(s, 1);
-    return EndSend(s, SendPieces(s, nCount, StallBound(nStallMs), [&](long nLeft) {
-                       return sendfile(s, fd, nullptr, static_cast<size_t>(nLeft));
-                   }));
+long SendFileWhatFits(Socket s, int fd, long nCount) {
+    if (nCount <= 0) return 0;
+    for (;;) {
+        const ssize_t n = sendfile(s, fd, nullptr, static_cast<size_t>(nCount));
+        if (n > 0) return static_cast<long>(n);
+        if (n == 0) return -1;  // the file ended early
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+int UnacknowledgedBytes(Socket s) {
+    int n = 0;
+    return ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
 }
 
 int ReceiveWaiting(Socket s, void* pData, int nMax) {
@@ -237,12 +217,14 @@ std::vector<std::string> ListHostAddresses() {
     return aAddresses;
 }
 
-Socket CreateListener(int nPort, int nDeferSeconds) {
+Socket CreateListener(int nPort, int nDeferSeconds, int nSendBufferBytes) {
     Socket s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return kInvalidSocket;
     int nOn = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
     if (nDeferSeconds > 0) setsockopt(s, IPPROTO_TCP, TCP_DEFER_ACCEPT, &nDeferSeconds, sizeof nDeferSeconds);
+    // Accepted connections take it over.
+    if (nSendBufferBytes > 0) setsockopt(s, SOL_SOCKET, SO_SNDBUF, &nSendBufferBytes, sizeof nSendBufferBytes);
     struct sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -303,27 +285,26 @@ void ResetConnection(Socket s) {
     if (connect(s, &unspecified, sizeof unspecified) != 0) shutdown(s, SHUT_RDWR);
 }
 
-void CloseConnection(Socket s) {
-    if (s < 0) return;
-    // Unread input at close makes the system send a reset, which can
-    // destroy an answer the peer has not read yet.  When input is waiting
-    // (a refused body, a second request) it is drained, waiting a little
-    // for the rest of it; with nothing unread, as after almost every
-    // answer, the connection closes at once and frees its worker.
+bool StartClosing(Socket s) {
+    if (s < 0) return true;
     char aScratch[4096];
-    ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
-    if (n > 0 && shutdown(s, SHUT_WR) == 0) {
-        int nDrained = static_cast<int>(n);
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
-        while (n > 0 && nDrained < kDrainBytes) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            if (WaitReadable(s, static_cast<int>(left.count())) != EWaitResult::kReady) break;
-            n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
-            if (n > 0) nDrained += static_cast<int>(n);
-        }
-    }
+    if (recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT) > 0 && shutdown(s, SHUT_WR) == 0) return false;
     close(s);
+    return true;
+}
+
+bool DrainWaiting(Socket s, int* pnDrained) {
+    char aScratch[4096];
+    for (;;) {
+        const ssize_t n = recv(s, aScratch, sizeof aScratch, MSG_DONTWAIT);
+        if (n > 0) {
+            *pnDrained += static_cast<int>(n);
+            if (*pnDrained >= kDrainBytes) return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 }
 
 void CloseSocket(Socket s) {

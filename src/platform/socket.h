@@ -40,34 +40,47 @@ int ReceiveSome(Socket s, void* pData, int nMax);
 // the part it got for the whole.
 //
 // Sends nCount bytes.  0 all sent; 1 a send failed; 2 the peer took nothing
-// for nStallMs.  With bMore the last piece may wait for what follows (a
-// body after its head) to go out in the same packet.
+// for nStallMs.  With bMore the last piece may wait for what follows to go
+// out in the same packet.
 int SendAll(Socket s, const void* pData, long nCount, int nStallMs, bool bMore = false);
 // Sends nCount bytes by the steady-clock time nDeadlineMs (SteadyNowMs),
 // however slowly the peer reads.  0 all sent; 1 a send failed; 2 the
 // deadline passed first.
 int SendAllBefore(Socket s, const void* pData, long nCount, long long nDeadlineMs);
-// Sends nHead bytes and then nBody bytes, in as few system calls as the
-// socket takes them (the two parts leave in one piece, neither is copied),
-// with the same waits and results as SendAll.
-int SendHeadAndBody(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, int nStallMs);
-// Sends nCount bytes of the open file fd from its current offset, with the
-// same waits and results as SendAll; 1 too when the file ends early.
-int SendFileBytes(Socket s, int fd, long nCount, int nStallMs);
+
+// Sends that never wait, for a server that finishes its answers on a poll
+// loop.  Each returns the count the socket took now: 0 when it has no room,
+// -1 when the send failed.
+//
+// nHead bytes and then nBody bytes (either may be empty), in one system
+// call, neither copied.  With bMore the last bytes may wait for what
+// follows (a file after its head) to leave in the same packet.
+long SendWhatFits(Socket s, const void* pHead, long nHead, const void* pBody, long nBody, bool bMore = false);
+// Up to nCount bytes of the open file fd from its offset, without a copy
+// here.  The socket must not block (SetNonBlocking); a file that ends
+// early fails.
+long SendFileWhatFits(Socket s, int fd, long nCount);
+// Bytes the socket holds that its peer has not acknowledged yet (sent or
+// still queued), or -1 when the system does not say.  They shrink only as
+// the peer takes them.
+int UnacknowledgedBytes(Socket s);
+
 // One receive that does not wait: the count, 0 when the peer closed, -1 on
 // an error, kNothingWaiting when no data has arrived.
 constexpr int kNothingWaiting = -2;
 int ReceiveWaiting(Socket s, void* pData, int nMax);
 
-// A listening TCP socket bound to every local address on nPort, with
-// SO_REUSEADDR and a deferred accept of nDeferSeconds (connections reach
-// accept once their first bytes arrived).  kInvalidSocket on failure, with
-// errno kept.  It is put into listening state by ListenOn.
 // The machine's IPv4 addresses other than loopback, as dotted text, in the
 // order the system lists its interfaces (each address once).
 std::vector<std::string> ListHostAddresses();
 
-Socket CreateListener(int nPort, int nDeferSeconds);
+// A listening TCP socket bound to every local address on nPort, with
+// SO_REUSEADDR and a deferred accept of nDeferSeconds (connections reach
+// accept once their first bytes arrived).  Its connections' send buffers
+// hold nSendBufferBytes (0: as the system grows them; the system doubles
+// the figure for its own bookkeeping).  kInvalidSocket on failure, with
+// errno kept.  It is put into listening state by ListenOn.
+Socket CreateListener(int nPort, int nDeferSeconds, int nSendBufferBytes = 0);
 bool ListenOn(Socket s, int nBacklog);
 // The port a bound socket has (to learn the port bound for port 0).
 int GetBoundPort(Socket s);
@@ -86,10 +99,20 @@ void StopReading(Socket s);
 // clean end), and a thread waiting to send on it wakes and fails.  The
 // descriptor stays open for its owner to close.
 void ResetConnection(Socket s);
-// Closes a served connection without destroying the answer: shuts down the
-// sending side, reads and drops what the peer still sends for a short,
-// bounded time, then closes.
-void CloseConnection(Socket s);
+// Closes a served connection without destroying the answer, in steps that
+// never wait.  Unread input at close makes the system send a reset, which
+// can destroy an answer the peer has not read yet.  So when input is
+// waiting (a refused body, a second request) StartClosing shuts down the
+// sending side and leaves s open (false), to be drained with DrainWaiting
+// for at most kDrainMs; with nothing unread, as after almost every answer,
+// it closes s at once (true).
+bool StartClosing(Socket s);
+// Reads and drops what the peer sent, without waiting: true once s is done
+// with (the peer closed, the socket failed, or kDrainBytes went) and may be
+// closed; false while more may come.  *pnDrained counts the bytes.
+bool DrainWaiting(Socket s, int* pnDrained);
+constexpr int kDrainMs = 250;
+constexpr int kDrainBytes = 256 * 1024;
 void CloseSocket(Socket s);
 
 // A new TCP client socket (close-on-exec), or kInvalidSocket.

@@ -31,11 +31,15 @@ CSocketPoller::~CSocketPoller() {
     if (m_nWake >= 0) close(m_nWake);
 }
 
-bool CSocketPoller::Add(Socket s, bool bExclusive) {
+bool CSocketPoller::Add(Socket s, EWatch eWatch) {
     if (!IsOpen() || s < 0) return false;
     struct epoll_event event = {};
     // An exclusive watch takes no other event than input.
-    event.events = bExclusive ? EPOLLIN | EPOLLEXCLUSIVE : EPOLLIN | EPOLLRDHUP;
+    switch (eWatch) {
+        case EWatch::kInput: event.events = EPOLLIN | EPOLLRDHUP; break;
+        case EWatch::kInputOneWaker: event.events = EPOLLIN | EPOLLEXCLUSIVE; break;
+        case EWatch::kRoom: event.events = EPOLLOUT; break;
+    }
     event.data.fd = s;
     return epoll_ctl(m_nPoll, EPOLL_CTL_ADD, s, &event) == 0;
 }

@@ -1,5 +1,5 @@
-// CSocketPoller: waits on many sockets at once for input (epoll), and can be
-// woken from another thread.  CReadyCount: a count of waiting items that a
+// CSocketPoller: waits on many sockets at once for input or room to send
+// (epoll), and can be woken from another thread.  CReadyCount: a count of waiting items that a
 // poller can watch (readable while it is above zero).
 #pragma once
 
@@ -14,13 +14,15 @@ public:
 
     // False when the system gave no poller (then every call below fails).
     bool IsOpen() const { return m_nPoll >= 0 && m_nWake >= 0; }
-    // Watches s (a socket or a CReadyCount) for input or its peer's close.
-    // With bExclusive, of several pollers watching the same s only one is
-    // woken for it (threads sharing a listener).
-    bool Add(Socket s, bool bExclusive = false);
+    // What a socket is watched for: input or its peer's close; the same,
+    // waking only one of several pollers that watch s (threads sharing a
+    // listener); or room to send (and a failed connection).
+    enum class EWatch { kInput, kInputOneWaker, kRoom };
+    // Watches s (a socket or a CReadyCount).
+    bool Add(Socket s, EWatch eWatch = EWatch::kInput);
     // Stops watching s (before it is closed or handed on).
     void Remove(Socket s);
-    // Waits up to nMs (-1: without end) for sockets with input: their count
+    // Waits up to nMs (-1: without end) for sockets ready: their count
     // (at most nMax) in aReady, 0 on a time-out or a wake, -1 on a failure.
     int Wait(Socket* aReady, int nMax, int nMs);
     // Ends the current or next Wait at once.  Any thread may call it.

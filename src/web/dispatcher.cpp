@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/lock.h"
-#include "web/httpclient.h"
+#include "web/answer.h"
 #include "web/image.h"
 #include "web/responses.h"
 #include "web/webbuffer.h"
@@ -89,8 +89,8 @@ void CutQuery(std::string& sPath, CWebParams& args) {
 // A page that read in a shared hold and found it needed the meet lock
 // exclusively is written again from the start, with an exclusive hold, on
 // the request's arguments as they came.
-bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet, Socket s,
-                 std::string& sResult, bool& bHasResult) {
+bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
+                 CAnswer* pAnswer, std::string& sResult, bool& bHasResult) {
     try {
         const CWebParams::SSnapshot argsAsSent = pArgs->Snapshot();
         const char* szResult = RunSharedOrRetry([&] { return pHandler(pPage, pArgs, pMeet); },
@@ -102,7 +102,7 @@ bool CallHandler(PageHandler pHandler, CWebBuffer* pPage, CWebParams* pArgs, CDa
         if (bHasResult) sResult = szResult;
         return true;
     } catch (...) {
-        SendCriticalErrorPage(s);
+        SendCriticalErrorPage(pAnswer);
         return false;
     }
 }
@@ -130,7 +130,7 @@ char* ReadLine(char*& pCursor) {
     return pLine;
 }
 
-void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage) {
+void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage, CAnswer* pAnswer) {
     CWebParams args;
     char* pBody = nullptr;
     int nBody = 0;
@@ -156,7 +156,7 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         pPage->Printf("HTTP/1.1 405 Method Not Allowed\r\n");
         pPage->Printf("Connection: close\r\n");
         pPage->Printf("\r\n");
-        SendBuffer(s, pPage, -1);
+        pAnswer->SetText(*pPage, std::string());
         return;
     }
 
@@ -177,19 +177,19 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         if (strncasecmp(sPath.c_str(), "/Button", 7) == 0 && strcasestr(sPath.c_str(), ".bmp") != nullptr) {
             char szImage[64];
             if (MakeButtonImage(pPage, &args, pServer->m_sRoot.c_str(), szImage, sizeof(szImage)) == nullptr) {
-                SendRedirect(s, "/error.html?error=Unable+to+create+button.");
+                SendRedirect(pAnswer, "/error.html?error=Unable+to+create+button.");
                 return;
             }
             sPath = sButtonImage = szImage;
         }
         PageHandler pHandler = pRoutes != nullptr ? FindRoute(pRoutes->pGet, pRoutes->nGet, sPath.c_str()) : nullptr;
         if (pHandler == nullptr) {
-            SendStaticFile(pServer, s, sPath.c_str() + (sPath[0] == '/' ? 1 : 0), nullptr, kCacheDay,
+            SendStaticFile(pServer, pAnswer, sPath.c_str() + (sPath[0] == '/' ? 1 : 0), nullptr, kCacheDay,
                            "application/plain");
             if (!sButtonImage.empty()) unlink((pServer->m_sRoot + sButtonImage.substr(1)).c_str());
             return;
         }
-        if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, s, sResult, bHasResult)) return;
+        if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, pAnswer, sResult, bHasResult)) return;
     } else {
         if (pBody != nullptr && nBody > 0)
             args.ParseQuery(pBody);
@@ -198,7 +198,7 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
         PageHandler pHandler =
             pRoutes != nullptr ? FindRoute(pRoutes->pPost, pRoutes->nPost, sPath.c_str()) : nullptr;
         if (pHandler != nullptr) {
-            if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, s, sResult, bHasResult)) return;
+            if (!CallHandler(pHandler, pPage, &args, pServer->m_pContext, pAnswer, sResult, bHasResult)) return;
         } else {
             bNoRoute = true;
             bHasResult = true;
@@ -212,24 +212,24 @@ void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuff
     const SAnswerType type = AnswerTypeOf(sPath);
     if (bHasResult && strcasecmp(sResult.c_str(), "GZip") == 0) {
         if (bGzipAccepted) {
-            SendGzipResponse(pPage, s, type.szType);
+            SendGzipResponse(pPage, pAnswer, type.szType);
             return;
         }
         bHasResult = false;
     }
     if (bHasResult && !bNoRoute && strcmp(sResult.c_str(), kPlainTextAnswer) == 0) {
-        SendPageResponse(pPage, s, kPlainTextType, nullptr);
+        SendPageResponse(pPage, pAnswer, kPlainTextType, nullptr);
         return;
     }
     if (bHasResult) {
         if (bNoRoute) {
             pPage->Clear(false);
             WriteNotFoundPage(pPage, &args, pServer->m_pContext, sResult.c_str());
-            SendPageResponse(pPage, s, kHtmlType, nullptr);
+            SendPageResponse(pPage, pAnswer, kHtmlType, nullptr);
         } else {
-            SendRedirect(s, sResult.c_str());
+            SendRedirect(pAnswer, sResult.c_str());
         }
         return;
     }
-    SendPageResponse(pPage, s, type.szType, type.szDisposition);
+    SendPageResponse(pPage, pAnswer, type.szType, type.szDisposition);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/socket.h"
 
+class CAnswer;
 class CDatabase;
 class CWebBuffer;
 class CWebParams;
@@ -42,5 +43,7 @@ PageHandler FindRoute(const SRoute* pRoutes, int nRoutes, const char* szPath);
 char* ReadLine(char*& pCursor);
 
 // Reads the request on socket s (its first bytes may be in pRequest
-// already, received by the head reader) and answers it.  The caller closes s.
-void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage);
+// already, received by the connection loop) and makes its answer into
+// pAnswer, which the caller sends; it stays empty when the request gets
+// none.  The answer may show pPage's bytes (CAnswer::SetPage).
+void HandleRequest(SWebServer* pServer, Socket s, CWebBuffer* pRequest, CWebBuffer* pPage, CAnswer* pAnswer);

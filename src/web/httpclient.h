@@ -10,12 +10,9 @@
 class CWebBuffer;
 
 // A send gives up on a peer that has taken no byte of it for this long
-// (see SendAll): kSendWaitMs for the program's own requests and the
-// scoreboard's pages, kAnswerStallMs for the server's answers, which a
-// phone or a results screen on a weak venue link may take in slowly and
-// with pauses.
+// (see SendAll): the program's own requests and the scoreboard's pages.
+// (The server's answers have kAnswerBounds.)
 constexpr int kSendWaitMs = 8000;
-constexpr int kAnswerStallMs = 30000;
 
 // Sends the buffer: with nLength -1 its text without every trailing NUL,
 // else exactly nLength bytes.  0 sent; 1 failed.

@@ -16,8 +16,8 @@
 #include "archive/gzip.h"
 #include "core/database.h"
 #include "core/lock.h"
+#include "web/answer.h"
 #include "web/escape.h"
-#include "web/httpclient.h"
 #include "web/savestatus.h"
 #include "web/webbuffer.h"
 #include "web/webparams.h"
@@ -35,14 +35,9 @@ int PageBytes(const CWebBuffer* pPage) {
     return n;
 }
 
-// Sends a header block and a body after it, in one go.
-void SendHeaderAndBody(Socket s, const CWebBuffer& header, const char* pBody, long nBody) {
-    SendHeadAndBody(s, header.GetData(), PageBytes(&header), pBody, nBody, kAnswerStallMs);
-}
-
 // The header of the answers that carry no date and no cache line
 // (redirect, "Configuration" and critical-error pages), then the body.
-void SendPlainPage(Socket s, const CWebBuffer& body) {
+void SendPlainPage(CAnswer* pAnswer, const CWebBuffer& body) {
     CWebBuffer header;
     header.Printf("HTTP/1.1 200 OK\r\n");
     header.Printf("Content-Type: %s\r\n", kHtmlType);
@@ -50,10 +45,10 @@ void SendPlainPage(Socket s, const CWebBuffer& body) {
     header.Printf("%s", kServerLine);
     header.Printf("Connection: close\r\n");
     header.Printf("\r\n");
-    SendHeaderAndBody(s, header, body.GetData(), PageBytes(&body));
+    pAnswer->SetText(header, std::string(body.GetData(), static_cast<size_t>(PageBytes(&body))));
 }
 
-void SendConfigurationPage(Socket s, const char* szName, const char* szBody) {
+void SendConfigurationPage(CAnswer* pAnswer, const char* szName, const char* szBody) {
     CWebBuffer body;
     body.Printf("<html><head><title>Configuration</title></head>");
     body.Printf("<body>");
@@ -62,7 +57,7 @@ void SendConfigurationPage(Socket s, const char* szName, const char* szBody) {
     body.Printf("<pre>%s</pre>", HtmlEscape(szBody != nullptr ? szBody : "").c_str());
     body.Printf("</body>");
     body.Printf("</html>");
-    SendPlainPage(s, body);
+    SendPlainPage(pAnswer, body);
 }
 
 bool Contains(const char* szText, const char* szWord) { return strcasestr(szText, szWord) != nullptr; }
@@ -76,9 +71,8 @@ void AppendTypeLines(CWebBuffer& header, const char* szType) {
     if (strncasecmp(szType, "text/html", 9) != 0) header.Printf("X-Content-Type-Options: nosniff\r\n");
 }
 
-// A generated text answer: its head, then its nBody bytes.
-void SendTextAnswer(Socket s, const char* pBody, long nBody, const char* szType, const char* szDisposition) {
-    CWebBuffer header;
+// The head of a generated text answer of nBody bytes.
+void WriteTextHead(CWebBuffer& header, long nBody, const char* szType, const char* szDisposition) {
     header.Printf("HTTP/1.1 200 OK\r\n");
     AppendDateLine(&header);
     AppendTypeLines(header, szType);
@@ -88,7 +82,6 @@ void SendTextAnswer(Socket s, const char* pBody, long nBody, const char* szType,
     header.Printf("%s", kServerLine);
     header.Printf("Connection: close\r\n");
     header.Printf("\r\n");
-    SendHeaderAndBody(s, header, pBody, nBody);
 }
 
 // Resolves a name under the document root.  '\' counts as '/'.  Each
@@ -185,9 +178,10 @@ void WriteFileHeader(CWebBuffer& header, const char* szName, long nSize, int nCa
     header.Printf("\r\n");
 }
 
-// Sends an existing file.  A folder or a file that exists but cannot be
-// opened gets no answer.  False when there is no such file.
-bool SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCache, const char* szDefaultType) {
+// Answers with an existing file.  A folder or a file that exists but cannot
+// be opened gets no answer.  False when there is no such file.
+bool SendFileAt(CAnswer* pAnswer, const std::string& sPath, const char* szName, int nCache,
+                const char* szDefaultType) {
     int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         struct stat st;
@@ -200,12 +194,8 @@ bool SendFileAt(Socket s, const std::string& sPath, const char* szName, int nCac
     }
     CWebBuffer header;
     WriteFileHeader(header, szName, static_cast<long>(st.st_size), nCache, szDefaultType);
-    // The head waits for the first bytes of the file to share its packet;
-    // the file goes from the page cache to the socket without a copy here.
-    long nSize = static_cast<long>(st.st_size);
-    if (SendAll(s, header.GetData(), PageBytes(&header), kAnswerStallMs, nSize > 0) == 0 && nSize > 0)
-        SendFileBytes(s, fd, nSize, kAnswerStallMs);
-    close(fd);
+    // The file goes from the system's cache to the socket without a copy here.
+    pAnswer->SetFile(header, fd, static_cast<long>(st.st_size));
     return true;
 }
 
@@ -272,18 +262,22 @@ void AppendDateLine(CWebBuffer* pHeader) {
                     aMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
-void SendPageResponse(CWebBuffer* pPage, Socket s, const char* szType, const char* szDisposition) {
+void SendPageResponse(CWebBuffer* pPage, CAnswer* pAnswer, const char* szType, const char* szDisposition) {
     // A kept answer goes out from its kept bytes; a page shows a failed
     // save of the meet, however it was made.
     const CWebBuffer& page = *pPage;
+    CWebBuffer header;
     std::string sShown;
-    if (strcmp(szType, kHtmlType) == 0 && ShowSaveProblem(page.GetData(), PageBytes(&page), sShown))
-        SendTextAnswer(s, sShown.data(), static_cast<long>(sShown.size()), szType, szDisposition);
-    else
-        SendTextAnswer(s, page.GetData(), PageBytes(&page), szType, szDisposition);
+    if (strcmp(szType, kHtmlType) == 0 && ShowSaveProblem(page.GetData(), PageBytes(&page), sShown)) {
+        WriteTextHead(header, static_cast<long>(sShown.size()), szType, szDisposition);
+        pAnswer->SetText(header, std::move(sShown));
+    } else {
+        WriteTextHead(header, PageBytes(&page), szType, szDisposition);
+        pAnswer->SetPage(header, pPage);
+    }
 }
 
-void SendRedirect(Socket s, const char* szTarget) {
+void SendRedirect(CAnswer* pAnswer, const char* szTarget) {
     std::string sTarget = SafeTarget(szTarget != nullptr ? szTarget : "");
     const char* t = sTarget.c_str();
     CWebBuffer body;
@@ -302,46 +296,51 @@ void SendRedirect(Socket s, const char* szTarget) {
     body.Printf("<p>You are being redirected</p>\n");
     body.Printf("</body>\n");
     body.Printf("</html>\n");
-    SendPlainPage(s, body);
+    SendPlainPage(pAnswer, body);
 }
 
-void SendStaticFile(SWebServer* pServer, Socket s, const char* szName, const char* szBody, int nCache,
+void SendStaticFile(SWebServer* pServer, CAnswer* pAnswer, const char* szName, const char* szBody, int nCache,
                     const char* szDefaultType) {
     if (szName == nullptr) szName = "";
     if (strcasecmp(szName, "MeetData.LVM") == 0) {
         std::string sData;
         if (!ReadOpenMeetFile(pServer->m_pContext, sData)) {
-            SendConfigurationPage(s, szName, szBody);
+            SendConfigurationPage(pAnswer, szName, szBody);
             return;
         }
         CWebBuffer header;
         WriteFileHeader(header, szName, static_cast<long>(sData.size()), nCache, szDefaultType);
-        SendHeaderAndBody(s, header, sData.data(), static_cast<long>(sData.size()));
+        pAnswer->SetText(header, std::move(sData));
         return;
     }
     std::string sPath;
-    if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) || !SendFileAt(s, sPath, szName, nCache, szDefaultType))
-        SendConfigurationPage(s, szName, szBody);
+    if (!ResolveDocumentPath(pServer->m_sRoot, szName, sPath) ||
+        !SendFileAt(pAnswer, sPath, szName, nCache, szDefaultType))
+        SendConfigurationPage(pAnswer, szName, szBody);
 }
 
-void SendGzipResponse(CWebBuffer* pPage, Socket s, const char* szType) {
+void SendGzipResponse(CWebBuffer* pPage, CAnswer* pAnswer, const char* szType) {
     const CWebBuffer& page = *pPage;
     // A kept answer is compressed once and its gzip form kept beside it;
     // any other page is compressed for this answer alone.
-    std::string sCompressed;
-    const std::string* pCompressed = nullptr;
-    if (const CKeptAnswer* pKept = page.GetKept())
-        pCompressed = pKept->GetGzip();
-    else if (zlib::GzipInMemory(page.GetData(), static_cast<size_t>(PageBytes(&page)), sCompressed))
-        pCompressed = &sCompressed;
-    if (pCompressed == nullptr) {
-        SendPageResponse(pPage, s, szType, nullptr);  // out of memory: as it is
+    CWebBuffer header;
+    if (page.GetKept() != nullptr) {
+        KeptAnswerPtr pKept = pPage->Keep();
+        if (const std::string* pCompressed = pKept->GetGzip()) {
+            // The header of a static ".gz" file of the given type.
+            WriteFileHeader(header, ".gz", static_cast<long>(pCompressed->size()), kCacheNone, szType);
+            const size_t nHeld = static_cast<size_t>(pKept->GetLength()) + pCompressed->size();
+            pAnswer->SetShared(header, std::move(pKept), nHeld, pCompressed->data(),
+                               static_cast<long>(pCompressed->size()));
+            return;
+        }
+    } else if (std::string sCompressed;
+               zlib::GzipInMemory(page.GetData(), static_cast<size_t>(PageBytes(&page)), sCompressed)) {
+        WriteFileHeader(header, ".gz", static_cast<long>(sCompressed.size()), kCacheNone, szType);
+        pAnswer->SetText(header, std::move(sCompressed));
         return;
     }
-    // The header of a static ".gz" file of the given type.
-    CWebBuffer header;
-    WriteFileHeader(header, ".gz", static_cast<long>(pCompressed->size()), kCacheNone, szType);
-    SendHeaderAndBody(s, header, pCompressed->data(), static_cast<long>(pCompressed->size()));
+    SendPageResponse(pPage, pAnswer, szType, nullptr);  // out of memory: as it is
 }
 
 const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /*pMeet*/, const char* szPath) {
@@ -362,7 +361,7 @@ const char* WriteNotFoundPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* /
     return nullptr;
 }
 
-void SendCriticalErrorPage(Socket s) {
+void SendCriticalErrorPage(CAnswer* pAnswer) {
     CWebBuffer body;
     body.Printf("<html><head><title>Lorvane Track & Field</title></head>");
     body.Printf("<body>");
@@ -370,5 +369,5 @@ void SendCriticalErrorPage(Socket s) {
     body.Printf("<h4>Please hit the refresh button to retry.</h4>");
     body.Printf("</body>");
     body.Printf("</html>");
-    SendPlainPage(s, body);
+    SendPlainPage(pAnswer, body);
 }

@@ -10,12 +10,17 @@
 #include <cstring>
 
 #include "platform/socketpoller.h"
+#include "web/answer.h"
+#include "web/connectionloop.h"
 #include "web/dispatcher.h"
-#include "web/headreader.h"
 #include "web/webbuffer.h"
 
 const SHttpLimits kServerLimits = {16 * 1024, 8 * 1024, 100, 4 * 1024 * 1024, 10000, 30000, false};
 const SHttpLimits kClientLimits = {64 * 1024, 0, 0, 64 * 1024 * 1024, 0, 0, true};
+// A phone or a results screen on a weak venue link may take an answer in
+// slowly and with pauses: only one that takes nothing for half a minute is
+// given up.
+const SAnswerBounds kAnswerBounds = {512, 256LL << 20, 30000};
 
 namespace {
 
@@ -27,6 +32,13 @@ constexpr int kDeferAcceptSeconds = 1;
 // the peers resend only after a fifth of a second.
 constexpr int kListenBacklog = 1024;
 constexpr int kReceivePiece = 8192;
+// What each connection's socket may hold of its answer.  The system would
+// grow it to megabytes for a reader on a fast path, all of which a reader
+// that then stops reading keeps: a few hundred stalled readers held more
+// than a gigabyte of the system's memory.  This is ample for a venue's
+// network, and answers of megabytes go out to many readers at once faster
+// than with buffers of megabytes each.
+constexpr int kSendBufferBytes = 128 * 1024;
 
 // The received text, without the terminator the length counts.
 int TextBytes(const CWebBuffer& buffer) { return buffer.GetLength() > 0 ? buffer.GetLength() - 1 : 0; }
@@ -300,12 +312,12 @@ void StartExtraWorker(SWebServer* pServer) {
     }
 }
 
-// Called by the head reader every few milliseconds.  How many connections
+// Called by the connection loop every few milliseconds.  How many connections
 // wait in the listener is not known: a batch of workers is started, and
 // another after kStuckMs while work still waits.
 void LookForHeldWorkers(SWebServer* pServer) {
     if (!pServer->m_bRunning || SteadyNowMs() - pServer->m_nLastProgressMs < kStuckMs) return;
-    if (pServer->m_pHeads->QueuedCount() == 0 && WaitReadable(pServer->m_nListener, 0) != EWaitResult::kReady) return;
+    if (pServer->m_pLoop->QueuedCount() == 0 && WaitReadable(pServer->m_nListener, 0) != EWaitResult::kReady) return;
     for (int i = 0; i < kExtraBatch; i++) StartExtraWorker(pServer);
     pServer->m_nLastProgressMs = SteadyNowMs();
 }
@@ -314,6 +326,31 @@ void LookForHeldWorkers(SWebServer* pServer) {
 constexpr int kPageStart = 16384;
 constexpr int kRequestStart = 1024;
 
+// Sends the answer what the socket takes at once.  A reader that is slower
+// than that does not hold the worker: the rest of the answer goes to the
+// connection loop.  True once the connection is closed or the loop has it.
+bool SendOrPark(SWebServer* pServer, Socket s, CAnswer& answer) {
+    if (!SetNonBlocking(s)) return false;
+    switch (answer.SendWhatFits(s)) {
+        case CAnswer::ESent::kWhole:
+            // Input the peer sent beyond its request is drained by the loop.
+            if (StartClosing(s)) return true;
+            answer = CAnswer();
+            break;
+        case CAnswer::ESent::kPart:
+            try {
+                answer.TakeOverBytes();
+            } catch (...) {
+                ResetConnection(s);  // the answer cannot go on: never a clean end
+                return false;
+            }
+            break;
+        case CAnswer::ESent::kFailed: ResetConnection(s); return false;
+    }
+    pServer->m_pLoop->ParkAnswer(s, std::move(answer));
+    return true;
+}
+
 void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuffer& request, CWebBuffer& page) {
     Socket s = connection.s;
     pServer->m_nBusyConnections++;
@@ -321,13 +358,14 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
         std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
         pServer->m_connections.insert(s);
         if (!pServer->m_bRunning) StopReading(s);
-        if (pServer->m_bAnswersCut) ResetConnection(s);
     }
+    CAnswer answer;
     // A refused head gets no answer; its connection is only closed.
     if (!connection.bRefused) {
-        // A page kept by the page cache took the block with it: the next
-        // page gets a block of that size at once, as the worker's own block
-        // had grown to, rather than growing one step by step again.
+        // A page kept by the page cache, or handed to a slow reader's
+        // answer, took the block with it: the next page gets a block of
+        // that size at once, as the worker's own block had grown to, rather
+        // than growing one step by step again.
         const int nHandedOver = page.GetCapacity() == 0 ? page.GetLength() : 0;
         request.Clear(false);
         page.Clear(false);
@@ -336,9 +374,10 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
             int nReceived = static_cast<int>(connection.sReceived.size());
             request.GetAt(nReceived) = '\0';
             memcpy(request.GetData(), connection.sReceived.data(), connection.sReceived.size());
-            HandleRequest(pServer, s, &request, &page);
+            HandleRequest(pServer, s, &request, &page, &answer);
         } catch (...) {
             // Out of memory while reading or answering: the connection is dropped.
+            answer = CAnswer();
         }
     }
     {
@@ -346,12 +385,13 @@ void ServeConnection(SWebServer* pServer, SReadyConnection& connection, CWebBuff
         pServer->m_connections.erase(s);
     }
     pServer->m_nBusyConnections--;
-    CloseConnection(s);
+    if (!answer.IsEmpty() && SendOrPark(pServer, s, answer)) return;
+    if (!StartClosing(s)) pServer->m_pLoop->ParkAnswer(s, CAnswer());
 }
 
 // Accepts a waiting connection and reads what it brought: true with a
 // connection to serve now; false when there was none, or it went to the
-// head reader or away.
+// connection loop or away.
 bool AcceptReady(SWebServer* pServer, SReadyConnection& connection, bool& bNoneWaiting) {
     bNoneWaiting = false;
     Socket s = AcceptConnection(pServer->m_nListener);
@@ -373,7 +413,7 @@ bool AcceptReady(SWebServer* pServer, SReadyConnection& connection, bool& bNoneW
     switch (ReceiveHead(connection, kServerLimits)) {
         case EHeadState::kWhole: return true;
         case EHeadState::kTooLarge: connection.bRefused = true; return true;
-        case EHeadState::kPartial: pServer->m_pHeads->Park(std::move(connection)); return false;
+        case EHeadState::kPartial: pServer->m_pLoop->Park(std::move(connection)); return false;
         case EHeadState::kGone: CloseSocket(s); return false;
     }
     return false;
@@ -405,13 +445,14 @@ void WebServerThread(SWebServer* pServer, bool bExtra) {
         // neither waits does it sleep, in a poller that wakes one worker per
         // connection or completed head.
         CSocketPoller waiter;
-        bool bWatching = waiter.Add(pServer->m_nListener, true) && waiter.Add(pServer->m_pHeads->ReadyFd(), true);
+        bool bWatching = waiter.Add(pServer->m_nListener, CSocketPoller::EWatch::kInputOneWaker) &&
+                         waiter.Add(pServer->m_pLoop->ReadyFd(), CSocketPoller::EWatch::kInputOneWaker);
         long long nIdleSince = SteadyNowMs();
         while (pServer->m_bRunning) {
             pServer->m_nLastProgressMs = SteadyNowMs();
             SReadyConnection connection;
             bool bNoneWaiting = false;
-            if (pServer->m_pHeads->TryTake(connection) || AcceptReady(pServer, connection, bNoneWaiting)) {
+            if (pServer->m_pLoop->TryTake(connection) || AcceptReady(pServer, connection, bNoneWaiting)) {
                 ServeConnection(pServer, connection, request, page);
                 nIdleSince = SteadyNowMs();
                 continue;
@@ -441,7 +482,8 @@ void StartServerThreads(SWebServer* pServer, int nThreads) {
     }
 }
 
-SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, const SRouteTables* pRoutes) {
+SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, const SRouteTables* pRoutes,
+                           const SAnswerBounds& bounds) {
     if (szRoot == nullptr || InitWinsock() != 0) return nullptr;
     auto* pServer = new SWebServer;
     pServer->m_pContext = pContext;
@@ -450,7 +492,7 @@ SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, c
     for (char& c : pServer->m_sRoot)
         if (c == '\\') c = '/';
     if (pServer->m_sRoot.empty() || pServer->m_sRoot.back() != '/') pServer->m_sRoot += '/';
-    pServer->m_nListener = CreateListener(nPort, kDeferAcceptSeconds);
+    pServer->m_nListener = CreateListener(nPort, kDeferAcceptSeconds, kSendBufferBytes);
     if (pServer->m_nListener == kInvalidSocket || !ListenOn(pServer->m_nListener, kListenBacklog)) {
         int nError = errno;
         CloseSocket(pServer->m_nListener);
@@ -459,14 +501,14 @@ SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort, c
         return nullptr;
     }
     pServer->m_nPort = nPort != 0 ? nPort : GetBoundPort(pServer->m_nListener);
-    pServer->m_pHeads = new CHeadReader(kServerLimits, [pServer] { LookForHeldWorkers(pServer); });
+    pServer->m_pLoop = new CConnectionLoop(kServerLimits, bounds, [pServer] { LookForHeldWorkers(pServer); });
     // Workers accept from the listener without blocking and wait in their
-    // pollers instead, where the head reader's completed heads wake them too.
+    // pollers instead, where the connection loop's completed heads wake them too.
     pServer->m_bRunning = true;
-    if (!SetNonBlocking(pServer->m_nListener) || !pServer->m_pHeads->Start()) {
+    if (!SetNonBlocking(pServer->m_nListener) || !pServer->m_pLoop->Start()) {
         int nError = errno;
         pServer->m_bRunning = false;
-        delete pServer->m_pHeads;
+        delete pServer->m_pLoop;
         CloseSocket(pServer->m_nListener);
         delete pServer;
         errno = nError != 0 ? nError : ENOMEM;
@@ -480,27 +522,18 @@ void WebServerStop(SWebServer* pServer) {
     if (pServer == nullptr) return;
     pServer->m_bRunning = false;
     // Shutting the listener down wakes the workers waiting for connections;
-    // the head reader closes the connections it holds and those no worker
-    // took yet.
+    // the connection loop closes the connections whose heads it reads and
+    // those no worker took yet.  Answers still going out get a little while
+    // to end; then the slow readers' connections are reset, so that no
+    // reader holds up the shut-down (and the save of the meet after it) and
+    // none takes a cut answer for a whole one.
     ShutdownSocket(pServer->m_nListener);
-    pServer->m_pHeads->Stop();
+    pServer->m_pLoop->BeginStop(SteadyNowMs() + kStopGraceMs);
     {
         std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
         for (Socket s : pServer->m_connections) StopReading(s);
     }
-    // Answers still going out get a little while to end; then the slow
-    // readers' connections are reset, so that no reader holds up the
-    // shut-down (and the save of the meet after it) and none takes a cut
-    // answer for a whole one.
-    const long long nCutAtMs = SteadyNowMs() + kStopGraceMs;
-    while (pServer->m_nLiveThreads > 0) {
-        if (!pServer->m_bAnswersCut && SteadyNowMs() >= nCutAtMs) {
-            std::lock_guard<std::mutex> guard(pServer->m_connectionsMutex);
-            pServer->m_bAnswersCut = true;
-            for (Socket s : pServer->m_connections) ResetConnection(s);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (pServer->m_nLiveThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (auto& thread : pServer->m_aThreads)
         if (thread.joinable()) thread.join();
     {
@@ -508,7 +541,8 @@ void WebServerStop(SWebServer* pServer) {
         for (auto& pExtra : pServer->m_aExtra)
             if (pExtra->thread.joinable()) pExtra->thread.join();
     }
-    delete pServer->m_pHeads;
+    pServer->m_pLoop->Stop();
+    delete pServer->m_pLoop;
     CloseSocket(pServer->m_nListener);
     delete pServer;
 }

@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 
+class CConnectionLoop;
 class CDatabase;
-class CHeadReader;
 class CWebBuffer;
 struct SRouteTables;
 
@@ -91,6 +91,18 @@ int DecodeChunked(SHttpReadState& state, Socket s);
 int ReadUntilClose(SHttpReadState& state, Socket s);
 int RecvIntoBuffer(SHttpReadState& state, Socket s);
 
+// Bounds on the answers that the connection loop finishes for readers
+// slower than their socket (web/connectionloop.h).
+struct SAnswerBounds {
+    int nMaxAnswers;      // answers going out at once
+    long long nMaxBytes;  // what they hold: their bytes (those a kept answer
+                          // shares counted once) and the bytes their sockets
+                          // hold unacknowledged
+    int nStallMs;         // a reader that acknowledges no byte for this long is given up
+};
+// 512 answers, 256 MiB, 30 s.
+extern const SAnswerBounds kAnswerBounds;
+
 constexpr int kServerThreads = 16;
 
 // The server state.  Made by WebServerStart, freed by WebServerStop.
@@ -105,12 +117,12 @@ struct SWebServer {
     CDatabase* m_pContext = nullptr;
     const SRouteTables* m_pRoutes = nullptr;
 
-    // Holds and reads the connections whose heads are not whole yet.  When
-    // connections wait with no worker finishing anything (slow bodies, slow
-    // readers or long pages holding every worker) more workers are started,
-    // up to kMaxWorkers in all; an extra worker ends again once it has been
-    // idle a while.
-    CHeadReader* m_pHeads = nullptr;
+    // Holds the connections whose peers are slow: it reads heads not whole
+    // yet and finishes answers their readers take slowly.  When connections
+    // wait with no worker finishing anything (slow bodies or long pages
+    // holding every worker) more workers are started, up to kMaxWorkers in
+    // all; an extra worker ends again once it has been idle a while.
+    CConnectionLoop* m_pLoop = nullptr;
     std::atomic<long long> m_nLastProgressMs{0};
     std::mutex m_extraMutex;
     struct SExtraWorker {
@@ -120,23 +132,22 @@ struct SWebServer {
     std::vector<std::unique_ptr<SExtraWorker>> m_aExtra;
 
     // The connections the workers hold.  Stopping ends their reading, so a
-    // silent or slow peer does not hold up the shut-down; answers still go
-    // out for kStopGraceMs, then every connection still held is reset
-    // (m_bAnswersCut, under m_connectionsMutex).
+    // silent or slow peer does not hold up the shut-down.
     std::mutex m_connectionsMutex;
     std::set<Socket> m_connections;
-    bool m_bAnswersCut = false;
 };
 
 constexpr int kMaxWorkers = 128;
-// How long a stopping server lets the answers still going out run on.
+// How long a stopping server lets the answers still going out run on
+// before it resets them.
 constexpr int kStopGraceMs = 3000;
 
 // Starts the server on port (0: any free port, then m_nPort holds it) with
 // the document root and the meet passed to every page handler.  Null on
 // failure (errno kept for the caller's message).
 SWebServer* WebServerStart(const char* szRoot, CDatabase* pContext, int nPort,
-                           const SRouteTables* pRoutes = nullptr);
+                           const SRouteTables* pRoutes = nullptr,
+                           const SAnswerBounds& bounds = kAnswerBounds);
 void StartServerThreads(SWebServer* pServer, int nThreads);
 void WebServerThread(SWebServer* pServer, bool bExtra);
 // Stops the workers (each finishes the request it serves) and frees the server.

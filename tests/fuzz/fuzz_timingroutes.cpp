@@ -15,6 +15,7 @@
 #include "links/scoreboard_pages.h"
 #include "links/scoreboardstate.h"
 #include "links/timing_pages.h"
+#include "web/answer.h"
 #include "web/appservices.h"
 #include "web/countingapp.h"
 #include "web/dispatcher.h"
@@ -62,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (!connection.IsOpen()) return 0;
     CWebBuffer request;
     CWebBuffer page;
-    HandleRequest(pServer, connection.server, &request, &page);
+    CAnswer answer;
+    HandleRequest(pServer, connection.server, &request, &page, &answer);
+    // What the server sends at once (the socket holds the largest answer).
+    if (!answer.IsEmpty() && SetNonBlocking(connection.server)) answer.SendWhatFits(connection.server);
     return 0;
 }

@@ -27,9 +27,11 @@ every `with` block and test class) fails when one is there.
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import shlex
 import tempfile
@@ -83,6 +85,32 @@ def without_clock(body):
     """The answer without the time of day to the minute that a round's data
     shows ("sTimeStamp"): a minute may turn between two reads of a page."""
     return re.sub(rb'"sTimeStamp": "[^"]*"', b'"sTimeStamp": ""', body)
+
+
+def tcp_state(s):
+    """The TCP state of a connected socket: 1 established, 7 ended by a
+    reset from the server, 8 ended by its clean close."""
+    return struct.unpack('B', s.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1))[0]
+
+
+def stalled_request(port, path, window=4096):
+    """A connection that asks for path with a phone's small receive window
+    and then reads nothing."""
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, window)
+    s.settimeout(HANG)
+    s.connect((HOST, port))
+    s.sendall(('GET %s HTTP/1.1\r\nHost: x\r\n\r\n' % path).encode())
+    return s
+
+
+def answers_begun(socks):
+    """Whether the server has begun its answer (or ended the connection) on
+    every one of socks: bytes or an end wait to be read."""
+    poller = select.poll()
+    for s in socks:
+        poller.register(s, select.POLLIN)
+    return len(poller.poll(0)) == len(socks)
 
 
 def wait_until(predicate, timeout=HANG):
@@ -249,10 +277,13 @@ class _Server:
 class WebHarness(_Server):
     """tests/tools/webharness over a temporary document root.  files maps
     names under the root to contents; outside maps names in the folder
-    above the root (to check that nothing climbs out)."""
+    above the root (to check that nothing climbs out); bounds, when given,
+    is (answers, megabytes): the bounds on the answers finished for slow
+    readers."""
 
-    def __init__(self, files=None, outside=None):
+    def __init__(self, files=None, outside=None, bounds=None):
         super().__init__()
+        self.bounds = bounds
         self.program = os.environ['LORVANE_WEBHARNESS']
         self.root = os.path.join(self.dir, 'WebServer')
         os.makedirs(self.root)
@@ -269,8 +300,8 @@ class WebHarness(_Server):
 
     def start(self):
         with open(os.path.join(self.dir, 'stderr.txt'), 'ab') as err:
-            self.process = subprocess.Popen([self.program, self.root, '0'], stdout=subprocess.PIPE,
-                                            stdin=subprocess.DEVNULL, stderr=err)
+            args = [self.program, self.root, '0'] + [str(n) for n in (self.bounds or ())]
+            self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=err)
         line = self.process.stdout.readline().decode()
         if not line.startswith('port '):
             self.process.wait(5)

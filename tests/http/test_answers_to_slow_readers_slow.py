@@ -9,14 +9,13 @@ readers run side by side."""
 import os
 import signal
 import socket
-import struct
 import sys
 import tempfile
 import threading
 import time
 import unittest
 
-from harness import HANG, HOST, LorvaneServer, Response, wait_until
+from harness import HANG, HOST, LorvaneServer, Response, tcp_state, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import genmeet  # noqa: E402
@@ -60,10 +59,6 @@ def read_slowly(s):
             time.sleep(PAUSE)
     except OSError as e:
         return b''.join(chunks), e
-
-
-def tcp_state(s):
-    return struct.unpack('B', s.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1))[0]
 
 
 class SlowReadersTest(unittest.TestCase):

@@ -1,17 +1,22 @@
 // webharness: a test-only program that runs the web server over a given
 // document root and port with a tiny route table, until SIGTERM or SIGINT.
 //
-//   webharness ROOT PORT      (PORT 0: any free port)
+//   webharness ROOT PORT [ANSWERS MB]
 //
-// Prints "port N" on standard output once it listens.  Its pages:
+// (PORT 0: any free port.)  ANSWERS and MB set the bounds on the answers
+// finished for slow readers (at most ANSWERS at once, holding MB
+// megabytes), else the program's own bounds are taken.  Prints "port N" on
+// standard output once it listens.  Its pages:
 //   GET  /main.html      a short page ("/" comes here too)
 //   GET  /GZip.html      a long page sent compressed when the browser takes gzip
 //   GET  /redirect.html  a redirect to events.html
 //   GET  /throw.html     a page that throws
 //   GET  /args.html      lists its arguments, escaped
+//   GET  /big.html?mb=N  a page of N megabytes (at most 64), its own each time
 //   POST /SeedEvent.html lists its arguments, escaped
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -55,9 +60,18 @@ const char* OnArgs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
     return nullptr;
 }
 
+const char* OnBig(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
+    const char* szMegabytes = pArgs->Get("mb");
+    const int nMegabytes = std::clamp(atoi(szMegabytes != nullptr ? szMegabytes : "0"), 0, 64);
+    pPage->Printf("<html><body>");
+    for (int i = 0; i < nMegabytes * 16384; i++) pPage->Printf("%063d\n", i);
+    pPage->Printf("</body></html>\n");
+    return nullptr;
+}
+
 const SRoute kGet[] = {
-    {"/args.html", OnArgs},       {"/GZip.html", OnGZip},     {"/main.html", OnMain},
-    {"/redirect.html", OnRedirect}, {"/throw.html", OnThrow},
+    {"/args.html", OnArgs}, {"/big.html", OnBig},           {"/GZip.html", OnGZip},
+    {"/main.html", OnMain}, {"/redirect.html", OnRedirect}, {"/throw.html", OnThrow},
 };
 const SRoute kPost[] = {
     {"/SeedEvent.html", OnArgs},
@@ -67,9 +81,14 @@ const SRouteTables kTables = {kGet, sizeof kGet / sizeof kGet[0], kPost, sizeof 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: webharness ROOT PORT\n");
+    if (argc != 3 && argc != 5) {
+        fprintf(stderr, "usage: webharness ROOT PORT [ANSWERS MB]\n");
         return 2;
+    }
+    SAnswerBounds bounds = kAnswerBounds;
+    if (argc == 5) {
+        bounds.nMaxAnswers = atoi(argv[3]);
+        bounds.nMaxBytes = atoll(argv[4]) << 20;
     }
     // The workers must not take the stop signals: block them before any starts.
     sigset_t stop;
@@ -78,7 +97,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    SWebServer* pServer = WebServerStart(argv[1], nullptr, atoi(argv[2]), &kTables);
+    SWebServer* pServer = WebServerStart(argv[1], nullptr, atoi(argv[2]), &kTables, bounds);
     if (pServer == nullptr) {
         perror("webharness: unable to start the web server");
         return 1;

@@ -1,6 +1,6 @@
-// Sends and receives that must not wait: a file sent whole, a peer that
-// stops reading (given up with a reset), a short file, and receives with
-// and without data.
+// Sends and receives: the sends that never wait (bytes and files), the
+// client's sends that wait for a peer that stops reading (given up with a
+// reset), closing after an answer, and receives with and without data.
 #include "platform/socket.h"
 
 #include <arpa/inet.h>
@@ -41,18 +41,29 @@ int OpenFileOf(const CTempFolder& folder, const std::string& sContent) {
 
 }  // namespace
 
-TEST(SocketSend, FileGoesWholeFromItsOffset) {
+// What a reader gets when the sends that never wait are called whenever the
+// socket has room: every byte, in order, from the file's offset.
+TEST(SocketSend, WhatFitsGoesWholeWhenCalledAgainOnRoom) {
     CTempFolder folder;
     std::string sContent;
     for (int i = 0; i < 300000; i++) sContent += static_cast<char>('a' + i % 26);
     for (long nSkip : {0L, 5L}) {
         SSocketPair pair;
+        ASSERT_TRUE(SetNonBlocking(pair.a));
         int fd = OpenFileOf(folder, sContent);
         ASSERT_GE(fd, 0);
         lseek(fd, nSkip, SEEK_SET);
         std::string sGot;
         std::thread reader([&] { sGot = ReadAll(pair.b); });
-        EXPECT_EQ(SendFileBytes(pair.a, fd, static_cast<long>(sContent.size()) - nSkip, 2000), 0);
+        long nLeft = static_cast<long>(sContent.size()) - nSkip;
+        while (nLeft > 0) {
+            const long n = SendFileWhatFits(pair.a, fd, nLeft);
+            ASSERT_GE(n, 0);
+            if (n == 0) {
+                ASSERT_EQ(WaitWritable(pair.a, HangMs()), EWaitResult::kReady);
+            }
+            nLeft -= n;
+        }
         shutdown(pair.a, SHUT_WR);
         reader.join();
         close(fd);
@@ -60,57 +71,52 @@ TEST(SocketSend, FileGoesWholeFromItsOffset) {
     }
 }
 
-TEST(SocketSend, ShortFileOrSilentPeerFailsWithinTheWait) {
+TEST(SocketSend, WhatFitsNeverWaits) {
     CTempFolder folder;
-    {
+    const std::string sBig(8 * 1024 * 1024, 'y');
+    const int fd = OpenFileOf(folder, sBig);
+    ASSERT_GE(fd, 0);
+    using FnSend = std::function<long(Socket)>;
+    const std::pair<const char*, FnSend> aSends[] = {
+        {"head and body", [&](Socket s) { return SendWhatFits(s, "head", 4, sBig.data(), 1 << 20); }},
+        {"body alone", [&](Socket s) { return SendWhatFits(s, nullptr, 0, sBig.data(), 1 << 20); }},
+        {"file", [&](Socket s) { return SendFileWhatFits(s, fd, 1 << 20); }},
+    };
+    for (const auto& [szName, fnSend] : aSends) {
+        // The peer reads nothing: the socket fills, and then takes nothing.
         SSocketPair pair;
-        int fd = OpenFileOf(folder, "abc");
-        EXPECT_EQ(SendFileBytes(pair.a, fd, 10, 1000), 1);
-        close(fd);
+        ASSERT_TRUE(SetNonBlocking(pair.a));
+        long nSent = 0;
+        for (long n; (n = fnSend(pair.a)) > 0;) nSent += n;
+        EXPECT_GT(nSent, 0) << szName;
+        EXPECT_LT(nSent, static_cast<long>(sBig.size())) << szName;
+        EXPECT_EQ(fnSend(pair.a), 0) << szName;
     }
-    {
-        // The peer reads nothing: the socket fills and the send gives up
-        // after about its wait instead of blocking.
-        SSocketPair pair;
-        int fd = OpenFileOf(folder, std::string(8 * 1024 * 1024, 'x'));
-        auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(SendFileBytes(pair.a, fd, 8 * 1024 * 1024, 300), 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
-        close(fd);
-    }
-    {
-        // The same for plain bytes.
-        SSocketPair pair;
-        std::string sBig(8 * 1024 * 1024, 'y');
-        EXPECT_EQ(SendAll(pair.a, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
-    }
+    close(fd);
+    // Nothing to send; a file that ends before its count; a broken socket.
+    SSocketPair pair;
+    ASSERT_TRUE(SetNonBlocking(pair.a));
+    EXPECT_EQ(SendWhatFits(pair.a, nullptr, 0, nullptr, 0), 0);
+    const int fdShort = OpenFileOf(folder, "abc");
+    EXPECT_EQ(SendFileWhatFits(pair.a, fdShort, 10), 3);
+    EXPECT_EQ(SendFileWhatFits(pair.a, fdShort, 7), -1);
+    close(fdShort);
+    close(pair.b);
+    pair.b = -1;
+    EXPECT_EQ(SendWhatFits(pair.a, "x", 1, nullptr, 0), -1);
+}
+
+TEST(SocketSend, SilentPeerFailsWithinTheWait) {
+    // The peer reads nothing: the socket fills and the send gives up after
+    // about its wait instead of blocking.
+    SSocketPair pair;
+    std::string sBig(8 * 1024 * 1024, 'y');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendAll(pair.a, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HangBound());
 }
 
 namespace {
-
-// A loopback TCP connection: the server's end and a client's end with a
-// small receive window, as a phone on a weak link has.
-struct STcpPair {
-    Socket listener = CreateListener(0, 0);
-    Socket client = CreateTcpSocket();
-    Socket server = kInvalidSocket;
-    STcpPair() {
-        const int nSmall = 4096;
-        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof nSmall);
-        if (!ListenOn(listener, 4)) return;
-        struct sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(GetBoundPort(listener)));
-        if (ConnectWithTimeout(client, reinterpret_cast<struct sockaddr*>(&address), sizeof address, HangMs()) == 0)
-            server = AcceptConnection(listener);
-    }
-    ~STcpPair() {
-        CloseSocket(server);
-        CloseSocket(client);
-        CloseSocket(listener);
-    }
-};
 
 // What the client reads until the connection ends, and how it ended: 0 a
 // clean close, else the receive's error.
@@ -130,29 +136,71 @@ std::pair<std::string, int> ReadToTheEnd(Socket s) {
 // A peer that stops reading is given up after the wait, and learns of it
 // by a reset after what it got: it cannot take the part for a whole answer.
 TEST(SocketSend, StalledPeerIsGivenUpWithAReset) {
-    CTempFolder folder;
     const long nBig = 8 * 1024 * 1024;
     const std::string sBig(static_cast<size_t>(nBig), 'q');
-    const int fd = OpenFileOf(folder, sBig);
-    ASSERT_GE(fd, 0);
-    using FnSend = std::function<int(Socket)>;
-    const std::pair<const char*, FnSend> aSends[] = {
-        {"bytes", [&](Socket s) { return SendAll(s, sBig.data(), nBig, 300); }},
-        {"head and body", [&](Socket s) { return SendHeadAndBody(s, "head\r\n\r\n", 8, sBig.data(), nBig, 300); }},
-        {"file", [&](Socket s) { return lseek(fd, 0, SEEK_SET) == 0 ? SendFileBytes(s, fd, nBig, 300) : -1; }},
-    };
-    for (const auto& [szName, fnSend] : aSends) {
+    STcpPair pair;
+    ASSERT_NE(pair.server, kInvalidSocket);
+    EXPECT_EQ(SendAll(pair.server, sBig.data(), nBig, 300), 2);
+    CloseSocket(pair.server);
+    pair.server = kInvalidSocket;
+    const auto [sGot, nEnd] = ReadToTheEnd(pair.client);
+    EXPECT_EQ(nEnd, ECONNRESET) << sGot.size() << " bytes, then " << strerror(nEnd);
+    EXPECT_LT(static_cast<long>(sGot.size()), nBig);
+}
+
+// Bytes a stalled reader holds unacknowledged shrink only as it reads.
+TEST(SocketSend, UnacknowledgedBytesShrinkAsThePeerReads) {
+    STcpPair pair;
+    ASSERT_NE(pair.server, kInvalidSocket);
+    ASSERT_TRUE(SetNonBlocking(pair.server));
+    const std::string sBig(1 << 20, 'u');
+    long nSent = 0;
+    for (long n; (n = SendWhatFits(pair.server, sBig.data(), static_cast<long>(sBig.size()), nullptr, 0)) > 0;)
+        nSent += n;
+    // The reader's small window took a little; the rest waits.
+    const int nStalled = UnacknowledgedBytes(pair.server);
+    EXPECT_GT(nStalled, nSent / 2);
+    EXPECT_LE(nStalled, nSent);
+    char buf[65536];
+    for (long nRead = 0; nRead < nSent;) {
+        const ssize_t n = recv(pair.client, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        nRead += n;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return UnacknowledgedBytes(pair.server) == 0; }));
+    EXPECT_EQ(UnacknowledgedBytes(-1), -1);
+}
+
+// Closing after an answer: with nothing unread the connection closes at
+// once; with input waiting the answer still ends cleanly (no reset), once
+// the input is drained.
+TEST(SocketClose, UnreadInputIsDrainedBeforeTheClose) {
+    for (bool bUnread : {false, true}) {
         STcpPair pair;
         ASSERT_NE(pair.server, kInvalidSocket);
-        EXPECT_EQ(fnSend(pair.server), 2) << szName;
-        // Closed as the server closes a connection it served.
-        CloseConnection(pair.server);
+        ASSERT_EQ(send(pair.server, "answer", 6, 0), 6);
+        if (bUnread) {
+            ASSERT_EQ(send(pair.client, "more", 4, 0), 4);
+            ASSERT_EQ(WaitReadable(pair.server, HangMs()), EWaitResult::kReady);
+        }
+        if (StartClosing(pair.server)) {
+            EXPECT_FALSE(bUnread);
+        } else {
+            EXPECT_TRUE(bUnread);
+            int nDrained = 0;
+            EXPECT_FALSE(DrainWaiting(pair.server, &nDrained));
+            ASSERT_EQ(send(pair.client, "again", 5, 0), 5);
+            shutdown(pair.client, SHUT_WR);
+            ASSERT_EQ(WaitReadable(pair.server, HangMs()), EWaitResult::kReady);
+            EXPECT_TRUE(WaitUntil([&] { return DrainWaiting(pair.server, &nDrained); }));
+            EXPECT_EQ(nDrained, 5);
+            CloseSocket(pair.server);
+        }
         pair.server = kInvalidSocket;
         const auto [sGot, nEnd] = ReadToTheEnd(pair.client);
-        EXPECT_EQ(nEnd, ECONNRESET) << szName << ": " << sGot.size() << " bytes, then " << strerror(nEnd);
-        EXPECT_LT(static_cast<long>(sGot.size()), nBig) << szName;
+        EXPECT_EQ(sGot, "answer") << bUnread;
+        EXPECT_EQ(nEnd, 0) << bUnread << ": " << strerror(nEnd);
     }
-    close(fd);
 }
 
 // A peer that reads a little at a time cannot hold a send past its
@@ -185,41 +233,6 @@ TEST(SocketSend, HeadWithMoreThenBodyArriveTogether) {
     EXPECT_EQ(SendAll(pair.a, "body", 4, 1000), 0);
     shutdown(pair.a, SHUT_WR);
     EXPECT_EQ(ReadAll(pair.b), "head|body");
-}
-
-// A head and a body go out whole and in order, however the socket takes
-// them: the buffer is kept small and the reader takes little at a time, so
-// sends end in the head, at its end and in the body.
-TEST(SocketSend, HeadAndBodyGoWholeThroughPartialSends) {
-    struct SCase {
-        size_t nHead;
-        size_t nBody;
-    };
-    const SCase aCases[] = {{0, 0}, {5, 0}, {0, 4}, {5, 4}, {100000, 3}, {7, 300000}, {65536, 65536}, {99999, 250001}};
-    for (const SCase& c : aCases) {
-        std::string sHead, sBody;
-        for (size_t i = 0; i < c.nHead; i++) sHead += static_cast<char>('A' + i % 26);
-        for (size_t i = 0; i < c.nBody; i++) sBody += static_cast<char>('a' + i * 7 % 26);
-        SSocketPair pair;
-        const int nSmall = 4096;
-        setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &nSmall, sizeof nSmall);
-        setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof nSmall);
-        std::string sGot;
-        std::thread reader([&] {
-            char buf[1000];
-            for (ssize_t n; (n = recv(pair.b, buf, sizeof buf, 0)) > 0;) sGot.append(buf, n);
-        });
-        EXPECT_EQ(SendHeadAndBody(pair.a, sHead.data(), static_cast<long>(sHead.size()), sBody.data(),
-                                  static_cast<long>(sBody.size()), 5000),
-                  0);
-        shutdown(pair.a, SHUT_WR);
-        reader.join();
-        EXPECT_TRUE(sGot == sHead + sBody) << c.nHead << " + " << c.nBody << ": got " << sGot.size();
-    }
-    // A peer that reads nothing: the send gives up after its wait.
-    SSocketPair pair;
-    std::string sBig(8 * 1024 * 1024, 'z');
-    EXPECT_EQ(SendHeadAndBody(pair.a, "head", 4, sBig.data(), static_cast<long>(sBig.size()), 300), 2);
 }
 
 TEST(SocketReceive, WaitingBytesOnly) {

@@ -1,5 +1,5 @@
-// The socket poller and the ready count: readiness, closes, wakes, and a
-// listener watched by several pollers at once.
+// The socket poller and the ready count: readiness, room to send, closes,
+// wakes, and a listener watched by several pollers at once.
 #include "platform/socketpoller.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "hang.h"
@@ -73,8 +74,8 @@ TEST(SocketPoller, ListenerWatchedExclusivelyBySeveralPollers) {
     ASSERT_NE(listener, kInvalidSocket);
     ASSERT_TRUE(ListenOn(listener, 16));
     CSocketPoller first, second;
-    ASSERT_TRUE(first.Add(listener, true));
-    ASSERT_TRUE(second.Add(listener, true));
+    ASSERT_TRUE(first.Add(listener, CSocketPoller::EWatch::kInputOneWaker));
+    ASSERT_TRUE(second.Add(listener, CSocketPoller::EWatch::kInputOneWaker));
     Socket client = ConnectToHost("127.0.0.1", GetBoundPort(listener), HangMs());
     ASSERT_NE(client, kInvalidSocket);
     Socket aReady[2];
@@ -95,7 +96,7 @@ TEST(ReadyCount, CountsItemsAndIsReadableWhileAnyAreLeft) {
     CReadyCount count;
     ASSERT_TRUE(count.IsOpen());
     CSocketPoller poller;
-    ASSERT_TRUE(poller.Add(count.Fd(), true));
+    ASSERT_TRUE(poller.Add(count.Fd(), CSocketPoller::EWatch::kInputOneWaker));
     Socket aReady[2];
     EXPECT_FALSE(count.TakeOne());
     EXPECT_EQ(poller.Wait(aReady, 2, 0), 0);
@@ -107,4 +108,29 @@ TEST(ReadyCount, CountsItemsAndIsReadableWhileAnyAreLeft) {
     EXPECT_TRUE(count.TakeOne());
     EXPECT_EQ(poller.Wait(aReady, 2, 0), 0);
     EXPECT_FALSE(count.TakeOne());
+}
+
+TEST(SocketPoller, ReportsRoomToSendOnlyWhileThereIsRoom) {
+    CSocketPoller poller;
+    SSocketPair pair;
+    ASSERT_TRUE(SetNonBlocking(pair.a));
+    ASSERT_TRUE(poller.Add(pair.a, CSocketPoller::EWatch::kRoom));
+    Socket aReady[2];
+    ASSERT_EQ(poller.Wait(aReady, 2, HangMs()), 1);
+    EXPECT_EQ(aReady[0], pair.a);
+    // Full: no room until the peer reads.
+    const std::string sPiece(65536, 'r');
+    long nSent = 0;
+    for (long n; (n = SendWhatFits(pair.a, sPiece.data(), static_cast<long>(sPiece.size()), nullptr, 0)) > 0;)
+        nSent += n;
+    EXPECT_GT(nSent, 0);
+    EXPECT_EQ(poller.Wait(aReady, 2, 20), 0);
+    char buf[65536];
+    for (long nRead = 0; nRead < nSent;) {
+        const ssize_t n = recv(pair.b, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        nRead += n;
+    }
+    ASSERT_EQ(poller.Wait(aReady, 2, HangMs()), 1);
+    EXPECT_EQ(aReady[0], pair.a);
 }
