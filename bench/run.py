@@ -9,7 +9,8 @@ reference, printed as one table.
                                 only the named groups of cases: inprocess,
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
-                                memory, answers, kept, import, standings
+                                memory, answers, kept, import, standings,
+                                stalled
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -51,7 +52,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'tools'))
 import genmeet  # noqa: E402
 import lvm  # noqa: E402
 import mwexport  # noqa: E402
-from harness import LorvaneServer, free_port  # noqa: E402
+from harness import LorvaneServer, answers_begun, free_port, stalled_request, tcp_state  # noqa: E402
 import test_hardening  # noqa: E402
 from meetcase import write_meet  # noqa: E402
 from test_largemeet import EXPORTS, largest_round, main_pages, round_data_pages  # noqa: E402
@@ -60,7 +61,8 @@ SEED = 7
 
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
-          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import', 'standings')
+          'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import', 'standings',
+          'stalled')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -1448,6 +1450,97 @@ def standings_after_changes(prog, tmp, opts, rows):
                              % (found[0]['rows'], scale), '%.2f ms' % (found[0]['real_time'] * scale_ms), '', ''))
 
 
+# The largest answers, which stalled readers ask for in turn.
+LARGEST_ANSWERS = ['/xmlResults.xml', '/AllResults.html', '/Export.txt', '/TFRRS.csv', '/FullResults.txt']
+# The bound on what the answers to slow readers hold (kAnswerBounds).
+ANSWER_BOUND_MB = 256
+
+
+def tcp_memory_mb():
+    """The memory of every TCP socket of the machine (not of the server
+    alone: other programs' sockets weigh on it too), in MB."""
+    with open('/proc/net/sockstat') as f:
+        pages = int(re.search(r'TCP: .* mem (\d+)', f.read()).group(1))
+    return pages * os.sysconf('SC_PAGE_SIZE') / 2 ** 20
+
+
+def stalled_readers(prog, tmp, opts, rows):
+    """Result entry POSTs and pages while 500 readers (smoke: 150), more than
+    the server ever has workers, have asked for the largest answers of the
+    meet and stopped reading, each with a phone's 4 KB receive window, on
+    the 1x, 4x and 8x meets (smoke: 1x): the median and the slowest of a few
+    result entries, each followed by /events.html, against the same with no
+    stalled reader; then what the server holds for the stalled readers, its
+    resident size grown and the machine's TCP memory grown, beside the bound
+    on what answers to slow readers hold.  A program that holds a worker
+    for each stalled reader answers only once its readers are given up: its
+    requests stop after 90 s (at least one of each is timed)."""
+    scales = (1,) if opts.smoke else (1, 4, 8)
+    count = 150 if opts.smoke else 500
+    reps = 3 if opts.smoke else 7
+    for scale in scales:
+        path = meet_at_scale(tmp, scale)
+        meet = lvm.read_meet(open(path, 'rb').read())
+        largest = largest_round(meet)
+        competitor = first_competitor(meet, largest)
+        event = [e for e in meet['events'] if e['id'] == largest[0]][0]
+        unit = 't' if event['type'] & (4 | 8) else 'm'
+        with prog.server() as srv:
+            srv.add_meet('Large', path)
+            if srv.open_meet('Large').status != 200:
+                raise RuntimeError('the %dx meet did not open' % scale)
+            for answer in LARGEST_ANSWERS:
+                lean_get(srv.port, answer)
+            lean_get(srv.port, '/events.html')
+            n = [0]
+
+            def measure(budget_s):
+                """A result entry, then the first /events.html after it, in
+                turn: milliseconds of each (at least one of each, and no more
+                once budget_s seconds have passed)."""
+                times = {'entry': [], 'page': []}
+                end = time.monotonic() + budget_s
+                while len(times['page']) < reps and (not times['page'] or time.monotonic() < end):
+                    n[0] += 1
+                    times['entry'].append(timed_ms(lambda: result_entry(srv, largest, competitor, n[0], unit)))
+                    times['page'].append(timed_ms(lambda: lean_get(srv.port, '/events.html')))
+                return times
+
+            quiet = measure(90)
+            rss_before, tcp_before = process_figures(srv.process.pid)[0] / 1024.0, tcp_memory_mb()
+            stalled = []
+            try:
+                for i in range(count):
+                    stalled.append(stalled_request(srv.port, LARGEST_ANSWERS[i % len(LARGEST_ANSWERS)]))
+                # Until each is answered (a program that holds a worker for
+                # each answers only as many as it has workers).
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline:
+                    if answers_begun(stalled):
+                        break
+                    time.sleep(0.05)
+                answered = sum(answers_begun([s]) for s in stalled)
+                during = measure(90)
+                rss = process_figures(srv.process.pid)[0] / 1024.0 - rss_before
+                tcp = tcp_memory_mb() - tcp_before
+                held = sum(tcp_state(s) == 1 for s in stalled)
+            finally:
+                for s in stalled:
+                    s.close()
+        for name, case in (('page', 'first GET /events.html after a result entry'), ('entry', 'result entry POST')):
+            alone = statistics.median(quiet[name])
+            med, slowest = statistics.median(during[name]), max(during[name])
+            rows.append(('%s, %d stalled readers of the largest answers, %dx meet' % (case, count, scale),
+                         'median %.1f ms, slowest %.1f ms' % (med, slowest), 'none stalled %.1f ms' % alone,
+                         '%.2fx (target <= 2x + 5 ms) %s' % (med / alone, verdict(med <= 2 * alone + 5))))
+        rows.append(('held for %d stalled readers of the largest answers, %dx meet' % (count, scale),
+                     'RSS +%.0f MB, TCP memory +%.0f MB (%d answered, %d held)' % (rss, tcp, answered, held),
+                     'bound %d MB' % ANSWER_BOUND_MB,
+                     '%.2fx (target <= 1x) %s' % ((rss + tcp) / ANSWER_BOUND_MB,
+                                                  verdict(rss + tcp <= ANSWER_BOUND_MB))))
+
+
+
 def run_groups(prog, meet_path, tmp, opts, rows):
     """Runs the chosen groups against one program, adding rows."""
     if opts.runs('inprocess') and os.path.exists(prog.bench):
@@ -1472,6 +1565,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         import_against_open(prog, tmp, opts, rows)
     if opts.runs('standings'):
         standings_after_changes(prog, tmp, opts, rows)
+    if opts.runs('stalled'):
+        stalled_readers(prog, tmp, opts, rows)
 
 
 def merge_tables(tables, labels):
