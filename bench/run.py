@@ -845,7 +845,9 @@ def timing_builds(prog, tmp, opts, rows):
                                 + (['--benchmark_min_time=0.01'] if opts.smoke else []),
                                 env=dict(os.environ, LORVANE_BENCH_MEET=meet_at_scale(tmp, scale)),
                                 capture_output=True, text=True, timeout=1200)
-        found = {b['name']: b for b in json.loads(result.stdout)['benchmarks']} if result.returncode == 0 else {}
+        # An earlier program's bench may have none of these cases: no output.
+        ok = result.returncode == 0 and result.stdout.strip()
+        found = {b['name']: b for b in json.loads(result.stdout)['benchmarks']} if ok else {}
         for name, what in TIMING_BUILDS:
             if name in found:
                 b = found[name]
