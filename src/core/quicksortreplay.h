@@ -22,16 +22,6 @@ struct SQuickSortReplay {
 // one QuickSort gives with any comparator that agrees with the ranks.
 SQuickSortReplay ReplayQuickSort(const std::vector<int>& anRanks);
 
-// What QuickSortOrder keeps of one sort for the next sort of as many
-// elements: their ranks by starting index and what the replay of those ranks
-// gave.  The replay depends on nothing else, so when the elements compare
-// as they did, neighbour by neighbour in the kept order, the kept answer is
-// the answer.
-struct SQuickSortMemo {
-    std::vector<int> m_anRanks;
-    SQuickSortReplay m_replay;
-};
-
 // The order CDataArray::QuickSort leaves nCount elements in, equivalent
 // elements included, with n log n comparisons whatever the input.
 // compare(a, b) compares the elements that stand at indexes a and b before
@@ -39,22 +29,13 @@ struct SQuickSortMemo {
 // order.  Its comparisons: each element with the one before it; then,
 // unless that found them in order, those of a merge sort and of each
 // element with the one before it in the sorted order; never an element with
-// itself.  With a memo of an earlier sort of as many elements, the merge
-// sort starts from the order kept there, comparing each element with the one
-// before it in that order first: when they all compare as they did there,
-// the kept answer is handed back without a sort, else the runs found in
-// order are merged; the memo then keeps this sort.  A comparison that finds
-// two elements equal finds them of one rank whichever sort makes it, and
-// every sort compares each element with its neighbour in the sorted order:
-// so a comparator whose effects fall only on elements it finds equal leaves
-// the same effects whichever pairs were compared.
-// fnMetItself(i) is called for each element that the partitioning, as the
-// pivot of its range, would have compared with itself.  Returns the
-// starting index of the element at each position, or nothing when the
-// elements are in order already (each but the last then met itself).
+// itself.  fnMetItself(i) is called for each element that the
+// partitioning, as the pivot of its range, would have compared with itself.
+// Returns the starting index of the element at each position, or nothing
+// when the elements are in order already (each but the last then met
+// itself).
 template <class Compare, class MetItself>
-std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMetItself,
-                                SQuickSortMemo* pMemo = nullptr) {
+std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMetItself) {
     if (nCount < 2) return {};
     // Elements already in order stay as they are, and the partitioning
     // would make each one but the last the pivot of the rest, meeting
@@ -65,49 +46,13 @@ std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMet
         for (int i = 0; i + 1 < nCount; ++i) fnMetItself(i);
         return {};
     }
-    const size_t nSize = static_cast<size_t>(nCount);
-    std::vector<int> anOrder;
-    // Where each run in order starts, and the end.
-    std::vector<int> anRuns;
-    if (pMemo && pMemo->m_anRanks.size() == nSize) {
-        const std::vector<int>& anKept = pMemo->m_replay.m_anOrder;
-        const std::vector<int>& anKeptRanks = pMemo->m_anRanks;
-        bool bAsKept = true;
-        anRuns.push_back(0);
-        for (int k = 1; k < nCount; ++k) {
-            const int nThis = anKept[static_cast<size_t>(k)];
-            const int nBefore = anKept[static_cast<size_t>(k - 1)];
-            const int nSign = compare(nThis, nBefore);
-            if (nSign < 0) {
-                anRuns.push_back(k);
-                bAsKept = false;
-            } else if ((nSign > 0) !=
-                       (anKeptRanks[static_cast<size_t>(nThis)] != anKeptRanks[static_cast<size_t>(nBefore)])) {
-                bAsKept = false;
-            }
-        }
-        if (bAsKept) {
-            for (int i = 0; i < nCount; ++i)
-                if (pMemo->m_replay.m_abMetItself[static_cast<size_t>(i)]) fnMetItself(i);
-            return anKept;
-        }
-        anOrder = anKept;
-    } else {
-        anOrder.resize(nSize);
-        anRuns.resize(nSize);
-        for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = anRuns[static_cast<size_t>(i)] = i;
-    }
-    anRuns.push_back(nCount);
-    // Neighbouring runs merged, pass by pass, until one is left.
-    std::vector<int> anMerged(nSize);
-    std::vector<int> anMergedRuns;
-    while (anRuns.size() > 2) {
-        anMergedRuns.clear();
-        for (size_t r = 0; r + 1 < anRuns.size(); r += 2) {
-            const int nLeft = anRuns[r];
-            const int nMid = anRuns[r + 1];
-            const int nEnd = r + 2 < anRuns.size() ? anRuns[r + 2] : nMid;
-            anMergedRuns.push_back(nLeft);
+    std::vector<int> anOrder(static_cast<size_t>(nCount));
+    std::vector<int> anMerged(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i) anOrder[static_cast<size_t>(i)] = i;
+    for (int nRun = 1; nRun < nCount; nRun *= 2) {
+        for (int nLeft = 0; nLeft < nCount; nLeft += 2 * nRun) {
+            const int nMid = std::min(nLeft + nRun, nCount);
+            const int nEnd = std::min(nLeft + 2 * nRun, nCount);
             int a = nLeft, b = nMid, k = nLeft;
             while (a < nMid && b < nEnd) {
                 const bool bRight = compare(anOrder[static_cast<size_t>(b)], anOrder[static_cast<size_t>(a)]) < 0;
@@ -116,11 +61,9 @@ std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMet
             while (a < nMid) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(a++)];
             while (b < nEnd) anMerged[static_cast<size_t>(k++)] = anOrder[static_cast<size_t>(b++)];
         }
-        anMergedRuns.push_back(nCount);
         anOrder.swap(anMerged);
-        anRuns.swap(anMergedRuns);
     }
-    std::vector<int> anRanks(nSize);
+    std::vector<int> anRanks(static_cast<size_t>(nCount));
     int nRank = 0;
     for (int k = 0; k < nCount; ++k) {
         const int nIndex = anOrder[static_cast<size_t>(k)];
@@ -130,8 +73,5 @@ std::vector<int> QuickSortOrder(int nCount, Compare&& compare, MetItself&& fnMet
     SQuickSortReplay replay = ReplayQuickSort(anRanks);
     for (int i = 0; i < nCount; ++i)
         if (replay.m_abMetItself[static_cast<size_t>(i)]) fnMetItself(i);
-    if (!pMemo) return std::move(replay.m_anOrder);
-    pMemo->m_anRanks = std::move(anRanks);
-    pMemo->m_replay = std::move(replay);
-    return pMemo->m_replay.m_anOrder;
+    return std::move(replay.m_anOrder);
 }

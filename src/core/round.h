@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/array.h"
@@ -170,10 +169,6 @@ public:
         // stamp below it is stale.
         uint64_t m_nChangedAt = 0;
         std::vector<CResult*> m_apOrder;
-        // What the placing's sorts found last time, by sort (placing.cpp),
-        // for the next sort of as many rows to start from.  It is checked
-        // against the rows each time: wrong it costs time, never an order.
-        std::unordered_map<int, SQuickSortMemo> m_sortMemos;
         SPlacing() = default;
         SPlacing(const SPlacing&) {}
         SPlacing& operator=(const SPlacing&) {

@@ -202,10 +202,9 @@ namespace {
 // some; a sort kept only for the slots it fills (bOnlyForSlots: its order
 // is not used) is skipped when no row lacks any.  Each row's key is read
 // once, before the sort; they are handed back in the sorted order (none
-// when the sort was skipped).  pMemo: what this sort found in the last
-// placing run, kept with the round (see QuickSortOrder).
+// when the sort was skipped).
 std::vector<SRowSortKey> SortRows(std::vector<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock,
-                                  SQuickSortMemo* pMemo, bool bOnlyForSlots = false) {
+                                  bool bOnlyForSlots = false) {
     const int nSlots = TieBreakSlots(*pCtx->m_pEvent, pCtx->m_pRound);
     auto lacksSlots = [&](const CResult* pRow) { return pRow->m_aAttempts.GetSize() < nSlots; };
     if (bOnlyForSlots && std::none_of(aList.begin(), aList.end(), lacksSlots)) return {};
@@ -217,11 +216,11 @@ std::vector<SRowSortKey> SortRows(std::vector<CResult*>& aList, SCompareResultsC
     }
     auto key = [&](int i) -> const SRowSortKey& { return aKeys[static_cast<size_t>(i)]; };
     const std::vector<int> anOrder = QuickSortOrder(
-        static_cast<int>(aList.size()), [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
+        static_cast<int>(aList.size()),
+        [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
         [&](int i) {
             if (key(i).bLacksSlots) CompareRowKeys(key(i), key(i), *pCtx, pLock);
-        },
-        pMemo);
+        });
     if (anOrder.empty()) return aKeys;
     std::vector<SRowSortKey> aSorted;
     aSorted.reserve(aKeys.size());
@@ -230,16 +229,6 @@ std::vector<SRowSortKey> SortRows(std::vector<CResult*>& aList, SCompareResultsC
         aList[k] = aSorted.back().pRow;
     }
     return aSorted;
-}
-
-// The memo of one of a round's sorts: the two of each heat's placing, then
-// the two of the round's.
-enum class ESort { kHeatPlaces, kHeatOrder, kRoundPlaces, kRoundOrder };
-SQuickSortMemo* SortMemo(CRound* pRound, ESort eSort, int nHeat = 0) {
-    const int nKey = eSort == ESort::kHeatPlaces || eSort == ESort::kHeatOrder
-                         ? 2 * nHeat + (eSort == ESort::kHeatOrder ? 1 : 0)
-                         : (eSort == ESort::kRoundPlaces ? -1 : -2);
-    return &pRound->m_placing.m_sortMemos[nKey];
 }
 
 // Places one heat's rows (in round order; left in heat order when
@@ -253,10 +242,9 @@ void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTi
     for (CResult* pRow : aList) pRow->m_nHeatPlace = 0;
     CFreePlaces freePlaces(nRows);
 
-    const int nHeat = aList[0]->m_nHeat;
     SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
     // The keys in heat order: the comparisons below read no heat place.
-    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kHeatPlaces, nHeat));
+    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = aKeys[0].result.m_nType;
@@ -284,7 +272,7 @@ void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTi
     }
     ctx.m_bJudgePass = false;
     ctx.m_bByHeat = true;
-    SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kHeatOrder, nHeat), !bHeatOrder);
+    SortRows(aList, &ctx, pLock, !bHeatOrder);
 }
 
 }  // namespace
@@ -378,7 +366,7 @@ std::vector<CResult*> PlaceRoundRows(CDatabase* pDb, int nEventId, int nRound, E
 
     SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
     // The keys in place order: the comparisons below read no place.
-    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kRoundPlaces));
+    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock);
 
     CMark markLast;
     markLast.m_nType = aKeys[0].result.m_nType;
@@ -415,7 +403,7 @@ std::vector<CResult*> PlaceRoundRows(CDatabase* pDb, int nEventId, int nRound, E
     }
     HeatPlacesFromJudgedPlaces(pRound);
     ctx.m_bJudgePass = false;
-    SortRows(aList, &ctx, pLock, SortMemo(pRound, ESort::kRoundOrder));
+    SortRows(aList, &ctx, pLock);
     return aList;
 }
 

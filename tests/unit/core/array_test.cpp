@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,46 +323,106 @@ TEST(DataArray, SortAsQuickSortGivesThePartitioningsOrderAndPivots) {
         }
 }
 
-// A sort that starts from what the last sort of as many elements kept: the
-// same order and pivots as a sort without it, whatever changed in between
-// (nothing, one key, two keys swapped, every key, the count), and no more
-// than a pass of comparisons over elements that compare as they did.
-TEST(DataArray, QuickSortOrderFromAMemoGivesTheSameOrderAndPivots) {
-    std::mt19937 rng(5959);
-    const char* shapes[] = {"distinct", "few keys", "ascending ties", "descending", "organ pipe", "all equal"};
-    for (const char* shape : shapes)
-        for (int n : {2, 3, 5, 12, 40, 257, 1000}) {
-            SCOPED_TRACE(std::string(shape) + ", " + std::to_string(n) + " elements");
-            std::vector<int> keys = ShapeKeys(shape, n, rng);
-            SQuickSortMemo memo;
-            for (int nStep = 0; nStep < 12; ++nStep) {
-                SCOPED_TRACE("step " + std::to_string(nStep));
-                const int nChange = nStep == 0 ? 0 : static_cast<int>(rng() % 5);
-                const size_t a = rng() % keys.size(), b = rng() % keys.size();
-                if (nChange == 1) keys[a] += static_cast<int>(rng() % 7) - 3;
-                if (nChange == 2) std::swap(keys[a], keys[b]);
-                if (nChange == 3) keys = ShapeKeys("few keys", static_cast<int>(keys.size()), rng);
-                if (nChange == 4 && keys.size() > 2) keys.pop_back();
-                const int nCount = static_cast<int>(keys.size());
-                auto compare = [&](int x, int y) {
-                    ++g_nComparisons;
-                    return keys[static_cast<size_t>(x)] - keys[static_cast<size_t>(y)];
-                };
-                std::vector<int> metPlain, metKept;
-                const std::vector<int> plain =
-                    QuickSortOrder(nCount, compare, [&](int i) { metPlain.push_back(i); });
-                g_nComparisons = 0;
-                const std::vector<int> kept =
-                    QuickSortOrder(nCount, compare, [&](int i) { metKept.push_back(i); }, &memo);
-                EXPECT_EQ(kept, plain);
-                EXPECT_EQ(metKept, metPlain);
-                // Unchanged: the check of the order in hand and one pass
-                // over the kept order.
-                if (nChange == 0 && nStep > 0) {
-                    EXPECT_LE(g_nComparisons, 2 * nCount);
-                }
+// Every order of up to seven keys with ties (each pattern of ranks once),
+// sorted by the replay (QuickSortOrder), by SortAsQuickSort and by the
+// array's own QuickSort, against the partitioning written out as plainly as
+// the algorithm reads: first = lo, last = hi, pivot P = the element at lo;
+// while lo < hi: while the element at hi compares with P as 0 or more and
+// lo < hi, hi minus one (the comparison made first, so P may meet itself);
+// if lo and hi differ, exchange them and lo plus one; while the element at
+// lo compares with P as 0 or less and lo < hi, lo plus one; if they differ,
+// exchange them and hi minus one; then first to lo - 1 and lo + 1 to last
+// the same way.  A comparison that finds two elements of one standing
+// reaches their tie-break, which fills in slots they lack; standing is the
+// rank itself, or the rank halved (rows of one mark told apart by their
+// tie-break).  Each sort must leave the same order, ties included, and
+// reach the same elements (for the replays: those they compare at one
+// standing and the pivots they say met themselves).
+TEST(DataArray, EveryOrderOfFewKeysSortsAsThePartitioningWrittenOut) {
+    struct SKeyed {
+        int nRank;
+        int nId;
+    };
+    int nPatterns = 0;
+    for (int n = 0; n <= 7; ++n) {
+        std::vector<int> anRanks(static_cast<size_t>(n), 0);
+        for (;;) {
+            // Each pattern once: the ranks used are 0 to the highest.
+            std::vector<bool> abUsed(static_cast<size_t>(n) + 1, false);
+            int nHighest = -1;
+            for (int r : anRanks) {
+                abUsed[static_cast<size_t>(r)] = true;
+                nHighest = std::max(nHighest, r);
             }
+            bool bPattern = true;
+            for (int r = 0; r <= nHighest; ++r) bPattern = bPattern && abUsed[static_cast<size_t>(r)];
+            for (int nShift : {0, 1}) {
+                if (!bPattern) break;
+                auto where = [&] {
+                    return ::testing::PrintToString(anRanks) + (nShift ? ", standing halved" : "");
+                };
+                auto standing = [&](int nRank) { return nRank >> nShift; };
+                // The written-out partitioning on the elements themselves.
+                std::vector<SKeyed> aItems;
+                for (int i = 0; i < n; ++i) aItems.push_back({anRanks[static_cast<size_t>(i)], i});
+                std::vector<SKeyed*> v;
+                for (SKeyed& item : aItems) v.push_back(&item);
+                std::set<int> setReached;
+                auto compare = [&](const SKeyed* a, const SKeyed* b) {
+                    if (standing(a->nRank) == standing(b->nRank)) setReached.insert({a->nId, b->nId});
+                    return a->nRank - b->nRank;
+                };
+                std::function<void(int, int)> partition = [&](int lo, int hi) {
+                    const int first = lo, last = hi;
+                    SKeyed* pPivot = v[static_cast<size_t>(lo)];
+                    while (lo < hi) {
+                        while (compare(v[static_cast<size_t>(hi)], pPivot) >= 0 && lo < hi) --hi;
+                        if (lo != hi) std::swap(v[static_cast<size_t>(lo++)], v[static_cast<size_t>(hi)]);
+                        while (compare(v[static_cast<size_t>(lo)], pPivot) <= 0 && lo < hi) ++lo;
+                        if (lo != hi) std::swap(v[static_cast<size_t>(lo)], v[static_cast<size_t>(hi--)]);
+                    }
+                    if (first < lo) partition(first, lo - 1);
+                    if (last > lo) partition(lo + 1, last);
+                };
+                if (n > 0) partition(0, n - 1);
+                std::vector<int> anWritten;
+                for (const SKeyed* p : v) anWritten.push_back(p->nId);
+                const std::set<int> setWritten = setReached;
+
+                // The replay on indexes.
+                setReached.clear();
+                std::vector<int> anReplayed = QuickSortOrder(
+                    n,
+                    [&](int a, int b) {
+                        return compare(&aItems[static_cast<size_t>(a)], &aItems[static_cast<size_t>(b)]);
+                    },
+                    [&](int i) { setReached.insert(i); });
+                if (anReplayed.empty())
+                    for (int i = 0; i < n; ++i) anReplayed.push_back(i);
+                EXPECT_EQ(anReplayed, anWritten) << where();
+                EXPECT_EQ(setReached, setWritten) << where();
+
+                // The array's sorts, on elements of their own.
+                for (const bool bReplay : {true, false}) {
+                    CDataArray<SItem> a;
+                    for (int i = 0; i < n; ++i) a.Add(SItem(anRanks[static_cast<size_t>(i)], i), nullptr);
+                    if (bReplay)
+                        a.SortAsQuickSort(CompareKey, nullptr, nullptr, [](const SItem*) {});
+                    else
+                        a.Sort(CompareKey, nullptr, nullptr);
+                    std::vector<int> anSorted;
+                    for (int i = 0; i < n; ++i) anSorted.push_back(a.GetAt(i)->nId);
+                    EXPECT_EQ(anSorted, anWritten) << (bReplay ? "SortAsQuickSort, " : "Sort, ") << where();
+                }
+                ++nPatterns;
+            }
+            // The next array of ranks 0 .. n - 1.
+            int i = 0;
+            while (i < n && ++anRanks[static_cast<size_t>(i)] == n) anRanks[static_cast<size_t>(i++)] = 0;
+            if (i == n) break;
         }
+    }
+    EXPECT_EQ(nPatterns, 2 * (1 + 1 + 3 + 13 + 75 + 541 + 4683 + 47293));  // ordered set partitions
 }
 
 TEST(DataArray, QuickSortDepthStaysSmallOnSortedInput) {

@@ -621,9 +621,8 @@ TEST(PlacingAgainstTheFirstPlacing, DrawnRoundsArePlacedTheSame) {
 
 // A round placed again and again as officials change it: marks entered and
 // cleared, a judge's place, a disqualification, a row's attempts cut back
-// (its slots filled in again by the next placing), rows added.  Placing
-// keeps what its sorts found for the next run; every run must still leave
-// what a first placing of the round as it then stands leaves.
+// (its slots filled in again by the next placing), rows added.  Every run
+// must leave what a first placing of the round as it then stands leaves.
 TEST(PlacingAgainstTheFirstPlacing, RoundsPlacedAgainAfterEachChangeArePlacedTheSame) {
     std::mt19937 random(5959);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
