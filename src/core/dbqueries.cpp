@@ -124,9 +124,16 @@ CEntry* CDatabase::GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if ((bRelay ? pRow->m_nRelayTeamId : pRow->m_nAthleteId) != nOwnerId) continue;
-        pRow->m_entry.m_nOwnerId = nOwnerId;
-        pRow->m_entry.m_nEventId = nEventId;
-        return &pRow->m_entry;
+        CEntry& entry = pRow->m_entry;
+        if (entry.m_nOwnerId != nOwnerId || entry.m_nEventId != nEventId) {
+            // Readers run side by side in a shared hold: only an exclusive
+            // one stores, and the meet is then no longer what kept pages show.
+            CLock::RequireExclusive();
+            entry.m_nOwnerId = nOwnerId;
+            entry.m_nEventId = nEventId;
+            CLock::NoteMeetChange();
+        }
+        return &entry;
     }
     return nullptr;
 }
@@ -222,6 +229,7 @@ void MakeAdvanceEntry(CResult* pRow, int nEventId) {
     entry.m_nRelayTeamId = pRow->m_nRelayTeamId;
     entry.m_nScratched = 0;
     entry.m_nSeedingKey = nSeedingKey;
+    CLock::NoteMeetChange();
 }
 
 }  // namespace
@@ -261,6 +269,7 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
                     entry.m_nRelayTeamId = p->m_nId;
                     entry.m_nEventId = nId;
                     entry.m_nSeedingKey = 0;
+                    CLock::NoteMeetChange();
                 }
                 aOut.Add(&entry, &lock);
             }
@@ -270,6 +279,7 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
                 if (pEntry->m_nSeedingKey != 0) {
                     CLock::RequireExclusive();  // a shared hold writes nothing
                     pEntry->m_nSeedingKey = 0;
+                    CLock::NoteMeetChange();
                 }
                 aOut.Add(pEntry, &lock);
             };

@@ -22,7 +22,9 @@ import unittest
 import urllib.parse
 import xml.etree.ElementTree as ET
 
-from harness import LorvaneServer, without_clock
+from harness import HANG, LorvaneServer, without_clock
+from meetcase import write_meet
+from test_standings_current import TWO, standings_meet
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools'))
@@ -227,6 +229,63 @@ class ConcurrentPagesTest(unittest.TestCase):
         for path in PAGES:
             self.assertEqual(same_lines(path, content(with_argument(path, next(counter)))),
                              same_lines(path, after[path]), path)
+
+
+class ReadsSideBySideTest(unittest.TestCase):
+    """Reads that find a value to store ask for the meet alone: the entry
+    the entry export reads of a later round's row is that row's, named by
+    the row's athlete and event; a meet file whose rows name none (as
+    older files do) has them set by the first read.  Four exports asked at
+    once, each written afresh, race on those entries unless only a hold of
+    its own stores them (the harness fails the test on the report of a
+    build with ThreadSanitizer); every answer is the same whole export."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.srv = LorvaneServer(settings={'Auto Share': 'FALSE'})
+        cls.srv.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.srv.stop()
+        finally:
+            shutil.rmtree(cls.srv.dir, ignore_errors=True)
+
+    def test_entry_exports_read_side_by_side(self):
+        meet = standings_meet()
+        # The final's rows hold the entries of a file that never set them.
+        final = [e for e in meet['events'] if e['id'] == TWO][0]['rounds'][1]
+        self.assertTrue(all('entry' not in row for row in final['rows']))
+        write_meet(self.srv, 'Side', meet)
+        counter = iter(range(10 ** 9))
+        readers = 4
+        for trial in range(5):
+            with self.subTest(trial=trial):
+                # Opened afresh, the entries are again as the file holds them.
+                self.assertIn('Events.html', self.srv.open_meet('Side').text)
+                start = threading.Barrier(readers)
+                paths = [with_argument('/Export.txt', next(counter)) for _ in range(readers)]
+                answers = [None] * readers
+
+                def read(i):
+                    start.wait(HANG)
+                    answers[i] = self.srv.get(paths[i])
+
+                threads = [threading.Thread(target=read, args=(i,)) for i in range(readers)]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+                self.srv.check_sanitizer_reports()
+                for r in answers:
+                    self.assertEqual(kind_problem('/Export.txt', r), None)
+                self.assertEqual({r.body for r in answers}, {answers[0].body})
+                self.assertEqual(self.srv.get(with_argument('/Export.txt', next(counter))).body, answers[0].body)
+                # The final's rows: one line each, with their heat and lane.
+                self.assertEqual([line.split(',')[2] + line[line.rindex(',M,'):] for line in
+                                  answers[0].text.splitlines() if "Men's 200 Meters Final" in line],
+                                 ['Able,M,,,1,1', 'Baker,M,,,1,2'])
 
 
 if __name__ == '__main__':
