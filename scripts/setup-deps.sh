@@ -125,13 +125,36 @@ fi
 # playwright-core drives Debian's Chromium in the browser tests; it brings
 # no browser of its own.  Its exact version stands in tests/browser's
 # package.json and package-lock.json; `npm ci` installs just that, again
-# whenever the installed copy is missing or differs from the lock.
+# whenever the installed copy is missing or differs from the lock.  When
+# npm fails (no way to its registry, a proxy's certificate), its own
+# message is shown, then what to do.
 browser="$here/../tests/browser"
 if [ "$run_only" = 0 ] && [ -f "$browser/package-lock.json" ]; then
   want=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\([^"]*\)".*/\1/p' "$browser/package-lock.json")
   have=$(sed -n 's/.*"version": "\([^"]*\)".*/\1/p' "$browser/node_modules/playwright-core/package.json" 2>/dev/null | head -1 || true)
   if [ "$want" != "$have" ]; then
+    if ! command -v npm >/dev/null; then
+      {
+        echo "The browser tests' driver (playwright-core $want) comes from npm, which is not installed."
+        echo "Install it, then run the same make command again:"
+        echo "  sudo apt-get install -y npm"
+      } >&2
+      exit 1
+    fi
     echo "Installing the browser tests' driver (playwright-core $want) from npm"
-    npm ci --prefix "$browser" --no-audit --no-fund --silent
+    # npm says only what went wrong (on its standard error), then we say
+    # what to do about it.
+    if ! npm ci --prefix "$browser" --no-audit --no-fund --loglevel=error; then
+      {
+        echo "npm could not install playwright-core $want: its message is above."
+        echo "This computer must reach npm's registry ('npm config get registry' names it). Behind a proxy:"
+        echo "  npm config set proxy http://HOST:PORT"
+        echo "  npm config set https-proxy http://HOST:PORT"
+        echo "A proxy that puts its own certificate in the chain (SELF_SIGNED_CERT_IN_CHAIN) needs it too:"
+        echo "  npm config set cafile /path/to/the-proxy-certificate.pem"
+        echo "Then run the same make command again (make run needs no npm: only the browser tests do)."
+      } >&2
+      exit 1
+    fi
   fi
 fi

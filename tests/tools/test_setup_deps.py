@@ -205,5 +205,124 @@ class SetupDepsTest(unittest.TestCase):
         self.assertNotIn('Waiting', result.stdout)
 
 
+# npm as the set-up script runs it: notes its arguments; "fail" prints the
+# message npm prints behind a proxy that puts its own certificate in the
+# chain (unless told to be silent, as npm is) and fails; "install" makes
+# the installed copy of the driver.
+NPM = textwrap.dedent('''\
+    #!/usr/bin/python3
+    import json, os, sys
+    with open(os.environ['NPM_LOG'], 'a') as log:
+        log.write(json.dumps(sys.argv[1:]) + '\\n')
+    prefix = sys.argv[sys.argv.index('--prefix') + 1]
+    if os.environ['NPM_DOES'] == 'fail':
+        if not ('--silent' in sys.argv or '--loglevel=silent' in sys.argv):
+            sys.stderr.write('npm error code SELF_SIGNED_CERT_IN_CHAIN\\n'
+                             'npm error errno SELF_SIGNED_CERT_IN_CHAIN\\n'
+                             'npm error request to https://registry.npmjs.org/playwright-core failed, '
+                             'reason: self-signed certificate in certificate chain\\n')
+        sys.exit(1)
+    folder = os.path.join(prefix, 'node_modules', 'playwright-core')
+    os.makedirs(folder)
+    with open(os.path.join(folder, 'package.json'), 'w') as f:
+        f.write('{\\n  "name": "playwright-core",\\n  "version": "1.66.0"\\n}\\n')
+''')
+
+LOCK = '''{
+  "name": "lorvane-browser-tests",
+  "lockfileVersion": 3,
+  "packages": {
+    "": {"dependencies": {"playwright-core": "1.66.0"}},
+    "node_modules/playwright-core": {
+      "version": "1.66.0"
+    }
+  }
+}
+'''
+
+
+class BrowserDriverTest(unittest.TestCase):
+    """The browser tests' driver from npm (make test): a copy of the script
+    in a checkout of the test's own, whose tests/browser holds only the lock
+    file, with an npm of the test's own first on PATH, or none."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='lv-setup-npm-', dir=open_temporary_folder())
+        os.makedirs(os.path.join(self.dir, 'scripts'))
+        self.browser = os.path.join(self.dir, 'tests', 'browser')
+        os.makedirs(self.browser)
+        shutil.copyfile(SCRIPT, os.path.join(self.dir, 'scripts', 'setup-deps.sh'))
+        with open(os.path.join(self.browser, 'package-lock.json'), 'w') as f:
+            f.write(LOCK)
+        self.packages = os.path.join(self.dir, 'packages.txt')
+        with open(self.packages, 'w') as f:
+            f.write('bash  # is there\n')
+        self.log = os.path.join(self.dir, 'npm.log')
+        # Only what the script needs on its way to npm, and npm itself.
+        self.bin = os.path.join(self.dir, 'bin')
+        os.makedirs(self.bin)
+        for tool in ('dirname', 'dpkg-query', 'sed', 'head'):
+            os.symlink(shutil.which(tool), os.path.join(self.bin, tool))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_script(self, does):
+        env = dict(os.environ, PATH=self.bin, LORVANE_SETUP_PACKAGES=self.packages, NPM_LOG=self.log,
+                   NPM_DOES=does or '')
+        npm = os.path.join(self.bin, 'npm')
+        if does:
+            with open(npm, 'w') as f:
+                f.write(NPM)
+            os.chmod(npm, 0o755)
+        elif os.path.exists(npm):
+            os.remove(npm)
+        return subprocess.run([shutil.which('bash'), os.path.join(self.dir, 'scripts', 'setup-deps.sh')], env=env,
+                              capture_output=True, text=True, timeout=HANG)
+
+    def npm_calls(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [json.loads(line) for line in f]
+
+    def test_what_failed_and_what_to_do(self):
+        installing = "Installing the browser tests' driver (playwright-core 1.66.0) from npm\n"
+        cases = [
+            ('npm fails with its message', 'fail', installing, [
+                'npm error code SELF_SIGNED_CERT_IN_CHAIN\n',
+                'reason: self-signed certificate in certificate chain\n',
+                'npm could not install playwright-core 1.66.0: its message is above.\n',
+                "This computer must reach npm's registry ('npm config get registry' names it). Behind a proxy:\n"
+                '  npm config set proxy http://HOST:PORT\n',
+                '  npm config set cafile /path/to/the-proxy-certificate.pem\n'
+                'Then run the same make command again (make run needs no npm: only the browser tests do).\n']),
+            ('npm is not installed', None, '', [
+                "The browser tests' driver (playwright-core 1.66.0) comes from npm, which is not installed.\n"
+                'Install it, then run the same make command again:\n'
+                '  sudo apt-get install -y npm\n']),
+        ]
+        for name, does, out, said in cases:
+            with self.subTest(name):
+                result = self.run_script(does)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, out)
+                for text in said:
+                    self.assertIn(text, result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.browser, 'node_modules')))
+        self.assertEqual(self.npm_calls(), [['ci', '--prefix', os.path.join(self.dir, 'scripts', '..', 'tests',
+                                                                              'browser'),
+                                              '--no-audit', '--no-fund', '--loglevel=error']])
+
+    def test_installed_once_then_left_alone(self):
+        for run in range(2):
+            with self.subTest(run=run):
+                result = self.run_script('install')
+                self.assertEqual((result.returncode, result.stderr), (0, ''))
+                self.assertEqual(result.stdout, '' if run else
+                                 "Installing the browser tests' driver (playwright-core 1.66.0) from npm\n")
+                self.assertEqual(len(self.npm_calls()), 1)
+
+
 if __name__ == '__main__':
     unittest.main()
