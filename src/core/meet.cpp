@@ -34,6 +34,12 @@ void CMeet::DefaultLaneOrder(int nLanes, int32_t anRow[kMaxLanes]) {
     }
 }
 
+int CMeet::LaneOrderAt(int nLanes, int nPosition) const {
+    const int nLane = std::atomic_ref<int32_t>(const_cast<int32_t&>(m_aanLaneOrder[nLanes - 1][nPosition]))
+                          .load(std::memory_order_relaxed);
+    return nLane >= 0 && nLane < kMaxLanes ? nLane : nPosition;
+}
+
 int CMeet::TimeEntryModeUnlocked() const {
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nTimeEntryMode)).load(std::memory_order_relaxed);
 }

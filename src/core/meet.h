@@ -153,6 +153,12 @@ public:
     // The default lane-order row of an n-lane race: the middle lane
     // (n-1)/2 first, then alternating outward; the rest of the row 0.
     static void DefaultLaneOrder(int nLanes, int32_t anRow[kMaxLanes]);
+    // The lane (from 0) the lane-order table gives seed position nPosition
+    // (0 .. kMaxLanes - 1) of an nLanes-lane race (1 .. kMaxLanes).  A
+    // stored lane outside the table's lanes (only a damaged file holds one)
+    // reads as the position itself.  The entry is read as one plain number,
+    // so also without the meet lock.
+    int LaneOrderAt(int nLanes, int nPosition) const;
 
     CDataArray<CNoteArray> m_aTexts;                  // offset 376
     CNoteArray m_aNoteSpecialLabels[kSpecialLabels];  // offset 388

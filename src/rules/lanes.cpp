@@ -44,5 +44,5 @@ int GetLaneForSeed(CDatabase* pMeet, int nPosition, int nEventId, CLock* pLock) 
     }
     const int nRow = pEvent->m_nLanes - 1;
     if (nRow < 0 || nRow >= 20 || nPosition < 0 || nPosition >= 20) return nPosition;
-    return meet.m_aanLaneOrder[nRow][nPosition];
+    return meet.LaneOrderAt(nRow + 1, nPosition);
 }

@@ -2,7 +2,6 @@
 #include "pages/operations/seedevent.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -783,9 +782,7 @@ const char* OnGetLanePrefs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     if (nLanes <= CMeet::kMaxLanes) {
         // The lane table is read without the meet lock: each entry is one
         // plain number that a settings page may be storing at this moment.
-        for (int i = 0; i < nLanes; ++i)
-            pPage->Printf("%4.4d", std::atomic_ref<int32_t>(pMeet->m_aanLaneOrder[nLanes - 1][i]).load(
-                                       std::memory_order_relaxed) + 1);
+        for (int i = 0; i < nLanes; ++i) pPage->Printf("%4.4d", pMeet->LaneOrderAt(nLanes, i) + 1);
         return nullptr;
     }
     const int nMiddle = (nLanes + 1) / 2;

@@ -39,6 +39,9 @@ constexpr int kOrderRandom = 1;
 constexpr int kOrderSerpentine = 4;
 constexpr int kOrderMax = 3;  // the largest code every order select offers
 
+// The tie-breaker select: "None", "All", then the 1st to the 10th place.
+constexpr int kTieBreakerPlaces = 10;
+
 bool IsRunning(int nType) { return (nType & (ET_RUNNING | ET_RELAY)) != 0; }
 bool IsField(int nType) { return (nType & (ET_HORIZONTAL | ET_VERTICAL)) != 0; }
 bool IsCombined(int nType) { return (nType & ET_COMBINED) != 0; }
@@ -374,17 +377,26 @@ bool NormaliseOrders(CRound* pRound, int nMaxHeatOrder) {
     return bChanged;
 }
 
+// A select's index for a stored setting: its option's position, or -1 (no
+// option selected: the form posts none, and the setting stays as stored)
+// when no option shows it.
+int OptionIndex(int nPosition, int nOptions) { return nPosition >= 0 && nPosition < nOptions ? nPosition : -1; }
+
+// The position of an order in its select, codes 3, 2, 1 in that order
+// (codes above 3 as 3, below 1 as 1).
+int OrderPosition(int nCode) { return 3 - std::clamp(nCode, kOrderRandom, kOrderMax); }
+
 // The position of a heat order in a select: serpentine is the 4th option
 // where it is offered, and the last one (random) where it is not.
 int HeatOrderPosition(int nCode, bool bSerpentine) {
     if (nCode == kOrderSerpentine) return bSerpentine ? 3 : 2;
-    return std::clamp(3 - nCode, 0, 2);
+    return OrderPosition(nCode);
 }
 
 SBoxValues BoxOf(const CRound& round, bool bSerpentine) {
     SBoxValues box;
     box.nToPos = HeatOrderPosition(round.m_nHeatOrder, bSerpentine);
-    box.nInPos = std::clamp(3 - round.m_nInHeatOrder, 0, 2);
+    box.nInPos = OrderPosition(round.m_nInHeatOrder);
     box.bMaxFast = round.m_nMaxFast == 1;
     box.nQual = round.m_nQualify;
     return box;
@@ -412,7 +424,12 @@ int PartTypePosition(int nType) {
     if (nType & ET_VERTICAL) nPos = 3;
     return nPos;
 }
-int TieBreakerPosition(int nTieBreaker) { return nTieBreaker < 0 ? 1 : nTieBreaker > 0 ? nTieBreaker + 1 : 0; }
+// "None" for 0, "All" for every negative value (the scoring reads them so),
+// a place beyond the 10th on no option.
+int TieBreakerPosition(int nTieBreaker) {
+    if (nTieBreaker <= 0) return nTieBreaker < 0 ? 1 : 0;
+    return nTieBreaker <= kTieBreakerPlaces ? nTieBreaker + 1 : -1;
+}
 
 // Fills the round boxes from the event's rounds: the final from the last
 // round, the semi-final and quarter-final from the rounds before it when
@@ -459,8 +476,7 @@ void WritePartBoxes(CWebBuffer* pPage, CEvent* pEvent, CLock* pLock) {
         pPage->Printf("E(\"subeventname%d\").value = \"%s\";\n", i, ScriptEscape(sName).c_str());
         pPage->Printf("E(\"subeventtype%d\").selectedIndex = %d;\n", i, PartTypePosition(pRound->m_nPartType));
         pPage->Printf("E(\"subevent%dto\").selectedIndex = %d;\n", i, HeatOrderPosition(pRound->m_nHeatOrder, false));
-        pPage->Printf("E(\"subevent%din\").selectedIndex = %d;\n", i,
-                      std::clamp(3 - pRound->m_nInHeatOrder, 0, 2));
+        pPage->Printf("E(\"subevent%din\").selectedIndex = %d;\n", i, OrderPosition(pRound->m_nInHeatOrder));
         pPage->Printf("E(\"subevent%dmaxfast\").checked = %s;\n", i, JsonBool(pRound->m_nMaxFast == 1));
     }
 }
@@ -659,9 +675,18 @@ int EventTypePosition(int nType) {
 }
 
 int RoundSchemePosition(const CEvent& event) {
-    if ((event.m_nType & ET_SECTIONED) && !IsCombined(event.m_nType))
-        return IsField(event.m_nType) && !IsRunning(event.m_nType) ? 3 : 4;
-    return event.m_nRounds - 1;
+    const int nType = event.m_nType;
+    int nPosition = event.m_nRounds - 1;
+    if ((nType & ET_SECTIONED) && !IsCombined(nType)) nPosition = IsField(nType) && !IsRunning(nType) ? 3 : 4;
+    // The options the page's script offers for the event's kind.
+    int nOptions = 4;
+    if (nType & (ET_CROSS_COUNTRY | ET_ROAD))
+        nOptions = 1;
+    else if (IsCombined(nType))
+        nOptions = kMaxParts;
+    else if (IsRunning(nType))
+        nOptions = 5;
+    return OptionIndex(nPosition, nOptions);
 }
 
 const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
@@ -705,7 +730,7 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     pPage->Printf("E(\"measure\").selectedIndex = %d;\n", pEvent->m_nMeasure == 1 ? 0 : 1);
     pPage->Printf("E(\"lanetype\").selectedIndex = %d;\n", pEvent->m_nLaneType == 1 ? 1 : 0);
     pPage->Printf("E(\"rounds\").selectedIndex = %d;\n", RoundSchemePosition(*pEvent));
-    pPage->Printf("E(\"relayrunners\").selectedIndex = %d;\n", pEvent->m_nRelayLegs - 1);
+    pPage->Printf("E(\"relayrunners\").selectedIndex = %d;\n", OptionIndex(pEvent->m_nRelayLegs - 1, kMaxRelayRunners));
     pPage->Printf("E(\"lanes\").value = \"%d\";\n", pEvent->m_nLanes);
     pPage->Printf("E(\"nonscoring\").checked = %s;\n", JsonBool(pEvent->m_nNonScoring != 0));
     pPage->Printf("E(\"getwind\").checked = %s;\n", JsonBool(pEvent->m_nWind != 0));

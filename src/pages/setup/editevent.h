@@ -34,5 +34,6 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 int EventTypePosition(int nType);
 // The position of the event's round scheme in the rounds select: the count
 // minus 1; with the sectioned bit 4 for a running event, 3 for a field
-// event; a combined event always its count minus 1.
+// event; a combined event always its count minus 1.  -1 (nothing selected)
+// beyond the options the select has for the event's kind.
 int RoundSchemePosition(const CEvent& event);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/dbqueryfixture.h"
 
 namespace {
@@ -34,6 +36,18 @@ TEST_F(Lanes, LaneForSeedPosition) {
             << c.szMeetNumber << " " << c.pEvent->m_szCode << " " << c.nPosition;
     }
     EXPECT_EQ(GetLaneForSeed(&m_db, 0, 999, &m_lock), 0);
+
+    // A stored lane outside the table's lanes (a damaged file) seeds the
+    // position itself, however large.
+    m_db.m_szMeetNumber[0] = 0;
+    const struct {
+        int nStored;
+        int nLane;
+    } aStored[] = {{INT_MAX, 1}, {INT_MIN, 1}, {-1, 1}, {20, 1}, {19, 19}, {0, 0}};
+    for (const auto& c : aStored) {
+        m_db.m_aanLaneOrder[7][1] = c.nStored;
+        EXPECT_EQ(GetLaneForSeed(&m_db, 1, p8->m_nId, &m_lock), c.nLane) << c.nStored;
+    }
 }
 
 }  // namespace

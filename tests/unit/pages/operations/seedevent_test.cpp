@@ -2,6 +2,8 @@
 // sectioned forms, and the two previews over a meet's own lane table.
 #include "pages/operations/seedevent.h"
 
+#include <climits>
+
 #include "web/pagefixture.h"
 
 class SeedEventTest : public CPageFixture {
@@ -84,6 +86,12 @@ TEST_F(SeedEventTest, PreviewsFollowTheMeet) {
     // The lane preview reads the meet's own table.
     for (int i = 0; i < 4; ++i) m_db.m_aanLaneOrder[3][i] = 3 - i;
     EXPECT_EQ(Run(OnGetLanePrefs, "lanes=4"), "0004000300020001");
+    // A stored lane outside the table's lanes (a damaged file) reads as the
+    // position itself, however large.
+    m_db.m_aanLaneOrder[3][1] = INT_MAX;
+    m_db.m_aanLaneOrder[3][2] = -5;
+    m_db.m_aanLaneOrder[3][3] = 20;
+    EXPECT_EQ(Run(OnGetLanePrefs, "lanes=4"), "0004000200030004");
     // The largest count answered: 10000 numbers, the last (L + 1) of five digits.
     EXPECT_EQ(Run(OnGetLanePrefs, "lanes=9999").size(), 4u * 10000 + 1);
     EXPECT_EQ(Run(OnGetLanePrefs, "lanes=abc"), "");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "web/pagefixture.h"
@@ -61,10 +62,13 @@ TEST(EditEventPositions, TypeAndSchemeSelects) {
         {ET_VERTICAL, 2, 1, "Trials / Finals"},
         {ET_HORIZONTAL, 3, 2, "Qualifying / Trials / Finals"},
         {ET_HORIZONTAL, 4, 3, ""},  // no four-round field label
-        {ET_RUNNING, 6, 5, ""},     // outside the table
+        {ET_RUNNING, 6, -1, ""},    // beyond the five options: none selected
         {ET_RUNNING, 0, -1, ""},
         {ET_COMBINED | ET_SECTIONED, 7, 6, ""},
+        {ET_COMBINED, 10, 9, ""},
         {ET_CROSS_COUNTRY, 1, 0, ""},
+        {ET_CROSS_COUNTRY, 2, -1, ""},  // one blank option
+        {ET_ROAD | ET_SECTIONED, 2, -1, ""},
     };
     for (const auto& c : schemes) {
         CEvent event;
@@ -268,6 +272,61 @@ TEST_F(EditEventTest, FormNormalisation) {
     std::string sResult;
     Run(OnGetEditEvent, "eventid=999999", &sResult);
     EXPECT_EQ(sResult, "error.html?error=Unable+to+find+event+id.");
+}
+
+// Every stored setting the form shows in a select is read in the select's
+// range: a value no option shows selects none (and, not posted, stays as
+// stored), however large; none overflows on its way to a position.
+TEST_F(EditEventTest, StoredSettingsOutsideTheirOptions) {
+    CEvent* pXc = AddEvent("5K", "XC", 1, ET_CROSS_COUNTRY, 1);
+    pXc->m_nCcScoringPlaces = 5;
+    pXc->m_nCcDisplacingPlaces = 7;
+    const struct {
+        int nTieBreaker;
+        int nIndex;
+    } aTieBreakers[] = {{INT_MAX, -1}, {11, -1}, {10, 11}, {1, 2}, {0, 0}, {-1, 1}, {-7, 1}, {INT_MIN, 1}};
+    for (const auto& c : aTieBreakers) {
+        pXc->m_nCcTieBreaker = c.nTieBreaker;
+        EXPECT_TRUE(Has(Form(pXc->m_nId), "E(\"cctiebreaker\").selectedIndex = " + std::to_string(c.nIndex) + ";"))
+            << c.nTieBreaker;
+        EXPECT_EQ(pXc->m_nCcTieBreaker, c.nTieBreaker);
+    }
+    // Saved as the browser posts it, then shown: kept, shown as none.
+    const std::string sId = "eventid=" + std::to_string(pXc->m_nId);
+    EXPECT_EQ(Post(sId + "&rounds=1&cctiebreaker=2147483647"), "SetupEvents.html");
+    EXPECT_EQ(pXc->m_nCcTieBreaker, INT_MAX);
+    EXPECT_TRUE(Has(Form(pXc->m_nId), "E(\"cctiebreaker\").selectedIndex = -1;"));
+    EXPECT_EQ(Post(sId + "&rounds=1"), "SetupEvents.html");
+    EXPECT_EQ(pXc->m_nCcTieBreaker, INT_MAX);
+
+    CEvent* pRelay = AddEvent("4x400 Relay", "4x400", 1, ET_RELAY, 1);
+    const struct {
+        int nLegs;
+        int nIndex;
+    } aLegs[] = {{0, -1}, {1, 0}, {8, 7}, {9, -1}};
+    for (const auto& c : aLegs) {
+        pRelay->m_nRelayLegs = c.nLegs;
+        EXPECT_TRUE(Has(Form(pRelay->m_nId), "E(\"relayrunners\").selectedIndex = " + std::to_string(c.nIndex) + ";"))
+            << c.nLegs;
+    }
+
+    // A combined event's parts beyond the rounds the boxes show keep their
+    // orders as stored; their positions come from codes held to 1 .. 3.
+    CEvent* pDec = AddEvent("Decathlon", "DEC", 2, ET_COMBINED, 10);
+    CRound* pPart = pDec->GetRound(1, &m_lock);
+    const struct {
+        int nCode;
+        int nIndex;
+    } aOrders[] = {{INT_MIN, 2}, {-1, 2}, {1, 2}, {2, 1}, {3, 0}, {INT_MAX, 0}};
+    for (const auto& c : aOrders) {
+        pPart->m_nHeatOrder = c.nCode;
+        pPart->m_nInHeatOrder = c.nCode;
+        const std::string sForm = Form(pDec->m_nId);
+        const std::string sIndex = " = " + std::to_string(c.nIndex) + ";";
+        EXPECT_TRUE(Has(sForm, "E(\"subevent1to\").selectedIndex" + sIndex)) << c.nCode;
+        EXPECT_TRUE(Has(sForm, "E(\"subevent1in\").selectedIndex" + sIndex)) << c.nCode;
+        EXPECT_EQ(pPart->m_nHeatOrder, c.nCode);
+    }
 }
 
 // Stored texts are escaped for the script they are written into and the
