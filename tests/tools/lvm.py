@@ -478,14 +478,17 @@ def read_event(rd):
     ev = {'id': i32_at(img, 0), 'name': cstr(img, 12, 64), 'code': cstr(img, 76, 16),
           'gender': i32_at(img, 96), 'type': i32_at(img, 100), 'nrounds': i32_at(img, 116),
           'lanes': i32_at(img, 104), 'host': img[168], 'measure': i32_at(img, 108), 'wind': i32_at(img, 148),
-          'division': i32_at(img, 92), 'legs': i32_at(img, 120)}
+          'division': i32_at(img, 92), 'legs': i32_at(img, 120), 'lane_type': i32_at(img, 112),
+          'non_scoring': i32_at(img, 144), 'cc_scoring': i32_at(img, 176), 'cc_displacing': i32_at(img, 180),
+          'cc_tiebreak': i32_at(img, 184)}
     ev['rounds'] = rd.array(tag_round(rd.version), lambda: read_round(rd), tag_round(rd.version))
     return ev
 
 
 def read_team(rd):
     img = rd.raw(TAG_TEAM)
-    t = {'id': i32_at(img, 0), 'name': cstr(img, 4, 64), 'short': cstr(img, 68, 16), 'abbr': cstr(img, 84, 8)}
+    t = {'id': i32_at(img, 0), 'name': cstr(img, 4, 64), 'short': cstr(img, 68, 16), 'abbr': cstr(img, 84, 8),
+         'non_scoring': i32_at(img, 204)}
     t['scores'] = rd.array(TAG_TEAMSCORE, lambda: struct.unpack_from('<3if', rd.raw(TAG_TEAMSCORE), 0),
                            TAG_TEAMSCORE)
     return t
