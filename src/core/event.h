@@ -23,6 +23,10 @@ enum EEventType : int32_t {
     ET_CROSS_COUNTRY = 128,
 };
 
+// Races typed by bib in finish order on the race's entry page, whose
+// finish lines are their results: cross country and road races.
+constexpr int32_t kFinishLineRace = ET_CROSS_COUNTRY | ET_ROAD;
+
 // The file image of an event (2196 bytes; stored in the file: never change).
 #pragma pack(push, 4)
 struct SEventImage {

@@ -74,11 +74,11 @@ CMark RowAttempt(const CEvent& event, const CRound& round, const CResult& row, i
 }
 
 bool IsRaceFinisher(const CEvent& event, const CResult& row) {
-    return event.IsType(ET_CROSS_COUNTRY) && (row.m_nFinishStatus & kAthleteSeedOk) != 0;
+    return event.IsType(kFinishLineRace) && (row.m_nFinishStatus & kAthleteSeedOk) != 0;
 }
 
 bool RowHasResult(const CEvent& event, const CRound& round, const CResult& row) {
-    if (event.IsType(ET_CROSS_COUNTRY)) return IsRaceFinisher(event, row);
+    if (event.IsType(kFinishLineRace)) return IsRaceFinisher(event, row);
     return row.m_nDisqualified || RowResult(event, round, row).IsValid();
 }
 

@@ -38,10 +38,10 @@ bool IsMarkOfRound(int nTypeBits, const CMark& mark, bool bAttempt);
 // read.
 CMark RowResult(const CEvent& event, const CRound& round, const CResult& row);
 CMark RowAttempt(const CEvent& event, const CRound& round, const CResult& row, int i);
-// Whether the row is a counted finisher of a cross-country race: a finish
-// line whose bib names a runner of the race, listed once (its status, from
-// the race's last scoring).  Such a line is a result, timed or not; every
-// other line of a race is none, whatever it holds.
+// Whether the row is a counted finisher of a cross-country race or a road
+// race: a finish line whose bib names a runner of the race, listed once
+// (its status, from the race's last scoring).  Such a line is a result,
+// timed or not; every other line of a race is none, whatever it holds.
 bool IsRaceFinisher(const CEvent& event, const CResult& row);
 // Whether the row has a result, a status or a disqualification: a row
 // without one leaves its round waiting for marks.  A race's line has one

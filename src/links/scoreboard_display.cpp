@@ -502,7 +502,7 @@ void WriteScoreboardPage(CDatabase* pMeet, CWebBuffer* pPage, SScoreboardState* 
             if (nType & ET_COMBINED) {
                 nType = pRound->m_nPartType;
                 nKind = kBoardCombinedRound;
-            } else if (nType & ET_CROSS_COUNTRY) {
+            } else if (nType & kFinishLineRace) {
                 nKind = kBoardRace;
             }
         } else if (pEvent->IsType(ET_COMBINED) && state.m_nRound == pEvent->m_nRounds + 1) {

@@ -54,7 +54,7 @@ enum EScoreboardKind : int {
     kBoardCombinedRound = 1,  // a round (part) of a combined event
     kBoardStandings = 2,      // a combined event's standings
     kBoardTeamScores = 3,
-    kBoardRace = 4,  // a cross-country race: its finishers with their times and team places
+    kBoardRace = 4,  // a cross-country race or road race: its finishers, timed or not
 };
 
 // A layout with the colours, title box, rows and bottom boxes every kind

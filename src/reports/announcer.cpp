@@ -237,10 +237,10 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     if (!pRound) return kEventNotFound;
     table.pRound = pRound;
     table.bField = table.pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
-    // A cross-country race is in no heats: its finishers stand in one
-    // table in finish order, with their times and team places.
-    const bool bRace = table.pEvent->IsType(ET_CROSS_COUNTRY);
-    table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY | ET_CROSS_COUNTRY);
+    // A cross-country race or road race is in no heats: its finishers
+    // stand in one table in finish order, with their times and team places.
+    const bool bRace = table.pEvent->IsType(kFinishLineRace);
+    table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY | kFinishLineRace);
     table.bRelay = table.pEvent->IsType(ET_RELAY);
     table.bScoring = pDb->m_nScoringType >= 1;
     table.bWind = RoundHasWind(*table.pEvent, *pRound);

@@ -165,7 +165,7 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     // name gives up the room.
     const bool bWind = pRound && RoundHasWind(*pEvent, *pRound);
     // A race's runners print their team places where a qualifier would go.
-    const bool bRace = pEvent && pEvent->IsType(ET_CROSS_COUNTRY);
+    const bool bRace = pEvent && pEvent->IsType(kFinishLineRace);
     const int nNarrower = bWind ? kWindWidth : 0;
     for (int i = 0; pRound && i < aRows.GetSize(); i++) {
         const CResult& row = **aRows.GetAt(i);

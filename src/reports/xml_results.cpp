@@ -20,7 +20,6 @@ namespace {
 constexpr const char kRoundNotFound[] = "Error: Round Not Found.";
 constexpr int kFieldMask = ET_HORIZONTAL | ET_VERTICAL;
 constexpr int kRaceMask = ET_RUNNING | ET_RELAY;
-constexpr int kCrossCountryMask = ET_CROSS_COUNTRY;
 
 std::string X(const char* szText) { return XmlTextEscape(szText ? szText : ""); }
 std::string X(const std::string& sText) { return XmlTextEscape(sText); }
@@ -165,14 +164,15 @@ const char* WriteXmlResults(CDatabase* pDb, CWebBuffer* pPage, CWebParams* pArgs
     WriteMeetHeader(pDb, pPage);
     bool bDone = false;
     // Running and relay rounds, field rounds, then the cross-country races
-    // (a race that is also a track or field event stands with those).
-    for (const int nMask : {kRaceMask, kFieldMask, kCrossCountryMask}) {
+    // and road races (a race that is also a track or field event stands
+    // with those).
+    for (const int nMask : {kRaceMask, kFieldMask, kFinishLineRace}) {
         const CDataArray<SEventRound> aPairs = pDb->GetEventRoundList(nMask, pLock);
         for (int i = 0; i < aPairs.GetSize() && !bDone; ++i) {
             const SEventRound pair = *aPairs.GetAt(i);
             if (nEventId != 0 && (pair.m_nEventId != nEventId || pair.m_nRound != nRound)) continue;
             const CEvent* pEvent = pDb->GetEvent(pair.m_nEventId, pLock);
-            if (nMask == kCrossCountryMask && pEvent && pEvent->IsType(kRaceMask | kFieldMask)) continue;
+            if (nMask == kFinishLineRace && pEvent && pEvent->IsType(kRaceMask | kFieldMask)) continue;
             WriteEvent(pDb, pPage, pair.m_nEventId, pair.m_nRound, nMask == kFieldMask, pLock);
             bDone = bSingle;
         }

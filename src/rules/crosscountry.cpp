@@ -109,6 +109,7 @@ int CompareTeams(const SCrossCountryTeam& a, const SCrossCountryTeam& b, int nTi
 
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock) {
     const SCrossCountrySettings settings = GetCrossCountrySettings(*pEvent);
+    const bool bTeamPlaces = pEvent->IsType(ET_CROSS_COUNTRY);  // a road race has no team scoring
     CDataArray<SIdCount> aTeams;
     RecomputeFinishLines(pMeet, pEvent, pRound, aTeams, pLock);
     int nPlace = 0;
@@ -118,7 +119,8 @@ void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CL
         if (!(pRow->m_nFinishStatus & kAthleteSeedOk)) continue;
         pRow->m_nPlace = pRow->m_nHeatPlace = ++nPlace;
         const SIdCount* pTeam = aTeams.GetAt(pRow->m_nTeamSlot);
-        if (pTeam && pTeam->nCount >= settings.m_nScoring && pRow->m_nTeamPosition <= settings.m_nDisplacing)
+        if (bTeamPlaces && pTeam && pTeam->nCount >= settings.m_nScoring &&
+            pRow->m_nTeamPosition <= settings.m_nDisplacing)
             pRow->m_fPoints = static_cast<float>(++nScore);
     }
 }

@@ -1,10 +1,11 @@
 // Cross-country and road-race finishes: each finish line's runner found by
-// bib, its status, its place among the counted finishers and its team
-// place.  A team's runners take team places once the team has its scoring
-// places' count of counted runners, and only its runners up to the
-// displacing places.  A cross-country team scores the sum of its scoring
-// runners' team places, lowest first; that score is the race's own and
-// never points of the meet's team standings.
+// bib, its status, its place among the counted finishers and, in a
+// cross-country race, its team place.  A team's runners take team places
+// once the team has its scoring places' count of counted runners, and only
+// its runners up to the displacing places.  A cross-country team scores
+// the sum of its scoring runners' team places, lowest first; that score is
+// the race's own and never points of the meet's team standings.  A road
+// race has no team scoring.
 #pragma once
 
 #include <vector>
@@ -34,7 +35,8 @@ SCrossCountrySettings GetCrossCountrySettings(const CEvent& event);
 // Works out every finish line of the race's round again, in finish order:
 // its runner (by bib; 0 for none), status bits, place among the counted
 // finishers (0 for the others, also as its heat place) and team place as
-// its points (1, 2, ... in finish order; 0 for none).
+// its points (1, 2, ... in finish order; 0 for none, and for every line of
+// a road race).
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock);
 
 // One team of a cross-country race.

@@ -143,7 +143,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
         AddRowTeam(digest, *pRow, aTeams[static_cast<size_t>(i)], pReadIds);
-        if (event.IsType(ET_CROSS_COUNTRY)) AddFinishRunner(digest, pDb, event, *pRow, pLock, pReadIds);
+        if (event.IsType(kFinishLineRace)) AddFinishRunner(digest, pDb, event, *pRow, pLock, pReadIds);
     }
     digest.AddValue(round.m_aMarkLists.GetSize());
     for (int i = 0; i < round.m_aMarkLists.GetSize(); ++i) AddMarks(digest, *round.m_aMarkLists.GetAt(i));
@@ -215,7 +215,7 @@ void NoteAthleteEdit(CDatabase* pDb, const CAthlete& athlete, const SAthleteScor
     // Another bib may name another runner on a race's finish lines, one
     // that its scoring never read.
     if (after.m_sBib != before.m_sBib)
-        NoteRounds(pDb, pLock, [](const CEvent& event, const CRound&) { return event.IsType(ET_CROSS_COUNTRY); });
+        NoteRounds(pDb, pLock, [](const CEvent& event, const CRound&) { return event.IsType(kFinishLineRace); });
 }
 
 void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLock* pLock) {

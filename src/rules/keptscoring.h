@@ -83,12 +83,12 @@ void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLoc
 // What scoring round nRound of an event reads and writes, as a digest: the
 // meet's settings, the event, the round with its rows, their attempts,
 // entries, mark lists and heats, each row's athlete or relay team with its
-// team and whether that scores (for a cross-country race also the runner
-// its bib names, whether entered, and that runner's team), and the
-// advancement count of the next round.  While it is what the round's
-// scoring left, scoring the round again would give what is kept, whatever
-// else changed in the meet; so one changed mark is scored again in its own
-// event only.  (The round of a combined seeding's host is complete by its
+// team and whether that scores (for a cross-country race or a road race
+// also the runner its bib names, whether entered, and that runner's team),
+// and the advancement count of the next round.  While it is what the
+// round's scoring left, scoring the round again would give what is kept,
+// whatever else changed in the meet; so one changed mark is scored again
+// in its own event only.  (The round of a combined seeding's host is complete by its
 // guests' rows: it is always scored again.)  With pReadIds, also the ids
 // of the athletes, relay teams and teams it read, in order, once each.
 // What an edit of an athlete or team notes (NoteAthleteEdit, NoteTeamEdit)

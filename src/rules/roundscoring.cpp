@@ -28,7 +28,7 @@ CDataArray<CResult*> GetHeatResults(CDatabase* pDb, int nEventId, int nRound, in
     if (!pRound) return aList;
     // A race's lines that count no finisher (a bib nobody holds, a runner
     // listed twice) are no results.
-    const bool bRace = pEvent->IsType(ET_CROSS_COUNTRY);
+    const bool bRace = pEvent->IsType(kFinishLineRace);
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if (bRace && !IsRaceFinisher(*pEvent, *pRow)) continue;
@@ -48,11 +48,12 @@ void NoteScored(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
         pDb->SetRoundStatus(nEventId, nRound, SRoundStatus::kScored, pLock);
 }
 
-// A cross-country race: its finishers in finish order, each with its place
-// and team place (crosscountry.h), whether or not every line has a time.
-// Whether it is complete follows from its lines as now scored.  The race's
-// team scores are its own: it books nothing into the teams' score lines,
-// and lines booked there before are removed.
+// A cross-country race or road race: its finishers in finish order, each
+// with its place and team place (crosscountry.h), whether or not every
+// line has a time.  Whether it is complete follows from its lines as now
+// scored.  A cross-country race's team scores are its own, and a road race
+// has none: it books nothing into the teams' score lines, and lines booked
+// there before are removed.
 std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
     ClearEventTeamPoints(pDb, pEvent->m_nId, pLock, false);
     ScoreFinishLines(pDb, pEvent, pRound, pLock);
@@ -71,7 +72,7 @@ std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRoun
 std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
-    if (pRound && pEvent->IsType(ET_CROSS_COUNTRY)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
+    if (pRound && pEvent->IsType(kFinishLineRace)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
     // Whether the results are complete decides the scoring; the pages that
     // store marks one at a time leave that to be worked out here.
     pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);

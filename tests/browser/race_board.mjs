@@ -1,5 +1,5 @@
-// The browser scoreboard showing a cross-country race on a 1280 x 720
-// screen, in Debian's Chromium, headless (started by launch.mjs).
+// The browser scoreboard showing a cross-country race or road race on a
+// 1280 x 720 screen, in Debian's Chromium, headless (started by launch.mjs).
 //
 //   node race_board.mjs BASE_URL EVENT_ID LAST_NAME SCREENSHOT
 //       loads /Scoreboard.html in a 1280 x 720 window, sends the race's

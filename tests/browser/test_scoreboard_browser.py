@@ -2,8 +2,8 @@
 Chromium, headless: it shows the board and follows a change of what it
 shows, which it asks for again every second (team scores, then a round),
 with the rows' texts in line and no script errors; on a 1280 x 720 screen
-a cross-country race's rows, with places, times and team places, and the
-box under them fit.  The screenshots of the board are kept to be looked at
+a cross-country race's or road race's rows, with places, times and team
+places, and the box under them fit.  The screenshots of the board are kept to be looked at
 (harness.screenshot_folder)."""
 import json
 import os
@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'http'))
 
 from harness import LorvaneServer, SCENARIO_HANG, screenshot_folder  # noqa: E402
 from meetcase import open_new_meet  # noqa: E402
-from test_crosscountry_results import EXPECTED, RACE_LINES  # noqa: E402
+from test_crosscountry_results import KINDS, RACE_LINES, expected  # noqa: E402
 from test_crosscountry_scores import RACE, race_meet  # noqa: E402
 from test_scoreboard_display import display_meet  # noqa: E402
 
@@ -52,9 +52,16 @@ class ScoreboardBrowserTest(unittest.TestCase):
         self.assertTrue(os.path.getsize(screenshot) > 0)
 
     def test_a_race_fits_a_1280_by_720_screen(self):
-        screenshot = os.path.join(screenshot_folder(), 'scoreboard-race-1280x720.png')
+        for kind, round_name, team_places in KINDS:
+            with self.subTest(kind=kind):
+                self.check_race_board(kind, round_name.decode(), expected(team_places))
+
+    def check_race_board(self, kind, round_name, want_lines):
+        screenshot = os.path.join(screenshot_folder(), 'scoreboard-race%d-1280x720.png' % kind)
         with LorvaneServer() as srv:
-            open_new_meet(srv, 'Race', race_meet())
+            meet = race_meet()
+            meet['events'][0]['type'] = kind
+            open_new_meet(srv, 'Race', meet)
             # The race typed as its entry page sends it, every line a runner.
             for row, (bib, time) in enumerate(RACE_LINES):
                 srv.get('/UpdateCCResults.html?eventid=%d&rowid=%d&bib=%d' % (RACE, row, bib))
@@ -73,16 +80,15 @@ class ScoreboardBrowserTest(unittest.TestCase):
         for t in texts:
             self.assertTrue(t['left'] >= 0 and t['top'] >= 0 and t['right'] <= 1280 and t['bottom'] <= 720, t)
         self.assertEqual(texts[0]['text'], "Women's 5000 Meters")
-        self.assertEqual(texts[-1]['text'], 'Cross Country')
+        self.assertEqual(texts[-1]['text'], round_name)
         # The first page: eight runners, each line its place, name, team,
         # time (when the runner has one) and team place (when it has one).
         lines = {}
         for t in texts[1:-1]:
             lines.setdefault(round(t['top']), []).append(t['text'])
         want = [[str(place), '%s, Rae' % last, team] + [x for x in (time, points) if x]
-                for (last, place, time, points), team in zip(EXPECTED, TEAM_ABBREVS)]
+                for (last, place, time, points), team in zip(want_lines, TEAM_ABBREVS)]
         self.assertEqual([lines[top] for top in sorted(lines)], want)
-
 
 # The teams of the race's first eight runners.
 TEAM_ABBREVS = ['ALP', 'BIR', 'ALP', 'UNAT', 'BIR', 'DAL', 'ALP', 'BIR']

@@ -1,15 +1,17 @@
-"""A cross-country race typed on its entry page is a round with results on
-every view and export that lists a meet's results: the race's results
-page, the announcer's view of it, FullResults.txt, xmlResults.xml,
-TFRRS.csv and the printed Meet Results list the same runners in the same
-order, with the same places, times and team places, and the events page
-shows the race done once every line counts a runner.
+"""A cross-country race or a road race typed on its entry page is a round
+with results on every view and export that lists a meet's results: the
+race's results page, the announcer's view of it, FullResults.txt,
+xmlResults.xml, TFRRS.csv and the printed Meet Results list the same
+runners in the same order, with the same places, times and team places (a
+road race has none), and the events page shows the race done once every
+line counts a runner.
 
-The race is that of test_crosscountry_scores.py: 25 runners, bibs 101 to
-125 in finish order.  Two lines in three carry a time; the others were
-typed without one, as officials type bibs at the finish and times later.
-A bib nobody holds is typed on the thirteenth line, which keeps the race
-waiting, then cleared: the empty line holds nobody and waits for nothing.
+The race is that of test_crosscountry_scores.py, and the same as a road
+race: 25 runners, bibs 101 to 125 in finish order.  Two lines in three
+carry a time; the others were typed without one, as officials type bibs
+at the finish and times later.  A bib nobody holds is typed on the
+thirteenth line, which keeps the race waiting, then cleared: the empty
+line holds nobody and waits for nothing.
 """
 import csv
 import io
@@ -27,6 +29,9 @@ from test_writers_agree import Cells
 
 WRONG_LINE = 12
 WRONG_BIB = 999
+# Each kind of race: its event type, its round's name, its runners' team
+# places.
+KINDS = [(128, b'Cross Country', TEAM_PLACES), (64, b'Road Race', [0] * len(TEAM_PLACES))]
 
 
 def race_time(i):
@@ -43,9 +48,10 @@ def typed_lines():
     return RACE_LINES[:WRONG_LINE] + [(WRONG_BIB, '')] + RACE_LINES[WRONG_LINE:]
 
 
-# What every view lists: each runner's last name, place, time and team
-# place ('' for none), in finish order.
-EXPECTED = [('Runner%02d' % (i + 1), i + 1, race_time(i), str(p) if p else '') for i, p in enumerate(TEAM_PLACES)]
+def expected(team_places):
+    """What every view lists: each runner's last name, place, time and team
+    place ('' for none), in finish order."""
+    return [('Runner%02d' % (i + 1), i + 1, race_time(i), str(p) if p else '') for i, p in enumerate(team_places)]
 
 
 def seconds_as_time(text):
@@ -71,9 +77,11 @@ def hub_buttons(page):
 
 class CrossCountryResultsTest(BoardAndPrinterCase):
 
-    def type_race(self):
+    def type_race(self, kind):
         """Opens the meet afresh and types the race, the wrong bib left in."""
-        self.open(race_meet())
+        meet = race_meet()
+        meet['events'][0]['type'] = kind
+        self.open(meet)
         for row, (bib, time) in enumerate(typed_lines()):
             r = self.srv.get('/UpdateCCResults.html?eventid=%d&rowid=%d&bib=%d' % (RACE, row, bib))
             self.assertTrue(r.text.startswith('[{'), r.text)
@@ -121,37 +129,42 @@ class CrossCountryResultsTest(BoardAndPrinterCase):
         return got
 
     def test_the_race_on_every_view(self):
-        self.type_race()
-        # A line that counts nobody keeps the race waiting for its results.
-        waiting = [('t', 'Enter Results'), ('n', 'Print Results')]
-        self.assertEqual(hub_buttons(self.srv.get('/events.html').text), waiting)
-        self.clear_wrong_line()
-        # Every line counts a runner: the race is done, its results may be
-        # printed, and the report chooser offers it.
-        done = [('d', 'Enter Results'), ('t', 'Print Results')]
-        self.assertEqual(hub_buttons(self.srv.get('/events.html').text), done)
-        chooser = self.srv.get('/MultiReport.html?status=8&reporttype=4&action=PrinterList.html'
-                               '&url=MultiReport.html&round=-1').text
-        self.assertIn('<input type="checkbox" name="event%dround0" id="event%dround0" value="on" />' % (RACE, RACE),
-                      chooser)
+        for kind, _, team_places in KINDS:
+            with self.subTest(kind=kind):
+                self.type_race(kind)
+                # A line that counts nobody keeps the race waiting for its
+                # results.
+                waiting = [('t', 'Enter Results'), ('n', 'Print Results')]
+                self.assertEqual(hub_buttons(self.srv.get('/events.html').text), waiting)
+                self.clear_wrong_line()
+                # Every line counts a runner: the race is done, its results
+                # may be printed, and the report chooser offers it.
+                done = [('d', 'Enter Results'), ('t', 'Print Results')]
+                self.assertEqual(hub_buttons(self.srv.get('/events.html').text), done)
+                chooser = self.srv.get('/MultiReport.html?status=8&reporttype=4&action=PrinterList.html'
+                                       '&url=MultiReport.html&round=-1').text
+                self.assertIn('<input type="checkbox" name="event%dround0" id="event%dround0" value="on" />'
+                              % (RACE, RACE), chooser)
 
-        for view, rows in self.views().items():
-            with self.subTest(view=view):
-                self.assertEqual(rows, EXPECTED)
+                for view, rows in self.views().items():
+                    with self.subTest(view=view):
+                        self.assertEqual(rows, expected(team_places))
 
     def test_the_scoreboard_controller(self):
         # The race sent to the board: its finishers from the first, each
         # with place, time and team place; the title no longer "Ongoing".
-        self.type_race()
-        self.clear_wrong_line()
-        mark = self.listener.mark()
-        self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0' % RACE).status,
-                         200)
-        header = b"\r10120    1%5.5d00001Women's 5000 Meters                     Cross Country" % RACE
-        self.assertEqual(self.board_lines(mark, header),
-                         [(b'%d' % place, b'%s, Rae' % last.encode(), team, time.encode(), points.encode())
-                          for (last, place, time, points), team in zip(EXPECTED, (b'ALP', b'BIR'))])
-
+        for kind, round_name, team_places in KINDS:
+            with self.subTest(kind=kind):
+                self.type_race(kind)
+                self.clear_wrong_line()
+                mark = self.listener.mark()
+                self.assertEqual(self.srv.get('/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0'
+                                              % RACE).status, 200)
+                header = b"\r10120    1%5.5d00001Women's 5000 Meters                     %s" % (RACE, round_name)
+                self.assertEqual(self.board_lines(mark, header),
+                                 [(b'%d' % place, b'%s, Rae' % last.encode(), team, time.encode(), points.encode())
+                                  for (last, place, time, points), team
+                                  in zip(expected(team_places), (b'ALP', b'BIR'))])
 
 if __name__ == '__main__':
     unittest.main()

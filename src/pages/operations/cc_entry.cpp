@@ -26,7 +26,7 @@ constexpr const char kInvalidRowId[] = "error.html?error=Invalid+row+id";
 // lines live in round 0, which no other kind of event may have rewritten.
 CEvent* FindRaceEvent(CDatabase* pMeet, const char* szEventId, CLock* pLock) {
     CEvent* pEvent = szEventId ? pMeet->GetEvent(TextToInt(szEventId), pLock) : nullptr;
-    if (!pEvent || !pEvent->IsType(ET_CROSS_COUNTRY | ET_ROAD)) return nullptr;
+    if (!pEvent || !pEvent->IsType(kFinishLineRace)) return nullptr;
     return pEvent;
 }
 

@@ -113,7 +113,7 @@ bool ReadGridArgs(CWebParams* pArgs, CDatabase* pDb, CLock* pLock, SGridArgs& ar
     args.nRound = GetIntArg(pArgs, "roundid", -1);
     if (!FindGridRound(pDb, args.nEventId, args.nRound, pLock, args.grid)) return false;
     CEvent* pEvent = args.grid.pEvent;
-    if (pEvent->IsType(ET_ROAD | ET_CROSS_COUNTRY)) return false;
+    if (pEvent->IsType(kFinishLineRace)) return false;
     if (pArgs->Get("view") != nullptr) {
         args.nView = GetIntArg(pArgs, "view", 2);
         if (args.nView == kMarkEnglish || args.nView == kMarkMetric) {

@@ -98,10 +98,34 @@ TEST_F(CrossCountryTest, ScoringAndDisplacingPlaces) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1/0/1/104", "2/1/1/101", "3/0/1/102", "4/2/1/103"}));
 }
 
+// A cross-country race and a road race take the same path: the runner each
+// line names is found by bib whenever the race is scored, and its place is
+// its finish order.  A road race has no team places.
+class RaceKindTest : public CrossCountryTest, public testing::WithParamInterface<int32_t> {
+protected:
+    RaceKindTest() { m_pRace->m_nType = GetParam(); }
+
+    // The team place a cross-country race gives; a road race gives none.
+    int TeamPlace(int nPlace) const { return GetParam() == ET_CROSS_COUNTRY ? nPlace : 0; }
+    std::string Line(const char* szBib, int nTeamPlace) const {
+        return std::string(szBib) + "/" + std::to_string(TeamPlace(nTeamPlace));
+    }
+    // The bib of the runner a line names, "-" for none.
+    std::string RunnerBib(const CResult& row) {
+        const CAthlete* pRunner = m_db.GetAthlete(row.m_nAthleteId, &m_lock);
+        return pRunner ? pRunner->m_szBib : "-";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RaceKindTest, testing::Values(ET_CROSS_COUNTRY, ET_ROAD),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == ET_ROAD ? "RoadRace" : "CrossCountry");
+                         });
+
 // A race scored once is kept while what its scoring reads stays: the
 // runner each bib names, whether that runner is entered, and its team.
 // Each of them changing scores the race again.
-TEST_F(CrossCountryTest, WhatTheBibsNameScoresTheRaceAgain) {
+TEST_P(RaceKindTest, WhatTheBibsNameScoresTheRaceAgain) {
     m_pRace->m_nCcScoringPlaces = 1;
     m_pRace->m_nCcDisplacingPlaces = 1;
     CTeam* pAlpha = AddTeam("Alpha");
@@ -117,25 +141,45 @@ TEST_F(CrossCountryTest, WhatTheBibsNameScoresTheRaceAgain) {
         const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
         for (int i = 0; i < aRows.GetSize(); ++i) {
             const CResult* pRow = *aRows.GetAt(i);
-            aOut.push_back(std::string(m_db.GetAthlete(pRow->m_nAthleteId, &m_lock)->m_szBib) + "/" +
+            aOut.push_back(RunnerBib(*pRow) + "/" +
                            std::to_string(static_cast<int>(pRow->m_fPoints)));
         }
         return aOut;
     };
-    EXPECT_EQ(race(), (std::vector<std::string>{"101/1", "103/2"}));
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1), Line("103", 2)}));
     // Bib 101 given to the second runner.
     CopyFixedText(pFirst->m_szBib, "150", sizeof pFirst->m_szBib);
     CopyFixedText(pSecond->m_szBib, "101", sizeof pSecond->m_szBib);
     m_db.ParseBibRanges(&m_lock);
     const std::vector<std::string> aSwapped = race();
-    EXPECT_EQ(aSwapped, (std::vector<std::string>{"101/1", "103/2"}));
+    EXPECT_EQ(aSwapped, (std::vector<std::string>{Line("101", 1), Line("103", 2)}));
     EXPECT_EQ(m_pRace->GetRound(0, &m_lock)->m_aResults.GetAt(0)->m_nAthleteId, pSecond->m_nId);
     // The third runner's team made non-scoring: no team place.
     pBeta->m_nNonScoring = 1;
-    EXPECT_EQ(race(), (std::vector<std::string>{"101/1", "103/0"}));
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1), Line("103", 0)}));
     // The third runner's entry taken away: no finisher of this race.
     pThird->RemoveEntry(m_pRace->m_nId, &m_lock);
-    EXPECT_EQ(race(), (std::vector<std::string>{"101/1"}));
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1)}));
+}
+
+// The finish order decides, not the times: a line timed faster than the
+// one before it, and lines without a time, keep their place; lines that
+// count no finisher are left out.
+TEST_P(RaceKindTest, TheRaceIsPlacedInFinishOrder) {
+    CTeam* pAlpha = AddTeam("Alpha");
+    for (const char* szBib : {"101", "102", "103"}) Runner(szBib, pAlpha);
+    Finish(101, 0);
+    Finish(150, 0);  // nobody's bib
+    Finish(102, 20000);
+    Finish(103, 10000);
+    const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+    std::vector<std::string> aGot;
+    for (int i = 0; i < aRows.GetSize(); ++i) {
+        const CResult* pRow = *aRows.GetAt(i);
+        aGot.push_back(RunnerBib(*pRow) + " " +
+                       std::to_string(pRow->m_nPlace) + " " + std::to_string(pRow->m_nHeatPlace));
+    }
+    EXPECT_EQ(aGot, (std::vector<std::string>{"101 1 1", "102 2 2", "103 3 3"}));
 }
 
 // The race of the team-score cases: 25 finishers, in finish order, of the
@@ -237,38 +281,23 @@ TEST_F(CrossCountryTeamsTest, RunnersWithoutATeamPlace) {
               "21:16 22:17 23:18 24:0 25:0 ");
 }
 
-// The race scores its own teams: nothing of it reaches the meet's
-// standings, whatever its rows hold.
+// A cross-country race scores its own teams and a road race none: nothing
+// of either reaches the meet's standings, whatever its rows hold.
 TEST_F(CrossCountryTeamsTest, TheRaceStaysOutOfTheStandings) {
-    CRound* pRound = m_pRace->GetRound(0, &m_lock);
-    pRound->m_nStatus |= SRoundStatus::kComplete;
-    const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
-    ASSERT_EQ(aRows.GetSize(), 25);
-    for (int i = 0; i < aRows.GetSize(); ++i) EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
-    EXPECT_TRUE(GetTeamStandings(&m_db, 0, 0, &m_lock).empty());
-    EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
-    EXPECT_TRUE(GetWaitingEvents(&m_db, 0, 0, &m_lock).empty());
-    for (CTeam* pTeam : m_apTeams) EXPECT_EQ(pTeam->m_aScores.GetSize(), 0) << pTeam->m_szName;
-}
-
-// The finish order decides, not the times: a line timed faster than the
-// one before it, and lines without a time, keep their place; lines that
-// count no finisher are left out.
-TEST_F(CrossCountryTest, TheRaceIsPlacedInFinishOrder) {
-    CTeam* pAlpha = AddTeam("Alpha");
-    for (const char* szBib : {"101", "102", "103"}) Runner(szBib, pAlpha);
-    Finish(101, 0);
-    Finish(150, 0);  // nobody's bib
-    Finish(102, 20000);
-    Finish(103, 10000);
-    const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
-    std::vector<std::string> aGot;
-    for (int i = 0; i < aRows.GetSize(); ++i) {
-        const CResult* pRow = *aRows.GetAt(i);
-        aGot.push_back(std::string(m_db.GetAthlete(pRow->m_nAthleteId, &m_lock)->m_szBib) + " " +
-                       std::to_string(pRow->m_nPlace) + " " + std::to_string(pRow->m_nHeatPlace));
+    for (const int32_t nKind : {ET_CROSS_COUNTRY, ET_ROAD}) {
+        SCOPED_TRACE(nKind);
+        m_pRace->m_nType = nKind;
+        CLock::NoteContentChange();  // a change: the race is scored again
+        CRound* pRound = m_pRace->GetRound(0, &m_lock);
+        pRound->m_nStatus |= SRoundStatus::kComplete;
+        const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
+        ASSERT_EQ(aRows.GetSize(), 25);
+        for (int i = 0; i < aRows.GetSize(); ++i) EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
+        EXPECT_TRUE(GetTeamStandings(&m_db, 0, 0, &m_lock).empty());
+        EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
+        EXPECT_TRUE(GetWaitingEvents(&m_db, 0, 0, &m_lock).empty());
+        for (CTeam* pTeam : m_apTeams) EXPECT_EQ(pTeam->m_aScores.GetSize(), 0) << pTeam->m_szName;
     }
-    EXPECT_EQ(aGot, (std::vector<std::string>{"101 1 1", "102 2 2", "103 3 3"}));
 }
 
 }  // namespace
