@@ -23,7 +23,7 @@ import urllib.parse
 import xml.etree.ElementTree as ET
 
 from harness import HANG, LorvaneServer, without_clock
-from meetcase import write_meet
+from meetcase import MeetTestCase, write_meet
 from test_standings_current import TWO, standings_meet
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -231,7 +231,7 @@ class ConcurrentPagesTest(unittest.TestCase):
                              same_lines(path, after[path]), path)
 
 
-class ReadsSideBySideTest(unittest.TestCase):
+class ReadsSideBySideTest(MeetTestCase):
     """Reads that find a value to store ask for the meet alone: the entry
     the entry export reads of a later round's row is that row's, named by
     the row's athlete and event; a meet file whose rows name none (as
@@ -239,18 +239,6 @@ class ReadsSideBySideTest(unittest.TestCase):
     once, each written afresh, race on those entries unless only a hold of
     its own stores them (the harness fails the test on the report of a
     build with ThreadSanitizer); every answer is the same whole export."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.srv = LorvaneServer(settings={'Auto Share': 'FALSE'})
-        cls.srv.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.srv.stop()
-        finally:
-            shutil.rmtree(cls.srv.dir, ignore_errors=True)
 
     def test_entry_exports_read_side_by_side(self):
         meet = standings_meet()

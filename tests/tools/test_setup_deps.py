@@ -61,6 +61,14 @@ def open_temporary_folder():
         path = parent
 
 
+def logged_calls(path):
+    """What a stand-in program logged, one call a line; none before it ran."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f]
+
+
 class SetupDepsTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='lv-setup-', dir=open_temporary_folder())
@@ -113,10 +121,7 @@ class SetupDepsTest(unittest.TestCase):
                               timeout=HANG)
 
     def installer_calls(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [json.loads(line) for line in f]
+        return logged_calls(self.log)
 
     def test_a_held_lock_is_waited_for_and_then_the_packages_are_installed(self):
         holder = self.hold(self.locks[1])
@@ -281,10 +286,7 @@ class BrowserDriverTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=HANG)
 
     def npm_calls(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [json.loads(line) for line in f]
+        return logged_calls(self.log)
 
     def test_what_failed_and_what_to_do(self):
         installing = "Installing the browser tests' driver (playwright-core 1.66.0) from npm\n"
