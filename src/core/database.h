@@ -304,8 +304,8 @@ public:
     CAthlete* FindOtherBibWearer(const char* szBib, int nAthleteId, CLock* pLock);
     // Round 0: the athlete's entry for the event, or the relay team's own
     // entry.  A later round: the entry embedded in the competitor's row, its
-    // owner and event id set to the given ones.  Null when anything is
-    // missing.
+    // owner and event id set to the given ones (stored only in an exclusive
+    // hold: a shared one asks for it).  Null when anything is missing.
     CEntry* GetEntry(int nOwnerId, int nEventId, int nRound, CLock* pLock);
 
     // One pair per round of every event sharing a bit with nTypeMask (0 =

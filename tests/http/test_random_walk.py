@@ -41,8 +41,8 @@ STEPS = int(os.environ.get('LORVANE_WALK_STEPS', '600'))
 # with the fault: a kind of change it does not make, or a part of a page it
 # does not compare.  Empty it as they are mended.
 HELD_BACK = {
-    'athlete bib': 'a bib given in the athlete editor that another athlete holds: the race finds the holder on '
-                   'its lines until the meet is opened again, then the athlete given it',
+    'athlete bib': 'a bib taken away in the athlete editor from the runner a finish line names leaves the race '
+                   'done (bDone of /GetEvent.json) until the meet is opened again',
     'round buttons': "/events.html colours a round's buttons by its complete state as another reader last worked "
                      'it out: after a time from the timing system, a mark stored by the grid or a finish line, it '
                      'shows the round as it was until /GetEvent.json or /ViewTeamResults.html is read',
