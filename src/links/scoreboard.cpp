@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,6 @@ namespace {
 
 constexpr char kErrorPage[] = "(Error)";
 constexpr int kFirstConnectMs = 100;
-constexpr int kReconnectMs = 5000;
 
 // The text blank-padded to exactly nWidth characters; a longer one is cut
 // at its end with a mark, keeping its last nKeepEnd characters (a relay's
@@ -347,6 +347,12 @@ void CScoreBoard::StartThread() {
 
 void CScoreBoard::StopThread() {
     m_bRunning = false;
+    {
+        // A controller that stopped reading would hold a send for
+        // kSendWaitMs: the shut socket ends it at once.
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        ShutdownSocket(m_socket);
+    }
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -387,12 +393,28 @@ void CScoreBoard::RefreshIfShowing(int nEventId, int nRound) {
 }
 
 void CScoreBoard::BuildNextPage() {
-    if (!m_pMeet) return;
-    CLock lock(nullptr, kMeetLockWaitMs);
-    // A busy meet: the previous page goes out again.
-    if (!lock.IsLocked()) return;
+    // The meet lock comes before the sender's mutex, as in the pages that
+    // choose what the board shows.  The short steps let a stop that comes
+    // from a holder of the lock (closing the meet) end the wait.
+    constexpr int kStepMs = 20;
+    std::optional<CLock> lock;
+    for (int nWaitedMs = 0; nWaitedMs < kMeetLockWaitMs && m_bRunning.load(); nWaitedMs += kStepMs) {
+        lock.emplace(nullptr, kStepMs);
+        if (lock->IsLocked()) break;
+    }
+    const bool bLocked = lock && lock->IsLocked();
     // Placing the rows for the board changes no meet data of its own.
-    lock.DeclareReadOnly();
+    if (bLocked) lock->DeclareReadOnly();
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    // Set before the choice is read, so a choice or a refresh that comes
+    // after it ends the wait after this page: the change goes out at once.
+    m_bWaiting = true;
+    if (m_nMode != 1) {
+        m_sPage.assign(kScoreBoardBlankSize, ' ');
+        return;
+    }
+    // A busy meet: the previous page goes out again.
+    if (!m_pMeet || !bLocked) return;
     SScoreBoardChoice choice;
     choice.m_nMode = m_nMode;
     choice.m_nEventId = m_nEventId;
@@ -401,18 +423,33 @@ void CScoreBoard::BuildNextPage() {
     choice.m_nGender = m_nGender;
     choice.m_nDivision = m_nDivision;
     choice.m_nRaceId = m_nRaceId;
-    BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &lock);
+    BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &*lock);
+}
+
+void CScoreBoard::Connect(int nTimeoutMs) {
+    const Socket s = ConnectToHost(m_settings.m_sHost.c_str(), m_settings.m_nPort, nTimeoutMs);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    // Checked under the mutex: a stop either sees this socket or is seen here.
+    if (m_bRunning.load())
+        m_socket = s;
+    else
+        CloseSocket(s);
+}
+
+void CScoreBoard::Disconnect() {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CloseSocket(m_socket);
+    m_socket = kInvalidSocket;
 }
 
 namespace {
 
-Socket ConnectToBoard(const SScoreBoardSettings& settings, int nTimeoutMs) {
-    return ConnectToHost(settings.m_sHost.c_str(), settings.m_nPort, nTimeoutMs);
-}
-
-// One send of the whole page; true when all of it went.
+// One send of the whole page; true when all of it went.  The page is sent
+// by the thread alone, with neither the meet lock nor the sender's mutex
+// held: a controller that reads slowly or not at all holds up nobody else.
 bool SendPage(Socket s, std::string* psPage) {
-    return SendFormatted(s, psPage->data(), static_cast<int>(psPage->size() + 1), nullptr) == 0;
+    return s != kInvalidSocket &&
+           SendFormatted(s, psPage->data(), static_cast<int>(psPage->size() + 1), nullptr) == 0;
 }
 
 }  // namespace
@@ -424,26 +461,18 @@ void CScoreBoard::ThreadProc() {
     }
     if (!m_settings.m_bEnable) return;
     m_bAlive = true;
-    Socket s = ConnectToBoard(m_settings, kFirstConnectMs);
+    Connect(kFirstConnectMs);
     while (m_bRunning.load()) {
-        std::unique_lock<std::recursive_mutex> guard(m_mutex);
+        BuildNextPage();
         if (!m_bRunning.load()) break;
-        // Set before the page is built, so a kick that comes while it is
-        // built or sent ends the wait after it: the change goes out at once.
-        m_bWaiting = true;
-        if (m_nMode == 1)
-            BuildNextPage();
-        else
-            m_sPage.assign(kScoreBoardBlankSize, ' ');
-        const bool bSent = s != kInvalidSocket && SendPage(s, &m_sPage);
-        guard.unlock();
-        if (!bSent) {
+        if (!SendPage(m_socket, &m_sPage)) {
             // A controller that went away (or never came): one reconnect
             // and one more try of the same page this cycle.
-            if (s != kInvalidSocket) CloseSocket(s);
-            s = ConnectToBoard(m_settings, kReconnectMs);
-            if (s != kInvalidSocket && !SendPage(s, &m_sPage)) {
-                std::lock_guard<std::recursive_mutex> again(m_mutex);
+            Disconnect();
+            if (!m_bRunning.load()) break;
+            Connect(kReconnectMs);
+            if (m_socket != kInvalidSocket && !SendPage(m_socket, &m_sPage)) {
+                std::lock_guard<std::recursive_mutex> guard(m_mutex);
                 m_nCursor = -1;
             }
         }
@@ -454,6 +483,6 @@ void CScoreBoard::ThreadProc() {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    if (s != kInvalidSocket) CloseSocket(s);
+    Disconnect();
     m_bAlive = false;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/socket.h"
+
 class CDatabase;
 class CLock;
 class CProgramSettings;
@@ -62,11 +64,19 @@ public:
     // Copies the scoreboard settings (the caller holds the meet lock, under
     // which they are written) and starts the thread.
     void StartThread();
-    // Clears the run flag and waits until the thread has left.  The thread
-    // waits at most 1000 ms for the meet lock, so this returns within about
-    // a second also while the caller holds the meet lock.
+    // Clears the run flag, breaks off a send in progress and waits until the
+    // thread has left.  The thread sees the flag in its waits for the meet
+    // lock and for the next page, so this returns at once also while the
+    // caller holds the meet lock; only a connect in progress is waited out
+    // (kReconnectMs at most).
     void StopThread();
 
+    // The controls below take only the sender's mutex, which the thread
+    // holds only for work that waits for nothing (building a page in its
+    // hold of the meet lock, taking or dropping its socket), never while it
+    // waits for the meet lock or the controller: so a page that holds the
+    // meet lock calls them without waiting for the sender.
+    //
     // Under the sender's mutex: shows that event round from its first row.
     void ShowEvent(int nEventId, int nRound);
     // Under the sender's mutex: shows the team scores of a gender (1 women,
@@ -113,6 +123,8 @@ public:
 
     // The longest wait of the page builder for the meet lock.
     static constexpr int kMeetLockWaitMs = 1000;
+    // The longest wait for a controller that does not answer a reconnect.
+    static constexpr int kReconnectMs = 5000;
 
     CDatabase* m_pMeet;
     const CProgramSettings* m_pSettings;
@@ -120,25 +132,38 @@ public:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bAlive{false};
     std::atomic<bool> m_bWaiting{false};
-    std::recursive_mutex m_mutex;  // guards the fields below
-    int m_nMode = 0;               // 1 show the chosen content, else the blank page
-    int m_nCursor = -1;            // the last list row sent; -1 before the first
+    // Guards the fields below.  Taken after the meet lock, and held only
+    // for work that waits for nothing.
+    std::recursive_mutex m_mutex;
+    int m_nMode = 0;     // 1 show the chosen content, else the blank page
+    int m_nCursor = -1;  // the last list row sent; -1 before the first
     int m_nEventId = 0;
     int m_nRound = -1;  // no round shown yet: RefreshIfShowing matches nothing
     bool m_bTeamScores = false;
     int m_nGender = 0;
     int m_nDivision = 0;
     int m_nRaceId = 0;
+    // The connection to the controller: written only by the thread, under
+    // the mutex, so that StopThread can break off a send on it.
+    Socket m_socket = kInvalidSocket;
 
 private:
     void ThreadProc();
-    // The next page into m_sPage under the meet lock (waited for at most
-    // kMeetLockWaitMs; a busy meet leaves the previous page).  The caller
-    // holds the sender's mutex.
+    // Takes the meet lock (waited for at most kMeetLockWaitMs, in short
+    // steps that end when the thread is stopped), then the sender's mutex,
+    // and marks the thread waiting for its next kick.  In mode 1 builds the
+    // next page of the choice into m_sPage (a busy meet leaves the previous
+    // page there), else the blank page.
     void BuildNextPage();
+    // Connects to the controller within nTimeoutMs and keeps the socket
+    // (invalid when that fails or the thread was stopped meanwhile).
+    void Connect(int nTimeoutMs);
+    // Closes the connection, if any.
+    void Disconnect();
 
     std::thread m_thread;
     // The page the thread sends; kept between cycles.  It starts as the
-    // blank page, so a first cycle without the meet lock sends that.
+    // blank page, so a first cycle without the meet lock sends that.  Only
+    // the thread touches it.
     std::string m_sPage;
 };

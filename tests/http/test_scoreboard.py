@@ -5,14 +5,17 @@ pages that choose what the board shows (/ScoreBoardSend.html and
 
 The meet: event 7, a men's 100 m of one round with five timed rows in one
 heat (athletes 10 to 14 of team ALP, 11.00 to 11.40)."""
+import fcntl
 import re
 import socket
+import struct
+import termios
 import threading
 import time
 import unittest
 
 from harness import HANG, HOST, LorvaneServer, free_port, redirect_target, wait_until
-from meetcase import MeetTestCase
+from meetcase import MeetTestCase, write_meet
 
 EVENT = 7
 NAMES = ['Able, Al', 'Baker, Al', 'Cole, Al', 'Dunn, Al', 'Eads, Al']
@@ -234,20 +237,113 @@ class ResendTest(BoardCase):
     page_seconds = 0
 
     def test_a_result_for_the_shown_round_sends_its_first_rows_at_once(self):
+        # Each entry path makes another runner the winner: the first page
+        # after it shows him first, with his new mark.
+        entries = [
+            ('/enterresults.html', 'eventid=7&roundid=0&fields=0&ids=[14,]&final=[10.50t,]', 'OK', 'Eads, Al', '10.50'),
+            ('/enterResultsSubmit.json', 'eventid=7&roundid=0&heat=0&mark=10.40&precision=-1&id=13&col=-1&type=3',
+             'iId: 13,', 'Dunn, Al', '10.40'),
+        ]
         self.open(board_meet())
         mark = self.listener.mark()
         self.show_event()
         self.assertTrue(self.listener.wait_for(mark, RUN_HEADER + row(0) + row(1)))
-        # Eads (last, 11.40) now wins: the first page shows him first.
-        mark = self.listener.mark()
-        r = self.srv.post('/enterresults.html', b'eventid=7&roundid=0&fields=0&ids=[14,]&final=[10.50t,]')
-        self.assertEqual(r.text, 'OK')
+        for path, body, answer, name, time_text in entries:
+            with self.subTest(path):
+                mark = self.listener.mark()
+                self.assertIn(answer, self.srv.post(path, body.encode()).text)
+                first = line(1, 5 - NAMES.index(name), '1', 1, name, 'ALP', 'Jr', time_text, 10)
+                self.assertTrue(self.listener.wait_for(mark, RUN_HEADER + first),
+                                event_pages(self.listener.since(mark), b'\r'))
 
-        def eads_first(got):
-            return any(p[HEADER_SIZE:HEADER_SIZE + 5] == b'00001' and
-                       p[HEADER_SIZE + 25:HEADER_SIZE + 65].rstrip() == b'Eads, Al'
-                       for p in event_pages(got, RUN_HEADER))
-        self.assertTrue(self.listener.wait_for(mark, eads_first), event_pages(self.listener.since(mark), b'\r'))
+
+PAGE_SIZE = HEADER_SIZE + 162 * LINE_SIZE
+BLANK_PAGE_SIZE = 1600
+
+
+class StalledController:
+    """A scoreboard controller that accepts connections and never reads
+    from them.  Its small receive buffer and segments keep the program's
+    send buffer small too, so a few pages fill it."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        self.server.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 536)
+        self.server.bind((HOST, 0))
+        self.server.listen(4)
+        self.port = self.server.getsockname()[1]
+        self.peers = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, address = self.server.accept()
+            except OSError:
+                return
+            self.peers.append((conn, address[1]))
+
+    def taken(self):
+        """The bytes the program has put into its newest connection: those
+        that wait here unread and those still in its send queue (from
+        /proc/net/tcp)."""
+        if not self.peers:
+            return 0
+        conn, peer_port = self.peers[-1]
+        unread = struct.unpack('i', fcntl.ioctl(conn, termios.FIONREAD, b'\0' * 4))[0]
+        ends = ('0100007F:%04X' % peer_port, '0100007F:%04X' % self.port)
+        with open('/proc/net/tcp') as f:
+            for fields in (row.split() for row in f.readlines()[1:]):
+                if (fields[1], fields[2]) == ends:
+                    return unread + int(fields[4].split(':')[0], 16)
+        return unread
+
+    def close(self):
+        self.server.close()
+        for conn, _ in self.peers:
+            conn.close()
+
+
+class StalledBoardTest(unittest.TestCase):
+    """A controller that stopped reading holds up no results entry, no page
+    and no close: the sender alone waits for it."""
+
+    def test_entries_pages_and_the_close_are_answered_while_the_board_stalls(self):
+        controller = StalledController()
+        self.addCleanup(controller.close)
+        # Full pages of 162 lines, one on every kick.
+        with LorvaneServer(settings={
+                'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(controller.port),
+                'ScoreBoard Lines': '162', 'ScoreBoard Page': '0', 'ScoreBoard Auto Resend': 'TRUE'}) as srv:
+            write_meet(srv, 'board', board_meet())
+            self.assertIn('Events.html', srv.open_meet('board').text)
+            show = '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0' % EVENT
+            # Every choice is a kick that sends a page, until one stays half
+            # sent: the sender waits in a send that the controller will
+            # never let finish.
+            seen = [None]
+
+            def half_sent():
+                self.assertEqual(srv.get(show).status, 200)
+                taken, seen[0] = seen[0], controller.taken()
+                return taken == seen[0] and (taken - BLANK_PAGE_SIZE) % PAGE_SIZE != 0
+            self.assertTrue(wait_until(half_sent), seen[0])
+
+            for i in range(3):
+                with self.subTest(i=i):
+                    r = srv.post('/enterresults.html', (
+                        'eventid=7&roundid=0&fields=0&ids=[%d,]&final=[10.%02dt,]' % (10 + i, 50 + i)).encode())
+                    self.assertEqual(r.text, 'OK')
+                    r = srv.post('/enterResultsSubmit.json', (
+                        'eventid=7&roundid=0&heat=0&mark=10.%02d&precision=-1&id=%d&col=-1&type=3'
+                        % (60 + i, 10 + i)).encode())
+                    self.assertIn('iId: %d,' % (10 + i), r.text)
+                    # The round's results show the mark just stored.
+                    self.assertIn('10.%02d' % (60 + i), srv.get('/GetEvent.json?meetid=0&eventid=7&roundid=1').text)
+                    self.assertEqual(srv.get(show).status, 200)
+            self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text), 'BlankMeet.html')
+            self.assertEqual(srv.stop(), 0)
 
 
 class DisabledTest(BoardCase):
