@@ -141,6 +141,8 @@ class TimingFilesTest(MeetTestCase):
              b',Throw  "Far",', True),
             ('a team', lambda: self.edit(runner, team=team['id']), PEOPLE, b'"%s"' % team['abbr'].encode() + person,
              True),
+            ('the team abbreviated anew', lambda: self.srv.post('/editteam.html', 'id=%d&abb=Q%%26A' % team['id']),
+             PEOPLE, b'"Q&A"' + person, True),
             ('a bib', lambda: self.edit(thrower, bib='4321'), FIELD_EVT, b',4321,', True),
             ('a bib taken away', lambda: self.edit(runner, bib=''), PEOPLE, person, False),
             ('a city and state', lambda: self.edit(runner, city='Ames', state='IA'), RUNNING_EVT,

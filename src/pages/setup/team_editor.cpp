@@ -241,6 +241,9 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         }
     }
 
+    // The timing files show a team by its name and abbreviation only.
+    const std::string sNameBefore = pTeam->m_szName;
+    const std::string sAbbrevBefore = pTeam->m_szAbbrev;
     // Texts longer than the editor takes are cut, and the answer says so.
     CCutTexts cuts;
     for (const STextField& field : kTextFields) {
@@ -253,10 +256,13 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         TakeFieldText(szValue, field.szLabel, pField, field.nWidth, field.nTaken, cuts);
     }
     const int nNonScoringBefore = pTeam->m_nNonScoring;
+    const bool bTimingTexts = strcmp(pTeam->m_szName, sNameBefore.c_str()) != 0 ||
+                              strcmp(pTeam->m_szAbbrev, sAbbrevBefore.c_str()) != 0;
     pTeam->m_nNonScoring = NonScoringValue(pArgs->Get("nonscore"));
     const std::string sTarget = SaveTarget(pArgs, pTeam->m_nId);
 
-    if (pTeam == &teamNew) {
+    const bool bNew = pTeam == &teamNew;
+    if (bNew) {
         pTeam = pMeet->AddTeam(teamNew, &lock);
         if (!pTeam) return "/error.html?error=Unable+to+add+team+to+database";
     } else {
@@ -266,7 +272,9 @@ const char* OnPostEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
         lock.DeclareChangesNoted();
     }
     GetApp().SetModified();
-    GetApp().UpdateLynxEvents(SLynxChange::Team(pTeam->m_nId));
+    // A new team is in no file yet; an edit rewrites the lines of the
+    // team's athletes and relay teams only when what they show changed.
+    if (!bNew && bTimingTexts) GetApp().UpdateLynxEvents(SLynxChange::Team(pTeam->m_nId));
 
     if (const CTeam* pOther = FindDuplicate(pMeet, *pTeam, &lock)) {
         WriteCombinePrompt(pPage, *pTeam, *pOther, sTarget, cuts);
