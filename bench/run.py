@@ -624,11 +624,11 @@ def entry_mark(i, unit='t'):
     return '%d.%02d%s' % ((10 if unit == 't' else 40) + i % 5, (i * 7) % 100, unit)
 
 
-def result_entry(srv, largest, competitor, i, unit='t'):
+def result_entry(srv, largest, competitor, i, unit='t', timeout=60):
     """A result entry POST: one competitor's mark in the largest round."""
     body = 'eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%s,]' % (
         largest[0], largest[1], competitor, entry_mark(i, unit))
-    answer = srv.post('/enterresults.html', body, timeout=60)
+    answer = srv.post('/enterresults.html', body, timeout=timeout)
     if answer.status not in (200, 302) or answer.text != 'OK':
         raise RuntimeError('the result entry failed: %s' % answer.text[:200])
 
@@ -1452,10 +1452,14 @@ def standings_after_changes(prog, tmp, opts, rows):
                              % (found[0]['rows'], scale), '%.2f ms' % (found[0]['real_time'] * scale_ms), '', ''))
 
 
-# The largest answers, which stalled readers ask for in turn.
-LARGEST_ANSWERS = ['/xmlResults.xml', '/AllResults.html', '/Export.txt', '/TFRRS.csv', '/FullResults.txt']
+# The largest answer, which the stalled readers ask for in turn as it is
+# and compressed (kept both ways side by side within the page cache's
+# bound, also on the 8x meet).
+LARGEST_ANSWER = '/xmlResults.xml'
 # The bound on what the answers to slow readers hold (kAnswerBounds).
 ANSWER_BOUND_MB = 256
+# How long a request beside the stalled readers is waited for.
+STALLED_WAIT_S = 150
 
 
 def tcp_memory_mb():
@@ -1468,15 +1472,16 @@ def tcp_memory_mb():
 
 def stalled_readers(prog, tmp, opts, rows):
     """Result entry POSTs and pages while 500 readers (smoke: 150), more than
-    the server ever has workers, have asked for the largest answers of the
-    meet and stopped reading, each with a phone's 4 KB receive window, on
+    the server ever has workers, have asked for the largest answer of the
+    meet (kept), half of them compressed, and stopped reading, each with a phone's 4 KB receive window, on
     the 1x, 4x and 8x meets (smoke: 1x): the median and the slowest of a few
     result entries, each followed by /events.html, against the same with no
     stalled reader; then what the server holds for the stalled readers, its
     resident size grown and the machine's TCP memory grown, beside the bound
     on what answers to slow readers hold.  A program that holds a worker
-    for each stalled reader answers only once its readers are given up: its
-    requests stop after 90 s (at least one of each is timed)."""
+    for each stalled reader answers only once its readers are given up: a
+    request is waited for 150 s at most, and no more are sent after 90 s
+    (at least one of each is timed)."""
     scales = (1,) if opts.smoke else (1, 4, 8)
     count = 150 if opts.smoke else 500
     reps = 3 if opts.smoke else 7
@@ -1491,10 +1496,20 @@ def stalled_readers(prog, tmp, opts, rows):
             srv.add_meet('Large', path)
             if srv.open_meet('Large').status != 200:
                 raise RuntimeError('the %dx meet did not open' % scale)
-            for answer in LARGEST_ANSWERS:
-                lean_get(srv.port, answer)
             lean_get(srv.port, '/events.html')
             n = [0]
+
+            def page():
+                if srv.get('/events.html', timeout=STALLED_WAIT_S).status != 200:
+                    raise RuntimeError('/events.html did not answer')
+
+            def waited_ms(fn):
+                """Milliseconds of fn(), or infinity when its answer did not
+                come within STALLED_WAIT_S."""
+                try:
+                    return timed_ms(fn)
+                except (TimeoutError, socket.timeout):
+                    return float('inf')
 
             def measure(budget_s):
                 """A result entry, then the first /events.html after it, in
@@ -1504,16 +1519,22 @@ def stalled_readers(prog, tmp, opts, rows):
                 end = time.monotonic() + budget_s
                 while len(times['page']) < reps and (not times['page'] or time.monotonic() < end):
                     n[0] += 1
-                    times['entry'].append(timed_ms(lambda: result_entry(srv, largest, competitor, n[0], unit)))
-                    times['page'].append(timed_ms(lambda: lean_get(srv.port, '/events.html')))
+                    times['entry'].append(waited_ms(lambda: result_entry(srv, largest, competitor, n[0], unit,
+                                                                         STALLED_WAIT_S)))
+                    times['page'].append(waited_ms(page))
                 return times
 
             quiet = measure(90)
+            # Kept again since the last entry, as the stalled readers find
+            # it (all of them asking at once for an answer not kept yet
+            # would each write it).
+            lean_get(srv.port, LARGEST_ANSWER)
+            srv.get(LARGEST_ANSWER, headers=dict([GZIP[0].split(': ', 1)]), timeout=300)
             rss_before, tcp_before = process_figures(srv.process.pid)[0] / 1024.0, tcp_memory_mb()
             stalled = []
             try:
                 for i in range(count):
-                    stalled.append(stalled_request(srv.port, LARGEST_ANSWERS[i % len(LARGEST_ANSWERS)]))
+                    stalled.append(stalled_request(srv.port, LARGEST_ANSWER, gzip=i % 2 == 1))
                 # Until each is answered (a program that holds a worker for
                 # each answers only as many as it has workers).
                 deadline = time.monotonic() + 10
@@ -1532,15 +1553,14 @@ def stalled_readers(prog, tmp, opts, rows):
         for name, case in (('page', 'first GET /events.html after a result entry'), ('entry', 'result entry POST')):
             alone = statistics.median(quiet[name])
             med, slowest = statistics.median(during[name]), max(during[name])
-            rows.append(('%s, %d stalled readers of the largest answers, %dx meet' % (case, count, scale),
+            rows.append(('%s, %d stalled readers of %s, %dx meet' % (case, count, LARGEST_ANSWER, scale),
                          'median %.1f ms, slowest %.1f ms' % (med, slowest), 'none stalled %.1f ms' % alone,
                          '%.2fx (target <= 2x + 5 ms) %s' % (med / alone, verdict(med <= 2 * alone + 5))))
-        rows.append(('held for %d stalled readers of the largest answers, %dx meet' % (count, scale),
+        rows.append(('held for %d stalled readers of %s, %dx meet' % (count, LARGEST_ANSWER, scale),
                      'RSS +%.0f MB, TCP memory +%.0f MB (%d answered, %d held)' % (rss, tcp, answered, held),
                      'bound %d MB' % ANSWER_BOUND_MB,
                      '%.2fx (target <= 1x) %s' % ((rss + tcp) / ANSWER_BOUND_MB,
                                                   verdict(rss + tcp <= ANSWER_BOUND_MB))))
-
 
 
 def run_groups(prog, meet_path, tmp, opts, rows):

@@ -93,14 +93,15 @@ def tcp_state(s):
     return struct.unpack('B', s.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1))[0]
 
 
-def stalled_request(port, path, window=4096):
-    """A connection that asks for path with a phone's small receive window
-    and then reads nothing."""
+def stalled_request(port, path, window=4096, gzip=False):
+    """A connection that asks for path (with gzip, taking it compressed)
+    with a phone's small receive window and then reads nothing."""
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, window)
     s.settimeout(HANG)
     s.connect((HOST, port))
-    s.sendall(('GET %s HTTP/1.1\r\nHost: x\r\n\r\n' % path).encode())
+    accept = 'Accept-Encoding: gzip, deflate\r\n' if gzip else ''
+    s.sendall(('GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n' % (path, accept)).encode())
     return s
 
 
