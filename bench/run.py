@@ -1337,20 +1337,27 @@ def timed_ms(fn):
     return (time.perf_counter() - start) * 1000
 
 
-def entry_during_read(srv, largest, competitor, unit, read_path, i):
-    """Milliseconds of a result entry POST sent right behind a GET of
-    read_path (the first read after a change), on a connection of its own;
-    both answers are read whole."""
+def request_bytes(port, method, path, body=b''):
+    """One request as a browser sends it, with Connection: close."""
+    head = '%s %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n' % (method, path, port)
+    if method == 'POST':
+        head += 'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n' % len(body)
+    return (head + '\r\n').encode('latin-1') + body
+
+
+def entry_behind(srv, largest, competitor, unit, request, i):
+    """Milliseconds of a result entry POST sent right behind another request
+    (a change, or the first read after one; None: alone), on a connection
+    of its own made beforehand, until its whole answer is read; the other
+    answer is read whole too."""
     body = ('eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%s,]' % (
         largest[0], largest[1], competitor, entry_mark(i, unit))).encode('latin-1')
-    get = ('GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' % (read_path, srv.port)).encode()
-    post = ('POST /enterresults.html HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n'
-            'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n'
-            % (srv.port, len(body))).encode() + body
-    reader = socket.create_connection(('127.0.0.1', srv.port), timeout=60)
+    post = request_bytes(srv.port, 'POST', '/enterresults.html', body)
+    ahead = socket.create_connection(('127.0.0.1', srv.port), timeout=60) if request else None
     writer = socket.create_connection(('127.0.0.1', srv.port), timeout=60)
     try:
-        reader.sendall(get)
+        if ahead:
+            ahead.sendall(request)
         start = time.perf_counter()
         writer.sendall(post)
         answer = b''
@@ -1360,29 +1367,82 @@ def entry_during_read(srv, largest, competitor, unit, read_path, i):
                 break
             answer += piece
         ms = (time.perf_counter() - start) * 1000
-        while reader.recv(1 << 20):
+        while ahead and ahead.recv(1 << 20):
             pass
     finally:
-        reader.close()
+        if ahead:
+            ahead.close()
         writer.close()
     if not answer.startswith(b'HTTP/1.1 200') or not answer.endswith(b'\r\n\r\nOK'):
         raise RuntimeError('the result entry failed: %r' % answer[-200:])
     return ms
 
 
+class RoundChanges:
+    """The changes the standings cases make to one round (the largest track
+    or field round) and its event, each as the page's form sends it: a
+    judge's place given and taken back, the round seeded again as it
+    stands (its competitors listed, the fastest first; or in random order,
+    which lists the event's entries itself), the event renamed and back."""
+
+    def __init__(self, srv, meet, largest, competitor):
+        self.srv, self.largest, self.competitor = srv, largest, competitor
+        self.event = [e for e in meet['events'] if e['id'] == largest[0]][0]
+        rows = self.event['rounds'][largest[1]]['rows']
+        self.ids = [r['athlete'] or r['relay'] for r in rows]
+        running = bool(self.event['type'] & (4 | 8))
+        # The round's lanes as they stand: a field event's 0 seeds one flight.
+        self.seed_settings = 'in=3&lanetype=%d&lanes=%d&maxfast=false' % (1 if running else 2,
+                                                                           self.event['lanes'])
+
+    def judges_place(self, i):
+        return 'POST', '/JD.html', ('eventid=%d&roundid=%d&jd%d=%s' % (
+            self.largest[0], self.largest[1], self.competitor, '1' if i % 2 == 0 else '')).encode()
+
+    def seeding(self, i, order=3):
+        listed = '&break=[%s]&athleteids=[%s]' % (','.join(['0'] * len(self.ids)), ','.join(map(str, self.ids)))
+        return 'POST', '/SeedEvent.html', ('eventid=%d&roundid=%d&to=%d&%s%s' % (
+            self.largest[0], self.largest[1], order, self.seed_settings, listed if order != 1 else '')).encode()
+
+    def random_seeding(self, i):
+        return self.seeding(i, 1)
+
+    def event_edit(self, i):
+        ev = self.event
+        form = {'eventid': ev['id'], 'name': ev['name'] + (' ' if i % 2 == 0 else ''), 'code': ev['code'],
+                'gender': ev['gender'], 'division': ev['division'], 'type': ev['type'], 'lanes': ev['lanes'],
+                'relayrunners': ev['legs'] or 1, 'rounds': ev['nrounds'] - 1}
+        return 'POST', '/EditEvent.html', urllib.parse.urlencode(form).encode()
+
+    def send(self, make, i):
+        """Makes the change through its page and checks the answer."""
+        method, path, body = make(i)
+        answer = self.srv.post(path, body, timeout=60)
+        if answer.status not in (200, 302) or (path == '/SeedEvent.html' and not answer.text.startswith('OK')):
+            raise RuntimeError('%s failed: %s' % (path, answer.text[:200]))
+
+    def request(self, make, i):
+        method, path, body = make(i)
+        return request_bytes(self.srv.port, method, path, body)
+
+
 def standings_after_changes(prog, tmp, opts, rows):
-    """The first /GetTeamScores.json after a change against a kept read of
-    it (the next one), on the 1x, 4x and 8x meets (smoke: 1x): after a
-    first-name edit (which no scoring reads), after an athlete's move to
-    another team and after a result entry in the largest round; a result
-    entry sent right behind that first read after a name edit, against one
-    alone; the first read of the largest round after a result entry in it
-    (placing it) against a kept one, and placing it in process where
-    lorvane_bench is beside the program; an athlete edit POST against a
-    result entry POST.  Medians; each ratio is of figures of one run."""
+    """On the 1x, 4x and 8x meets (smoke: 1x), each change a meet sees in
+    its largest track or field round (a result entry, a judge's place, the
+    round seeded again, its event renamed) and an athlete's first name or
+    team edited; after each, the first /GetTeamScores.json and
+    /ViewTeamResults.html and the first /events.html against a kept read
+    of each (the next one), and the first standings read against the first
+    after a result entry; a result entry sent right behind each change and
+    behind the first standings read after it, against one alone; the
+    seeding POST in random order (which lists the event's entries); the
+    first read of the largest round after a result entry in it against a
+    kept one, and placing it in process where lorvane_bench is beside the
+    program; an athlete edit POST against a result entry POST.  Medians;
+    each ratio is of figures of one run."""
     scales = (1,) if opts.smoke else (1, 4, 8)
     reps = 3 if opts.smoke else 15
-    page = '/GetTeamScores.json'
+    standings = ('/GetTeamScores.json', '/ViewTeamResults.html')
     for scale in scales:
         path = meet_at_scale(tmp, scale)
         meet = lvm.read_meet(open(path, 'rb').read())
@@ -1398,36 +1458,91 @@ def standings_after_changes(prog, tmp, opts, rows):
             srv.add_meet('Large', path)
             if srv.open_meet('Large').status != 200:
                 raise RuntimeError('the %dx meet did not open' % scale)
-            # The first reads after opening score every round.
-            lean_get(srv.port, page)
-            lean_get(srv.port, round_page)
-            # Each change with the most the first read after it may cost, in
-            # kept reads (None: no target).
-            changes = [('a first-name edit', lambda i: athlete_edit(srv, athlete, i), 3),
-                       ("an athlete's move to another team", lambda i: team_edit(srv, athlete, teams, i), None),
-                       ('a result entry', lambda i: result_entry(srv, largest, competitor, i, unit), 8)]
-            posts = {}
-            for name, change, limit in changes:
-                first, kept, posts[name] = [], [], []
-                for i in range(reps):
-                    posts[name].append(timed_ms(lambda: change(i)))
-                    first.append(timed_ms(lambda: lean_get(srv.port, page)))
-                    kept.append(timed_ms(lambda: lean_get(srv.port, page)))
-                f, k = statistics.median(first), statistics.median(kept)
-                target = ' (target <= %dx) %s' % (limit, verdict(f <= limit * k)) if limit else ''
-                rows.append(('first %s after %s, %dx meet' % (page, name, scale), '%.2f ms' % f, 'kept %.2f ms' % k,
-                             '%.2fx%s' % (f / k, target)))
-            during = []
-            for i in range(reps):
-                athlete_edit(srv, athlete, i)
-                during.append(entry_during_read(srv, largest, competitor, unit, page, i))
-                # The entry's own round scored again, so that the next name
-                # edit is the only change before the next first read.
+            # The first reads after opening score every round and count.
+            for page in standings + ('/events.html', round_page):
                 lean_get(srv.port, page)
-            alone = statistics.median(posts['a result entry'])
-            rows.append(('result entry POST sent behind the first %s after a first-name edit, %dx meet'
-                         % (page, scale), '%.2f ms' % statistics.median(during), 'alone %.2f ms' % alone,
-                         '%.2fx' % (statistics.median(during) / alone)))
+            round_changes = RoundChanges(srv, meet, largest, competitor)
+            # Each change: its name, how it is made, the requests it sends
+            # (for an entry sent behind it; None: not measured so), and the
+            # most the first standings read after it may cost in kept reads.
+            changes = [
+                ('a result entry', lambda i: result_entry(srv, largest, competitor, i, unit), None, 8),
+                ("a judge's place", lambda i: round_changes.send(round_changes.judges_place, i),
+                 round_changes.judges_place, None),
+                ('the round seeded again', lambda i: round_changes.send(round_changes.seeding, i),
+                 round_changes.seeding, None),
+                ('its event renamed', lambda i: round_changes.send(round_changes.event_edit, i),
+                 round_changes.event_edit, None),
+                ('a first-name edit', lambda i: athlete_edit(srv, athlete, i), None, 3),
+                ("an athlete's move to another team", lambda i: team_edit(srv, athlete, teams, i), None, None),
+            ]
+            posts, firsts = {}, {}
+            for name, change, _, limit in changes:
+                posts[name] = []
+                for page in standings + ('/events.html',):
+                    first, kept = [], []
+                    for i in range(reps):
+                        posts[name].append(timed_ms(lambda: change(i)))
+                        first.append(timed_ms(lambda: lean_get(srv.port, page)))
+                        kept.append(timed_ms(lambda: lean_get(srv.port, page)))
+                    f, k = statistics.median(first), statistics.median(kept)
+                    firsts[(name, page)] = f
+                    if page == '/events.html':
+                        target = ' (target <= 3x) %s' % verdict(f <= 3 * k)
+                    elif limit:
+                        target = ' (target <= %dx) %s' % (limit, verdict(f <= limit * k))
+                    else:
+                        target = ''
+                    rows.append(('first %s after %s, %dx meet' % (page, name, scale), '%.2f ms' % f,
+                                 'kept %.2f ms' % k, '%.2fx%s' % (f / k, target)))
+            # The first standings read after the round's other changes
+            # against the first after a result entry in it.
+            for name, _, request, _ in changes[1:4]:
+                for page in standings:
+                    f, e = firsts[(name, page)], firsts[('a result entry', page)]
+                    rows.append(('first %s after %s vs after a result entry, %dx meet' % (page, name, scale),
+                                 '%.2f ms' % f, 'after an entry %.2f ms' % e,
+                                 '%.2fx (target <= 1.5x) %s' % (f / e, verdict(f <= 1.5 * e))))
+            # A result entry alone, behind each change, and behind the first
+            # standings read after it, each sent the same way.
+            alone = []
+            for i in range(reps):
+                alone.append(entry_behind(srv, largest, competitor, unit, None, i))
+                lean_get(srv.port, standings[0])
+            alone = statistics.median(alone)
+            for name, change, request, _ in changes[:5]:
+                behind_change, behind_read = [], []
+                for i in range(reps):
+                    if request:
+                        behind_change.append(entry_behind(srv, largest, competitor, unit,
+                                                          round_changes.request(request, i), i))
+                        lean_get(srv.port, standings[0])
+                    change(i)
+                    behind_read.append(entry_behind(srv, largest, competitor, unit,
+                                                    request_bytes(srv.port, 'GET', standings[0]), i))
+                    # The entry's own round scored again, so that the next
+                    # change is the only one before the next first read.
+                    lean_get(srv.port, standings[0])
+                for what, figures in (('%s POST' % name, behind_change),
+                                      ('the first %s after %s' % (standings[0], name), behind_read)):
+                    if figures:
+                        during = statistics.median(figures)
+                        rows.append(('result entry POST sent behind %s, %dx meet' % (what, scale),
+                                     '%.2f ms' % during, 'alone %.2f ms' % alone,
+                                     '%.2fx (target <= 3x) %s' % (during / alone, verdict(during <= 3 * alone))))
+            # Seeding in random order lists the event's entries itself.
+            seeding, behind = [], []
+            for i in range(reps):
+                seeding.append(timed_ms(lambda: round_changes.send(round_changes.random_seeding, i)))
+                behind.append(entry_behind(srv, largest, competitor, unit,
+                                           round_changes.request(round_changes.random_seeding, i), i))
+                lean_get(srv.port, standings[0])
+            rows.append(('seeding POST of the largest round in random order, %dx meet' % scale,
+                         '%.2f ms' % statistics.median(seeding), '', ''))
+            during = statistics.median(behind)
+            rows.append(('result entry POST sent behind a random seeding POST, %dx meet' % scale,
+                         '%.2f ms' % during, 'alone %.2f ms' % alone,
+                         '%.2fx (target <= 3x) %s' % (during / alone, verdict(during <= 3 * alone))))
             first, kept = [], []
             for i in range(reps):
                 result_entry(srv, largest, competitor, i, unit)
@@ -1437,9 +1552,10 @@ def standings_after_changes(prog, tmp, opts, rows):
             rows.append(('first /GetEvent.json of the largest round (%d rows) after a result entry in it, %dx meet'
                          % (largest[2], scale), '%.2f ms' % f, 'kept %.2f ms' % k, '%.2fx' % (f / k)))
             edit = statistics.median(posts['a first-name edit'])
+            entry = statistics.median(posts['a result entry'])
             rows.append(('athlete edit POST vs result entry POST, %dx meet' % scale, '%.2f ms' % edit,
-                         'result entry %.2f ms' % alone,
-                         '%.2fx (target <= 3x) %s' % (edit / alone, verdict(edit <= 3 * alone))))
+                         'result entry %.2f ms' % entry,
+                         '%.2fx (target <= 3x) %s' % (edit / entry, verdict(edit <= 3 * entry))))
         if os.path.exists(prog.bench):
             result = subprocess.run([prog.bench, '--benchmark_format=json', '--benchmark_filter=BM_PlaceLargestRound$']
                                     + (['--benchmark_min_time=0.01'] if opts.smoke else []),
