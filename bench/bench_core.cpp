@@ -134,6 +134,22 @@ void BM_ScoreNotedRound(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreNotedRound)->Unit(benchmark::kMillisecond);
 
+// The digest of what the scoring of the largest track or field round read
+// and left, with the ids it read, as the hold that scores it makes it.
+void BM_DigestNotedRound(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
+    CEvent* pEvent = meet.GetEvent(nEvent, &lock);
+    CRound* pRound = pEvent->GetRound(nRound, &lock);
+    std::vector<int> anRead;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScoringDigest(&meet, *pEvent, *pRound, nRound, &lock, &anRead));
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_DigestNotedRound)->Unit(benchmark::kMillisecond);
+
 // Placing alone of the round with the most rows, placed once before as
 // every round is after the first read of a meet.  run.py runs it on each
 // scaled meet (LORVANE_BENCH_MEET).

@@ -163,7 +163,7 @@ public:
         std::atomic<uint64_t> m_nScoredStamp{0};  // the whole scoring holds from this content count on
         uint64_t m_nScoredDigest = 0;  // what the scoring read and wrote, as it left it (ScoringDigest)
         // The ids of the athletes, relay teams and teams the scoring read,
-        // in order: a change to one of them notes this round.
+        // as it read them: a change to one of them notes this round.
         std::vector<int> m_anReadIds;
         // The content count a change that noted this round ended with: a
         // stamp below it is stale.

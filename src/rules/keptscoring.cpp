@@ -152,11 +152,6 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         digest.AddValue(static_cast<const SHeatImage&>(*round.m_aHeats.GetAt(i)));
     const CRound* pNext = event.m_aRounds.GetAt(nRound + 1);
     digest.AddValue(pNext ? pNext->m_nQualify : -1);
-    // In order, once each: an edit of one record looks it up in every round.
-    if (pReadIds) {
-        std::sort(pReadIds->begin(), pReadIds->end());
-        pReadIds->erase(std::unique(pReadIds->begin(), pReadIds->end()), pReadIds->end());
-    }
     return digest.Value();
 }
 
@@ -194,7 +189,7 @@ void NoteRounds(CDatabase* pDb, CLock* pLock, Which fn) {
 void NoteRecordChange(CDatabase* pDb, int nId, CLock* pLock) {
     NoteRounds(pDb, pLock, [nId](const CEvent&, const CRound& round) {
         const std::vector<int>& anRead = round.m_placing.m_anReadIds;
-        return std::binary_search(anRead.begin(), anRead.end(), nId);
+        return std::find(anRead.begin(), anRead.end(), nId) != anRead.end();
     });
 }
 

@@ -90,7 +90,7 @@ void NoteTeamEdit(CDatabase* pDb, const CTeam& team, int nNonScoringBefore, CLoc
 // whatever else changed in the meet; so one changed mark is scored again
 // in its own event only.  (The round of a combined seeding's host is complete by its
 // guests' rows: it is always scored again.)  With pReadIds, also the ids
-// of the athletes, relay teams and teams it read, in order, once each.
+// of the athletes, relay teams and teams it read, as it read them.
 // What an edit of an athlete or team notes (NoteAthleteEdit, NoteTeamEdit)
 // follows what this reads of them.
 uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round, int nRound, CLock* pLock,

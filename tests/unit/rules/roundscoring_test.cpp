@@ -562,7 +562,7 @@ TEST_F(NotedChangesTest, AReadThatScoresARoundLeavesItsDigestInItsOwnHold) {
     EXPECT_EQ(placing.m_nScoredDigest, ScoringDigest(&m_db, *pEvent, *m_pDash, 0, &lock, &anRead));
     EXPECT_NE(placing.m_nScoredDigest, 0u);
     EXPECT_EQ(placing.m_anReadIds, anRead);
-    EXPECT_TRUE(std::binary_search(anRead.begin(), anRead.end(), m_pCole->m_nId));
+    EXPECT_NE(std::find(anRead.begin(), anRead.end(), m_pCole->m_nId), anRead.end());
 }
 
 // A race's finish lines name their runners by bib: a bib given to another
