@@ -134,6 +134,31 @@ void BM_ScoreNotedRound(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreNotedRound)->Unit(benchmark::kMillisecond);
 
+// What the first standings read after a result entry does: scoring again
+// the largest track or field round after one competitor's mark changed
+// (each time the first row with a mark gains or loses a hundredth), with
+// its digest.
+void BM_ScoreRoundAfterEntry(benchmark::State& state) {
+    CDatabase& meet = LargeMeet();
+    CLock lock;
+    int nEvent = 0, nRound = 0;
+    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
+    CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
+    CResult* pRow = nullptr;
+    for (int i = 0; i < pRound->m_aResults.GetSize() && !pRow; ++i)
+        if (pRound->m_aResults.GetAt(i)->m_markResult.m_nValue > 0) pRow = pRound->m_aResults.GetAt(i);
+    ScoreRound(&meet, nEvent, nRound, &lock);
+    int nStep = 1;
+    for (auto _ : state) {
+        if (pRow) pRow->m_markResult.m_nValue += nStep;
+        nStep = -nStep;
+        NoteRoundChange(pRound);
+        benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
+    }
+    state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_ScoreRoundAfterEntry)->Unit(benchmark::kMillisecond);
+
 // The digest of what the scoring of the largest track or field round read
 // and left, with the ids it read, as the hold that scores it makes it.
 void BM_DigestNotedRound(benchmark::State& state) {
