@@ -1557,15 +1557,22 @@ def standings_after_changes(prog, tmp, opts, rows):
                          'result entry %.2f ms' % entry,
                          '%.2fx (target <= 3x) %s' % (edit / entry, verdict(edit <= 3 * entry))))
         if os.path.exists(prog.bench):
-            result = subprocess.run([prog.bench, '--benchmark_format=json', '--benchmark_filter=BM_PlaceLargestRound$']
+            # In process: placing the round with the most rows, and scoring
+            # the largest track or field round after one mark changed, with
+            # its digest, and the digest alone (where the bench has them).
+            names = {'BM_PlaceLargestRound': 'placing the round with the most rows (%d)',
+                     'BM_ScoreRoundAfterEntry': 'scoring the largest track or field round (%d rows) after a mark changed',
+                     'BM_DigestNotedRound': "the digest of the largest track or field round's scoring (%d rows)"}
+            result = subprocess.run([prog.bench, '--benchmark_format=json',
+                                     '--benchmark_filter=^(%s)$' % '|'.join(names)]
                                     + (['--benchmark_min_time=0.01'] if opts.smoke else []),
                                     env=dict(os.environ, LORVANE_BENCH_MEET=path), capture_output=True, text=True,
                                     timeout=1200)
-            found = [b for b in json.loads(result.stdout)['benchmarks']] if result.returncode == 0 else []
-            if found:
-                scale_ms = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[found[0]['time_unit']]
-                rows.append(('placing the round with the most rows (%d), in process, %dx meet'
-                             % (found[0]['rows'], scale), '%.2f ms' % (found[0]['real_time'] * scale_ms), '', ''))
+            found = json.loads(result.stdout)['benchmarks'] if result.returncode == 0 else []
+            for b in found:
+                scale_ms = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[b['time_unit']]
+                rows.append(((names[b['name']] + ', in process, %dx meet') % (b['rows'], scale),
+                             '%.2f ms' % (b['real_time'] * scale_ms), '', ''))
 
 
 # The largest answer, which the stalled readers ask for in turn as it is
