@@ -390,14 +390,14 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
     // before left of it: a page that finds them as they should be writes
     // nothing (a shared hold of the meet lock cannot); a change moves the
     // meet's change count (see CLock).
-    std::vector<std::pair<int32_t*, int32_t>> aStatus;  // the word and what it becomes
-    auto set = [&aStatus](int32_t* pnStatus, auto fnNew) {
-        for (auto& [pn, nNew] : aStatus)
-            if (pn == pnStatus) {
+    std::vector<std::pair<CRound*, int32_t>> aStatus;  // the round and what its word becomes
+    auto set = [&aStatus](CRound* pStatusOf, auto fnNew) {
+        for (auto& [p, nNew] : aStatus)
+            if (p == pStatusOf) {
                 nNew = fnNew(nNew);
                 return;
             }
-        aStatus.emplace_back(pnStatus, fnNew(*pnStatus));
+        aStatus.emplace_back(pStatusOf, fnNew(pStatusOf->m_nStatus));
     };
     const auto clearComplete = [](int32_t n) { return n & ~SRoundStatus::kComplete; };
     for (int e = 0; e < aEvents.GetSize(); ++e) {
@@ -414,30 +414,36 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
             bWaits = !RowHasResult(event, *pRound, row);
         }
         if (!bRows || bWaits) {
-            set(&pRound->m_nStatus, clearComplete);
+            set(pRound, clearComplete);
             bComplete = false;
             continue;
         }
-        if (bComplete) set(&pRound->m_nStatus, MarkedComplete);
+        if (bComplete) set(pRound, MarkedComplete);
     }
     if (bComplete && pEvent->m_bCombinedHost)
-        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) set(&pHostRound->m_nStatus, MarkedComplete);
+        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) set(pHostRound, MarkedComplete);
     bool bChanged = false;
     bool bOthers = false;  // a round other than pScoredNow changed
-    for (const auto& [pnStatus, nNew] : aStatus)
-        if (*pnStatus != nNew) {
+    for (const auto& [p, nNew] : aStatus)
+        if (p->m_nStatus != nNew) {
             bChanged = true;
-            bOthers = bOthers || !pScoredNow || pnStatus != &pScoredNow->m_nStatus;
+            bOthers = bOthers || p != pScoredNow;
         }
     if (bChanged) {
         CLock::RequireExclusive();
-        for (const auto& [pnStatus, nNew] : aStatus) *pnStatus = nNew;
         // Whether a round is complete decides its scoring (points are given
-        // only then): places and points kept before are stale.
-        if (bOthers)
-            CLock::NoteContentChange();
-        else
+        // only then): a change notes each round whose word it changes but
+        // pScoredNow; a read, whose hold moves no count at its end, makes
+        // everything kept before stale.
+        const bool bRead = CLock::InReadOnlyHold();
+        for (auto& [p, nNew] : aStatus) {
+            if (p->m_nStatus != nNew && !bRead && p != pScoredNow) p->m_placing.NoteChange();
+            p->m_nStatus = nNew;
+        }
+        if (!bOthers)
             CLock::NoteMeetChange();
+        else if (bRead)
+            CLock::NoteContentChange();
     }
     return bComplete ? 1 : 0;
 }

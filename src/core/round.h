@@ -3,6 +3,7 @@
 // round; SRoundStatus: the bits of a round's status word.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -168,6 +169,10 @@ public:
         // The content count a change that noted this round ended with: a
         // stamp below it is stale.
         uint64_t m_nChangedAt = 0;
+        // In a change's hold: notes that the change altered what the
+        // round's scoring reads (the count the change ends with at the
+        // least, so every stamp made before its end is below it).
+        void NoteChange() { m_nChangedAt = std::max(m_nChangedAt, CLock::MeetContentCount() + 1); }
         std::vector<CResult*> m_apOrder;
         SPlacing() = default;
         SPlacing(const SPlacing&) {}

@@ -155,11 +155,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
     return digest.Value();
 }
 
-void NoteRoundChange(CRound* pRound) {
-    // The count this change ends with at the least: every stamp made before
-    // its end is below it.
-    pRound->m_placing.m_nChangedAt = std::max(pRound->m_placing.m_nChangedAt, CLock::MeetContentCount() + 1);
-}
+void NoteRoundChange(CRound* pRound) { pRound->m_placing.NoteChange(); }
 
 void NoteEventChange(CEvent* pEvent) {
     for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) NoteRoundChange(pEvent->m_aRounds.GetAt(r));

@@ -101,6 +101,9 @@ class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
     CHANGES = [
         ('a mark on the classic page', lambda t: t.post('/enterresults.html', DASH_POST.replace(b'11.20t', b'11.40t')),
          True),
+        # The 100 m waits for a mark again: it gives no points until then.
+        ('a mark cleared on the classic page', lambda t: t.post('/enterresults.html', DASH_POST.replace(b'11.20t', b'')),
+         True),
         ('a disqualification on the classic page',
          lambda t: t.post('/enterresults.html', FINAL_POST.replace(b'dq=[f,f,]', b'dq=[t,f,]')), True),
         ('a mark stored by the grid',

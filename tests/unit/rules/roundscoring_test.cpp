@@ -366,6 +366,15 @@ protected:
         return pRound;
     }
 
+    // The event whose first round is pRound.
+    CEvent* EventOf(const CRound* pRound) {
+        CLock lock(nullptr, -1);
+        int nCursor = -1;
+        for (CEvent* p = m_db.GetFirstEvent(0, &nCursor, &lock); p; p = m_db.GetNextEvent(0, &nCursor, &lock))
+            if (p->m_aRounds.GetAt(0) == pRound) return p;
+        return nullptr;
+    }
+
     // Runs fn(lock) as a change in a hold of its own; bNoted: the change
     // says it noted what it altered.
     template <class Fn>
@@ -518,6 +527,26 @@ TEST_F(NotedChangesTest, TheFirstReadAfterAChangeLooksIntoTheRoundsItNoted) {
         {"a noted round left as it was",
          [&] { Change(true, [&](CLock*) { NoteRoundChange(m_pDash); }); },
          {m_pDash},
+         true},
+        {"a mark of the jump cleared, so that it is no longer complete, noted",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 NoteRoundChange(m_pJump);
+                 m_pJump->m_aResults.GetAt(0)->m_markResult = CMark();
+                 m_db.UpdateCombinedRoundDone(EventOf(m_pJump)->m_nId, 0, pLock);
+             });
+         },
+         {m_pJump},
+         true},
+        {"the mark entered again, so that the jump is complete again, noted",
+         [&] {
+             Change(true, [&](CLock* pLock) {
+                 NoteRoundChange(m_pJump);
+                 m_pJump->m_aResults.GetAt(0)->m_markResult = Time(9.0);
+                 m_db.UpdateCombinedRoundDone(EventOf(m_pJump)->m_nId, 0, pLock);
+             });
+         },
+         {m_pJump},
          true},
         {"a round made in a change that says it noted its changes",
          [&] {
