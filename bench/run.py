@@ -624,10 +624,11 @@ def entry_mark(i, unit='t'):
     return '%d.%02d%s' % ((10 if unit == 't' else 40) + i % 5, (i * 7) % 100, unit)
 
 
-def result_entry(srv, largest, competitor, i, unit='t', timeout=60):
-    """A result entry POST: one competitor's mark in the largest round."""
+def result_entry(srv, largest, competitor, i, unit='t', timeout=60, cleared=False):
+    """A result entry POST: one competitor's mark in the largest round (or,
+    cleared, the mark taken away)."""
     body = 'eventid=%d&roundid=%d&fields=0&ids=[%d,]&final=[%s,]' % (
-        largest[0], largest[1], competitor, entry_mark(i, unit))
+        largest[0], largest[1], competitor, '' if cleared else entry_mark(i, unit))
     answer = srv.post('/enterresults.html', body, timeout=timeout)
     if answer.status not in (200, 302) or answer.text != 'OK':
         raise RuntimeError('the result entry failed: %s' % answer.text[:200])
@@ -1475,6 +1476,10 @@ def standings_after_changes(prog, tmp, opts, rows):
                  round_changes.event_edit, None),
                 ('a first-name edit', lambda i: athlete_edit(srv, athlete, i), None, 3),
                 ("an athlete's move to another team", lambda i: team_edit(srv, athlete, teams, i), None, None),
+                # Each turn the round waits for a mark, or has them all
+                # again (the last turn enters it).
+                ('a mark cleared or entered again', lambda i: result_entry(srv, largest, competitor, i, unit,
+                                                                           cleared=i % 2 == 1), None, None),
             ]
             posts, firsts = {}, {}
             for name, change, _, limit in changes:
@@ -1497,7 +1502,7 @@ def standings_after_changes(prog, tmp, opts, rows):
                                  'kept %.2f ms' % k, '%.2fx%s' % (f / k, target)))
             # The first standings read after the round's other changes
             # against the first after a result entry in it.
-            for name, _, request, _ in changes[1:4]:
+            for name, _, request, _ in changes[1:4] + changes[6:]:
                 for page in standings:
                     f, e = firsts[(name, page)], firsts[('a result entry', page)]
                     rows.append(('first %s after %s vs after a result entry, %dx meet' % (page, name, scale),
