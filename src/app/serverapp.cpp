@@ -278,9 +278,19 @@ void CServerApp::UpdateLynxEvents(const SLynxChange& change) {
 
 void CServerApp::CreateScoreBoard() {
     CLock lock;
-    delete m_pScoreBoard;
-    m_pScoreBoard = nullptr;
+    DropScoreBoard();
     if (m_meet.IsOpen()) m_pScoreBoard = new CScoreBoard(&m_meet, &m_settings);
+}
+
+void CServerApp::DropScoreBoard() {
+    if (!m_pScoreBoard) return;
+    // Its thread may be connecting to a controller that does not answer,
+    // or waiting for this hold: it is told to stop now and waited for
+    // after the hold, so that no station waits for it.
+    CScoreBoard* pBoard = m_pScoreBoard;
+    m_pScoreBoard = nullptr;
+    pBoard->RequestStop();
+    CLock::RunAfterRelease([pBoard] { delete pBoard; });
 }
 
 int CServerApp::StartPostResultsThread(CDatabase* pMeet) { return ::StartPostResultsThread(pMeet); }
@@ -308,18 +318,14 @@ void CServerApp::CreateTimingObjects() {
 }
 
 void CServerApp::DeleteTimingObjects() {
-    // Neither thread waits for the meet lock without a time-out, so both
-    // stop while the caller holds it.
+    // The timing watcher only tries the meet lock, so it stops while the
+    // caller holds it; the scoreboard sender is waited for after the hold.
     if (m_pLynx) {
         m_pLynx->Stop();
         delete m_pLynx;
         m_pLynx = nullptr;
     }
-    if (m_pScoreBoard) {
-        m_pScoreBoard->StopThread();
-        delete m_pScoreBoard;
-        m_pScoreBoard = nullptr;
-    }
+    DropScoreBoard();
 }
 
 int CServerApp::OpenMeet(const char* szFolder, CLock* pLock) {

@@ -132,6 +132,9 @@ private:
     void CreateTimingObjects();
     // Stops and deletes both; the caller holds the meet lock.
     void DeleteTimingObjects();
+    // Takes the scoreboard sender away; it is deleted once the caller's
+    // hold of the meet lock has ended.
+    void DropScoreBoard();
 
     CDatabase m_meet;
     CAutoSave m_autoSave;

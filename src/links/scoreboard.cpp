@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -345,14 +344,16 @@ void CScoreBoard::StartThread() {
     m_thread = std::thread(&CScoreBoard::ThreadProc, this);
 }
 
-void CScoreBoard::StopThread() {
+void CScoreBoard::RequestStop() {
     m_bRunning = false;
-    {
-        // A controller that stopped reading would hold a send for
-        // kSendWaitMs: the shut socket ends it at once.
-        std::lock_guard<std::recursive_mutex> guard(m_mutex);
-        ShutdownSocket(m_socket);
-    }
+    // A controller that stopped reading would hold a send for kSendWaitMs:
+    // the shut socket ends it at once.
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    ShutdownSocket(m_socket);
+}
+
+void CScoreBoard::StopThread() {
+    RequestStop();
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -394,17 +395,10 @@ void CScoreBoard::RefreshIfShowing(int nEventId, int nRound) {
 
 void CScoreBoard::BuildNextPage() {
     // The meet lock comes before the sender's mutex, as in the pages that
-    // choose what the board shows.  The short steps let a stop that comes
-    // from a holder of the lock (closing the meet) end the wait.
-    constexpr int kStepMs = 20;
-    std::optional<CLock> lock;
-    for (int nWaitedMs = 0; nWaitedMs < kMeetLockWaitMs && m_bRunning.load(); nWaitedMs += kStepMs) {
-        lock.emplace(nullptr, kStepMs);
-        if (lock->IsLocked()) break;
-    }
-    const bool bLocked = lock && lock->IsLocked();
+    // choose what the board shows.
+    CLock lock(nullptr, kMeetLockWaitMs);
     // Placing the rows for the board changes no meet data of its own.
-    if (bLocked) lock->DeclareReadOnly();
+    lock.DeclareReadOnly();
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     // Set before the choice is read, so a choice or a refresh that comes
     // after it ends the wait after this page: the change goes out at once.
@@ -414,7 +408,7 @@ void CScoreBoard::BuildNextPage() {
         return;
     }
     // A busy meet: the previous page goes out again.
-    if (!m_pMeet || !bLocked) return;
+    if (!m_pMeet || !lock.IsLocked()) return;
     SScoreBoardChoice choice;
     choice.m_nMode = m_nMode;
     choice.m_nEventId = m_nEventId;
@@ -423,7 +417,7 @@ void CScoreBoard::BuildNextPage() {
     choice.m_nGender = m_nGender;
     choice.m_nDivision = m_nDivision;
     choice.m_nRaceId = m_nRaceId;
-    BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &*lock);
+    BuildPage(m_pMeet, choice, &m_nCursor, m_settings.m_nLines, &m_sPage, &lock);
 }
 
 void CScoreBoard::Connect(int nTimeoutMs) {

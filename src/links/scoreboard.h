@@ -64,11 +64,13 @@ public:
     // Copies the scoreboard settings (the caller holds the meet lock, under
     // which they are written) and starts the thread.
     void StartThread();
-    // Clears the run flag, breaks off a send in progress and waits until the
-    // thread has left.  The thread sees the flag in its waits for the meet
-    // lock and for the next page, so this returns at once also while the
-    // caller holds the meet lock; only a connect in progress is waited out
-    // (kReconnectMs at most).
+    // Clears the run flag and breaks off a send in progress, without
+    // waiting: the thread leaves within 100 ms once it is past its wait for
+    // the meet lock (kMeetLockWaitMs) or a connect (kReconnectMs).  So a
+    // holder of the meet lock asks here and waits (StopThread, the
+    // destructor) after its hold.
+    void RequestStop();
+    // RequestStop, then waits until the thread has left.
     void StopThread();
 
     // The controls below take only the sender's mutex, which the thread
@@ -144,14 +146,13 @@ public:
     int m_nDivision = 0;
     int m_nRaceId = 0;
     // The connection to the controller: written only by the thread, under
-    // the mutex, so that StopThread can break off a send on it.
+    // the mutex, so that RequestStop can break off a send on it.
     Socket m_socket = kInvalidSocket;
 
 private:
     void ThreadProc();
-    // Takes the meet lock (waited for at most kMeetLockWaitMs, in short
-    // steps that end when the thread is stopped), then the sender's mutex,
-    // and marks the thread waiting for its next kick.  In mode 1 builds the
+    // Takes the meet lock (waited for at most kMeetLockWaitMs), then the
+    // sender's mutex, and marks the thread waiting for its next kick.  In mode 1 builds the
     // next page of the choice into m_sPage (a busy meet leaves the previous
     // page there), else the blank page.
     void BuildNextPage();

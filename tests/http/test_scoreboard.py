@@ -346,6 +346,58 @@ class StalledBoardTest(unittest.TestCase):
             self.assertEqual(srv.stop(), 0)
 
 
+class UnansweredController:
+    """A scoreboard controller whose queue of connections is full: it takes
+    no connection, so a connect to it waits until it gives up."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind((HOST, 0))
+        self.server.listen(0)
+        self.port = self.server.getsockname()[1]
+        self.filler = socket.create_connection((HOST, self.port))
+        self.seen = set()
+
+    def reconnecting(self):
+        """True while a connect to this controller waits that is not the
+        program's first (a short one): the local ports of the connects seen
+        waiting (in /proc/net/tcp, state SYN_SENT towards this port)."""
+        with open('/proc/net/tcp') as f:
+            waiting = {fields[1] for fields in (row.split() for row in f.readlines()[1:])
+                       if fields[2] == '0100007F:%04X' % self.port and fields[3] == '02'}
+        self.seen |= waiting
+        return bool(waiting) and len(self.seen) >= 2
+
+    def close(self):
+        self.filler.close()
+        self.server.close()
+
+
+class UnansweredBoardTest(unittest.TestCase):
+    def test_new_settings_are_taken_while_the_old_sender_waits_on_a_connect(self):
+        unanswered = UnansweredController()
+        self.addCleanup(unanswered.close)
+        listener = Listener()
+        self.addCleanup(listener.close)
+        with LorvaneServer(settings={
+                'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(unanswered.port),
+                'ScoreBoard Lines': '2', 'ScoreBoard Page': '1', 'ScoreBoard Auto Resend': 'TRUE'}) as srv:
+            write_meet(srv, 'board', board_meet())
+            self.assertIn('Events.html', srv.open_meet('board').text)
+            # The sender's first connect gives up after 100 ms; every other
+            # one waits 5 s.
+            self.assertTrue(wait_until(unanswered.reconnecting))
+            # The old sender is stopped and waited for after the hold; the
+            # new one sends to the controller now named.
+            r = srv.post('/ScoreBoardSetup.html', (
+                'enable=on&ip=%s&port=%d&lines=2&page=1&autoResend=on' % (HOST, listener.port)).encode())
+            self.assertEqual(redirect_target(r.text), '/SetupMeet.html')
+            self.assertEqual(srv.get('/ScoreBoardSend.html?command=eventresults&eventid=7&roundid=0').status, 200)
+            self.assertTrue(listener.wait_for(0, RUN_HEADER + row(0) + row(1)))
+            self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text), 'BlankMeet.html')
+            self.assertEqual(srv.stop(), 0)
+
+
 class DisabledTest(BoardCase):
     enable = 'FALSE'
 
