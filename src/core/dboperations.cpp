@@ -370,13 +370,6 @@ int32_t MarkedComplete(int32_t nStatus) {
     return ((nStatus | S::kHeatSheetChanged) & ~(S::kHeatSheetDone | S::kRequestAllDone)) | S::kComplete;
 }
 
-// A finish line of a cross-country race or road race that holds neither a
-// bib nor a time (one cleared on the entry page, or a row made by
-// seeding): nobody's line, which the race neither waits for nor counts.
-bool IsClearedFinishLine(const CEvent& event, const CResult& row) {
-    return event.IsType(kFinishLineRace) && row.m_nBib == 0 && row.m_markResult.m_nValue == 0;
-}
-
 }  // namespace
 
 int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, const CRound* pScoredNow) {

@@ -77,6 +77,10 @@ bool IsRaceFinisher(const CEvent& event, const CResult& row) {
     return event.IsType(kFinishLineRace) && (row.m_nFinishStatus & kAthleteSeedOk) != 0;
 }
 
+bool IsClearedFinishLine(const CEvent& event, const CResult& row) {
+    return event.IsType(kFinishLineRace) && row.m_nBib == 0 && row.m_markResult.m_nValue == 0;
+}
+
 bool RowHasResult(const CEvent& event, const CRound& round, const CResult& row) {
     if (event.IsType(kFinishLineRace)) return IsRaceFinisher(event, row);
     return row.m_nDisqualified || RowResult(event, round, row).IsValid();

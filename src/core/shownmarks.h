@@ -43,6 +43,11 @@ CMark RowAttempt(const CEvent& event, const CRound& round, const CResult& row, i
 // (its status, from the race's last scoring).  Such a line is a result,
 // timed or not; every other line of a race is none, whatever it holds.
 bool IsRaceFinisher(const CEvent& event, const CResult& row);
+// Whether the row is a finish line of a cross-country race or road race
+// that holds neither a bib nor a time (one cleared on the entry page, or a
+// row made by seeding): nobody's line, which the race neither waits for
+// nor counts.
+bool IsClearedFinishLine(const CEvent& event, const CResult& row);
 // Whether the row has a result, a status or a disqualification: a row
 // without one leaves its round waiting for marks.  A race's line has one
 // when it is a counted finisher.

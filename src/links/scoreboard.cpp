@@ -217,8 +217,9 @@ void CScoreBoard::BuildEventPage(CDatabase* pMeet, int nEventId, int nRound, int
             pLine->m_sMark = EventMarkText(*pEvent, result);
         }
         // A row that does not score for its team shows "X", as the results
-        // page shows it; a runner without a team place nothing.
-        if (bFinisher)
+        // page shows it; a cross-country runner shows its team place, or
+        // nothing.
+        if (bFinisher && pEvent->IsType(ET_CROSS_COUNTRY))
             pLine->m_sPoints = FormatPoints(pRow->m_fPoints, false).sInteger;
         else
             pLine->m_sPoints =

@@ -238,7 +238,8 @@ const char* WriteAnnouncerEventView(CWebBuffer* pPage, CWebParams* pArgs, CDatab
     table.pRound = pRound;
     table.bField = table.pEvent->IsType(ET_HORIZONTAL | ET_VERTICAL);
     // A cross-country race or road race is in no heats: its finishers
-    // stand in one table in finish order, with their times and team places.
+    // stand in one table in finish order, with their times and team places
+    // (a road race: place points).
     const bool bRace = table.pEvent->IsType(kFinishLineRace);
     table.bRunning = !table.bField && table.pEvent->IsType(ET_RUNNING | ET_RELAY | kFinishLineRace);
     table.bRelay = table.pEvent->IsType(ET_RELAY);

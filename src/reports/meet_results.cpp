@@ -164,8 +164,10 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
     // A round measured with wind prints each mark's wind after it; the
     // name gives up the room.
     const bool bWind = pRound && RoundHasWind(*pEvent, *pRound);
-    // A race's runners print their team places where a qualifier would go.
-    const bool bRace = pEvent && pEvent->IsType(kFinishLineRace);
+    // A cross-country race's runners print their team places where a
+    // qualifier would go; a road race's place points, like every other
+    // event's, are not printed.
+    const bool bTeamPlaces = pEvent && pEvent->IsType(ET_CROSS_COUNTRY);
     const int nNarrower = bWind ? kWindWidth : 0;
     for (int i = 0; pRound && i < aRows.GetSize(); i++) {
         const CResult& row = **aRows.GetAt(i);
@@ -195,7 +197,7 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
             const std::string sWind =
                 sMark.empty() ? "" : MarkTextIn(RowWind(*pEvent, *pRound, row), kMarkWind, 0);
             doc.DrawText(kWindWidth, kAlignRight, "%s", sWind.c_str());
-        } else if (bRace) {
+        } else if (bTeamPlaces) {
             doc.DrawText(250, kAlignRight, "%s", FormatPoints(row.m_fPoints, false).sInteger.c_str());
         } else {
             doc.DrawText(250, kAlignLeft, "%s", row.GetQualifierText());

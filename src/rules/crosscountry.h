@@ -5,7 +5,8 @@
 // its runners up to the displacing places.  A cross-country team scores
 // the sum of its scoring runners' team places, lowest first; that score is
 // the race's own and never points of the meet's team standings.  A road
-// race has no team scoring.
+// race has no team places: once complete, its finishers take place points
+// into the standings as every other event's rows (roundscoring.h).
 #pragma once
 
 #include <vector>
@@ -36,7 +37,7 @@ SCrossCountrySettings GetCrossCountrySettings(const CEvent& event);
 // its runner (by bib; 0 for none), status bits, place among the counted
 // finishers (0 for the others, also as its heat place) and team place as
 // its points (1, 2, ... in finish order; 0 for none, and for every line of
-// a road race).
+// a road race, whose place points ScoreRound gives).
 void ScoreFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CLock* pLock);
 
 // One team of a cross-country race.

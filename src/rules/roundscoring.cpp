@@ -1,6 +1,8 @@
 // Scoring a round, kept with the meet's content count.
 #include "rules/roundscoring.h"
 
+#include <algorithm>
+
 #include "core/database.h"
 #include "core/event.h"
 #include "core/meet.h"
@@ -48,12 +50,29 @@ void NoteScored(CDatabase* pDb, int nEventId, int nRound, CLock* pLock) {
         pDb->SetRoundStatus(nEventId, nRound, SRoundStatus::kScored, pLock);
 }
 
+// Gives the rows (in placing order) of the complete last round of a
+// scoring event their place points over the places the meet's table pays,
+// booked into the teams' score lines; the round is scored once a place
+// pays.
+void BookPlacePoints(CDatabase* pDb, CEvent* pEvent, int nRound, const std::vector<CResult*>& aList,
+                     CLock* pLock) {
+    const CMeet& meet = *pDb;
+    const int nTable = (pEvent->m_nType & ET_RELAY)
+                           ? (meet.m_nUseRelayPoints ? CountRelayTablePlaces(meet) : meet.CountPlacePoints())
+                           : meet.CountPlacePoints();
+    const int nPlaces = std::min(static_cast<int>(aList.size()), nTable);
+    if (nPlaces == 0) return;
+    ScorePlaces(pDb, pEvent, nRound, nPlaces, aList, pLock);
+    NoteScored(pDb, pEvent->m_nId, nRound, pLock);
+}
+
 // A cross-country race or road race: its finishers in finish order, each
-// with its place and team place (crosscountry.h), whether or not every
-// line has a time.  Whether it is complete follows from its lines as now
-// scored.  A cross-country race's team scores are its own, and a road race
-// has none: it books nothing into the teams' score lines, and lines booked
-// there before are removed.
+// with its place (crosscountry.h), whether or not every line has a time.
+// Whether it is complete follows from its lines as now scored.  A
+// cross-country race's team scores are its own, from its runners' team
+// places: it books nothing into the teams' score lines, and lines booked
+// there before are removed.  A complete road race books its finishers'
+// place points, in finish order, as every other event does.
 std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRound, int nRound, CLock* pLock) {
     ClearEventTeamPoints(pDb, pEvent->m_nId, pLock, false);
     ScoreFinishLines(pDb, pEvent, pRound, pLock);
@@ -63,8 +82,11 @@ std::vector<CResult*> ScoreRaceNow(CDatabase* pDb, CEvent* pEvent, CRound* pRoun
         CResult* pRow = pRound->m_aResults.GetAt(i);
         if (IsRaceFinisher(*pEvent, *pRow)) aList.push_back(pRow);
     }
-    if ((pRound->m_nStatus & SRoundStatus::kComplete) && pEvent->IsScoringRound(nRound, *pDb))
+    if (!(pRound->m_nStatus & SRoundStatus::kComplete) || !pEvent->IsScoringRound(nRound, *pDb)) return aList;
+    if (pEvent->IsType(ET_CROSS_COUNTRY))
         NoteScored(pDb, pEvent->m_nId, nRound, pLock);
+    else
+        BookPlacePoints(pDb, pEvent, nRound, aList, pLock);
     return aList;
 }
 
@@ -96,28 +118,16 @@ std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CL
         FlagQualifiers(pDb, pEvent, pRound, nRound, aList, pLock);
         return aList;
     }
-    const CMeet& meet = *pDb;
-    if (!pEvent->IsScoringRound(nRound, meet)) return aList;
-
-    int nPlaces = static_cast<int>(aList.size());
+    if (!pEvent->IsScoringRound(nRound, *pDb)) return aList;
     if (!bCombined) {
-        const int nTable = (pEvent->m_nType & ET_RELAY)
-                               ? (meet.m_nUseRelayPoints ? CountRelayTablePlaces(meet) : meet.CountPlacePoints())
-                               : meet.CountPlacePoints();
-        if (nPlaces > nTable) nPlaces = nTable;
+        BookPlacePoints(pDb, pEvent, nRound, aList, pLock);
+        return aList;
     }
-    if (nPlaces == 0) return aList;
-
-    if (bCombined) {
-        for (CResult* pRow : aList) {
-            const CMark result = RowResult(*pEvent, *pRound, *pRow);
-            pRow->m_fPoints =
-                static_cast<float>(GetCombinedEventPoints(pDb, nEventId, nRound, &result, pLock));
-        }
-    } else {
-        ScorePlaces(pDb, pEvent, nRound, nPlaces, aList, pLock);
+    if (aList.empty()) return aList;
+    for (CResult* pRow : aList) {
+        const CMark result = RowResult(*pEvent, *pRound, *pRow);
+        pRow->m_fPoints = static_cast<float>(GetCombinedEventPoints(pDb, nEventId, nRound, &result, pLock));
     }
-
     NoteScored(pDb, nEventId, nRound, pLock);
     return aList;
 }

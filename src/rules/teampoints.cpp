@@ -38,6 +38,8 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, const 
     const CMeet& meet = *pDb;
     const bool bRelay = (pEvent->m_nType & ET_RELAY) != 0;
     const bool bIndividual = (pEvent->m_nType & (ET_HORIZONTAL | ET_VERTICAL | ET_RUNNING)) != 0;
+    // A race's rows are its counted finishers, which score timed or not.
+    const bool bFinishLines = pEvent->IsType(kFinishLineRace);
     const CRound* pRound = pEvent->GetRound(nRound, pLock);
     std::unordered_map<int, int> mapTeamCount;
     std::vector<SScorer> aScorers;
@@ -62,7 +64,9 @@ void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, const 
             pRow->m_fPoints = kNotScoringPoints;
             continue;
         }
-        if (!pRound || RowResult(*pEvent, *pRound, *pRow).m_nValue < 1 || IsDisqualified(pRow)) break;
+        if (!pRound || IsDisqualified(pRow) ||
+            (!bFinishLines && RowResult(*pEvent, *pRound, *pRow).m_nValue < 1))
+            break;
         if (bRelay || bIndividual) {
             const int nLimit = bRelay ? meet.m_nScoringRelaysPerTeam : meet.m_nScoringIndiPerTeam;
             const int nCount = ++mapTeamCount[pTeam->m_nId];

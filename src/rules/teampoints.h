@@ -18,8 +18,10 @@ class CTeam;
 int CountRelayTablePlaces(const CMeet& meet);
 // Gives the rows (in placing order) of the last round of a scoring event
 // their place points over nPlaces scoring places, within each team's scorer
-// limit, and books them into the teams' score lines.  A tie shares the
-// average of its positions.
+// limit (a field, running or relay event's; a road race has none), and
+// books them into the teams' score lines.  A tie shares the average of its
+// positions.  A road race's rows, its counted finishers in finish order,
+// score timed or not.
 void ScorePlaces(CDatabase* pDb, CEvent* pEvent, int nRound, int nPlaces, const std::vector<CResult*>& aList,
                  CLock* pLock);
 

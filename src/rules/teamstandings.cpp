@@ -22,10 +22,10 @@ bool MatchesFilter(const CEvent* pEvent, int nGender, int nDivision) {
 }
 
 // Whether the event's points may go into the standings of that filter: a
-// cross-country race scores its teams on its own, a road race none, and a
-// combined seeding's host holds no rows.
+// cross-country race scores its teams on its own, and a combined seeding's
+// host holds no rows.
 bool CountsForStandings(const CEvent* pEvent, int nGender, int nDivision) {
-    return MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(kFinishLineRace) &&
+    return MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(ET_CROSS_COUNTRY) &&
            !pEvent->m_bCombinedHost;
 }
 
@@ -36,7 +36,7 @@ float SumTeamPoints(CDatabase* pDb, CTeam* pTeam, int nGender, int nDivision, CL
     for (int i = 0; i < pTeam->m_aScores.GetSize(); ++i) {
         const CTeamScore* pLine = pTeam->m_aScores.GetAt(i);
         const CEvent* pEvent = pDb->GetEvent(pLine->m_nEventId, pLock);
-        if (pEvent && MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(kFinishLineRace))
+        if (pEvent && MatchesFilter(pEvent, nGender, nDivision) && !pEvent->IsType(ET_CROSS_COUNTRY))
             dTotal += pLine->m_fPoints;
     }
     return static_cast<float>(dTotal);
@@ -137,7 +137,9 @@ std::vector<SWaitingEvent> GetWaitingEvents(CDatabase* pDb, int nGender, int nDi
         int nWithout = 0;
         bool bStarted = false;
         for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
-            if (RowHasResult(*pEvent, *pRound, *pRound->m_aResults.GetAt(i)))
+            const CResult& row = *pRound->m_aResults.GetAt(i);
+            if (IsClearedFinishLine(*pEvent, row)) continue;
+            if (RowHasResult(*pEvent, *pRound, row))
                 bStarted = true;
             else
                 ++nWithout;

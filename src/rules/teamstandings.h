@@ -29,12 +29,13 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
 // The events of that gender and division that give the standings points:
 // their scoring round is complete, scored and has results, once every
 // stale round is scored again; a combined event counts once.  A
-// cross-country race scores its teams on its own (crosscountry.h), a road
-// race has no team scoring: neither ever counts.
+// cross-country race scores its teams on its own (crosscountry.h) and
+// never counts; a road race counts as every other event.
 int CountScoredEvents(CDatabase* pDb, int nGender, int nDivision, CLock* pLock);
 // An event of the standings whose scoring round has results but is not
 // complete: it gives no points until its rows without a mark or a status
-// have one.
+// have one (a road race: its lines that count no runner, but for the
+// cleared ones).
 struct SWaitingEvent {
     int m_nEventId;
     int m_nRowsWithoutMark;

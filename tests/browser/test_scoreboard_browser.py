@@ -3,7 +3,7 @@ Chromium, headless: it shows the board and follows a change of what it
 shows, which it asks for again every second (team scores, then a round),
 with the rows' texts in line and no script errors; on a 1280 x 720 screen
 a cross-country race's or road race's rows, with places, times and team
-places, and the box under them fit.  The screenshots of the board are kept to be looked at
+places or place points, and the box under them fit.  The screenshots of the board are kept to be looked at
 (harness.screenshot_folder)."""
 import json
 import os
@@ -52,9 +52,10 @@ class ScoreboardBrowserTest(unittest.TestCase):
         self.assertTrue(os.path.getsize(screenshot) > 0)
 
     def test_a_race_fits_a_1280_by_720_screen(self):
-        for kind, round_name, team_places in KINDS:
+        for kind, round_name, shown in KINDS:
             with self.subTest(kind=kind):
-                self.check_race_board(kind, round_name.decode(), expected(team_places))
+                # The board shows nothing for a runner of no scoring team.
+                self.check_race_board(kind, round_name.decode(), expected(['' if s == 'X' else s for s in shown]))
 
     def check_race_board(self, kind, round_name, want_lines):
         screenshot = os.path.join(screenshot_folder(), 'scoreboard-race%d-1280x720.png' % kind)
@@ -82,7 +83,8 @@ class ScoreboardBrowserTest(unittest.TestCase):
         self.assertEqual(texts[0]['text'], "Women's 5000 Meters")
         self.assertEqual(texts[-1]['text'], round_name)
         # The first page: eight runners, each line its place, name, team,
-        # time (when the runner has one) and team place (when it has one).
+        # time (when the runner has one) and team place or place points
+        # (when it has them).
         lines = {}
         for t in texts[1:-1]:
             lines.setdefault(round(t['top']), []).append(t['text'])

@@ -1,7 +1,7 @@
 """A test class that shares one real program whose TCP scoreboard sends to
 a listener on loopback and whose printer is a private cupsd; each test
 opens its meet afresh (meetcase.py)."""
-from harness import HOST, LorvaneServer
+from harness import HANG, HOST, LorvaneServer
 from meetcase import MeetTestCase
 from printservice import PrintService
 from test_scoreboard import HEADER_SIZE, LINE_SIZE, Listener, event_pages
@@ -29,16 +29,18 @@ class BoardAndPrinterCase(MeetTestCase):
             cls.listener.close()
             cls.cups.stop()
 
-    def board_lines(self, mark, header):
-        """The line records of the first whole page after mark whose header
-        begins with header, each cut into (place, name, team, mark, points)."""
+    def board_lines(self, mark, header, pages=1):
+        """The line records of the first whole pages (as many as pages)
+        after mark whose header begins with header, each cut into (place,
+        name, team, mark, points)."""
         size = HEADER_SIZE + self.BOARD_LINES * LINE_SIZE
 
         def whole(got):
-            return any(len(p) >= size for p in event_pages(got, header))
-        self.assertTrue(self.listener.wait_for(mark, whole, 10), self.listener.since(mark)[-800:])
-        page = [p for p in event_pages(self.listener.since(mark), header) if len(p) >= size][0]
-        lines = [page[HEADER_SIZE + i * LINE_SIZE:HEADER_SIZE + (i + 1) * LINE_SIZE] for i in range(self.BOARD_LINES)]
+            return [p for p in event_pages(got, header) if len(p) >= size][:pages]
+        self.assertTrue(self.listener.wait_for(mark, lambda got: len(whole(got)) == pages, HANG),
+                        self.listener.since(mark)[-800:])
+        lines = [page[HEADER_SIZE + i * LINE_SIZE:HEADER_SIZE + (i + 1) * LINE_SIZE]
+                 for page in whole(self.listener.since(mark)) for i in range(self.BOARD_LINES)]
         return [(l[10:20].strip(), l[25:65].strip(), l[65:85].strip(), l[105:135].strip(), l[135:150].strip())
                 for l in lines]
 

@@ -7,6 +7,7 @@ that must not be missed.
 
 The meet is that of test_standings_current.py: Alpine and Birch, a men's
 100 m of one round and a men's 200 m of two rounds, with results."""
+import json
 import os
 import shutil
 import unittest
@@ -193,9 +194,12 @@ def dasher_form(athlete_id, **fields):
 class RaceStandingsAfterChangesTest(ChangesCase, MeetTestCase):
     """The same for the cross-country race of test_crosscountry_scores.py,
     scored by team places: its finish lines name their runners by bib."""
+    KIND = 128  # the race's event type
 
     def entered(self):
-        folder = self.open(xc.race_meet())
+        meet = xc.race_meet()
+        meet['events'][0]['type'] = self.KIND
+        folder = self.open(meet)
         self.assertEqual(self.srv.post('/enterresults.html', xc.DASH_POST).text, 'OK')
         for row, bib in enumerate(xc.RUNNERS):
             self.get('/UpdateCCResults.html?eventid=%d&rowid=%d&bib=%d' % (xc.RACE, row, bib))
@@ -228,6 +232,24 @@ class RaceStandingsAfterChangesTest(ChangesCase, MeetTestCase):
          lambda t: t.post('/EditTeam.html', 'id=%d&name=Cedar&abb=CED&nonscore=on' % xc.CEDAR), True),
     ]
 
+
+class RoadRaceStandingsAfterChangesTest(RaceStandingsAfterChangesTest):
+    """The same race as a road race, whose finishers' place points go into
+    the standings: the eight points of the table reach Dale's runner (the
+    sixth scorer), never Cedar's."""
+    KIND = 64
+
+    def entered(self):
+        folder = super().entered()
+        # The 100 m's Alpha 16 and Birch 13, and the race's Alpha 19, Birch
+        # 16 and Dale 4.
+        self.assertEqual(xc.standings(json.loads(self.srv.get('/GetTeamScores.json').text), 1),
+                         (2, [(1, 'Alpha', 35.0), (2, 'Birch', 29.0), (3, 'Dale', 4.0)]))
+        return folder
+
+    CHANGES = [c for c in RaceStandingsAfterChangesTest.CHANGES if c[0] != 'a team stops scoring'] + [
+        ('a team stops scoring', lambda t: t.post('/EditTeam.html', 'id=%d&name=Dale&abb=DAL&nonscore=on' % xc.DALE),
+         True)]
 
 class StandingsAfterAnImportTest(MeetTestCase):
     """A meet export imported into the open meet from a second program: the

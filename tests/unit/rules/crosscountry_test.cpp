@@ -100,15 +100,17 @@ TEST_F(CrossCountryTest, ScoringAndDisplacingPlaces) {
 
 // A cross-country race and a road race take the same path: the runner each
 // line names is found by bib whenever the race is scored, and its place is
-// its finish order.  A road race has no team places.
+// its finish order.  A road race has no team places: its rows' points are
+// place points, from the meet's table (10, 8, 6, ...).
 class RaceKindTest : public CrossCountryTest, public testing::WithParamInterface<int32_t> {
 protected:
     RaceKindTest() { m_pRace->m_nType = GetParam(); }
 
-    // The team place a cross-country race gives; a road race gives none.
-    int TeamPlace(int nPlace) const { return GetParam() == ET_CROSS_COUNTRY ? nPlace : 0; }
-    std::string Line(const char* szBib, int nTeamPlace) const {
-        return std::string(szBib) + "/" + std::to_string(TeamPlace(nTeamPlace));
+    // A line's runner and its points: the team place a cross-country race
+    // gives, the place points of a road race.
+    std::string Line(const char* szBib, int nTeamPlace, int nPlacePoints) const {
+        return std::string(szBib) + "/" +
+               std::to_string(GetParam() == ET_CROSS_COUNTRY ? nTeamPlace : nPlacePoints);
     }
     // The bib of the runner a line names, "-" for none.
     std::string RunnerBib(const CResult& row) {
@@ -146,20 +148,21 @@ TEST_P(RaceKindTest, WhatTheBibsNameScoresTheRaceAgain) {
         }
         return aOut;
     };
-    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1), Line("103", 2)}));
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1, 10), Line("103", 2, 8)}));
     // Bib 101 given to the second runner.
     CopyFixedText(pFirst->m_szBib, "150", sizeof pFirst->m_szBib);
     CopyFixedText(pSecond->m_szBib, "101", sizeof pSecond->m_szBib);
     m_db.ParseBibRanges(&m_lock);
     const std::vector<std::string> aSwapped = race();
-    EXPECT_EQ(aSwapped, (std::vector<std::string>{Line("101", 1), Line("103", 2)}));
+    EXPECT_EQ(aSwapped, (std::vector<std::string>{Line("101", 1, 10), Line("103", 2, 8)}));
     EXPECT_EQ(m_pRace->GetRound(0, &m_lock)->m_aResults.GetAt(0)->m_nAthleteId, pSecond->m_nId);
-    // The third runner's team made non-scoring: no team place.
+    // The third runner's team made non-scoring: no team place, no points.
     pBeta->m_nNonScoring = 1;
-    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1), Line("103", 0)}));
-    // The third runner's entry taken away: no finisher of this race.
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1, 10), Line("103", 0, -1)}));
+    // The third runner's entry taken away: no finisher of this race, and a
+    // line the race waits for (a road race gives no points meanwhile).
     pThird->RemoveEntry(m_pRace->m_nId, &m_lock);
-    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1)}));
+    EXPECT_EQ(race(), (std::vector<std::string>{Line("101", 1, 0)}));
 }
 
 // The finish order decides, not the times: a line timed faster than the
@@ -281,21 +284,68 @@ TEST_F(CrossCountryTeamsTest, RunnersWithoutATeamPlace) {
               "21:16 22:17 23:18 24:0 25:0 ");
 }
 
-// A cross-country race scores its own teams and a road race none: nothing
-// of either reaches the meet's standings, whatever its rows hold.
-TEST_F(CrossCountryTeamsTest, TheRaceStaysOutOfTheStandings) {
-    for (const int32_t nKind : {ET_CROSS_COUNTRY, ET_ROAD}) {
+// A cross-country race scores its own teams: nothing of it reaches the
+// meet's standings.  A complete road race books its finishers' place
+// points there, in finish order and timed or not, with no scorer limit:
+// A 10 + 6 + 3, B 8 + 5 + 2 + 1, D 4; the unattached runner (4th) and
+// N's (9th, "X") score for no team and take no place's points.  While a
+// line counts no runner the road race gives no points and is named as
+// waiting for it; a cleared line waits for nothing.
+TEST_F(CrossCountryTeamsTest, OnlyARoadRaceGoesIntoTheStandings) {
+    m_db.m_nScoringIndiPerTeam = 2;  // a limit for field and running events
+    m_pRace->GetRound(0, &m_lock)->m_aResults.GetAt(1)->m_markResult = CMark();  // B's first: no time yet
+    struct SRace {
+        std::string sPoints;     // each finisher's points
+        std::string sStandings;  // "place team points;"
+        int nEvents;
+        std::string sWaiting;  // "rows without a mark;" once a line counts nobody
+    };
+    const std::string sTeamPlaces = "1 2 3 0 4 0 5 6 0 7 8 9 0 10 11 12 13 14 0 15 16 17 18 0 0 ";
+    const std::pair<int32_t, SRace> aKinds[] = {
+        {ET_CROSS_COUNTRY, {sTeamPlaces, "", 0, ""}},
+        {ET_ROAD,
+         {"10 8 6 0 5 4 3 2 -1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ", "1 A 19; 2 B 16; 3 D 4; ", 1, "1;"}},
+    };
+    auto standings = [&] {
+        std::string s;
+        for (const STeamStanding& standing : GetTeamStandings(&m_db, 0, 0, &m_lock))
+            s += std::to_string(standing.m_nPlace) + " " + standing.m_pTeam->m_szName + " " +
+                 std::to_string(static_cast<int>(standing.m_fPoints)) + "; ";
+        return s;
+    };
+    auto waiting = [&] {
+        std::string s;
+        for (const SWaitingEvent& event : GetWaitingEvents(&m_db, 0, 0, &m_lock)) {
+            EXPECT_EQ(event.m_nEventId, m_pRace->m_nId);
+            s += std::to_string(event.m_nRowsWithoutMark) + ";";
+        }
+        return s;
+    };
+    for (const auto& [nKind, want] : aKinds) {
         SCOPED_TRACE(nKind);
         m_pRace->m_nType = nKind;
         CLock::NoteContentChange();  // a change: the race is scored again
-        CRound* pRound = m_pRace->GetRound(0, &m_lock);
-        pRound->m_nStatus |= SRoundStatus::kComplete;
         const CDataArray<CResult*> aRows = ScoreRound(&m_db, m_pRace->m_nId, 0, &m_lock);
         ASSERT_EQ(aRows.GetSize(), 25);
-        for (int i = 0; i < aRows.GetSize(); ++i) EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
-        EXPECT_TRUE(GetTeamStandings(&m_db, 0, 0, &m_lock).empty());
+        std::string sPoints;
+        for (int i = 0; i < aRows.GetSize(); ++i) {
+            EXPECT_EQ((*aRows.GetAt(i))->m_nPlace, i + 1);
+            sPoints += std::to_string(static_cast<int>((*aRows.GetAt(i))->m_fPoints)) + " ";
+        }
+        EXPECT_EQ(sPoints, want.sPoints);
+        EXPECT_EQ(standings(), want.sStandings);
+        EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), want.nEvents);
+        EXPECT_EQ(waiting(), "");
+    }
+    Finish(0, 0);    // a line cleared
+    Finish(999, 0);  // nobody's bib
+    for (const auto& [nKind, want] : aKinds) {
+        SCOPED_TRACE(nKind);
+        m_pRace->m_nType = nKind;
+        CLock::NoteContentChange();
+        EXPECT_EQ(standings(), "");
         EXPECT_EQ(CountScoredEvents(&m_db, 0, 0, &m_lock), 0);
-        EXPECT_TRUE(GetWaitingEvents(&m_db, 0, 0, &m_lock).empty());
+        EXPECT_EQ(waiting(), want.sWaiting);
         for (CTeam* pTeam : m_apTeams) EXPECT_EQ(pTeam->m_aScores.GetSize(), 0) << pTeam->m_szName;
     }
 }
