@@ -10,7 +10,7 @@ reference, printed as one table.
                                 static, pages, idle, slow, save, leak,
                                 growth, edit, open, unkept, writer, large,
                                 memory, answers, kept, import, standings,
-                                stalled
+                                stalled, board
     run.py BUILD_DIR --before OTHER_BUILD/bin/lorvane
                                 every chosen group also against a second
                                 program (an earlier build); its figures are
@@ -54,6 +54,7 @@ import lvm  # noqa: E402
 import mwexport  # noqa: E402
 from harness import LorvaneServer, answers_begun, free_port, stalled_request, tcp_state  # noqa: E402
 import test_hardening  # noqa: E402
+import test_scoreboard  # noqa: E402
 from meetcase import write_meet  # noqa: E402
 from test_largemeet import EXPORTS, largest_round, main_pages, round_data_pages  # noqa: E402
 
@@ -62,7 +63,7 @@ SEED = 7
 
 GROUPS = ('inprocess', 'static', 'pages', 'idle', 'slow', 'save', 'leak', 'growth',
           'edit', 'open', 'unkept', 'writer', 'large', 'memory', 'answers', 'kept', 'import', 'standings',
-          'stalled')
+          'stalled', 'board')
 # The groups measured on the server of the large meet with nginx beside it.
 HTTP_GROUPS = ('static', 'pages', 'idle', 'slow', 'save', 'leak', 'edit', 'unkept', 'writer')
 
@@ -96,12 +97,13 @@ class Program:
         self.webroot = os.path.join(os.path.dirname(self.path), 'WebServer')
         self.bench = os.path.join(os.path.dirname(self.path), 'lorvane_bench')
 
-    def server(self):
-        """A LorvaneServer of this program (started by `with`)."""
+    def server(self, settings=None):
+        """A LorvaneServer of this program (started by `with`), with these
+        program settings."""
         saved = {k: os.environ.get(k) for k in ('LORVANE_BIN', 'LORVANE_WEBROOT')}
         os.environ['LORVANE_BIN'], os.environ['LORVANE_WEBROOT'] = self.path, self.webroot
         try:
-            return LorvaneServer()
+            return LorvaneServer(settings=settings)
         finally:
             for k, v in saved.items():
                 if v is None:
@@ -1691,6 +1693,79 @@ def stalled_readers(prog, tmp, opts, rows):
                                                   verdict(rss + tcp <= ANSWER_BOUND_MB))))
 
 
+def stalled_board(prog, opts, rows):
+    """A result entry into the round the scoreboard shows, and the round's
+    data read after it, while the board's controller has stopped reading
+    and the sender waits in a half-sent page, against the same with a
+    controller that reads (the slowest of a few); and a page read while
+    the scoreboard settings are posted as the sender waits in a connect to
+    a controller that takes none, against the post itself.  The meet and
+    the controllers are those of tests/http/test_scoreboard.py."""
+    reps = 2 if opts.smoke else 5
+    settings = {'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': '127.0.0.1', 'ScoreBoard Lines': '162',
+                'ScoreBoard Page': '0', 'ScoreBoard Auto Resend': 'TRUE'}
+
+    def board_server(controller):
+        return prog.server(dict(settings, **{'ScoreBoard Port': str(controller.port)}))
+
+    def open_board(srv):
+        write_meet(srv, 'board', test_scoreboard.board_meet())
+        if 'Events.html' not in srv.open_meet('board').text:
+            raise RuntimeError('the scoreboard meet did not open')
+        srv.get(test_scoreboard.SHOW)
+
+    def entries(controller, stall):
+        times = {'entry': [], 'page': []}
+        with board_server(controller) as srv:
+            open_board(srv)
+            for i in range(reps):
+                # Pages enough to fill what the connection holds, before
+                # each entry (a sender that gives up on the controller
+                # connects again), each taken up by the sender.
+                for _ in range(4 if stall else 0):
+                    srv.get(test_scoreboard.SHOW, timeout=60)
+                    time.sleep(0.3)
+                body = 'eventid=7&roundid=0&fields=0&ids=[10,]&final=[10.%02dt,]' % (50 + i)
+                times['entry'].append(timed_ms(lambda: srv.post('/enterresults.html', body, timeout=60)))
+                times['page'].append(timed_ms(lambda: srv.get('/GetEvent.json?eventid=7&roundid=1')))
+        return times
+
+    listener = test_scoreboard.Listener()
+    stalled = test_scoreboard.StalledController()
+    try:
+        reading, during = entries(listener, False), entries(stalled, True)
+    finally:
+        listener.close()
+        stalled.close()
+    for name, case in (('entry', 'result entry POST into the round on the board'),
+                       ('page', 'its round read after it')):
+        alone, slowest = max(reading[name]), max(during[name])
+        rows.append(('%s, the controller stopped reading' % case, 'slowest %.1f ms' % slowest,
+                     'reading %.1f ms' % alone, '%.2fx (target <= 2x + 5 ms) %s'
+                     % (slowest / alone, verdict(slowest <= 2 * alone + 5))))
+
+    unanswered = test_scoreboard.UnansweredController()
+    try:
+        with board_server(unanswered) as srv:
+            open_board(srv)
+            if not test_scoreboard.wait_until(unanswered.reconnecting):
+                raise RuntimeError('the sender did not reconnect')
+            post = {}
+
+            def post_settings():
+                form = 'enable=on&ip=127.0.0.1&port=%d&lines=2&page=0&autoResend=on' % unanswered.port
+                post['ms'] = timed_ms(lambda: srv.post('/ScoreBoardSetup.html', form, timeout=60))
+            poster = threading.Thread(target=post_settings)
+            poster.start()
+            time.sleep(0.1)
+            page = timed_ms(lambda: srv.get('/events.html', timeout=60))
+            poster.join()
+    finally:
+        unanswered.close()
+    rows.append(('GET /events.html while the scoreboard settings are posted, the sender in a connect',
+                 '%.1f ms' % page, 'the post %.1f ms' % post['ms'], ''))
+
+
 def run_groups(prog, meet_path, tmp, opts, rows):
     """Runs the chosen groups against one program, adding rows."""
     if opts.runs('inprocess') and os.path.exists(prog.bench):
@@ -1717,6 +1792,8 @@ def run_groups(prog, meet_path, tmp, opts, rows):
         standings_after_changes(prog, tmp, opts, rows)
     if opts.runs('stalled'):
         stalled_readers(prog, tmp, opts, rows)
+    if opts.runs('board'):
+        stalled_board(prog, opts, rows)
 
 
 def merge_tables(tables, labels):

@@ -53,6 +53,8 @@ def row(i):
 
 
 RUN_HEADER = header(EVENT, 1, "Men's 100 Meters", 'Timed Finals')
+# The choice of the round, which also kicks the sender.
+SHOW = '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0' % EVENT
 
 
 class Listener:
@@ -299,6 +301,18 @@ class StalledController:
                     return unread + int(fields[4].split(':')[0], 16)
         return unread
 
+    def stall(self, kick):
+        """Calls kick(), which makes the program send a page, until a page
+        stays half sent: its sender then waits in a send that this end
+        will never let finish.  True then."""
+        seen = [None]
+
+        def half_sent():
+            kick()
+            taken, seen[0] = seen[0], self.taken()
+            return taken == seen[0] and (taken - BLANK_PAGE_SIZE) % PAGE_SIZE != 0
+        return wait_until(half_sent)
+
     def close(self):
         self.server.close()
         for conn, _ in self.peers:
@@ -318,17 +332,8 @@ class StalledBoardTest(unittest.TestCase):
                 'ScoreBoard Lines': '162', 'ScoreBoard Page': '0', 'ScoreBoard Auto Resend': 'TRUE'}) as srv:
             write_meet(srv, 'board', board_meet())
             self.assertIn('Events.html', srv.open_meet('board').text)
-            show = '/ScoreBoardSend.html?command=eventresults&eventid=%d&roundid=0' % EVENT
-            # Every choice is a kick that sends a page, until one stays half
-            # sent: the sender waits in a send that the controller will
-            # never let finish.
-            seen = [None]
-
-            def half_sent():
-                self.assertEqual(srv.get(show).status, 200)
-                taken, seen[0] = seen[0], controller.taken()
-                return taken == seen[0] and (taken - BLANK_PAGE_SIZE) % PAGE_SIZE != 0
-            self.assertTrue(wait_until(half_sent), seen[0])
+            # Every choice is a kick that sends a page.
+            self.assertTrue(controller.stall(lambda: self.assertEqual(srv.get(SHOW).status, 200)))
 
             for i in range(3):
                 with self.subTest(i=i):
@@ -341,7 +346,7 @@ class StalledBoardTest(unittest.TestCase):
                     self.assertIn('iId: %d,' % (10 + i), r.text)
                     # The round's results show the mark just stored.
                     self.assertIn('10.%02d' % (60 + i), srv.get('/GetEvent.json?meetid=0&eventid=7&roundid=1').text)
-                    self.assertEqual(srv.get(show).status, 200)
+                    self.assertEqual(srv.get(SHOW).status, 200)
             self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text), 'BlankMeet.html')
             self.assertEqual(srv.stop(), 0)
 
@@ -392,7 +397,7 @@ class UnansweredBoardTest(unittest.TestCase):
             r = srv.post('/ScoreBoardSetup.html', (
                 'enable=on&ip=%s&port=%d&lines=2&page=1&autoResend=on' % (HOST, listener.port)).encode())
             self.assertEqual(redirect_target(r.text), '/SetupMeet.html')
-            self.assertEqual(srv.get('/ScoreBoardSend.html?command=eventresults&eventid=7&roundid=0').status, 200)
+            self.assertEqual(srv.get(SHOW).status, 200)
             self.assertTrue(listener.wait_for(0, RUN_HEADER + row(0) + row(1)))
             self.assertEqual(redirect_target(srv.get('/CloseMeet.html').text), 'BlankMeet.html')
             self.assertEqual(srv.stop(), 0)
