@@ -68,19 +68,33 @@ lock_holder() {
       echo "another program"
     fi
     return 0
-  done < /proc/locks
+  done <<< "$proc_locks"
+}
+
+# The first of the package manager's lock files that a program holds, in
+# $file, and who holds it, in $holder (empty when none is held).  The lock
+# table is made anew on every read of /proc/locks, and a table read while
+# other programs take and drop locks can miss a line: it is read whole at
+# once, and a lock counts as free only when a second reading a moment later
+# finds it free too.
+find_holder() {
+  local reading
+  for reading in 1 2; do
+    [ "$reading" = 1 ] || sleep 0.2
+    proc_locks=$(cat /proc/locks)
+    for file in $locks; do
+      holder=$(lock_holder "$file")
+      [ -z "$holder" ] || return 0
+    done
+  done
 }
 
 # Waits until no program holds any of the package manager's locks, saying
 # so once; ends the script when that takes longer than the wait allows.
 wait_for_package_manager() {
-  local start=$SECONDS said=0 file holder
+  local start=$SECONDS said=0 file holder proc_locks
   while :; do
-    holder=""
-    for file in $locks; do
-      holder=$(lock_holder "$file")
-      [ -z "$holder" ] || break
-    done
+    find_holder
     if [ -z "$holder" ]; then
       [ "$said" = 0 ] || echo "The package manager is free: going on."
       return 0

@@ -29,6 +29,20 @@ HOLDER = textwrap.dedent('''\
     sys.stdin.read()
 ''')
 
+# Takes and drops locks on files of its own, over and over, until its
+# standard input closes.
+CHURN = textwrap.dedent('''\
+    import fcntl, os, sys, threading
+    files = [open(os.path.join(sys.argv[1], 'churn%d' % i), 'w') for i in range(50)]
+    done = threading.Event()
+    threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
+    while not done.is_set():
+        for f in files:
+            fcntl.lockf(f, fcntl.LOCK_EX)
+        for f in files:
+            fcntl.lockf(f, fcntl.LOCK_UN)
+''')
+
 # The installer: notes its arguments and whether each lock file was free.
 INSTALLER = textwrap.dedent('''\
     #!/usr/bin/python3
@@ -170,6 +184,19 @@ class SetupDepsTest(unittest.TestCase):
         self.assertIn('Waiting up to 2 seconds; Ctrl-C stops.', result.stdout)
         self.assertIn('The package manager is still busy (python3 (process', result.stderr)
         self.assertIn('Let it finish, then run the same make command again.', result.stderr)
+        self.assertEqual(self.installer_calls(), [])
+
+    def test_a_held_lock_is_seen_while_other_programs_take_and_drop_locks(self):
+        # The lock table is made anew on every read: one read line by line
+        # while locks come and go misses lines, and the held lock with them.
+        self.hold(self.locks[0])
+        churn = subprocess.Popen([sys.executable, '-c', CHURN, self.dir], stdin=subprocess.PIPE)
+        try:
+            result = self.run_script(self.environment(self.package_list(MISSING), wait=3))
+        finally:
+            churn.stdin.close()
+            churn.wait(HANG)
+        self.assertEqual(result.returncode, 1, result.stdout)
         self.assertEqual(self.installer_calls(), [])
 
     def test_nothing_missing_installs_nothing_and_waits_for_nothing(self):
