@@ -1702,15 +1702,12 @@ def stalled_board(prog, opts, rows):
     a controller that takes none, against the post itself.  The meet and
     the controllers are those of tests/http/test_scoreboard.py."""
     reps = 2 if opts.smoke else 5
-    settings = {'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': '127.0.0.1', 'ScoreBoard Lines': '162',
-                'ScoreBoard Page': '0', 'ScoreBoard Auto Resend': 'TRUE'}
 
     def board_server(controller):
-        return prog.server(dict(settings, **{'ScoreBoard Port': str(controller.port)}))
+        return prog.server(test_scoreboard.board_settings(controller.port, 162, 0))
 
     def open_board(srv):
-        write_meet(srv, 'board', test_scoreboard.board_meet())
-        if 'Events.html' not in srv.open_meet('board').text:
+        if not test_scoreboard.open_board_meet(srv):
             raise RuntimeError('the scoreboard meet did not open')
         srv.get(test_scoreboard.SHOW)
 

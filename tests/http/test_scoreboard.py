@@ -36,6 +36,20 @@ def board_meet():
     }
 
 
+def board_settings(port, lines, page_seconds, enable='TRUE'):
+    """The program settings of a board that sends to a controller on port,
+    with Auto Resend on."""
+    return {'Enable ScoreBoard': enable, 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(port),
+            'ScoreBoard Lines': str(lines), 'ScoreBoard Page': str(page_seconds), 'ScoreBoard Auto Resend': 'TRUE'}
+
+
+def open_board_meet(srv):
+    """Writes the board's meet into a folder of its own and opens it; true
+    when it opened."""
+    write_meet(srv, 'board', board_meet())
+    return 'Events.html' in srv.open_meet('board').text
+
+
 def header(event, round_field, title, round_text):
     return ('\r10120    1%5.5d%5.5d%-40s%-20s%-100s' % (event, round_field, title, round_text, '')).encode()
 
@@ -140,9 +154,7 @@ class BoardCase(MeetTestCase):
     @classmethod
     def setUpClass(cls):
         cls.listener = Listener()
-        cls.srv = LorvaneServer(settings={
-            'Enable ScoreBoard': cls.enable, 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(cls.listener.port),
-            'ScoreBoard Lines': '2', 'ScoreBoard Page': str(cls.page_seconds), 'ScoreBoard Auto Resend': 'TRUE'})
+        cls.srv = LorvaneServer(settings=board_settings(cls.listener.port, 2, cls.page_seconds, cls.enable))
         cls.srv.start()
         cls.count = 0
 
@@ -327,11 +339,8 @@ class StalledBoardTest(unittest.TestCase):
         controller = StalledController()
         self.addCleanup(controller.close)
         # Full pages of 162 lines, one on every kick.
-        with LorvaneServer(settings={
-                'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(controller.port),
-                'ScoreBoard Lines': '162', 'ScoreBoard Page': '0', 'ScoreBoard Auto Resend': 'TRUE'}) as srv:
-            write_meet(srv, 'board', board_meet())
-            self.assertIn('Events.html', srv.open_meet('board').text)
+        with LorvaneServer(settings=board_settings(controller.port, 162, 0)) as srv:
+            self.assertTrue(open_board_meet(srv))
             # Every choice is a kick that sends a page.
             self.assertTrue(controller.stall(lambda: self.assertEqual(srv.get(SHOW).status, 200)))
 
@@ -384,11 +393,8 @@ class UnansweredBoardTest(unittest.TestCase):
         self.addCleanup(unanswered.close)
         listener = Listener()
         self.addCleanup(listener.close)
-        with LorvaneServer(settings={
-                'Enable ScoreBoard': 'TRUE', 'ScoreBoard IP': HOST, 'ScoreBoard Port': str(unanswered.port),
-                'ScoreBoard Lines': '2', 'ScoreBoard Page': '1', 'ScoreBoard Auto Resend': 'TRUE'}) as srv:
-            write_meet(srv, 'board', board_meet())
-            self.assertIn('Events.html', srv.open_meet('board').text)
+        with LorvaneServer(settings=board_settings(unanswered.port, 2, 1)) as srv:
+            self.assertTrue(open_board_meet(srv))
             # The sender's first connect gives up after 100 ms; every other
             # one waits 5 s.
             self.assertTrue(wait_until(unanswered.reconnecting))
