@@ -8,7 +8,7 @@ import shutil
 import sys
 import unittest
 
-from harness import LorvaneServer
+from harness import LorvaneServer, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
 import lvm  # noqa: E402
@@ -219,10 +219,19 @@ class StartPageTest(unittest.TestCase):
         write_meet(self.srv.meet_dir('Next'), 'Next Meet')
         self.assertEqual(redirect_target(self.open_link('Held')), 'Events.html')
         self.assertEqual(self.srv.post('/EventOrder.html', 'count=1&eventid0=%d&roundid0=0' % EVENT).text, 'OK')
-        # The meet folder becomes a plain file: no save can succeed.
-        shutil.rmtree(folder)
-        with open(folder, 'w') as f:
-            f.write('in the way')
+        # The meet folder becomes a plain file: no save can succeed.  The
+        # timing files of the open and of the change may still be being
+        # written into it, and may make its folders again, until the file
+        # stands in the way.
+        def block():
+            shutil.rmtree(folder, ignore_errors=True)
+            try:
+                with open(folder, 'x') as f:
+                    f.write('in the way')
+            except (FileExistsError, IsADirectoryError):
+                return False
+            return True
+        self.assertTrue(wait_until(block))
         self.assertEqual(redirect_target(self.srv.get('/CloseMeet.html')), 'error.html?error=Unable+to+save+the+meet!')
         self.assertEqual(self.framed(), 'events.html')
         self.assertEqual(redirect_target(self.srv.get('/OpenMeet.html?meetdir=Next')),
