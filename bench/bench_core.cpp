@@ -117,36 +117,24 @@ void BM_PlaceAndScoreLargestRound(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceAndScoreLargestRound)->Unit(benchmark::kMillisecond);
 
+// The first row of the round with a mark: the one a result entry changes.
+CResult* FirstRowWithMark(CRound* pRound) {
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i)
+        if (pRound->m_aResults.GetAt(i)->m_markResult.m_nValue > 0) return pRound->m_aResults.GetAt(i);
+    return nullptr;
+}
+
 // What the first standings read after a result entry does: scoring again
-// the largest track or field round, which the entry noted, with its digest.
+// the largest track or field round, which the entry noted, after one
+// competitor's mark changed (each time the first row with a mark gains or
+// loses a hundredth), with its digest.
 void BM_ScoreNotedRound(benchmark::State& state) {
     CDatabase& meet = LargeMeet();
     CLock lock;
     int nEvent = 0, nRound = 0;
     const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
     CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
-    ScoreRound(&meet, nEvent, nRound, &lock);
-    for (auto _ : state) {
-        NoteRoundChange(pRound);
-        benchmark::DoNotOptimize(ScoreRound(&meet, nEvent, nRound, &lock));
-    }
-    state.counters["rows"] = nRows;
-}
-BENCHMARK(BM_ScoreNotedRound)->Unit(benchmark::kMillisecond);
-
-// What the first standings read after a result entry does: scoring again
-// the largest track or field round after one competitor's mark changed
-// (each time the first row with a mark gains or loses a hundredth), with
-// its digest.
-void BM_ScoreRoundAfterEntry(benchmark::State& state) {
-    CDatabase& meet = LargeMeet();
-    CLock lock;
-    int nEvent = 0, nRound = 0;
-    const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
-    CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
-    CResult* pRow = nullptr;
-    for (int i = 0; i < pRound->m_aResults.GetSize() && !pRow; ++i)
-        if (pRound->m_aResults.GetAt(i)->m_markResult.m_nValue > 0) pRow = pRound->m_aResults.GetAt(i);
+    CResult* pRow = FirstRowWithMark(pRound);
     ScoreRound(&meet, nEvent, nRound, &lock);
     int nStep = 1;
     for (auto _ : state) {
@@ -157,7 +145,7 @@ void BM_ScoreRoundAfterEntry(benchmark::State& state) {
     }
     state.counters["rows"] = nRows;
 }
-BENCHMARK(BM_ScoreRoundAfterEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreNotedRound)->Unit(benchmark::kMillisecond);
 
 // The digest of what the scoring of the largest track or field round read
 // and left, with the ids it read, as the hold that scores it makes it.
@@ -198,9 +186,7 @@ void BM_PlaceRoundAfterEntry(benchmark::State& state) {
     int nEvent = 0, nRound = 0;
     const int nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
     CRound* pRound = meet.GetEvent(nEvent, &lock)->GetRound(nRound, &lock);
-    CResult* pRow = nullptr;
-    for (int i = 0; i < pRound->m_aResults.GetSize() && !pRow; ++i)
-        if (pRound->m_aResults.GetAt(i)->m_markResult.m_nValue > 0) pRow = pRound->m_aResults.GetAt(i);
+    CResult* pRow = FirstRowWithMark(pRound);
     PlaceRound(&meet, nEvent, nRound, ETieBreaks::kKeyed, &lock);
     int nStep = 1;
     for (auto _ : state) {

@@ -1568,7 +1568,7 @@ def standings_after_changes(prog, tmp, opts, rows):
             # the largest track or field round after one mark changed, with
             # its digest, and the digest alone (where the bench has them).
             names = {'BM_PlaceLargestRound': 'placing the round with the most rows (%d)',
-                     'BM_ScoreRoundAfterEntry': 'scoring the largest track or field round (%d rows) after a mark changed',
+                     'BM_ScoreNotedRound': 'scoring the largest track or field round (%d rows) after a mark changed',
                      'BM_DigestNotedRound': "the digest of the largest track or field round's scoring (%d rows)"}
             result = subprocess.run([prog.bench, '--benchmark_format=json',
                                      '--benchmark_filter=^(%s)$' % '|'.join(names)]
