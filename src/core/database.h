@@ -445,10 +445,13 @@ public:
     CResult* FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock);
     int RoundHasResults(int nEventId, int nRound, CLock* pLock);
     // Sets or clears the complete bit (8); 1 when every part is complete.
-    // pScoredNow: the round whose scoring the caller makes again at once,
-    // which nothing else kept depends on.  A change notes each other round
-    // whose bit it changes (CRound::SPlacing::NoteChange); a read that
-    // changes one makes every kept scoring stale (see CLock).
+    // The one rule of a round's complete state: every row has a result (a
+    // race's line counts a finisher as the bibs and entries stand, see
+    // core/finishlines.h).  pScoredNow: the round whose scoring the caller
+    // makes again at once, which nothing else kept depends on.  A change
+    // notes each other round whose bit it changes
+    // (CRound::SPlacing::NoteChange); a read that changes one makes every
+    // kept scoring stale (see CLock).
     int UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, const CRound* pScoredNow = nullptr);
     // Applies status requests (SRoundStatus) to the round of every event of
     // the combined list and to a host; returns the event's new status word.

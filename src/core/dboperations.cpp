@@ -13,6 +13,7 @@
 
 #include "core/comparators.h"
 #include "core/database.h"
+#include "core/finishlines.h"
 #include "core/shownmarks.h"
 #include "core/textutil.h"
 
@@ -398,13 +399,18 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
         CRound* pRound = (*aEvents.GetAt(e))->GetRound(nRound, &lock);
         if (!pRound) continue;
         // A round waits while it has no rows, or a row without a result.
+        // A race's line has one when it counts a finisher as the bibs and
+        // entries stand now, whenever the race was last scored.
+        std::vector<SFinishLine> aLines;
+        if (event.IsType(kFinishLineRace)) aLines = ReadFinishLines(this, event, *pRound, &lock);
         bool bRows = false;
         bool bWaits = false;
         for (int i = 0; i < pRound->m_aResults.GetSize() && !bWaits; ++i) {
             const CResult& row = *pRound->m_aResults.GetAt(i);
             if (IsClearedFinishLine(event, row)) continue;
             bRows = true;
-            bWaits = !RowHasResult(event, *pRound, row);
+            bWaits = aLines.empty() ? !RowHasResult(event, *pRound, row)
+                                    : !(aLines[static_cast<size_t>(i)].nStatus & kAthleteSeedOk);
         }
         if (!bRows || bWaits) {
             set(pRound, clearComplete);

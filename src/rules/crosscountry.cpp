@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/database.h"
+#include "core/finishlines.h"
 #include "core/meet.h"
 #include "rules/roundscoring.h"
 
@@ -41,39 +41,24 @@ int FindOrAddPair(int nId, CDataArray<SIdCount>& aList, CLock* pLock) {
 // Finds each line's runner by bib and gives it its status and team count.
 void RecomputeFinishLines(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, CDataArray<SIdCount>& aTeams,
                           CLock* pLock) {
-    int nPrev = 0;
-    std::unordered_set<int> setFound;  // the runners of the lines before
+    const std::vector<SFinishLine> aLines = ReadFinishLines(pMeet, *pEvent, *pRound, pLock);
     for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
         CResult* pRow = pRound->m_aResults.GetAt(i);
+        const SFinishLine& line = aLines[static_cast<size_t>(i)];
         pRow->m_nPlace = 0;
         pRow->m_nHeatPlace = 0;
         pRow->m_nAdvance = 0;
         pRow->m_fPoints = 0.0f;
-        pRow->m_nAthleteId = 0;
+        pRow->m_nAthleteId = line.pAthlete ? line.pAthlete->m_nId : 0;
         pRow->m_nTeamSlot = -1;
         pRow->m_nTeamPosition = 0;
-        pRow->m_nFinishStatus = kAthleteSeedOk;
-        const int nTime = pRow->m_markResult.m_nValue;
-        if (nTime != 0 && nTime < nPrev) pRow->m_nFinishStatus |= kAthleteSeedBadTime;
-        nPrev = nTime;
-
-        CAthlete* pAthlete = pMeet->GetAthleteByBib(pRow->m_nBib, pLock);
-        if (!pAthlete) {
-            pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedNotRegistered;
-            continue;
-        }
-        pRow->m_nAthleteId = pAthlete->m_nId;
-        const bool bDuplicate = !setFound.insert(pAthlete->m_nId).second;
-        if (bDuplicate) pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedDuplicate;
-        if (!pAthlete->HasEntry(pEvent->m_nId, pLock, true)) {
-            pRow->m_nFinishStatus = (pRow->m_nFinishStatus & ~kAthleteSeedOk) | kAthleteSeedWrongRace;
-        } else if (!bDuplicate) {
-            const CTeam* pTeam = pMeet->GetTeam(pAthlete->m_nTeamId, pLock);
-            if (pTeam && !pTeam->m_nNonScoring) {
-                const int nSlot = FindOrAddPair(pTeam->m_nId, aTeams, pLock);
-                pRow->m_nTeamSlot = nSlot;
-                pRow->m_nTeamPosition = ++aTeams.GetAt(nSlot)->nCount;
-            }
+        pRow->m_nFinishStatus = line.nStatus;
+        if (!(line.nStatus & kAthleteSeedOk)) continue;
+        const CTeam* pTeam = pMeet->GetTeam(line.pAthlete->m_nTeamId, pLock);
+        if (pTeam && !pTeam->m_nNonScoring) {
+            const int nSlot = FindOrAddPair(pTeam->m_nId, aTeams, pLock);
+            pRow->m_nTeamSlot = nSlot;
+            pRow->m_nTeamPosition = ++aTeams.GetAt(nSlot)->nCount;
         }
     }
 }

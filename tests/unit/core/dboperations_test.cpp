@@ -616,6 +616,48 @@ TEST_F(DbRoundStatus, HostAndGuestsTakeTheRequestTogether) {
     EXPECT_EQ(pBoys->GetRound(0, &m_lock)->m_nStatus & 8, 8);
 }
 
+// A race's lines count as the bibs and entries stand, whether or not the
+// race was scored since: nothing here scores it.
+TEST_F(DbRoundStatus, RaceIsCompleteByItsLinesAsTheBibsAndEntriesStand) {
+    CEvent* pRace = AddEvent("3000 Meters", "XC", 1, ET_CROSS_COUNTRY);
+    CAthlete* pAnn = AddAthlete("Ann", "A");
+    CAthlete* pBea = AddAthlete("Bea", "B");
+    CAthlete* pCy = AddAthlete("Cy", "C");
+    Enter(pAnn, pRace);
+    Enter(pBea, pRace);
+    ASSERT_TRUE(m_db.SetAthleteBib(pAnn, "7", &m_lock));
+    ASSERT_TRUE(m_db.SetAthleteBib(pBea, "8", &m_lock));
+    ASSERT_TRUE(m_db.SetAthleteBib(pCy, "9", &m_lock));
+    auto done = [&] { return m_db.UpdateCombinedRoundDone(pRace->m_nId, 0, &m_lock); };
+    auto line = [&](int nBib, int nTime = 0) {
+        AddRow(pRace, 0, 0, nTime ? Time(nTime) : CMark())->m_nBib = nBib;
+    };
+    CDataArray<CResult>& aLines = pRace->GetRound(0, &m_lock)->m_aResults;
+
+    EXPECT_EQ(done(), 0);  // no line yet
+    line(7);
+    line(8);
+    EXPECT_EQ(done(), 1);
+    line(0);  // a cleared line counts neither way
+    EXPECT_EQ(done(), 1);
+    line(9);  // Cy runs in no such race
+    EXPECT_EQ(done(), 0);
+    aLines.RemoveAt(3, &m_lock);
+    line(7);  // Ann twice
+    EXPECT_EQ(done(), 0);
+    aLines.RemoveAt(3, &m_lock);
+    line(0, 9000000);  // a time without a runner
+    EXPECT_EQ(done(), 0);
+    aLines.RemoveAt(3, &m_lock);
+    EXPECT_EQ(done(), 1);
+    ASSERT_TRUE(m_db.SetAthleteBib(pBea, "", &m_lock));  // bib 8 names nobody now
+    EXPECT_EQ(done(), 0);
+    EXPECT_EQ(pRace->GetRound(0, &m_lock)->m_nStatus & SRoundStatus::kComplete, 0);
+    ASSERT_TRUE(m_db.SetAthleteBib(pCy, "8", &m_lock));
+    Enter(pCy, pRace);
+    EXPECT_EQ(done(), 1);
+}
+
 // ---- Ages, divisions and teams ---------------------------------------------
 
 TEST_F(DbDivisions, AgesAndAgeDivisions) {
