@@ -288,8 +288,14 @@ int CDatabase::DeleteRelayTeam(int nId, CLock* pLock) {
         if (!pEvent->IsType(ET_RELAY)) continue;
         for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) {
             CDataArray<CResult>& aRows = pEvent->m_aRounds.GetAt(r)->m_aResults;
+            bool bRemoved = false;
             for (int i = aRows.GetSize() - 1; i >= 0; --i)
-                if (aRows.GetAt(i)->m_nRelayTeamId == nId) aRows.RemoveAt(i, &lock);
+                if (aRows.GetAt(i)->m_nRelayTeamId == nId) {
+                    aRows.RemoveAt(i, &lock);
+                    bRemoved = true;
+                }
+            // The rows left may be all the round waited for.
+            if (bRemoved && r < pEvent->m_nRounds) UpdateCombinedRoundDone(pEvent->m_nId, r, &lock);
         }
     }
     return RemoveRecord(m_aRelayTeams, pRelayTeam, &lock) ? 1 : 0;

@@ -447,12 +447,20 @@ public:
     // Sets or clears the complete bit (8); 1 when every part is complete.
     // The one rule of a round's complete state: every row has a result (a
     // race's line counts a finisher as the bibs and entries stand, see
-    // core/finishlines.h).  pScoredNow: the round whose scoring the caller
+    // core/finishlines.h), and every change that alters one calls it for
+    // the rounds it touched, so the bit stored is the state (the events
+    // page reads it).  pScoredNow: the round whose scoring the caller
     // makes again at once, which nothing else kept depends on.  A change
     // notes each other round whose bit it changes
     // (CRound::SPlacing::NoteChange); a read that changes one makes every
     // kept scoring stale (see CLock).
     int UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, const CRound* pScoredNow = nullptr);
+    // UpdateCombinedRoundDone for every round of the event: after a change
+    // of its settings (its kind decides which marks count) or its rows.
+    void UpdateEventDone(int nEventId, CLock* pLock);
+    // UpdateEventDone for every cross-country race and road race: after a
+    // change of bibs or entries, which their finish lines count by.
+    void UpdateRacesDone(CLock* pLock);
     // Applies status requests (SRoundStatus) to the round of every event of
     // the combined list and to a host; returns the event's new status word.
     int SetRoundStatus(int nEventId, int nRound, int nRequest, CLock* pLock);

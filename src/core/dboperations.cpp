@@ -447,6 +447,23 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
     return bComplete ? 1 : 0;
 }
 
+void CDatabase::UpdateEventDone(int nEventId, CLock* pLock) {
+    CLock lock(pLock, -1);
+    const CEvent* pEvent = GetEvent(nEventId, &lock);
+    if (!pEvent) return;
+    // A round not made yet holds no rows and no status: nothing to work out.
+    for (int r = 0; r < pEvent->m_nRounds; ++r)
+        if (pEvent->m_aRounds.GetAt(r)) UpdateCombinedRoundDone(nEventId, r, &lock);
+}
+
+void CDatabase::UpdateRacesDone(CLock* pLock) {
+    CLock lock(pLock, -1);
+    int nCursor = -1;
+    for (CEvent* p = GetFirstEvent(kFinishLineRace, &nCursor, &lock); p;
+         p = GetNextEvent(kFinishLineRace, &nCursor, &lock))
+        UpdateEventDone(p->m_nId, &lock);
+}
+
 void CDatabase::ApplyRoundStatus(int nEventId, int nRound, CRound* pRound, int nRequest, CLock* pLock) {
     using S = SRoundStatus;
     constexpr int kAllDone = S::kScoredDone | S::kResultsPrintedDone | S::kDone4096;

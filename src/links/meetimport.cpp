@@ -281,6 +281,9 @@ bool CMeetExport::Apply(CMessageList& aMessages, CDatabase* pMeet, CLock* pLock)
             ++counts.nSkipped;
         }
     }
+    // The runners and entries brought in may be those a race's finish
+    // lines name.
+    pMeet->UpdateRacesDone(&lock);
     return true;
 }
 

@@ -237,6 +237,9 @@ const char* OnGetSubmitLynxResult(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDat
         }
         if (!ArgK(pArgs, "user1", k)) break;
     }
-    if (bStored) GetApp().SetModified();
+    if (!bStored) return nullptr;
+    // The events page shows the round done once its last time is in.
+    pMeet->UpdateCombinedRoundDone(nEventId, nRound, &lock);
+    GetApp().SetModified();
     return nullptr;
 }

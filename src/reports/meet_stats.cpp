@@ -96,6 +96,7 @@ const char* OnGetStats(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
             if (stats.m_nEntriesAdded > 0) {
                 GetApp().SetModified();
                 CLock::NoteContentChange();
+                pMeet->UpdateRacesDone(&lock);  // a race's finish lines count its entrants
             }
             pPage->Printf(
                 "\n<h2>Stats</h2><br />\n\nRegistered: %d<br />\nScratched: %d<br />\nParticipants: %d<br />\n"

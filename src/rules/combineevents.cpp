@@ -55,13 +55,12 @@ bool CombineEvents(CDatabase* pDb, int nKeepId, int nDropId, CLock* pLock) {
         p->m_entry.m_nEventId = nKeepId;
     }
 
-    for (int r = 0; r < pKeep->m_nRounds; ++r) {
-        if (!MoveRoundRows(pDb, pKeep, pDrop, r, &lock)) continue;
-        pDb->SetRoundStatus(nKeepId, r, SRoundStatus::kHeatSheetDone, &lock);
-        CRound* pRound = pKeep->GetRound(r, &lock);
-        // The merged round's results are to be checked again.
-        if (pRound->m_nStatus & SRoundStatus::kComplete) pRound->m_nStatus &= ~SRoundStatus::kComplete;
-    }
+    for (int r = 0; r < pKeep->m_nRounds; ++r)
+        if (MoveRoundRows(pDb, pKeep, pDrop, r, &lock))
+            pDb->SetRoundStatus(nKeepId, r, SRoundStatus::kHeatSheetDone, &lock);
+    // The merged rounds' results are checked again: the rows and, for a
+    // race, the entries its finish lines count by are now the kept event's.
+    pDb->UpdateEventDone(nKeepId, &lock);
 
     pDb->DeleteEvent(nDropId, &lock);
     return true;

@@ -95,8 +95,9 @@ std::vector<CResult*> ScoreRoundNow(CDatabase* pDb, int nEventId, int nRound, CL
     CEvent* pEvent = pDb->GetEvent(nEventId, pLock);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, pLock) : nullptr;
     if (pRound && pEvent->IsType(kFinishLineRace)) return ScoreRaceNow(pDb, pEvent, pRound, nRound, pLock);
-    // Whether the results are complete decides the scoring; the pages that
-    // store marks one at a time leave that to be worked out here.
+    // Whether the results are complete decides the scoring: the changes
+    // that alter it store it, and it is made sure of here (a meet file may
+    // hold it otherwise).
     pDb->UpdateCombinedRoundDone(nEventId, nRound, pLock, pRound);
     std::vector<CResult*> aList = PlaceRoundRows(pDb, nEventId, nRound, ETieBreaks::kKeyed, pLock);
     pEvent = pDb->GetEvent(nEventId, pLock);

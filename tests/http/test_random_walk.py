@@ -27,7 +27,6 @@ mark, so the program draws nothing that could make two runs differ.
 import difflib
 import os
 import random
-import re
 import unittest
 import urllib.parse
 
@@ -36,17 +35,6 @@ from meetcase import MeetTestCase, lvm
 
 SEED = int(os.environ.get('LORVANE_WALK_SEED', '68'))
 STEPS = int(os.environ.get('LORVANE_WALK_STEPS', '600'))
-
-# What the walk leaves out while a fault it shows is open elsewhere, each
-# with the fault: a kind of change it does not make, or a part of a page it
-# does not compare.  Empty it as they are mended.
-HELD_BACK = {
-    'athlete bib': 'a bib taken away in the athlete editor from the runner a finish line names leaves the race '
-                   'done (bDone of /GetEvent.json) until the meet is opened again',
-    'round buttons': "/events.html colours a round's buttons by its complete state as another reader last worked "
-                     'it out: after a time from the timing system, a mark stored by the grid or a finish line, it '
-                     'shows the round as it was until /GetEvent.json or /ViewTeamResults.html is read',
-}
 
 GIRLS, BOYS = 1, 2
 DASH, LJ, HJ, RELAY, XC, FURLONG, SHOT = 1, 2, 3, 4, 5, 6, 7
@@ -305,9 +293,7 @@ class Walk:
 
     def athlete_edit(self):
         a = self.rng.choice(self.model['athletes'])
-        kinds = ['team', 'entry', 'division', 'first name', 'seed']
-        if 'athlete bib' not in HELD_BACK:
-            kinds.append('bib')
+        kinds = ['team', 'entry', 'division', 'first name', 'seed', 'bib']
         change = self.rng.choice(kinds)
         own = [e['id'] for e in self.model['events'] if e['gender'] == a['gender'] and not e['type'] & 8]
         entered = {e['event']: e for e in a['entries'] if e['event'] in own}
@@ -441,8 +427,6 @@ def image(srv, pages):
         r = srv.get(path)
         assert r.status == 200, (path, r.status_line)
         shown[path] = without_clock(r.body).decode('latin-1')
-        if path == '/events.html' and 'round buttons' in HELD_BACK:
-            shown[path] = re.sub(r'class="button-\w', 'class="button-?', shown[path])
     return shown
 
 
@@ -452,8 +436,6 @@ class RandomWalkTest(MeetTestCase):
         folder = self.open(walk_meet())
         name = os.path.basename(folder)
         walk = Walk(self.srv, rng)
-        kinds = [k for k in Walk.KINDS if k not in HELD_BACK]
-        weights = [w for k, w in zip(Walk.KINDS, Walk.WEIGHTS) if k not in HELD_BACK]
         since_check = []
 
         def reopen():
@@ -468,7 +450,7 @@ class RandomWalkTest(MeetTestCase):
         for step in range(1, STEPS + 1):
             change = None
             while change is None:
-                change = getattr(walk, rng.choices(kinds, weights)[0])()
+                change = getattr(walk, rng.choices(Walk.KINDS, Walk.WEIGHTS)[0])()
             what, method, path, body = change
             r = self.srv.get(path) if method == 'GET' else self.srv.post(path, body)
             line = 'step %d: %s -> %s %s' % (step, what, r.status, r.text[:60].replace('\n', ' '))

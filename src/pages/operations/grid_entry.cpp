@@ -239,6 +239,8 @@ int StoreEnteredMark(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int nRound
             *pRow->m_aAttemptWinds.ElementAt(nCol, &lock) = mark;
         }
     }
+    // The events page shows the round done once its last mark is in.
+    pDb->UpdateCombinedRoundDone(nEventId, nRound, &lock);
     GetApp().SetModified();
     GetApp().RefreshScoreBoard(nEventId, nRound);
     return 0;

@@ -759,6 +759,8 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     else
         pPage->Printf("Error: %d", nResult);
     pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kRequestAllDone, &lock);
+    // A sectioned race seeds two rounds.
+    pMeet->UpdateEventDone(pEvent->m_nId, &lock);
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(SLynxChange::Round(pEvent->m_nId, nRound));
     return nullptr;

@@ -203,6 +203,10 @@ const char* OnPostEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         pMeet->NoteAthleteTally(tallyBefore, athlete);
         lock.DeclareChangesNoted();
     }
+    // A race's finish lines count runners by bib and entry.
+    const SAthleteScoringInputs scoringAfter = AthleteScoringInputs(*pAthlete);
+    if (scoringAfter.m_sBib != scoringBefore.m_sBib || scoringAfter.m_anEvents != scoringBefore.m_anEvents)
+        pMeet->UpdateRacesDone(&lock);
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(SLynxChange::Entrants({pAthlete->m_nId}));
 

@@ -68,6 +68,7 @@ const char* OnPostBibs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     if (ArgIs(pArgs, "deletebibs", "true")) {
         // Without a table (a bad range text) the numbers go all the same.
         pMeet->ClearBibs(&lock);
+        pMeet->UpdateRacesDone(&lock);  // a race's finish lines count runners by bib
         GetApp().SetModified();
         GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
         pPage->Printf("All bib numbers have been reset.");
@@ -83,7 +84,10 @@ const char* OnPostBibs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     int nAssigned = 0;
     int nNotAssigned = 0;
     pMeet->AutoAssignBibs(&nAssigned, &nNotAssigned, ArgIs(pArgs, "assignall", "yes"), &lock);
-    if (nAssigned > 0) GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
+    if (nAssigned > 0) {
+        pMeet->UpdateRacesDone(&lock);
+        GetApp().UpdateLynxEvents(SLynxChange::Whole(kLynxNameFiles));
+    }
     pPage->Printf("<html><body><script language='JavaScript' type='text/javascript'>alert('%d bib numbers have "
                   "been assigned.",
                   nAssigned);

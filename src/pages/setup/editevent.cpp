@@ -812,6 +812,7 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (!TakeRounds(pMeet, pArgs, pEvent, &lock)) {
         // The fields read so far stay in a stored event.
         if (pEvent != &newEvent) {
+            pMeet->UpdateEventDone(pEvent->m_nId, &lock);
             GetApp().SetModified();
             GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
         }
@@ -826,6 +827,9 @@ const char* OnPostEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (pEvent == &newEvent) {
         newEvent.m_nId = 0;
         pEvent = pMeet->AddEvent(newEvent, &lock);
+    } else {
+        // The event's kind decides which marks its rounds count.
+        pMeet->UpdateEventDone(pEvent->m_nId, &lock);
     }
     GetApp().SetModified();
     GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));

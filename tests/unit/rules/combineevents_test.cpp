@@ -55,7 +55,17 @@ TEST_F(CombineEventsTest, MovesRowsEntriesAndRelayTeamsAndDeletesTheTwin) {
     EXPECT_EQ(m_pBo->FindEntry(nDrop, &m_lock), nullptr);
     EXPECT_EQ(pRelay->m_nEventId, nKeep);
     EXPECT_NE(m_db.GetRelayTeam(pRelay->m_nId, &m_lock), nullptr);
-    // Heat sheets asked for again, complete cleared so the results are checked anew.
+    // The merged round's results are checked at once: every row has its time.
+    EXPECT_TRUE(pKept->m_nStatus & SRoundStatus::kComplete);
+}
+
+TEST_F(CombineEventsTest, MergedRoundWaitsForARowWithoutAResult) {
+    MakeTwins();
+    AddRow(m_pDrop, 0, m_pBo->m_nId, CMark(), 2, 3);
+    CRound* pKept = m_pKeep->GetRound(0, &m_lock);
+    pKept->m_nStatus = SRoundStatus::kHeatSheetChanged | SRoundStatus::kComplete;
+    EXPECT_TRUE(CombineEvents(&m_db, m_pKeep->m_nId, m_pDrop->m_nId, &m_lock));
+    // Heat sheets asked for again; the round waits for the untimed row.
     EXPECT_TRUE(pKept->m_nStatus & SRoundStatus::kHeatSheetDone);
     EXPECT_FALSE(pKept->m_nStatus & SRoundStatus::kComplete);
 }
