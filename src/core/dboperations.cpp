@@ -419,8 +419,10 @@ int CDatabase::UpdateCombinedRoundDone(int nEventId, int nRound, CLock* pLock, c
         }
         if (bComplete) set(pRound, MarkedComplete);
     }
-    if (bComplete && pEvent->m_bCombinedHost)
-        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock)) set(pHostRound, MarkedComplete);
+    // A host's round is complete while every round it seeds is, and only then.
+    if (pEvent->m_bCombinedHost)
+        if (CRound* pHostRound = pEvent->GetRound(nRound, &lock))
+            set(pHostRound, bComplete ? MarkedComplete : clearComplete);
     bool bChanged = false;
     bool bOthers = false;  // a round other than pScoredNow changed
     for (const auto& [p, nNew] : aStatus)
@@ -691,6 +693,8 @@ CEvent* CDatabase::CombineSeeding(const CDataArray<CEvent*>& aChosen, int nRound
     pHostRound->m_nRoundId = nLowestId;
     // Rounds made later must not take an id that the shift gave out.
     RaiseRoundCounter(nHighestId, &lock);
+    // Its round is complete when the rounds it now seeds are.
+    UpdateCombinedRoundDone(pHost->m_nId, nRound, &lock);
     return pHost;
 }
 

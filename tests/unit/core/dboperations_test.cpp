@@ -614,6 +614,12 @@ TEST_F(DbRoundStatus, HostAndGuestsTakeTheRequestTogether) {
     EXPECT_EQ(pHost->GetRound(0, &m_lock)->m_nStatus & 8, 8);
     EXPECT_EQ(m_pRound->m_nStatus & 8, 8);
     EXPECT_EQ(pBoys->GetRound(0, &m_lock)->m_nStatus & 8, 8);
+    // A guest's time taken back: neither that guest nor the host is complete.
+    pBobRow->m_markResult = CMark();
+    EXPECT_EQ(m_db.UpdateCombinedRoundDone(pHost->m_nId, 0, &m_lock), 0);
+    EXPECT_EQ(pHost->GetRound(0, &m_lock)->m_nStatus & 8, 0);
+    EXPECT_EQ(pBoys->GetRound(0, &m_lock)->m_nStatus & 8, 0);
+    EXPECT_EQ(m_pRound->m_nStatus & 8, 8);
 }
 
 // A race's lines count as the bibs and entries stand, whether or not the
