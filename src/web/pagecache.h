@@ -19,9 +19,20 @@
 // Pages written in a shared hold of the meet lock store nothing in the meet
 // (see CLock), so they leave the count alone; several may answer at once,
 // and the cache's own mutex guards what it keeps.
+//
+// One writer for a missing answer: while a request writes a page in a
+// shared hold, the requests that ask for the same key at the same change
+// count wait for it and are answered with its bytes, kept or not.  The
+// waiters hold the meet lock shared, as the writer does, and the writer
+// never waits for the lock (a lock built in a hold joins it), so nothing
+// waits in a circle.  A writer whose page turns out to need the lock alone
+// wakes its waiters to need it too (they run again exclusively, and the
+// first of them keeps the page for the rest); a writer that ends without a
+// kept answer (a redirect, an error) wakes them to write their own.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,16 +85,23 @@ public:
         lock.DeclareReadOnly();
         const bool bUsable = Usable(pPage);
         const char* szKept = nullptr;
-        if (bUsable && Serve(sKey, pPage, &szKept)) return szKept;
+        // Only a page written in a shared hold has others asking for it
+        // while it is written.
+        CWriter writer(*this);
+        const bool bOneWriter = eWriting == EPageWriting::kOnlyReads && CLock::InSharedHold();
+        if (bUsable && Serve(sKey, pPage, &szKept, bOneWriter ? &writer : nullptr)) return szKept;
         // Kept answers are handed out in a shared hold; a page that may
         // store while it is written is written in an exclusive one.
         if (eWriting != EPageWriting::kOnlyReads) CLock::RequireExclusive();
         const char* szResult;
-        {
+        try {
             SMoveCountAfterWriting written{eWriting == EPageWriting::kMayStoreValues};
             szResult = write();
+        } catch (const CNeedExclusiveHold&) {
+            writer.NeededExclusive();
+            throw;
         }
-        if (bUsable && (szResult == nullptr || IsGzipWord(szResult))) Store(sKey, pPage, szResult != nullptr);
+        if (bUsable && (szResult == nullptr || IsGzipWord(szResult))) Store(sKey, pPage, szResult != nullptr, writer);
         return szResult;
     }
 
@@ -92,6 +110,11 @@ public:
     int GetAnswerCount() const {
         std::lock_guard<std::mutex> guard(m_mutex);
         return static_cast<int>(m_mapAnswers.size());
+    }
+    // Requests waiting for another's writing of their page.
+    int GetWaitingCount() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_nWaiting;
     }
 
 private:
@@ -111,6 +134,33 @@ private:
         bool bGzip = false;  // the handler returned "GZip"
     };
     using CAnswerMap = std::unordered_map<std::string, SAnswer>;
+    // A page being written in a shared hold, for those who wait for it.
+    struct SWriting {
+        uint64_t nStamp = 0;   // the change count it is written at
+        bool bEnded = false;
+        bool bNeededExclusive = false;
+        KeptAnswerPtr pBytes;  // the answer written, when there is one to share
+        bool bGzip = false;
+    };
+    // A request's turn as the writer of a key: ending it (when the request
+    // is answered, or its writing throws) wakes those who wait.
+    class CWriter {
+    public:
+        explicit CWriter(CPageCache& cache) : m_cache(cache) {}
+        ~CWriter();
+        CWriter(const CWriter&) = delete;
+        CWriter& operator=(const CWriter&) = delete;
+        // (Read by the waiters only once the writing has ended.)
+        void NeededExclusive() {
+            if (m_pWriting) m_pWriting->bNeededExclusive = true;
+        }
+
+    private:
+        friend class CPageCache;
+        CPageCache& m_cache;
+        const std::string* m_pKey = nullptr;
+        std::shared_ptr<SWriting> m_pWriting;  // set while this request writes for others
+    };
     static bool IsGzipWord(const char* szResult);
     bool Usable(const CWebBuffer* pPage) const;
     // With m_mutex held: the plain bytes and the gzip forms made of them.
@@ -118,10 +168,17 @@ private:
     // With m_mutex held: empties the cache and hands back what it kept, for
     // the caller to free after letting the mutex go.
     CAnswerMap TakeKept();
-    bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult);
+    // Shows the kept answer for sKey.  With pWriter, when another request
+    // is writing it, waits for that one and shows its answer; when none
+    // is, makes this request its writer.  False: the page is to be written.
+    bool Serve(const std::string& sKey, CWebBuffer* pPage, const char** pszResult, CWriter* pWriter);
+    // Waits for the writing of sKey at the change count nNow and returns
+    // its answer, or makes pWriter its writer and returns null.  Throws
+    // CNeedExclusiveHold when the writer needed the lock alone.
+    KeptAnswerPtr WaitForWriter(const std::string& sKey, uint64_t nNow, CWriter* pWriter, bool* pbGzip);
     // Keeps the written page, whose buffer hands its block over and shows
-    // the kept bytes from then on.
-    void Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip);
+    // the kept bytes from then on, and gives them to the writer's waiters.
+    void Store(const std::string& sKey, CWebBuffer* pPage, bool bGzip, CWriter& writer);
 
     const size_t m_nMaxBytes;
     mutable std::mutex m_mutex;  // guards everything below
@@ -132,6 +189,11 @@ private:
     // no longer count.
     std::shared_ptr<std::atomic<size_t>> m_pGzipBytes = std::make_shared<std::atomic<size_t>>(0);
     CAnswerMap m_mapAnswers;
+    // The pages being written in shared holds, by key, and the waking of
+    // those who wait for them.
+    std::unordered_map<std::string, std::shared_ptr<SWriting>> m_mapWriting;
+    std::condition_variable m_written;
+    int m_nWaiting = 0;
 };
 
 // The one cache of the program's pages.  Used only under the meet lock (in

@@ -2,9 +2,10 @@
 dead wireless, a crashed board, a hostile device) hold no worker.  More of
 them than the server ever has workers (128) are all answered, pages and
 result entries are answered beside them while every one of them is still
-held, and each gets its whole answer once it reads again.  What they may
-hold is bounded: stalled readers of answers of their own do not take the
-server's memory past its bound.  (Which reader goes first at the bound:
+held, and each gets its whole answer once it reads again.  Readers of the
+same answer share its bytes, also when they all ask before it is kept.
+What they may hold is bounded: stalled readers of answers of their own do
+not take the server's memory past its bound.  (Which reader goes first at the bound:
 test_answer_bounds.py.)"""
 import os
 import re
@@ -29,6 +30,9 @@ TCP_ESTABLISHED = 1
 # each) and the workers' own page buffers.
 BOUND_MB = 256
 BESIDE_MB = 256
+# The five largest answers of the meet.
+LARGEST = ['/xmlResults.xml', '/AllResults.html', '/Export.txt', '/TFRRS.csv', '/FullResults.txt']
+GZIP = {'Accept-Encoding': 'gzip, deflate'}
 
 
 def resident_mb(pid):
@@ -36,12 +40,21 @@ def resident_mb(pid):
         return int(re.search(r'VmRSS:\s+(\d+) kB', f.read()).group(1)) / 1024.0
 
 
-class StalledReadersTest(unittest.TestCase):
+def read_again(s):
+    """The whole answer of a stalled reader that reads again."""
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
+    return Response(read_until_close(s))
+
+
+class LargeMeetServer(unittest.TestCase):
+    """The server with the large meet at SCALE times its size open."""
+    SCALE = 1
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         folder = os.path.join(cls.tmp.name, 'gen')
-        meet = lvm.read_meet(genmeet.write('large', SEED, folder))
+        meet = lvm.read_meet(genmeet.write('large', SEED, folder, cls.SCALE))
         cls.largest = largest_round(meet)
         event = [e for e in meet['events'] if e['id'] == cls.largest[0]][0]
         row = event['rounds'][cls.largest[1]]['rows'][0]
@@ -62,6 +75,19 @@ class StalledReadersTest(unittest.TestCase):
             self.largest[0], self.largest[1], self.competitor, mark, self.unit)
         return self.srv.post('/enterresults.html', body)
 
+    def answered_beside(self, stalled, mark):
+        """A page and a result entry are answered while every stalled
+        reader is still held."""
+        page = self.srv.get('/events.html')
+        entry = self.result_entry(mark)
+        self.assertEqual(page.status, 200)
+        self.assertIn(b'</html>', page.body)
+        self.assertEqual(entry.text, 'OK')
+        ended = [i for i, s in enumerate(stalled) if tcp_state(s) != TCP_ESTABLISHED]
+        self.assertEqual(ended, [], 'stalled readers were given up before the page was answered')
+
+
+class StalledReadersTest(LargeMeetServer):
     def test_stalled_readers_beyond_the_workers_hold_none(self):
         whole = self.srv.get('/xmlResults.xml')
         self.assertEqual(whole.status, 200)
@@ -72,19 +98,11 @@ class StalledReadersTest(unittest.TestCase):
             # stalled reader holds (a worker was let go only when its reader
             # had been given up, after half a minute, with a reset).
             self.assertTrue(wait_until(lambda: answers_begun(stalled)), 'some stalled readers were never answered')
-            page = self.srv.get('/events.html')
-            entry = self.result_entry('12.34')
-            self.assertEqual(page.status, 200)
-            self.assertIn(b'</html>', page.body)
-            self.assertEqual(entry.text, 'OK')
-            ended = [i for i, s in enumerate(stalled) if tcp_state(s) != TCP_ESTABLISHED]
-            self.assertEqual(ended, [], 'stalled readers were given up before the page was answered')
+            self.answered_beside(stalled, '12.34')
             # Reading again, each gets the whole answer, sent from the bytes
             # kept when it asked (the entry changed the meet since).
             for i in (0, STALLED // 2, STALLED - 1):
-                s = stalled[i]
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
-                answer = Response(read_until_close(s))
+                answer = read_again(stalled[i])
                 self.assertEqual(int(answer.headers['content-length']), len(whole.body), i)
                 self.assertTrue(answer.body == whole.body, 'reader %d: the bytes differ' % i)
         finally:
@@ -124,6 +142,46 @@ class StalledReadersTest(unittest.TestCase):
         if TIME_FACTOR == 1:
             self.assertLess(grown, BOUND_MB + BESIDE_MB, 'the server grew by %.0f MB' % grown)
         self.assertEqual(self.srv.get('/Main.html').status, 200)
+
+
+class LargestAnswersTest(LargeMeetServer):
+    """A meet four times the large one, whose largest answers take long
+    enough to write that many readers ask for each while it is written."""
+    SCALE = 4
+
+    def test_stalled_readers_of_the_largest_answers_share_them(self):
+        # None of the answers is kept, and every reader asks at once: each
+        # answer is written once, and its readers share its bytes (written
+        # for each, 150 copies of the five would pass the bound, and readers
+        # would be reset).  Another page makes the derived values current
+        # first, so that each of the five is written in a shared hold from
+        # the meet as it stays.
+        pid = self.srv.process.pid
+        self.assertEqual(self.srv.get('/AllResults.html?warm=1').status, 200)
+        before = resident_mb(pid)
+        asked = [(LARGEST[i % len(LARGEST)], i // len(LARGEST) % 2 == 1) for i in range(STALLED)]
+        stalled = []
+        try:
+            for path, gzip in asked:
+                stalled.append(stalled_request(self.srv.port, path, gzip=gzip))
+            self.assertTrue(wait_until(lambda: answers_begun(stalled)), 'some stalled readers were never answered')
+            grown = resident_mb(pid) - before
+            # Kept now, so asked again they are the bytes the readers share.
+            whole = {(path, gzip): self.srv.get(path, headers=GZIP if gzip else None) for path, gzip in set(asked)}
+            self.answered_beside(stalled, '12.37')
+            for i in range(2 * len(LARGEST)):
+                answer = read_again(stalled[i])
+                expected = whole[asked[i]]
+                self.assertEqual(expected.status, 200)
+                self.assertEqual(answer.headers.get('content-encoding'), expected.headers.get('content-encoding'))
+                self.assertTrue(answer.body == expected.body, '%s (gzip %s): the bytes differ' % asked[i])
+        finally:
+            for s in stalled:
+                s.close()
+        if TIME_FACTOR == 1:
+            self.assertLess(grown, BOUND_MB + BESIDE_MB, 'the server grew by %.0f MB' % grown)
+        self.assertEqual(self.srv.get('/Main.html').status, 200)
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hang.h"
 #include "platform/memory.h"
@@ -224,6 +228,152 @@ TEST(PageCacheBoundTest, DroppingManyKeptBytesReturnsTheirMemory) {
     const uint64_t nBefore = FreeMemoryReturns();
     cache.Clear();
     EXPECT_TRUE(WaitUntil([&] { return FreeMemoryReturns() > nBefore; }));
+}
+
+// One writer for a missing page: requests side by side in shared holds, as
+// the workers answer them.
+class OneWriterTest : public ::testing::Test {
+protected:
+    static constexpr int kWaiters = 6;
+    struct SGot {
+        std::string sText;
+        std::string sResult;  // what the handler's answer was ("" for none)
+    };
+    using Write = std::function<const char*(CWebBuffer&)>;
+
+    // Answers szKey as a page that only reads does on a worker: in a shared
+    // hold, run again exclusively when it needs so.
+    static SGot Request(CPageCache& cache, const char* szKey, const Write& write) {
+        CWebBuffer page;
+        const char* szGot = RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                return cache.Answer(lock, szKey, &page, [&] { return write(page); }, EPageWriting::kOnlyReads);
+            },
+            [&] { page.Clear(false); });
+        const CWebBuffer& shown = page;
+        return {std::string(shown.GetData() ? shown.GetData() : ""), szGot ? szGot : ""};
+    }
+
+    // The first request writes with writeFirst, which the others find being
+    // written; they write with writeOthers.  The first's writing waits until
+    // all the others wait for it (or have written, where nobody waits).
+    // Returns every request's answer, the first's first.
+    std::vector<SGot> RequestsSideBySide(CPageCache& cache, const Write& writeFirst, const Write& writeOthers) {
+        std::vector<SGot> aGot(kWaiters + 1);
+        std::atomic<bool> bWriting{false};
+        std::atomic<int> nOthersDone{0};
+        std::thread first([&] {
+            try {
+                aGot[0] = Request(cache, "page", [&](CWebBuffer& page) {
+                    if (CLock::InSharedHold()) {
+                        bWriting = true;
+                        EXPECT_TRUE(WaitUntil([&] { return cache.GetWaitingCount() + nOthersDone == kWaiters; }));
+                    }
+                    return writeFirst(page);
+                });
+            } catch (int n) {
+                aGot[0].sResult = "threw " + std::to_string(n);
+            }
+        });
+        EXPECT_TRUE(WaitUntil([&] { return bWriting.load(); }));
+        std::vector<std::thread> others;
+        for (int i = 1; i <= kWaiters; ++i)
+            others.emplace_back([&, i] {
+                aGot[i] = Request(cache, "page", writeOthers);
+                ++nOthersDone;
+            });
+        for (std::thread& t : others) t.join();
+        first.join();
+        return aGot;
+    }
+
+    // Counts a write by the hold it comes in.
+    const char* Count() {
+        ++(CLock::InSharedHold() ? m_nShared : m_nExclusive);
+        return nullptr;
+    }
+    static const char* Text(CWebBuffer& page, const char* szText, const char* szResult = nullptr) {
+        page.Printf("%s", szText);
+        return szResult;
+    }
+
+    std::atomic<int> m_nShared{0}, m_nExclusive{0};
+};
+
+// Those who ask while the page is written are answered with its bytes, also
+// when the page is too large to keep: nobody writes it again.
+TEST_F(OneWriterTest, WaitersShareTheOneAnswer) {
+    const std::string sPage(400, 'p');
+    for (size_t nBound : {CPageCache::kMaxBytes, size_t{100}}) {
+        SCOPED_TRACE(nBound);
+        m_nShared = 0;
+        CPageCache cache(nBound);
+        const std::vector<SGot> aGot = RequestsSideBySide(
+            cache,
+            [&](CWebBuffer& page) {
+                Count();
+                return Text(page, sPage.c_str(), "GZip");
+            },
+            [&](CWebBuffer& page) {
+                Count();
+                return Text(page, "written again");
+            });
+        EXPECT_EQ(m_nShared, 1);
+        for (const SGot& got : aGot) {
+            EXPECT_EQ(got.sText, sPage);
+            EXPECT_EQ(got.sResult, "GZip");
+        }
+        EXPECT_EQ(cache.GetAnswerCount(), nBound > sPage.size() ? 1 : 0);
+        EXPECT_EQ(cache.GetWaitingCount(), 0);
+    }
+}
+
+// A writer that ends without an answer to share wakes its waiters: after a
+// redirect or an error they write their own; after finding the page needs
+// the lock alone they need it too, and the first to have it keeps the page
+// for the rest.
+TEST_F(OneWriterTest, AWriterThatFailsWakesItsWaiters) {
+    struct SCase {
+        const char* szName;
+        std::function<const char*(CWebBuffer&)> end;  // how the first request's shared writing ends
+        int nShared, nExclusive;                      // writes in each kind of hold
+        const char* szFirst;                          // the first request's answer
+        const char* szOthers;                         // the others'
+    };
+    const SCase aCases[] = {
+        {"redirect", [](CWebBuffer&) { return "Error.html?error=x"; }, 1 + kWaiters, 0, "", "own"},
+        {"error", [](CWebBuffer&) -> const char* { throw 7; }, 1 + kWaiters, 0, "", "own"},
+        {"needs the lock alone",
+         [](CWebBuffer&) -> const char* {
+             CLock::RequireExclusive();
+             return nullptr;
+         },
+         1, 1, "kept", "kept"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        m_nShared = 0;
+        m_nExclusive = 0;
+        CPageCache cache;
+        // A run with the lock alone writes "kept"; the others' shared runs
+        // write "own".
+        const std::vector<SGot> aGot = RequestsSideBySide(
+            cache,
+            [&](CWebBuffer& page) {
+                Count();
+                return CLock::InSharedHold() ? c.end(page) : Text(page, "kept");
+            },
+            [&](CWebBuffer& page) {
+                Count();
+                return Text(page, CLock::InSharedHold() ? "own" : "kept");
+            });
+        EXPECT_EQ(m_nShared, c.nShared);
+        EXPECT_EQ(m_nExclusive, c.nExclusive);
+        EXPECT_EQ(aGot[0].sText, c.szFirst);
+        for (int i = 1; i <= kWaiters; ++i) EXPECT_EQ(aGot[i].sText, c.szOthers) << i;
+        EXPECT_EQ(cache.GetWaitingCount(), 0);
+    }
 }
 
 TEST(PageCacheKeyTest, NamesThePageTheMeetTheExtraAndEveryArgument) {
