@@ -61,8 +61,10 @@ public:
     // Bounds on what is kept; storing beyond them first drops everything.
     // The bytes count the plain answers and the gzip forms made of them: a
     // gzip form that takes the whole over the bound drops everything at the
-    // next look into the cache.
-    static constexpr size_t kMaxBytes = 64u << 20;
+    // next look into the cache.  (The largest answers of a meet eight times
+    // the size of a large one, the results in XML, HTML and the exports,
+    // take about 110 MB with their gzip forms: all of them are kept.)
+    static constexpr size_t kMaxBytes = 256u << 20;
     static constexpr size_t kMaxAnswers = 512;
     // Dropping at least this many kept bytes hands free memory back.
     static constexpr size_t kTrimAfterBytes = 8u << 20;

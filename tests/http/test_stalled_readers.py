@@ -26,10 +26,10 @@ SEED = 7
 STALLED = 150
 TCP_ESTABLISHED = 1
 # The bound on what answers to slow readers hold (kAnswerBounds), and room
-# beside it for the page cache and the page blocks kept for use again (64 MB
-# each) and the workers' own page buffers.
+# beside it for the page cache (256 MiB) and the page blocks kept for use
+# again (64 MB), beyond which only pages being written may take the server.
 BOUND_MB = 256
-BESIDE_MB = 256
+BESIDE_MB = 256 + 64
 # The five largest answers of the meet.
 LARGEST = ['/xmlResults.xml', '/AllResults.html', '/Export.txt', '/TFRRS.csv', '/FullResults.txt']
 GZIP = {'Accept-Encoding': 'gzip, deflate'}
@@ -120,7 +120,7 @@ class StalledReadersTest(LargeMeetServer):
         page_mb = len(pages[0].body) / 2 ** 20
         self.assertGreater(page_mb, 3)
         before = resident_mb(pid)
-        count = 300
+        count = 400
         self.assertGreater(count * page_mb, 2 * (BOUND_MB + BESIDE_MB))
         stalled = []
         try:
