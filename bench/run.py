@@ -1582,14 +1582,27 @@ def standings_after_changes(prog, tmp, opts, rows):
                              '%.2f ms' % (b['real_time'] * scale_ms), '', ''))
 
 
-# The largest answer, which the stalled readers ask for in turn as it is
-# and compressed (kept both ways side by side within the page cache's
-# bound, also on the 8x meet).
-LARGEST_ANSWER = '/xmlResults.xml'
-# The bound on what the answers to slow readers hold (kAnswerBounds).
+# The five largest answers of the meet, which the stalled readers ask for
+# in turn, as they are and compressed.
+LARGEST_ANSWERS = ['/xmlResults.xml', '/AllResults.html', '/Export.txt', '/TFRRS.csv', '/FullResults.txt']
+# What the server may hold for answers: the bound on what answers to slow
+# readers hold (kAnswerBounds) and the page cache's (CPageCache::kMaxBytes).
 ANSWER_BOUND_MB = 256
+PAGE_CACHE_MB = 256
+# The page blocks kept for use again (kMostKeptPageBlockBytes).  Beyond
+# these only the pages being written take memory, each in its worker's
+# buffer (a page whose first writing needed the meet lock alone is written
+# twice).
+PAGE_BLOCKS_MB = 64
+STATED_BOUND_MB = ANSWER_BOUND_MB + PAGE_CACHE_MB + PAGE_BLOCKS_MB
 # How long a request beside the stalled readers is waited for.
 STALLED_WAIT_S = 150
+
+
+def peak_resident_mb(pid):
+    """The most the process has ever had resident, in MB."""
+    with open('/proc/%d/status' % pid) as f:
+        return int(re.search(r'VmHWM:\s+(\d+) kB', f.read()).group(1)) / 1024.0
 
 
 def tcp_memory_mb():
@@ -1602,16 +1615,18 @@ def tcp_memory_mb():
 
 def stalled_readers(prog, tmp, opts, rows):
     """Result entry POSTs and pages while 500 readers (smoke: 150), more than
-    the server ever has workers, have asked for the largest answer of the
-    meet (kept), half of them compressed, and stopped reading, each with a phone's 4 KB receive window, on
-    the 1x, 4x and 8x meets (smoke: 1x): the median and the slowest of a few
-    result entries, each followed by /events.html, against the same with no
-    stalled reader; then what the server holds for the stalled readers, its
-    resident size grown and the machine's TCP memory grown, beside the bound
-    on what answers to slow readers hold.  A program that holds a worker
-    for each stalled reader answers only once its readers are given up: a
-    request is waited for 150 s at most, and no more are sent after 90 s
-    (at least one of each is timed)."""
+    the server ever has workers, have asked for the five largest answers of
+    the meet, in turn as they are and compressed, right after a result entry
+    (so none is kept yet), and stopped reading, each with a phone's 4 KB
+    receive window, on the 1x, 4x and 8x meets (smoke: 1x): the median and
+    the slowest of a few result entries, each followed by /events.html,
+    against the same with no stalled reader; then how long the readers took
+    to be answered, and what the server holds for them, its resident size
+    grown (at the end and at its peak) and the machine's TCP memory grown,
+    beside the bound stated on what answers hold.  A program that holds a
+    worker for each stalled reader answers only once its readers are given
+    up: a request is waited for 150 s at most, and no more are sent after
+    90 s (at least one of each is timed)."""
     scales = (1,) if opts.smoke else (1, 4, 8)
     count = 150 if opts.smoke else 500
     reps = 3 if opts.smoke else 7
@@ -1655,42 +1670,43 @@ def stalled_readers(prog, tmp, opts, rows):
                 return times
 
             quiet = measure(90)
-            # Kept again since the last entry, as the stalled readers find
-            # it (all of them asking at once for an answer not kept yet
-            # would each write it).
-            lean_get(srv.port, LARGEST_ANSWER)
-            srv.get(LARGEST_ANSWER, headers=dict([GZIP[0].split(': ', 1)]), timeout=300)
             rss_before, tcp_before = process_figures(srv.process.pid)[0] / 1024.0, tcp_memory_mb()
             stalled = []
             try:
+                start = time.monotonic()
                 for i in range(count):
-                    stalled.append(stalled_request(srv.port, LARGEST_ANSWER, gzip=i % 2 == 1))
+                    stalled.append(stalled_request(srv.port, LARGEST_ANSWERS[i % len(LARGEST_ANSWERS)],
+                                                   gzip=i // len(LARGEST_ANSWERS) % 2 == 1))
                 # Until each is answered (a program that holds a worker for
                 # each answers only as many as it has workers).
-                deadline = time.monotonic() + 10
+                deadline = start + 10
                 while time.monotonic() < deadline:
                     if answers_begun(stalled):
                         break
                     time.sleep(0.05)
+                answered_s = time.monotonic() - start
                 answered = sum(answers_begun([s]) for s in stalled)
                 during = measure(90)
                 rss = process_figures(srv.process.pid)[0] / 1024.0 - rss_before
+                peak = peak_resident_mb(srv.process.pid) - rss_before
                 tcp = tcp_memory_mb() - tcp_before
                 held = sum(tcp_state(s) == 1 for s in stalled)
             finally:
                 for s in stalled:
                     s.close()
+            written = 2 * sum(lean_get(srv.port, answer) for answer in LARGEST_ANSWERS) / 2 ** 20
         for name, case in (('page', 'first GET /events.html after a result entry'), ('entry', 'result entry POST')):
             alone = statistics.median(quiet[name])
             med, slowest = statistics.median(during[name]), max(during[name])
-            rows.append(('%s, %d stalled readers of %s, %dx meet' % (case, count, LARGEST_ANSWER, scale),
+            rows.append(('%s, %d stalled readers of the largest answers, %dx meet' % (case, count, scale),
                          'median %.1f ms, slowest %.1f ms' % (med, slowest), 'none stalled %.1f ms' % alone,
                          '%.2fx (target <= 2x + 5 ms) %s' % (med / alone, verdict(med <= 2 * alone + 5))))
-        rows.append(('held for %d stalled readers of %s, %dx meet' % (count, LARGEST_ANSWER, scale),
-                     'RSS +%.0f MB, TCP memory +%.0f MB (%d answered, %d held)' % (rss, tcp, answered, held),
-                     'bound %d MB' % ANSWER_BOUND_MB,
-                     '%.2fx (target <= 1x) %s' % ((rss + tcp) / ANSWER_BOUND_MB,
-                                                  verdict(rss + tcp <= ANSWER_BOUND_MB))))
+        rows.append(('held for %d stalled readers of the largest answers, %dx meet' % (count, scale),
+                     'RSS +%.0f MB (peak +%.0f MB), TCP memory +%.0f MB (%d answered in %.1f s, %d held)'
+                     % (rss, peak, tcp, answered, answered_s, held),
+                     'bound %d MB + %d MB written' % (STATED_BOUND_MB, written),
+                     '%.2fx (target <= 1x) %s' % ((peak + tcp) / (STATED_BOUND_MB + written),
+                                                  verdict(peak + tcp <= STATED_BOUND_MB + written))))
 
 
 def stalled_board(prog, opts, rows):
