@@ -365,9 +365,12 @@ int CDatabase::RoundHasResults(int nEventId, int nRound, CLock* pLock) {
 namespace {
 
 // What ApplyRoundStatus(kHeatSheetChanged) and then the complete bit make
-// of a status word: heat sheets changed and no longer done.
+// of a status word when the round becomes complete: heat sheets changed and
+// no longer done.  A round found complete again keeps its word, so reading
+// its results never takes back a print of its sheets.
 int32_t MarkedComplete(int32_t nStatus) {
     using S = SRoundStatus;
+    if (nStatus & S::kComplete) return nStatus;
     return ((nStatus | S::kHeatSheetChanged) & ~(S::kHeatSheetDone | S::kRequestAllDone)) | S::kComplete;
 }
 

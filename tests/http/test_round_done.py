@@ -162,6 +162,21 @@ class RoundDoneTest(MeetTestCase):
                 self.srv.open_meet(folder.rsplit('/', 1)[-1])
                 self.assertEqual(self.views(event), want, 'opened again')
 
+    def test_reading_a_complete_round_keeps_its_printed_heat_sheets(self):
+        # The 100 m complete, its heat sheets printed since (seeded, sheets
+        # changed and done, complete): reading its results and the pages
+        # that work its state out again leaves the print standing.
+        meet = done_meet()
+        dash = meet['events'][0]['rounds'][0]
+        dash['rows'][2]['mark'] = (128000, 3, 2)
+        dash['status'] = 1 | 2 | 4 | 8
+        folder = self.open(meet)
+        for path in ('/GetEvent.json?eventid=%d&roundid=1' % DASH, '/EventList.json', '/events.html',
+                     '/FullResults.txt', '/xmlResults.xml'):
+            self.assertEqual(self.srv.get(path).status, 200, path)
+        status = self.saved_meet(folder)['events'][0]['rounds'][0]['status']
+        self.assertEqual(status & (2 | 4 | 8), 2 | 4 | 8)
+
 
 if __name__ == '__main__':
     unittest.main()
