@@ -56,14 +56,6 @@ namespace {
 
 bool IsDistanceType(int nType) { return nType == kMarkEnglish || nType == kMarkMetric; }
 
-// A distance in 1/200 cm, the measure in which both units are whole: a
-// quarter inch is exactly 0.635 cm (127), a centimetre 200.  Statuses and
-// the empty mark keep their values.
-int64_t ExactMeasure(const CMark& mark) {
-    if (mark.m_nValue <= 0) return mark.m_nValue;
-    return static_cast<int64_t>(mark.m_nValue) * (mark.m_nType == kMarkEnglish ? 127 : 200);
-}
-
 // The two values of the marks, side by side in one measure, exactly; false
 // when the marks are of kinds that do not meet (then the type codes order
 // them).
@@ -78,6 +70,11 @@ bool CommonMeasure(const CMark& left, const CMark& right, int64_t* pLeft, int64_
 }
 
 }  // namespace
+
+int64_t ExactMeasure(const CMark& mark) {
+    if (mark.m_nValue <= 0) return mark.m_nValue;
+    return static_cast<int64_t>(mark.m_nValue) * (mark.m_nType == kMarkEnglish ? 127 : 200);
+}
 
 bool CMark::EqualAcrossUnits(const CMark& other) const {
     int64_t nLeft, nRight;

@@ -136,6 +136,12 @@ private:
 
 static_assert(sizeof(CMark) == 32, "a mark is a 32-byte image in the meet file");
 
+// A distance (an English or metric mark) in 1/200 cm, the measure in which
+// both units are whole: a quarter inch is exactly 0.635 cm (127), a
+// centimetre 200.  Statuses and the empty mark keep their values.  Two
+// distances compare as their measures do.
+int64_t ExactMeasure(const CMark& mark);
+
 // Whether a typed text reads as a mark of the type (CMark::Parse, the
 // packing mode nMode, no minimum): a value, a status, or nothing at all (an
 // empty text, or a unit letter alone as the entry pages send an empty mark,

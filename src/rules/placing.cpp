@@ -2,6 +2,7 @@
 #include "rules/placing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -81,7 +82,8 @@ bool HasJudgePlace(const CResult* pRow) { return pRow->m_nJudgePlace > 0; }
 namespace {
 
 // What CompareResults reads of a row but its attempts, read once for a
-// sort: the rows lie all over the heap, and a sort compares each many times.
+// placing run: the rows lie all over the heap, and a run compares each many
+// times.
 struct SRowSortKey {
     CResult* pRow;
     bool bDisqualified;
@@ -94,11 +96,9 @@ struct SRowSortKey {
     // The row's tie-break key (CTieBreakKeys::KeyOf), once a comparison
     // reached it; -1 before.
     mutable int nTieKey = -1;
-    // The row lacks attempt slots that its tie-break fills in (SortRows).
-    bool bLacksSlots = false;
 };
 
-SRowSortKey RowSortKey(CResult* pRow, const SCompareResultsCtx& ctx) {
+SRowSortKey RowSortKey(CResult* pRow, const CEvent& event, const CRound& round) {
     return SRowSortKey{pRow,
                        IsDisqualified(pRow),
                        pRow->m_nAthleteId,
@@ -106,7 +106,7 @@ SRowSortKey RowSortKey(CResult* pRow, const SCompareResultsCtx& ctx) {
                        pRow->m_nHeatPlace,
                        pRow->m_nJudgePlace,
                        pRow->m_nPlace,
-                       RowResult(*ctx.m_pEvent, *ctx.m_pRound, *pRow)};
+                       RowResult(event, round, *pRow)};
 }
 
 // CompareResults of two rows by their keys.
@@ -160,7 +160,8 @@ int CompareRowKeys(const SRowSortKey& a, const SRowSortKey& b, const SCompareRes
 
 int CompareResults(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* pLock) {
     const auto& ctx = *static_cast<const SCompareResultsCtx*>(pContext);
-    return CompareRowKeys(RowSortKey(*ppA, ctx), RowSortKey(*ppB, ctx), ctx, pLock);
+    return CompareRowKeys(RowSortKey(*ppA, *ctx.m_pEvent, *ctx.m_pRound), RowSortKey(*ppB, *ctx.m_pEvent, *ctx.m_pRound),
+                          ctx, pLock);
 }
 
 int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* pContext, CLock* /*pLock*/) {
@@ -184,95 +185,157 @@ int CompareResultsByPlace(CResult* const* ppA, CResult* const* ppB, void* pConte
 
 namespace {
 
-// Sorts a placing run's rows, leaving what placing has always left.  A
-// field event's tie-break fills in the attempt slots a row lacks, up to the
+// The sorts of a placing run leave what placing has always left.  A field
+// event's tie-break fills in the attempt slots a row lacks, up to the
 // round's columns, whenever a comparison reaches it, and the pages and the
 // meet file show those slots.  The array's partitioning reaches it for a
 // row compared with another of equal standing (neither disqualified, the
-// same heat, heat place, judge's place, place and mark as far as the run
+// same heat, heat place, judge's place, place and mark as far as the sort
 // reads them), which it does for every group of two or more such rows (the
 // first of a group to be a pivot meets the others in its range), and for a
 // row it compares, as the pivot of its range, with itself.  Such rows stand
-// next to each other in the sorted order, where SortAsQuickSort compares
-// them, and it hands back every pivot that would have met itself: so the
-// same rows get their slots, and the order, ties included, is the
-// partitioning's, without its n² comparisons on rows already in order.
-// A row holding all its slots already is left as it is by the tie-break,
-// so a pivot that meets itself is compared with itself only when it lacks
-// some; a sort kept only for the slots it fills (bOnlyForSlots: its order
-// is not used) is skipped when no row lacks any.  Each row's key is read
-// once, before the sort; they are handed back in the sorted order (none
-// when the sort was skipped).
-std::vector<SRowSortKey> SortRows(std::vector<CResult*>& aList, SCompareResultsCtx* pCtx, CLock* pLock,
-                                  bool bOnlyForSlots = false) {
-    const int nSlots = TieBreakSlots(*pCtx->m_pEvent, pCtx->m_pRound);
-    auto lacksSlots = [&](const CResult* pRow) { return pRow->m_aAttempts.GetSize() < nSlots; };
-    if (bOnlyForSlots && std::none_of(aList.begin(), aList.end(), lacksSlots)) return {};
-    std::vector<SRowSortKey> aKeys;
-    aKeys.reserve(aList.size());
-    for (CResult* pRow : aList) {
-        aKeys.push_back(RowSortKey(pRow, *pCtx));
-        aKeys.back().bLacksSlots = lacksSlots(pRow);
-    }
-    auto key = [&](int i) -> const SRowSortKey& { return aKeys[static_cast<size_t>(i)]; };
-    const std::vector<int> anOrder = QuickSortOrder(
-        static_cast<int>(aList.size()),
-        [&](int a, int b) { return CompareRowKeys(key(a), key(b), *pCtx, pLock); },
-        [&](int i) {
-            if (key(i).bLacksSlots) CompareRowKeys(key(i), key(i), *pCtx, pLock);
-        });
-    if (anOrder.empty()) return aKeys;
-    std::vector<SRowSortKey> aSorted;
-    aSorted.reserve(aKeys.size());
-    for (size_t k = 0; k < anOrder.size(); ++k) {
-        aSorted.push_back(aKeys[static_cast<size_t>(anOrder[k])]);
-        aList[k] = aSorted.back().pRow;
-    }
-    return aSorted;
-}
+// next to each other in the sorted order, where QuickSortRanks compares
+// them, and the replay of the partitioning on the ranks hands back every
+// pivot that would have met itself: so the same rows get their slots, and
+// the order, ties included, is the partitioning's, without its n²
+// comparisons on rows already in order.  A row holding all its slots
+// already is left as it is by the tie-break, so a pivot that meets itself
+// is compared with itself only when it lacks some.
+//
+// A placing run reads each row's keys once, and ranks the round's rows once
+// in the order of its judge pass (judge's places first, then by mark and
+// tie-break).  Within one heat the heat's judge pass compares rows exactly
+// so (it reads no heat place: they are all 0 then), and the placing passes
+// ask only whether two rows compare as equal: both follow from the ranks.
+// Only the heats' last sorts and the round's last sort, which read the
+// places, compare rows again.
+struct SPlacingRun {
+    SPlacingRun(CEvent* pEventIn, CRound* pRoundIn, CTieBreakKeys* pKeysIn, CLock* pLockIn)
+        : pEvent(pEventIn),
+          pRound(pRoundIn),
+          pKeys(pKeysIn),
+          pLock(pLockIn),
+          nSlots(TieBreakSlots(*pEventIn, pRoundIn)) {}
 
-// Places one heat's rows (in round order; left in heat order when
-// bHeatOrder, else in an order of no use), with the tie-break keys of the
-// caller's placing run (null: every tie-break reads the attempts).
-void PlaceHeat(CEvent* pEvent, CRound* pRound, std::vector<CResult*>& aList, CTieBreakKeys* pKeys, bool bHeatOrder,
-               CLock* pLock) {
+    // Reads the keys of the rows (their heat places and places as an
+    // earlier placing left them) and ranks them as the judge pass orders
+    // them.
+    void ReadRows(const std::vector<CResult*>& aRows) {
+        aKeys.clear();
+        aKeys.reserve(aRows.size());
+        for (CResult* pRow : aRows) aKeys.push_back(RowSortKey(pRow, *pEvent, *pRound));
+        const SCompareResultsCtx ctx = Context(true, false);
+        anRanks = QuickSortRanks(static_cast<int>(aKeys.size()), [&](int a, int b) {
+            return CompareRowKeys(aKeys[static_cast<size_t>(a)], aKeys[static_cast<size_t>(b)], ctx, pLock);
+        });
+    }
+
+    SCompareResultsCtx Context(bool bJudgePass, bool bByHeat) const {
+        return SCompareResultsCtx{pEvent, pRound, bJudgePass, bByHeat, pKeys};
+    }
+
+    // What the partitioning does to a pivot that meets itself.
+    void MeetItself(const SRowSortKey& key, const SCompareResultsCtx& ctx) const {
+        if (key.pRow->m_aAttempts.GetSize() < nSlots) CompareRowKeys(key, key, ctx, pLock);
+    }
+
+    // Puts anRows (indexes of aKeys) in the order the array's QuickSort
+    // leaves them in: by their ranks, or (bCompare) by comparing them with
+    // ctx.
+    void Sort(std::vector<int>& anRows, const SCompareResultsCtx& ctx, bool bCompare) const {
+        auto key = [&](int i) -> const SRowSortKey& {
+            return aKeys[static_cast<size_t>(anRows[static_cast<size_t>(i)])];
+        };
+        auto meetItself = [&](int i) { MeetItself(key(i), ctx); };
+        std::vector<int> anOrder;
+        if (bCompare) {
+            anOrder = QuickSortOrder(
+                static_cast<int>(anRows.size()),
+                [&](int a, int b) { return CompareRowKeys(key(a), key(b), ctx, pLock); }, meetItself);
+        } else {
+            std::vector<int> anRowRanks;
+            anRowRanks.reserve(anRows.size());
+            for (int nRow : anRows) anRowRanks.push_back(anRanks[static_cast<size_t>(nRow)]);
+            anOrder = QuickSortOrderOfRanks(anRowRanks, meetItself);
+        }
+        if (anOrder.empty()) return;
+        std::vector<int> anSorted;
+        anSorted.reserve(anRows.size());
+        for (int n : anOrder) anSorted.push_back(anRows[static_cast<size_t>(n)]);
+        anRows.swap(anSorted);
+    }
+
+    // Puts anRows in the order of their ranks, rows of one rank in any
+    // order.
+    void SortByRank(std::vector<int>& anRows) const {
+        std::sort(anRows.begin(), anRows.end(), [&](int a, int b) {
+            return anRanks[static_cast<size_t>(a)] < anRanks[static_cast<size_t>(b)];
+        });
+    }
+
+    // Whether a row of anRows lacks attempt slots its tie-break fills in.
+    bool LacksSlots(const std::vector<int>& anRows) const {
+        return std::any_of(anRows.begin(), anRows.end(), [&](int nRow) {
+            return aKeys[static_cast<size_t>(nRow)].pRow->m_aAttempts.GetSize() < nSlots;
+        });
+    }
+
+    // Whether the judge pass finds the two rows equal.
+    bool Tie(int nA, int nB) const { return anRanks[static_cast<size_t>(nA)] == anRanks[static_cast<size_t>(nB)]; }
+
+    CEvent* pEvent;
+    CRound* pRound;
+    CTieBreakKeys* pKeys;  // null: every tie-break reads the attempts
+    CLock* pLock;
+    int nSlots;  // the attempt slots the tie-break fills in (TieBreakSlots)
+    std::vector<SRowSortKey> aKeys;  // by the run's row index
+    std::vector<int> anRanks;       // by the run's row index
+};
+
+// Places one heat's rows (anRows: the run's indexes of them, in round order;
+// left in heat order when bHeatOrder, else in an order of no use).
+void PlaceHeat(SPlacingRun& run, std::vector<int>& anRows, bool bHeatOrder) {
     CLock::RequireExclusive();  // writes heat places; its comparator adds attempt slots
-    const int nRows = static_cast<int>(aList.size());
+    const int nRows = static_cast<int>(anRows.size());
     if (nRows == 0) return;
-    for (CResult* pRow : aList) pRow->m_nHeatPlace = 0;
+    for (int nRow : anRows) {
+        SRowSortKey& key = run.aKeys[static_cast<size_t>(nRow)];
+        key.pRow->m_nHeatPlace = key.nHeatPlace = 0;
+    }
     CFreePlaces freePlaces(nRows);
 
-    SCompareResultsCtx ctx{pEvent, pRound, true, true, pKeys};
-    // The keys in heat order: the comparisons below read no heat place.
-    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock);
-
+    // The heat places follow from the ranks alone, whatever the order of
+    // rows of one rank; the order the array's sort leaves is needed for the
+    // heat order, and for the slots its sorts fill in.
+    if (bHeatOrder || run.LacksSlots(anRows))
+        run.Sort(anRows, run.Context(true, true), false);
+    else
+        run.SortByRank(anRows);
     CMark markLast;
-    markLast.m_nType = aKeys[0].result.m_nType;
+    markLast.m_nType = run.aKeys[static_cast<size_t>(anRows[0])].result.m_nType;
     markLast.m_nValue = 0;
-    int nLastRow = 0;
+    int nLast = anRows[0];
     int nFree = 0;
-    ctx.m_bByHeat = false;
-    for (int i = 0; i < nRows; ++i) {
-        const SRowSortKey& row = aKeys[static_cast<size_t>(i)];
-        CResult* pRow = row.pRow;
+    for (int nRow : anRows) {
+        SRowSortKey& row = run.aKeys[static_cast<size_t>(nRow)];
         const CMark& result = row.result;
         if (result.m_nValue < 1 || row.bDisqualified) {
-            pRow->m_nHeatPlace = 0;
+            row.pRow->m_nHeatPlace = row.nHeatPlace = 0;
             continue;
         }
-        const SRowSortKey& last = aKeys[static_cast<size_t>(nLastRow)];
-        if (result == markLast && CompareRowKeys(row, last, ctx, pLock) == 0) {
-            pRow->m_nHeatPlace = last.pRow->m_nHeatPlace;
+        if (result == markLast && run.Tie(nRow, nLast)) {
+            row.nHeatPlace = run.aKeys[static_cast<size_t>(nLast)].nHeatPlace;
             freePlaces.TakeNext(&nFree);
         } else {
-            pRow->m_nHeatPlace = freePlaces.TakeNext(&nFree);
-            nLastRow = i;
+            row.nHeatPlace = freePlaces.TakeNext(&nFree);
+            nLast = nRow;
             markLast = result;
         }
+        row.pRow->m_nHeatPlace = row.nHeatPlace;
     }
-    ctx.m_bJudgePass = false;
-    ctx.m_bByHeat = true;
-    SortRows(aList, &ctx, pLock, !bHeatOrder);
+    // The heat order, which reads the places an earlier placing left;
+    // sorted only for the slots it fills when it is not asked for.
+    if (bHeatOrder || run.LacksSlots(anRows)) run.Sort(anRows, run.Context(false, true), true);
 }
 
 }  // namespace
@@ -287,7 +350,12 @@ CDataArray<CResult*> ComputeHeatPlaces(CDatabase* pDb, int nEventId, int nRound,
         if (pRow->m_nHeat == nHeat) aRows.push_back(pRow);
     }
     CTieBreakKeys keys(pRound);
-    PlaceHeat(pEvent, pRound, aRows, &keys, true, pLock);
+    SPlacingRun run(pEvent, pRound, &keys, pLock);
+    run.ReadRows(aRows);
+    std::vector<int> anRows;
+    for (int i = 0; i < static_cast<int>(aRows.size()); ++i) anRows.push_back(i);
+    PlaceHeat(run, anRows, true);
+    for (size_t i = 0; i < anRows.size(); ++i) aRows[i] = run.aKeys[static_cast<size_t>(anRows[i])].pRow;
     return ToDataArray(aRows, pLock);
 }
 
@@ -339,71 +407,74 @@ std::vector<CResult*> PlaceRoundRows(CDatabase* pDb, int nEventId, int nRound, E
     // Every sort below reaches the same rows' tie-breaks: their keys are
     // made once for all of them.
     CTieBreakKeys keys(pRound);
-    CTieBreakKeys* pKeys = eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr;
+    SPlacingRun run(pEvent, pRound, eTieBreaks == ETieBreaks::kKeyed ? &keys : nullptr, pLock);
+    run.ReadRows(aList);
 
     // Heat places of every heat used over the event and its combined
-    // children, heat by heat; rows without a heat keep theirs.  The rows
-    // are put in heat order once, each heat's in round order.
+    // children, heat by heat, each heat's rows in round order; rows without
+    // a heat keep theirs.
     const int nHighestHeat = pDb->GetNextHeatNumber(nEventId, nRound, pLock) - 1;
-    std::vector<std::pair<int, CResult*>> aByHeat;
-    for (CResult* pRow : aList)
-        if (pRow->m_nHeat >= 0 && pRow->m_nHeat <= nHighestHeat) aByHeat.emplace_back(pRow->m_nHeat, pRow);
-    std::stable_sort(aByHeat.begin(), aByHeat.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<CResult*> aHeat;
-    for (size_t i = 0; i < aByHeat.size();) {
-        aHeat.clear();
-        const int nHeat = aByHeat[i].first;
-        for (; i < aByHeat.size() && aByHeat[i].first == nHeat; ++i) aHeat.push_back(aByHeat[i].second);
-        PlaceHeat(pEvent, pRound, aHeat, pKeys, false, pLock);
+    std::vector<uint64_t> anByHeat;  // heat, row, in one number
+    for (int i = 0; i < nRows; ++i) {
+        const int nHeat = aList[static_cast<size_t>(i)]->m_nHeat;
+        if (nHeat >= 0 && nHeat <= nHighestHeat)
+            anByHeat.push_back(static_cast<uint64_t>(nHeat) << 32 | static_cast<uint32_t>(i));
+    }
+    if (!std::is_sorted(anByHeat.begin(), anByHeat.end())) std::sort(anByHeat.begin(), anByHeat.end());
+    std::vector<int> anHeat;
+    for (size_t i = 0; i < anByHeat.size();) {
+        anHeat.clear();
+        const uint64_t nHeat = anByHeat[i] >> 32;
+        for (; i < anByHeat.size() && anByHeat[i] >> 32 == nHeat; ++i)
+            anHeat.push_back(static_cast<int>(anByHeat[i] & 0xffffffffu));
+        PlaceHeat(run, anHeat, false);
     }
 
-    for (CResult* pRow : aList) {
-        pRow->m_nAdvance = 0;
-        pRow->m_nPlace = 0;
+    for (SRowSortKey& key : run.aKeys) {
+        key.pRow->m_nAdvance = 0;
+        key.pRow->m_nPlace = key.nPlace = 0;
     }
     CFreePlaces freePlaces(nRows);
 
-    SCompareResultsCtx ctx{pEvent, pRound, true, false, pKeys};
-    // The keys in place order: the comparisons below read no place.
-    const std::vector<SRowSortKey> aKeys = SortRows(aList, &ctx, pLock);
+    std::vector<int> anOrder(static_cast<size_t>(nRows));
+    for (int i = 0; i < nRows; ++i) anOrder[static_cast<size_t>(i)] = i;
+    run.Sort(anOrder, run.Context(true, false), false);
 
     CMark markLast;
-    markLast.m_nType = aKeys[0].result.m_nType;
+    markLast.m_nType = run.aKeys[static_cast<size_t>(anOrder[0])].result.m_nType;
     markLast.m_nValue = 0;
-    int nLastRow = 0;
+    int nLast = anOrder[0];
     int nLastPlace = 0;
     int nFree = 0;
-    for (int i = 0; i < nRows; ++i) {
-        const SRowSortKey& row = aKeys[static_cast<size_t>(i)];
+    for (int nRow : anOrder) {
+        SRowSortKey& row = run.aKeys[static_cast<size_t>(nRow)];
         CResult* pRow = row.pRow;
         if (HasJudgePlace(pRow)) {
             // Given exactly as entered.  A judge's place beyond the rows
             // takes no slot: the table has none for it.
             const int nJudge = pRow->m_nJudgePlace;
-            pRow->m_nPlace = nJudge;
+            pRow->m_nPlace = row.nPlace = nJudge;
             if (nJudge <= nRows) freePlaces.Take(freePlaces.IsFree(nJudge) ? nJudge : freePlaces.NextFree(nJudge));
-            nLastRow = 0;
+            nLast = anOrder[0];
             nLastPlace = 0;
             continue;
         }
         const CMark& result = row.result;
-        if (!row.bDisqualified && result == markLast &&
-            CompareRowKeys(row, aKeys[static_cast<size_t>(nLastRow)], ctx, pLock) == 0) {
-            pRow->m_nPlace = nLastPlace;
+        if (!row.bDisqualified && result == markLast && run.Tie(nRow, nLast)) {
+            pRow->m_nPlace = row.nPlace = nLastPlace;
             freePlaces.TakeNext(&nFree);
             continue;
         }
         const int nSlot = freePlaces.TakeNext(&nFree);
-        pRow->m_nPlace = (result.m_nValue < 1 || row.bDisqualified) ? 0 : nSlot;
-        nLastRow = i;
+        pRow->m_nPlace = row.nPlace = (result.m_nValue < 1 || row.bDisqualified) ? 0 : nSlot;
+        nLast = nRow;
         nLastPlace = pRow->m_nPlace;
         markLast = result;
         if (row.bDisqualified) markLast.m_nValue = -6;
     }
     HeatPlacesFromJudgedPlaces(pRound);
-    ctx.m_bJudgePass = false;
-    SortRows(aList, &ctx, pLock);
+    run.Sort(anOrder, run.Context(false, false), true);
+    for (int i = 0; i < nRows; ++i) aList[static_cast<size_t>(i)] = run.aKeys[static_cast<size_t>(anOrder[i])].pRow;
     return aList;
 }
 

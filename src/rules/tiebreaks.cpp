@@ -93,11 +93,10 @@ CMark CountBackTrial(const CMark& stored) {
 
 // A row's marks over the columns (missing slots filled in), worst first, in
 // the order CompareAttemptMarks gives, into aMarks, each read by
-// CountBackTrial.  Sorted by
-// insertion as they are read, which stays within the series whatever the
-// marks compare like and allocates at most once; marks that compare equal may stand
-// in another order than the array's sort left them in, which no comparison
-// of two series tells.
+// CountBackTrial.  Sorted by insertion as they are read, which stays within
+// the series whatever the marks compare like and allocates at most once;
+// marks that compare equal may stand in another order than the array's sort
+// left them in, which no comparison of two series tells.
 void SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock, std::vector<CMark>& aMarks) {
     aMarks.clear();
     aMarks.reserve(static_cast<size_t>(nColumns));
@@ -118,6 +117,29 @@ int CompareSortedAttemptMarks(const CMark* pA, size_t nA, const CMark* pB, size_
         if (pA[i] > pB[i]) return 1;
     }
     return 0;
+}
+
+// A trial as one number that orders as the trials do:
+// ExactMeasure(CountBackTrial(stored)), read without making the marks.  A
+// trial is a positive English or metric distance, or no mark, 0, below
+// every distance.
+int64_t TrialMeasure(const CMark& stored) {
+    const bool bDistance = stored.m_nType == kMarkEnglish || stored.m_nType == kMarkMetric;
+    return bDistance && stored.m_nValue > 0 ? ExactMeasure(stored) : 0;
+}
+
+// The key of a row's series: its trials' measures, worst first, appended
+// to anMeasures (nColumns of them, missing slots filled in as the plain
+// tie-break fills them).
+void SortedTrialMeasures(CResult* pRow, int nColumns, CLock* pLock, std::vector<int64_t>& anMeasures) {
+    const size_t nFirst = anMeasures.size();
+    for (int i = 0; i < nColumns; ++i) {
+        const int64_t n = TrialMeasure(*pRow->m_aAttempts.ElementAt(i, pLock));
+        size_t j = anMeasures.size();
+        anMeasures.push_back(n);
+        for (; j > nFirst && n < anMeasures[j - 1]; --j) anMeasures[j] = anMeasures[j - 1];
+        anMeasures[j] = n;
+    }
 }
 
 }  // namespace
@@ -151,15 +173,16 @@ int CompareTieBreakBest(CResult* a, CResult* b, CRound* pRound, CLock* pLock) {
 }
 
 // One placing run's keys, each row's made once.  A vertical row's key is its
-// miss counts; a horizontal row's its sorted series, compared mark by mark
-// as CompareTieBreakBest does (rows with the same series tie).  The keys
+// miss counts; a horizontal row's its sorted series of trial measures,
+// compared from the best down as CompareTieBreakBest compares the marks
+// (rows with the same series tie).  The keys
 // are kept by the row's address in a table of their own (open addressing):
 // a placing run meets every row of its round, many times each.
 struct CTieBreakKeys::SState {
     struct SRowKey {
         const CResult* m_pRow = nullptr;  // null: a free slot
         int m_nCount = -1;   // the row's miss counts in m_aCounts
-        int m_nSeries = -1;  // where the row's sorted series starts in m_aSeries
+        int m_nSeries = -1;  // where the row's sorted series starts in m_anSeries
     };
 
     explicit SState(size_t nRows) : m_nRows(nRows) {
@@ -195,10 +218,9 @@ struct CTieBreakKeys::SState {
         SRowKey& key = Key(pRow);
         if (key.m_nSeries < 0) {
             // Room for every row's series at once: one allocation.
-            if (m_aSeries.empty()) m_aSeries.reserve(m_nRows * static_cast<size_t>(m_nMarkColumns));
-            SortedAttemptMarks(pRow, m_nMarkColumns, pLock, m_aSorted);
-            key.m_nSeries = static_cast<int>(m_aSeries.size());
-            m_aSeries.insert(m_aSeries.end(), m_aSorted.begin(), m_aSorted.end());
+            if (m_anSeries.empty()) m_anSeries.reserve(m_nRows * static_cast<size_t>(m_nMarkColumns));
+            key.m_nSeries = static_cast<int>(m_anSeries.size());
+            SortedTrialMeasures(pRow, m_nMarkColumns, pLock, m_anSeries);
         }
         return key.m_nSeries;
     }
@@ -207,10 +229,15 @@ struct CTieBreakKeys::SState {
         return CompareSeriesCounts(m_aCounts[static_cast<size_t>(nA)], m_aCounts[static_cast<size_t>(nB)]);
     }
 
+    // From the best trials down, as CompareSortedAttemptMarks.
     int CompareSeries(int nA, int nB) const {
         if (nA == nB) return 0;
-        const size_t nColumns = static_cast<size_t>(m_nMarkColumns);
-        return CompareSortedAttemptMarks(m_aSeries.data() + nA, nColumns, m_aSeries.data() + nB, nColumns);
+        for (int i = m_nMarkColumns; i-- > 0;) {
+            const int64_t a = m_anSeries[static_cast<size_t>(nA + i)];
+            const int64_t b = m_anSeries[static_cast<size_t>(nB + i)];
+            if (a != b) return a > b ? -1 : 1;
+        }
+        return 0;
     }
 
     int m_nHeightColumns = 0;
@@ -235,8 +262,9 @@ private:
     size_t m_nUsed = 0;
     size_t m_nRows;
     std::vector<SSeriesCount> m_aCounts;  // the vertical rows' miss counts
-    std::vector<CMark> m_aSeries;  // the horizontal rows' sorted series, m_nMarkColumns each
-    std::vector<CMark> m_aSorted;  // one row's series as it is read
+    // The horizontal rows' sorted series (SortedTrialMeasures),
+    // m_nMarkColumns each.
+    std::vector<int64_t> m_anSeries;
 };
 
 CTieBreakKeys::CTieBreakKeys(CRound* pRound)

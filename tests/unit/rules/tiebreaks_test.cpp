@@ -242,6 +242,16 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnEveryCase) {
           {0, Cm(700), {Mark(2756, kMarkEnglish), Cm(630)}},
           {0, Cm(700), {Cm(700), Cm(630), Mark(2480, kMarkEnglish)}}},
          std::nullopt},
+        // 1102 quarter inches are 699.77 cm, 1000 are 635 cm: the
+        // imperial trials rank between the metric ones by length.
+        {"imperial attempts between metric ones",
+         ET_HORIZONTAL,
+         3,
+         {{0, Cm(700), {Mark(1102, kMarkEnglish), Cm(650)}},
+          {0, Cm(700), {Cm(700), Mark(1000, kMarkEnglish)}},
+          {0, Cm(700), {Cm(650), Mark(1102, kMarkEnglish), foul}},
+          {0, Cm(700), {Mark(1024, kMarkEnglish), Mark(1102, kMarkEnglish)}}},
+         std::vector<int>{3, 1, 3, 2}},
     };
     for (const SRoundCase& rc : aCases) ExpectKeyedPlacingAsPlain(rc);
 }
@@ -255,7 +265,8 @@ TEST(TieBreakKeys, KeyedPlacingMatchesThePlainTieBreaksOnDrawnRounds) {
     const std::vector<CMark> aHeightResults = {Cm(175), Cm(180), Cm(180), Cm(180), Mark(283, kMarkEnglish),
                                               Mark(kMarkNoHeight, kMarkMetric), Mark(kMarkDidNotStart, kMarkMetric),
                                               CMark()};
-    const std::vector<CMark> aDistances = {Cm(600), Cm(601), Cm(601), Cm(602), Mark(2367, kMarkEnglish),
+    // 946 quarter inches are 600.71 cm: between the metric trials.
+    const std::vector<CMark> aDistances = {Cm(600), Cm(601), Cm(601), Cm(602), Mark(946, kMarkEnglish),
                                            Mark(kMarkFoul, kMarkMetric), Mark(kMarkPass, kMarkMetric), CMark()};
     const int anColumns[] = {0, 1, 3, 4, 8, 12};
     for (int nCase = 0; nCase < 300; ++nCase) {
