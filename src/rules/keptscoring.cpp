@@ -48,6 +48,16 @@ void AddMarks(CDigest& digest, const CDataArray<CMark>& aMarks) {
     for (int i = 0; i < aMarks.GetSize(); ++i) digest.AddValue(*aMarks.GetAt(i));
 }
 
+// A row's image but the slot its entry stands in in the file: in memory
+// the entry is a record of its own (digested as such), and the slot holds
+// nothing anyone reads.
+void AddResultImage(CDigest& digest, const CResult& row) {
+    const auto* pImage = reinterpret_cast<const unsigned char*>(static_cast<const SResultImage*>(&row));
+    constexpr size_t kSlotEnd = CResult::kEntryOffset + sizeof(SResultImage::m_abEntrySlot);
+    digest.Add(pImage, CResult::kEntryOffset);
+    digest.Add(pImage + kSlotEnd, sizeof(SResultImage) - kSlotEnd);
+}
+
 // How many rows ahead the digest asks for the marks it will read.
 constexpr int kRowsAhead = 4;
 
@@ -138,7 +148,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         }
         const CResult* pRow = round.m_aResults.GetAt(i);
         digest.AddValue(pRow);
-        digest.AddValue(static_cast<const SResultImage&>(*pRow));
+        AddResultImage(digest, *pRow);
         digest.AddValue(static_cast<const SEntryImage&>(pRow->m_entry));
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
