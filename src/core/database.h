@@ -432,14 +432,19 @@ public:
     // ended since it was made declared its changes noted: such a change
     // keeps it right for each athlete whose team, bib or entries it alters
     // (NoteAthleteTally), and drops it (ForgetEntryTally) when it alters an
-    // event's relay legs.  Otherwise, and always in a change that has not
-    // declared its changes noted, made again, which a shared hold cannot
-    // (it asks for the exclusive run).
+    // event's relay legs or a relay team.  Otherwise, and always in a change
+    // that has not declared its changes noted, made again, which a shared
+    // hold cannot (it asks for the exclusive run).
     const CEntryTally& GetEntryTally(CLock* pLock);
     // For a change that declares its changes noted: the athlete's team,
     // bib or entries were what before says.
     void NoteAthleteTally(const CEntryTally::SAthlete& before, const CAthlete& athlete);
     void ForgetEntryTally() { m_nTallyStamp = 0; }
+    // Scratches (1) or unscratches (0) the athlete's own entry, or a relay
+    // team's entry, keeping the tally right: it counts the entries and the
+    // relay teams that are not scratched.
+    void SetEntryScratched(CAthlete* pAthlete, CEntry* pEntry, int nScratched);
+    void SetEntryScratched(CRelayTeam* pRelay, int nScratched);
     CResult* FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
     CResult* FindRoundEntryInPreviousRound(int nEventId, int nRound, int nCompetitorId, CLock* pLock);
     CResult* FindRoundEntryAtHeatLane(int nEventId, int nRound, int nHeat, int nLane, CLock* pLock);

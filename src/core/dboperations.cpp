@@ -322,6 +322,19 @@ void CDatabase::NoteAthleteTally(const CEntryTally::SAthlete& before, const CAth
         m_entryTally.Replace(before, CEntryTally::Of(athlete));
 }
 
+void CDatabase::SetEntryScratched(CAthlete* pAthlete, CEntry* pEntry, int nScratched) {
+    if (pEntry->m_nScratched == nScratched) return;
+    const CEntryTally::SAthlete before = CEntryTally::Of(*pAthlete);
+    pEntry->m_nScratched = nScratched;
+    NoteAthleteTally(before, *pAthlete);
+}
+
+void CDatabase::SetEntryScratched(CRelayTeam* pRelay, int nScratched) {
+    if (pRelay->m_entry.m_nScratched == nScratched) return;
+    pRelay->m_entry.m_nScratched = nScratched;
+    ForgetEntryTally();
+}
+
 CResult* CDatabase::FindRoundEntry(int nEventId, int nRound, int nCompetitorId, CLock* pLock) {
     CLock lock(pLock, -1);
     if (nCompetitorId <= 0) return nullptr;  // 0 is the athlete id of every relay row

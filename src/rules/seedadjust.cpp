@@ -50,6 +50,22 @@ CResult* FindCompetitorRow(const std::vector<SRowRound>& aRounds, const CEvent* 
     return nullptr;
 }
 
+// Scratches (1) or unscratches (0) the competitor's entry into the event
+// for the round, where GetEntry finds it: in round 0 an athlete's own entry
+// or a relay team's, which the meet's entry tally counts, in a later round
+// the entry of the competitor's row.  True when the flag changed.
+bool SetScratched(CDatabase* pMeet, const CEvent* pEvent, int nId, int nRound, int nScratched, CLock* pLock) {
+    CEntry* pEntry = pMeet->GetEntry(nId, pEvent->m_nId, nRound, pLock);
+    if (!pEntry || pEntry->m_nScratched == nScratched) return false;
+    if (nRound > 0)
+        pEntry->m_nScratched = nScratched;
+    else if (pEvent->IsType(ET_RELAY))
+        pMeet->SetEntryScratched(pMeet->GetRelayTeam(nId, pLock), nScratched);
+    else
+        pMeet->SetEntryScratched(pMeet->GetAthlete(nId, pLock), pEntry, nScratched);
+    return true;
+}
+
 // A new relay team of team nTeamId in the event (the next free letter);
 // its id, or 0 when the team does not exist.
 int AddNewRelayTeam(CDatabase* pMeet, const CEvent* pEvent, int nTeamId, CLock* pLock) {
@@ -59,6 +75,7 @@ int AddNewRelayTeam(CDatabase* pMeet, const CEvent* pEvent, int nTeamId, CLock* 
     relay.m_nEventId = pEvent->m_nId;
     CRelayTeam* pRelay = pMeet->AddRelayTeam(relay, pLock);
     if (!pRelay) return 0;
+    pMeet->ForgetEntryTally();  // it counts the event's relay teams
     pRelay->m_entry.m_nEventId = pEvent->m_nId;
     pRelay->m_entry.m_nOwnerId = pRelay->m_nId;
     pRelay->m_entry.m_nRelayTeamId = pRelay->m_nId;
@@ -106,11 +123,7 @@ bool ApplyListedCompetitor(CDatabase* pMeet, CEvent* pEvent, int nRound, const s
         }
         FindCompetitorRow(aRounds, pEvent, nId, &pRowEvent);
     }
-    CEntry* pEntry = pMeet->GetEntry(nId, (pRowEvent ? pRowEvent : pEvent)->m_nId, nRound, pLock);
-    if (pEntry && pEntry->m_nScratched) {
-        pEntry->m_nScratched = 0;
-        bChanged = true;
-    }
+    if (SetScratched(pMeet, pRowEvent ? pRowEvent : pEvent, nId, nRound, 0, pLock)) bChanged = true;
     return bChanged;
 }
 
@@ -126,7 +139,7 @@ bool RemoveUnlisted(CDatabase* pMeet, const CEvent* pEvent, int nRound, const st
                 ++i;
                 continue;
             }
-            if (CEntry* pEntry = pMeet->GetEntry(nId, rr.pEvent->m_nId, nRound, pLock)) pEntry->m_nScratched = 1;
+            SetScratched(pMeet, rr.pEvent, nId, nRound, 1, pLock);
             rr.pRound->m_aResults.RemoveAt(i, pLock);
             bChanged = true;
         }

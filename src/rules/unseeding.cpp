@@ -13,9 +13,10 @@ void EmptyRound(CDatabase* pMeet, const CEvent* pEvent, CRound* pRound, bool bUn
         const CResult* pRow = pRound->m_aResults.GetAt(nLast);
         if (bUnscratch) {
             if (CAthlete* pAthlete = pMeet->GetAthlete(pRow->m_nAthleteId, pLock))
-                if (CEntry* pEntry = pAthlete->FindEntry(pEvent->m_nId, pLock)) pEntry->m_nScratched = 0;
+                if (CEntry* pEntry = pAthlete->FindEntry(pEvent->m_nId, pLock))
+                    pMeet->SetEntryScratched(pAthlete, pEntry, 0);
             if (CRelayTeam* pRelay = pMeet->GetRelayTeam(pRow->m_nRelayTeamId, pLock))
-                pRelay->m_entry.m_nScratched = 0;
+                pMeet->SetEntryScratched(pRelay, 0);
         }
         pRound->m_aResults.RemoveAt(nLast, pLock);
     }

@@ -42,6 +42,21 @@ def event_form(event_id, **fields):
     return urllib.parse.urlencode(form)
 
 
+def grid(event_id, boxes):
+    """The seeding adjustment page's save of round 0: each competitor's
+    (id, heat, lane), the heats qualifying by time."""
+    return 'eventid=%d&roundid=0&qualtype=0&id=[%s]&heat=[%s]&lane=[%s]' % (
+        event_id, ''.join('%d,' % b[0] for b in boxes), ''.join('%d,' % b[1] for b in boxes),
+        ''.join('%d,' % b[2] for b in boxes))
+
+
+# The 100 m's grid without Dunn, its unseeding, and Dunn scratched on its
+# scratch pad.
+THREE = grid(DASH, [(10, 0, 1), (11, 0, 2), (12, 0, 3)])
+UNSEED = '/UnSeedEvent.html?eventid=%d&roundid=0' % DASH
+SCRATCH = 'eventid=%d&athid13=on' % DASH
+
+
 class ChangesCase:
     """Beside MeetTestCase: each change of CHANGES made to the meet that
     entered() opens, and the first image() after it must be what the meet
@@ -129,8 +144,35 @@ class StandingsAfterChangesTest(ChangesCase, MeetTestCase):
         ('the heats qualify by place', lambda t: t.post('/AdjustSeeding.html', 'eventid=%d&roundid=0&qualtype=1'
                                                         '&id=[10,11,12,13,]&heat=[1,1,1,1,]&lane=[1,2,3,4,]' % TWO),
          True),
+        ('the heats split by the grid', lambda t: t.post('/AdjustSeeding.html', grid(TWO, [(10, 0, 1), (11, 1, 1),
+                                                                                         (12, 0, 2), (13, 1, 2)])),
+         True),
+        ('a competitor left off the grid, its entry scratched', lambda t: t.post('/AdjustSeeding.html', THREE), True),
+        # The events page counts an unseeded round's entries not scratched:
+        # each change is read between, so that the counts are kept.
+        ('a competitor left off the grid, then the 100 m unseeded',
+         lambda t: (t.post('/AdjustSeeding.html', THREE), t.image(), t.get(UNSEED)), True),
+        ('a competitor put back on the grid, then the 100 m unseeded', lambda t: (
+            t.post('/AdjustSeeding.html', THREE), t.image(),
+            t.post('/AdjustSeeding.html', grid(DASH, [(10, 0, 1), (11, 0, 2), (12, 0, 3), (13, 0, 4)])), t.image(),
+            t.get(UNSEED)), True),
+        ('the grid emptied', lambda t: t.post('/AdjustSeeding.html', grid(DASH, [])), True),
+        ('a grid refused: two in one lane',
+         lambda t: t.post('/AdjustSeeding.html', grid(DASH, [(10, 0, 1), (11, 0, 1), (12, 0, 3), (13, 0, 4)])),
+         False),
+        ('the seeding pages read', lambda t: (
+            t.get('/AdjustSeeding.html?eventid=%d&roundid=0' % DASH),
+            t.get('/CombineSeeding.html?eventid=%d&roundid=0' % DASH),
+            t.get('/EditAthleteSeedNote.html?eventid=%d&roundid=0&athleteid=10' % DASH),
+            t.post('/CalcBreakPoints.html', 'eventid=%d&break=[0,0,0,0]&lanes=2&maxfast=false' % DASH)), False),
+        ('an entry scratched on the scratch pad of the unseeded 100 m',
+         lambda t: (t.get(UNSEED), t.image(), t.post('/ScratchList.html', SCRATCH)), True),
+        ('an entry scratched on the scratch pad, then the 100 m unseeded',
+         lambda t: (t.post('/ScratchList.html', SCRATCH), t.image(), t.get(UNSEED)), True),
+        ('a seed note', lambda t: t.post('/EditAthleteSeedNote.html',
+                                         'eventid=%d&roundid=0&athleteid=10&note=Fast' % DASH), False),
         ("a judge's place", lambda t: t.post('/JD.html', 'eventid=%d&roundid=0&jd13=1' % DASH), True),
-        ('the 100 m unseeded', lambda t: t.get('/UnSeedEvent.html?eventid=%d&roundid=0' % DASH), True),
+        ('the 100 m unseeded', lambda t: t.get(UNSEED), True),
         ('the final seeded again', lambda t: t.post('/SeedEvent.html', 'eventid=%d&roundid=1&to=2&in=3&lanetype=1'
                                                     '&lanes=8&maxfast=false' % TWO), True),
         # The heats' qualifiers follow the final's lanes: fewer advance.

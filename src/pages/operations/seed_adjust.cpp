@@ -11,6 +11,7 @@
 #include "core/shownmarks.h"
 #include "core/team.h"
 #include "core/textutil.h"
+#include "rules/keptscoring.h"
 #include "rules/seedadjust.h"
 #include "web/appservices.h"
 #include "web/dispatcher.h"
@@ -92,6 +93,18 @@ int ApplyAdjustedSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet,
 
 const char* OnPostAdjustSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    // A save alters the event alone: the rows of the round and its
+    // settings and the event's, which each round's scoring reads, and
+    // entries, which none reads.  A round in a combined seeding alters its
+    // host's and guests' rounds too: then the save says nothing.
+    CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
+    CRound* pRound = pEvent ? pEvent->GetRound(GetIntArg(pArgs, "roundid", -1), &lock) : nullptr;
+    if (!pRound) {
+        lock.DeclareChangesNoted();  // none made
+    } else if (!InCombinedSeeding(*pEvent, *pRound)) {
+        NoteEventChange(pEvent);
+        lock.DeclareChangesNoted();
+    }
     ApplyAdjustedSeeding(pPage, pArgs, pMeet, &lock);
     // Plain text: the answer names athletes as typed, and the page's script
     // shows it in an alert.
@@ -437,6 +450,7 @@ void WriteSaveButton(CWebBuffer* pPage, const char* szName, const std::string& s
 
 const char* OnGetAdjustSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return "/error.html?error=Event+not+found.";

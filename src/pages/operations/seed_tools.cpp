@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/mark.h"
 #include "core/team.h"
+#include "rules/keptscoring.h"
 #include "rules/unseeding.h"
 #include "web/appservices.h"
 #include "web/escape.h"
@@ -161,6 +162,7 @@ CResult* FindNoteRow(CDatabase* pMeet, CWebParams* pArgs, const char** pszError,
 
 const char* OnGetCombineSeeding(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const int nRound = GetIntArg(pArgs, "roundid", 0);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return kNoEvent;
@@ -224,6 +226,17 @@ const char* OnGetUnSeedEvent(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase
     CLock lock(nullptr, -1);
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
+    // Unseeding alters the event alone: the rows of its rounds, and entries,
+    // which no scoring reads.  A round in a combined seeding alters its
+    // host's and guests' rounds too: then it says nothing.
+    CEvent* pEvent = pMeet->GetEvent(nEventId, &lock);
+    const CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) {
+        lock.DeclareChangesNoted();  // none made
+    } else if (!InCombinedSeeding(*pEvent, *pRound)) {
+        NoteEventChange(pEvent);
+        lock.DeclareChangesNoted();
+    }
     const SLynxChange change = UnseedingChange(pMeet, nEventId, nRound, &lock);
     if (UnseedRound(pMeet, nEventId, nRound, &lock)) MarkSeedingChanged(change);
     return kEventsPage;
@@ -289,6 +302,9 @@ const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 
 const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    // Scratches alter entries alone, which no round's scoring reads; the
+    // entry tally, which counts them, is made again.
+    lock.DeclareChangesNoted();
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     if (!pEvent) return kNoEvent;
     CDataArray<CEntry*> aEntries = pMeet->GetEventEntries(pEvent->m_nId, 0, &lock, true);
@@ -296,7 +312,10 @@ const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabas
         CEntry* pEntry = *aEntries.GetAt(i);
         const std::string sName = "athid" + std::to_string(EntrantId(pEvent, pEntry));
         const char* szValue = pArgs->Get(sName.c_str());
-        pEntry->m_nScratched = szValue && strcmp(szValue, "on") == 0 ? 1 : 0;
+        const int nScratched = szValue && strcmp(szValue, "on") == 0 ? 1 : 0;
+        if (pEntry->m_nScratched == nScratched) continue;
+        pEntry->m_nScratched = nScratched;
+        pMeet->ForgetEntryTally();
     }
     // Only seeding takes scratches into the rounds the timing files show.
     GetApp().SetModified();
@@ -307,6 +326,7 @@ const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabas
 
 const char* OnGetEditAthleteSeedNote(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const char* szError = nullptr;
     const CResult* pRow = FindNoteRow(pMeet, pArgs, &szError, &lock);
     if (!pRow) return szError;
@@ -332,6 +352,7 @@ const char* OnGetEditAthleteSeedNote(CWebBuffer* pPage, CWebParams* pArgs, CData
 
 const char* OnPostEditAthleteSeedNote(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareChangesNoted();  // a row's note, which no round's scoring reads
     const char* szError = nullptr;
     CResult* pRow = FindNoteRow(pMeet, pArgs, &szError, &lock);
     if (!pRow) return szError;

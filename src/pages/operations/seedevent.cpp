@@ -768,6 +768,7 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 
 const char* OnPostCalcBreakPoints(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // only works out the breaks it answers
     const CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     const CListArg breaks(pArgs, "break");
     if (!pEvent || !breaks.IsPresent() || !pArgs->Get("lanes")) return nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dbqueryfixture.h"
+#include "core/entrytally.h"
 
 namespace {
 
@@ -171,6 +172,44 @@ TEST_F(SeedAdjustRuleTest, NewRelayTeamsAndHostedRoundsClashToo) {
     EXPECT_FALSE(applied.clash);
     EXPECT_TRUE(applied.bChanged);
     EXPECT_EQ(m_pRace->GetRound(0, &m_lock)->m_aResults.GetSize(), 1);
+}
+
+// A save of the grid declares its changes noted, keeping the meet's entry
+// tally from hold to hold: after each grid the tally kept is the one made
+// afresh (entries and relay teams not scratched, who lacks a bib), as
+// competitors are left off, put back, and a new relay team comes in.
+TEST_F(SeedAdjustRuleTest, TheEntryTallyKeptThroughGridsIsTheOneMadeAfresh) {
+    CTeam* pTeam = AddTeam("A&M");
+    CEvent* pRelay = AddEvent("4x100 Meter Relay", "4x100", 1, ET_RELAY);
+    CRelayTeam* pA = AddRelayTeam(pRelay, pTeam->m_nId, 'A');
+    AddRow(pRelay, 0, 0, CMark(), 0, 4, pA->m_nId);
+    auto figures = [&](const CEntryTally& tally) {
+        return std::to_string(tally.EventEntries(m_pRace->m_nId)) + " " +
+               std::to_string(tally.EventRelays(pRelay->m_nId)) + " " + std::to_string(tally.Considered()) + " " +
+               std::to_string(tally.Missing());
+    };
+    m_lock.DeclareChangesNoted();
+    m_db.GetEntryTally(&m_lock);
+    const struct {
+        const char* szName;
+        CEvent* pEvent;
+        std::vector<SGridBox> aBoxes;
+    } aGrids[] = {
+        {"R2 left off", m_pRace, {{Id(1), 0, 0}, {Id(3), 0, 2}, {Id(4), 0, 3}, {Id(5), 1, 0}, {Id(6), 1, 1}}},
+        {"R2 back and R7 in",
+         m_pRace,
+         {{Id(1), 0, 0}, {Id(2), 0, 1}, {Id(3), 0, 2}, {Id(4), 0, 3}, {Id(5), 1, 0}, {Id(6), 1, 1}, {Id(7), 1, 2}}},
+        {"A&M A left off: a grid of nobody", pRelay, {{0, 0, 0}}},
+        {"A&M A back", pRelay, {{pA->m_nId, 0, 4}}},
+        {"a new A&M team", pRelay, {{pA->m_nId, 0, 4}, {-pTeam->m_nId, 0, 5}}},
+    };
+    for (const auto& grid : aGrids) {
+        SCOPED_TRACE(grid.szName);
+        ASSERT_FALSE(ApplySeedingGrid(&m_db, grid.pEvent, 0, grid.aBoxes, &m_lock).clash);
+        CEntryTally fresh;
+        fresh.Make(&m_db, &m_lock);
+        EXPECT_EQ(figures(m_db.GetEntryTally(&m_lock)), figures(fresh));
+    }
 }
 
 }  // namespace

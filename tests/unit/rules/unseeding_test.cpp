@@ -2,7 +2,10 @@
 // sectioned race's two rounds, and the rounds that are not there.
 #include "rules/unseeding.h"
 
+#include <string>
+
 #include "core/dbqueryfixture.h"
+#include "core/entrytally.h"
 
 class UnseedingTest : public CDbQueryFixture {
 protected:
@@ -81,4 +84,31 @@ TEST_F(UnseedingTest, ASectionedRaceEmptiesBothRounds) {
         EXPECT_EQ(pRace->GetRound(r, &m_lock)->m_nStatus, 0) << r;
     }
     EXPECT_EQ(Scratched(m_pAnn, pRace), 0);
+}
+
+// Unseeding in a change that declares its changes noted keeps the meet's
+// entry tally: the scratched entries of the rows it removes, athletes' and
+// a relay team's, count again as in a tally made afresh.
+TEST_F(UnseedingTest, TheEntryTallyKeptThroughUnseedingIsTheOneMadeAfresh) {
+    CTeam* pTeam = AddTeam("A&M");
+    CEvent* pRelay = AddEvent("4x400 Meter Relay", "4x400", 1, ET_RELAY);
+    CRelayTeam* pA = AddRelayTeam(pRelay, pTeam->m_nId, 'A');
+    pA->m_entry.m_nScratched = 1;
+    AddRow(pRelay, 0, 0, CMark(), 0, 4, pA->m_nId);
+    AddRow(m_pGirls, 0, m_pCy->m_nId);
+    auto figures = [&](const CEntryTally& tally) {
+        return std::to_string(tally.EventEntries(m_pGirls->m_nId)) + " " +
+               std::to_string(tally.EventRelays(pRelay->m_nId)) + " " + std::to_string(tally.Considered()) + " " +
+               std::to_string(tally.Missing());
+    };
+    m_lock.DeclareChangesNoted();
+    m_db.GetEntryTally(&m_lock);
+    for (CEvent* pEvent : {m_pGirls, pRelay}) {
+        ASSERT_TRUE(UnseedRound(&m_db, pEvent->m_nId, 0, &m_lock));
+        CEntryTally fresh;
+        fresh.Make(&m_db, &m_lock);
+        EXPECT_EQ(figures(m_db.GetEntryTally(&m_lock)), figures(fresh)) << pEvent->m_szCode;
+    }
+    EXPECT_EQ(Scratched(m_pCy, m_pGirls), 0);
+    EXPECT_EQ(pA->m_entry.m_nScratched, 0);
 }
