@@ -13,10 +13,10 @@
 // note) also declares static GetLeastFileSize(); it bounds the count a load
 // accepts against the bytes left in the file.
 //
-// Sort only with the array's own QuickSort (or SortAsQuickSort, which gives
-// its order), never std::sort: some of the program's comparators are not
-// strict weak orders, and the order of tied elements on pages follows from
-// this exact partitioning.
+// Sort only with the array's own QuickSort (or in the order it gives,
+// core/quicksortreplay.h), never std::sort: some of the program's
+// comparators are not strict weak orders, and the order of tied elements on
+// pages follows from this exact partitioning.
 #pragma once
 
 #include <algorithm>
@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "core/lock.h"
-#include "core/quicksortreplay.h"
 #include "platform/filestream.h"
 #include "platform/memory.h"
 
@@ -217,32 +216,6 @@ public:
     int Sort(Comparator pCompare, void* pContext, CLock* pLock) {
         if (GetSize() >= 2) QuickSort(0, GetSize() - 1, pCompare, pContext, pLock);
         return 0;
-    }
-
-    // Leaves the array in the order Sort leaves it, equivalent elements
-    // included, with n log n comparisons whatever the input (QuickSort makes
-    // n² on a range in order but for a few elements at one end): see
-    // QuickSortOrder (core/quicksortreplay.h) for the comparator it needs
-    // and the comparisons it makes.  fnMetItself(pElement) is called for
-    // each element that the partitioning, as the pivot of its range, would
-    // have compared with itself: for a comparator whose effects callers
-    // rely on.
-    template <class MetItself>
-    int SortAsQuickSort(Comparator pCompare, void* pContext, CLock* pLock, MetItself&& fnMetItself) {
-        const std::vector<int> anOrder = QuickSortOrder(
-            GetSize(), [&](int a, int b) { return pCompare(At(a), At(b), pContext, pLock); },
-            [&](int i) { fnMetItself(At(i)); });
-        if (!anOrder.empty()) Permute(anOrder);
-        return 0;
-    }
-
-    // Puts the element that stands at index anOrder[k] at k, for every k
-    // (anOrder holds each index once).
-    void Permute(const std::vector<int>& anOrder) {
-        decltype(m_aData) aSorted;
-        aSorted.reserve(m_aData.size());
-        for (int nIndex : anOrder) aSorted.push_back(std::move(m_aData[static_cast<size_t>(nIndex)]));
-        m_aData.swap(aSorted);
     }
 
     // Sorts indexes nLow to nHigh.  Each pass partitions exactly as the

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/event.h"
 #include "core/mark.h"
+#include "core/quicksortreplay.h"
 #include "core/result.h"
 #include "core/round.h"
 #include "core/shownmarks.h"

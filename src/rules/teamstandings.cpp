@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/event.h"
 #include "core/meet.h"
+#include "core/quicksortreplay.h"
 #include "core/round.h"
 #include "core/shownmarks.h"
 #include "core/team.h"

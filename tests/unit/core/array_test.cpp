@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/quicksortreplay.h"
+
 namespace {
 
 // A small saved element: a 16-byte image.
@@ -282,11 +284,12 @@ TEST(DataArray, QuickSortOfRowsAlreadyInOrderIsNearLinear) {
     }
 }
 
-// SortAsQuickSort against the plain partitioning on every shape: the same
-// order, ties included; the same pivots met with themselves; and never more
-// than c·n·log n comparisons, where the partitioning makes n²/2 on rows in
-// order but for one at the end.
-TEST(DataArray, SortAsQuickSortGivesThePartitioningsOrderAndPivots) {
+// The replay of the partitioning (QuickSortOrder) against the plain
+// partitioning on every shape: the same order, ties included; the same
+// pivots met with themselves; and never more than c·n·log n comparisons,
+// where the partitioning makes n²/2 on rows in order but for one at the
+// end.
+TEST(DataArray, TheReplayGivesThePartitioningsOrderAndPivots) {
     std::mt19937 rng(59);
     const char* shapes[] = {
         "ascending", "descending", "ascending ties", "descending ties",       "all equal",
@@ -313,19 +316,23 @@ TEST(DataArray, SortAsQuickSortGivesThePartitioningsOrderAndPivots) {
 
             std::vector<int> met;
             g_nComparisons = 0;
-            a.SortAsQuickSort(CompareKey, nullptr, nullptr, [&](const SItem* p) { met.push_back(p->nId); });
+            std::vector<int> anOrder = QuickSortOrder(
+                n, [&](int x, int y) { return CompareKey(a.GetAt(x), a.GetAt(y), nullptr, nullptr); },
+                [&](int i) { met.push_back(a.GetAt(i)->nId); });
+            if (anOrder.empty())
+                for (int i = 0; i < n; ++i) anOrder.push_back(i);
             std::sort(met.begin(), met.end());
             EXPECT_EQ(met, metRef);
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ(a.GetAt(i), ref[static_cast<size_t>(i)]) << "position " << i;
+                ASSERT_EQ(a.GetAt(anOrder[static_cast<size_t>(i)]), ref[static_cast<size_t>(i)]) << "position " << i;
             const double nBound = 2.0 * n * std::log2(std::max(n, 2));
             EXPECT_LE(g_nComparisons, nBound);
         }
 }
 
 // Every order of up to seven keys with ties (each pattern of ranks once),
-// sorted by the replay (QuickSortOrder), by SortAsQuickSort and by the
-// array's own QuickSort, against the partitioning written out as plainly as
+// sorted by the replay (QuickSortOrder) and by the array's own QuickSort,
+// against the partitioning written out as plainly as
 // the algorithm reads: first = lo, last = hi, pivot P = the element at lo;
 // while lo < hi: while the element at hi compares with P as 0 or more and
 // lo < hi, hi minus one (the comparison made first, so P may meet itself);
@@ -402,18 +409,13 @@ TEST(DataArray, EveryOrderOfFewKeysSortsAsThePartitioningWrittenOut) {
                 EXPECT_EQ(anReplayed, anWritten) << where();
                 EXPECT_EQ(setReached, setWritten) << where();
 
-                // The array's sorts, on elements of their own.
-                for (const bool bReplay : {true, false}) {
-                    CDataArray<SItem> a;
-                    for (int i = 0; i < n; ++i) a.Add(SItem(anRanks[static_cast<size_t>(i)], i), nullptr);
-                    if (bReplay)
-                        a.SortAsQuickSort(CompareKey, nullptr, nullptr, [](const SItem*) {});
-                    else
-                        a.Sort(CompareKey, nullptr, nullptr);
-                    std::vector<int> anSorted;
-                    for (int i = 0; i < n; ++i) anSorted.push_back(a.GetAt(i)->nId);
-                    EXPECT_EQ(anSorted, anWritten) << (bReplay ? "SortAsQuickSort, " : "Sort, ") << where();
-                }
+                // The array's sort, on elements of its own.
+                CDataArray<SItem> a;
+                for (int i = 0; i < n; ++i) a.Add(SItem(anRanks[static_cast<size_t>(i)], i), nullptr);
+                a.Sort(CompareKey, nullptr, nullptr);
+                std::vector<int> anSorted;
+                for (int i = 0; i < n; ++i) anSorted.push_back(a.GetAt(i)->nId);
+                EXPECT_EQ(anSorted, anWritten) << "Sort, " << where();
                 ++nPatterns;
             }
             // The next array of ranks 0 .. n - 1.
