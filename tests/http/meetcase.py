@@ -73,3 +73,22 @@ class MeetTestCase(unittest.TestCase):
         self.srv.process.wait()
         self.srv.start()
         self.assertIn('Events.html', self.srv.open_meet(os.path.basename(folder)).text)
+
+
+class ImportTestCase(MeetTestCase):
+    """A meet test case with a second running program beside the first
+    (`source`), whose exports the first imports over loopback."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.source = LorvaneServer()
+        cls.source.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.source.stop()
+            shutil.rmtree(cls.source.dir, ignore_errors=True)
+        finally:
+            super().tearDownClass()

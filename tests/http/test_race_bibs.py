@@ -15,11 +15,10 @@ is free."""
 import json
 import os
 import re
-import shutil
 import unittest
 
-from harness import LorvaneServer, redirect_target
-from meetcase import MeetTestCase
+from harness import redirect_target
+from meetcase import ImportTestCase
 
 RACE = 1
 CROSS_COUNTRY, ROAD_RACE = 128, 64  # the race's event type
@@ -68,18 +67,7 @@ def finish_lines(answer):
     return lines[:-1]
 
 
-class RaceBibsTest(MeetTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.source = LorvaneServer()
-        cls.source.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.source.stop()
-        shutil.rmtree(cls.source.dir, ignore_errors=True)
-        super().tearDownClass()
+class RaceBibsTest(ImportTestCase):
 
     # ---- what the race and the bib check say -------------------------------
 

@@ -9,12 +9,11 @@ The meet is that of test_standings_current.py: Alpine and Birch, a men's
 100 m of one round and a men's 200 m of two rounds, with results."""
 import json
 import os
-import shutil
 import unittest
 import urllib.parse
 
-from harness import HANG, LorvaneServer, redirect_target
-from meetcase import MeetTestCase
+from harness import HANG, redirect_target
+from meetcase import ImportTestCase, MeetTestCase
 import mwexport  # noqa: E402  (tests/tools, which meetcase puts on the path)
 import test_crosscountry_scores as xc
 from test_standings_current import ALP, BIR, DASH, DASH_POST, FINAL_POST, PRELIM_POST, TWO, standings_meet
@@ -293,23 +292,9 @@ class RoadRaceStandingsAfterChangesTest(RaceStandingsAfterChangesTest):
         ('a team stops scoring', lambda t: t.post('/EditTeam.html', 'id=%d&name=Dale&abb=DAL&nonscore=on' % xc.DALE),
          True)]
 
-class StandingsAfterAnImportTest(MeetTestCase):
+class StandingsAfterAnImportTest(ImportTestCase):
     """A meet export imported into the open meet from a second program: the
     export moves Cole to Birch."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.source = LorvaneServer()
-        cls.source.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.source.stop()
-            shutil.rmtree(cls.source.dir, ignore_errors=True)
-        finally:
-            super().tearDownClass()
 
     def image(self):
         return self.srv.get('/GetTeamScores.json').text, self.srv.get('/FullResults.txt').text
