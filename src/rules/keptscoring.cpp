@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/digest.h"
 #include "core/event.h"
+#include "core/finishlines.h"
 #include "core/relayteam.h"
 #include "core/result.h"
 #include "core/round.h"
@@ -111,17 +112,16 @@ void AddRowTeam(CDigest& digest, const CResult& row, const SRowTeam& team, std::
     digest.AddValue(team.pTeam ? team.pTeam->m_nNonScoring : 0);
 }
 
-// The runner a race's finish line names by its bib, as the race's scoring
-// finds it: the athlete, whether it is entered in the race, and its team.
-void AddFinishRunner(CDigest& digest, CDatabase* pDb, const CEvent& event, const CResult& row, CLock* pLock,
+// The runner a race's finish line names, as the race's scoring reads it:
+// the athlete, whether the line counts, and the runner's team.
+void AddFinishRunner(CDigest& digest, CDatabase* pDb, const SFinishLine& line, CLock* pLock,
                      std::vector<int>* pReadIds) {
-    CAthlete* pAthlete = pDb->GetAthleteByBib(row.m_nBib, pLock);
-    digest.AddValue(pAthlete);
-    if (!pAthlete) return;
-    AddRead(pReadIds, pAthlete->m_nId);
-    AddRead(pReadIds, pAthlete->m_nTeamId);
-    digest.AddValue(pAthlete->HasEntry(event.m_nId, pLock, true));
-    const CTeam* pTeam = pDb->GetTeam(pAthlete->m_nTeamId, pLock);
+    digest.AddValue(line.pAthlete);
+    digest.AddValue(line.nStatus);
+    if (!line.pAthlete) return;
+    AddRead(pReadIds, line.pAthlete->m_nId);
+    AddRead(pReadIds, line.pAthlete->m_nTeamId);
+    const CTeam* pTeam = pDb->GetTeam(line.pAthlete->m_nTeamId, pLock);
     digest.AddValue(pTeam);
     digest.AddValue(pTeam ? pTeam->m_nNonScoring : 0);
 }
@@ -138,6 +138,8 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
     digest.AddValue(static_cast<const SRoundImage&>(round));
     digest.AddValue(round.m_aResults.GetSize());
     const std::vector<SRowTeam> aTeams = RowTeams(pDb, round, pLock);
+    const std::vector<SFinishLine> aLines =
+        event.IsType(kFinishLineRace) ? ReadFinishLines(pDb, event, round, pLock) : std::vector<SFinishLine>();
     for (int i = 0; i < round.m_aResults.GetSize(); ++i) {
         // The marks of a row a few ahead are asked for now, so that they
         // are at hand when their turn comes (each mark is an object of its
@@ -153,7 +155,7 @@ uint64_t ScoringDigest(CDatabase* pDb, const CEvent& event, const CRound& round,
         AddMarks(digest, pRow->m_aAttempts);
         AddMarks(digest, pRow->m_aAttemptWinds);
         AddRowTeam(digest, *pRow, aTeams[static_cast<size_t>(i)], pReadIds);
-        if (event.IsType(kFinishLineRace)) AddFinishRunner(digest, pDb, event, *pRow, pLock, pReadIds);
+        if (!aLines.empty()) AddFinishRunner(digest, pDb, aLines[static_cast<size_t>(i)], pLock, pReadIds);
     }
     digest.AddValue(round.m_aMarkLists.GetSize());
     for (int i = 0; i < round.m_aMarkLists.GetSize(); ++i) AddMarks(digest, *round.m_aMarkLists.GetAt(i));
