@@ -541,8 +541,8 @@ private:
     // were sorted at.
     uint64_t m_nByNameStamp = 0;
     std::vector<CAthlete*> m_apByName;
-    // The lists of entries (event, round, with the scratched or not) whose
-    // random draw GetEventEntries keeps, with the content count it was drawn at.
+    // The rounds (event, round) whose random draw of entries GetEventEntries
+    // keeps, with the content count it was drawn at.
     std::unordered_map<int64_t, uint64_t> m_mapDrawn;
 };
 

@@ -294,10 +294,12 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
     CEvent* pLast = *aEvents.GetAt(aEvents.GetSize() - 1);
     if (nRound == 0 || pLast->IsType(ET_COMBINED)) {
         // The random draw that orders entrants without a seed mark: kept
-        // for the list while the meet's content stays as it was, so that a
-        // read-only hold draws once per change (a shared one never).
-        const int64_t nKey = (static_cast<int64_t>(nEventId) << 32) | (static_cast<int64_t>(nRound) << 1) |
-                             (bIncludeScratched ? 1 : 0);
+        // for the round while the meet's content stays as it was, so that a
+        // read-only hold draws once per change (a shared one never).  One
+        // draw serves the list with the scratched and the list without
+        // them, so that both show the entrants in one order.  The keys are
+        // stored in the entries: a draw is a change that kept pages see.
+        const int64_t nKey = (static_cast<int64_t>(nEventId) << 32) | static_cast<int64_t>(nRound);
         const auto it = m_mapDrawn.find(nKey);
         const uint64_t nNow = CLock::MeetContentCount();
         if (!(lock.IsLocked() && CLock::InReadOnlyHold() && it != m_mapDrawn.end() && it->second == nNow)) {
@@ -305,6 +307,7 @@ void CDatabase::GetEventEntries(CDataArray<CEntry*>& aOut, int nEventId, int nRo
             ShuffleEntries(aOut, &lock);
             if (m_mapDrawn.size() > 4096) m_mapDrawn.clear();
             m_mapDrawn[nKey] = nNow;
+            CLock::NoteMeetChange();
         }
     }
     aOut.Sort(CompareEntryForSeeding, pLast, &lock);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -440,14 +441,19 @@ TEST_F(DbQueries, EntrantsRandomDrawIsKeptOncePerChange) {
     Enter(AddAthlete("Bea", "Bell"), pEvent);
     Enter(AddAthlete("Cy", "Cole"), pEvent, CMark(), true);
     m_lock.DeclareReadOnly();
+    // The draw stores the keys: a change of the meet, which kept pages see.
+    uint64_t nBefore = CLock::MeetChangeCount();
     EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock).GetSize(), 2);
+    EXPECT_GT(CLock::MeetChangeCount(), nBefore);
     pA->m_nRandomKey = 12345;
+    nBefore = CLock::MeetChangeCount();
     EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock).GetSize(), 2);
     EXPECT_EQ(pA->m_nRandomKey, 12345);
-    EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, true).GetSize(), 3);  // a list of its own
-    EXPECT_NE(pA->m_nRandomKey, 12345);
-    pA->m_nRandomKey = 12345;
+    // The list with the scratched shows the entrants in the same draw.
+    EXPECT_EQ(m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, true).GetSize(), 3);
+    EXPECT_EQ(pA->m_nRandomKey, 12345);
+    EXPECT_EQ(CLock::MeetChangeCount(), nBefore);
     CLock::NoteContentChange();
-    m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock);
+    m_db.GetEventEntries(pEvent->m_nId, 0, &m_lock, true);
     EXPECT_NE(pA->m_nRandomKey, 12345);
 }
