@@ -3,18 +3,14 @@
 //
 // A page answered through it declares its hold of the meet lock read-only
 // (see CLock).  When an answer for the same key was stored at the current
-// change count, those bytes are the answer.  Otherwise the page is written;
-// since writing may store derived values (places, points, counts, round
-// status), the change count then moves, and the new answer is stored under
-// the moved count.  So a kept answer is only ever handed out while no hold
-// has ended, and no derived value been stored, since it was written: the
-// same answer writing the page again would give.
-//
-// A page whose writing stores only values that move the count themselves
-// when they change (the entry counts, a round's done state, a round made on
-// first use) says so (EPageWriting::kReportsItsChanges): its writing moves
-// the count only when something changed, so the answers of several such
-// pages are kept side by side.
+// change count, those bytes are the answer.  Otherwise the page is written
+// and the new answer stored under the change count as it stands after the
+// writing.  Every value that writing stores (places, points, entry counts,
+// a round's done state, a round made on first use, a random draw, attempt
+// slots) moves the count itself when it changes, so a kept answer is only
+// ever handed out while no hold has ended, and no derived value been
+// stored, since it was written: the same answer writing the page again
+// would give.  The answers of many pages are thus kept side by side.
 //
 // Pages written in a shared hold of the meet lock store nothing in the meet
 // (see CLock), so they leave the count alone; several may answer at once,
@@ -49,8 +45,8 @@ class CWebParams;
 
 // What writing a page may do to the meet.
 enum class EPageWriting {
-    kMayStoreValues,     // may store places, points and the like: moves the count
-    kReportsItsChanges,  // every value it stores moves the count when it changes
+    kReportsItsChanges,  // may store values, each of which moves the count
+                         // when it changes: written in an exclusive hold
     kOnlyReads,          // stores nothing; the derived values it reads are kept
                          // current through CLock::RequireExclusive: written in
                          // a shared hold
@@ -83,7 +79,7 @@ public:
     // so the answer is compressed as it is sent).
     template <class Write>
     const char* Answer(CLock& lock, const std::string& sKey, CWebBuffer* pPage, Write write,
-                       EPageWriting eWriting = EPageWriting::kMayStoreValues) {
+                       EPageWriting eWriting) {
         lock.DeclareReadOnly();
         const bool bUsable = Usable(pPage);
         const char* szKept = nullptr;
@@ -97,7 +93,6 @@ public:
         if (eWriting != EPageWriting::kOnlyReads) CLock::RequireExclusive();
         const char* szResult;
         try {
-            SMoveCountAfterWriting written{eWriting == EPageWriting::kMayStoreValues};
             szResult = write();
         } catch (const CNeedExclusiveHold&) {
             writer.NeededExclusive();
@@ -120,13 +115,6 @@ public:
     }
 
 private:
-    // Moves the change count when the writing ends, also when it throws.
-    struct SMoveCountAfterWriting {
-        bool bMove;
-        ~SMoveCountAfterWriting() {
-            if (bMove) CLock::NoteMeetChange();
-        }
-    };
     // The bytes are shared: a page buffer shows them without a copy, and
     // dropped answers are freed after the cache's mutex is let go (or by
     // the last request still sending them), so readers side by side wait

@@ -476,7 +476,10 @@ const char* WriteEventsOverviewPage(CWebBuffer* pPage, CWebParams* pArgs, CDatab
 
 const char* OnGetEventsOverview(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Writing lists the entries, which gives them new random keys.
-    return GetPageCache().Answer(lock, PageCacheKey("/EventsOverview.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteEventsOverviewPage(pPage, pArgs, pMeet, &lock); });
+    // Writing lists the entries, which draws their random keys once per
+    // change of the meet.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/EventsOverview.html", pArgs, pMeet), pPage,
+        [&] { return WriteEventsOverviewPage(pPage, pArgs, pMeet, &lock); },
+        EPageWriting::kReportsItsChanges);
 }

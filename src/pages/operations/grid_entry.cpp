@@ -310,8 +310,14 @@ void WriteEnterResultsData(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int 
         // jump's result) is left empty, never "Invalid Request.".
         WriteElementHead(pPage, nFinalType, MarkTextIn(result, nFinalType, 0).c_str(), !IsTyped(result),
                          result.m_nValue >= 1 ? result.m_nDigits : -1, nId);
+        // The row's empty attempt slots are made: the meet keeps them (the
+        // exports show them), a change that the pages kept before must see.
+        if (nCols > pRow->m_aAttempts.GetSize()) {
+            pRow->m_aAttempts.ElementAt(nCols - 1, &lock);
+            CLock::NoteContentChange();
+        }
         pPage->Printf(" aCols: [");
-        for (int c = 0; c < nCols; ++c) WriteColumn(pPage, c, nColType, *pRow->m_aAttempts.ElementAt(c, &lock));
+        for (int c = 0; c < nCols; ++c) WriteColumn(pPage, c, nColType, *pRow->m_aAttempts.GetAt(c));
         pPage->Printf("] }");
 
         if (grid.HasWindLines()) {
@@ -671,23 +677,27 @@ const char* WriteGridPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet
 
 // The grid and its data are kept between requests.  Writing them may store
 // (the event's unit from the "view" argument, the rows in the grid's order,
-// empty attempt slots): they are written in an exclusive hold, and a change
-// of the unit or the order is a change of the meet.
+// empty attempt slots): they are written in an exclusive hold, and each of
+// these, when it changes the meet, is a change of the meet's content.
 const char* OnGetNewenterresults(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    return GetPageCache().Answer(lock, PageCacheKey("/newenterresults.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteGridPage(pPage, pArgs, pMeet, &lock); });
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/newenterresults.html", pArgs, pMeet), pPage,
+        [&] { return WriteGridPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }
 
 const char* OnGetNewenterResultsData(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    return GetPageCache().Answer(lock, PageCacheKey("/newenterResultsData.json", pArgs, pMeet), pPage, [&] {
-        SGridArgs args;
-        if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
-        WriteEnterResultsData(pMeet, pPage, args.nEventId, args.nRound, args.nSort, args.nView, args.nHeat,
-                              &lock);
-        return static_cast<const char*>(nullptr);
-    });
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/newenterResultsData.json", pArgs, pMeet), pPage,
+        [&] {
+            SGridArgs args;
+            if (!ReadGridArgs(pArgs, pMeet, &lock, args)) return kNoRound;
+            WriteEnterResultsData(pMeet, pPage, args.nEventId, args.nRound, args.nSort, args.nView,
+                                  args.nHeat, &lock);
+            return static_cast<const char*>(nullptr);
+        },
+        EPageWriting::kReportsItsChanges);
 }
 
 const char* OnPostEnterResultsSubmit(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

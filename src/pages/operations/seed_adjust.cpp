@@ -637,7 +637,9 @@ const char* WriteAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
 
 const char* OnGetAthleteSeedList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Looking up a later round's entry fills in its row's owner.
-    return GetPageCache().Answer(lock, PageCacheKey("/AthleteSeedList.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteAthleteSeedList(pPage, pArgs, pMeet, &lock); });
+    // Looking up a later round's entry fills in its row's owner when it
+    // lacks it.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/AthleteSeedList.html", pArgs, pMeet), pPage,
+        [&] { return WriteAthleteSeedList(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }

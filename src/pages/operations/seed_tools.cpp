@@ -294,10 +294,11 @@ const char* WriteScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pM
 
 const char* OnGetScratchList(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Listing the entries gives them new random keys, which other pages may
-    // show.
-    return GetPageCache().Answer(lock, PageCacheKey("/ScratchList.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteScratchList(pPage, pArgs, pMeet, &lock); });
+    // Listing the entries draws their random keys once per change of the
+    // meet.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/ScratchList.html", pArgs, pMeet), pPage,
+        [&] { return WriteScratchList(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }
 
 const char* OnPostScratchList(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {

@@ -684,10 +684,11 @@ const char* WriteSeedEventPage(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
 
 const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1, ELockMode::kShared);
-    // Writing lists the entries, which gives them new random keys, and
-    // places the round before.
-    return GetPageCache().Answer(lock, PageCacheKey("/SeedEvent.html", pArgs, pMeet), pPage,
-                                 [&] { return WriteSeedEventPage(pPage, pArgs, pMeet, &lock); });
+    // Writing lists the entries, which draws their random keys once per
+    // change of the meet, and places the round before.
+    return GetPageCache().Answer(
+        lock, PageCacheKey("/SeedEvent.html", pArgs, pMeet), pPage,
+        [&] { return WriteSeedEventPage(pPage, pArgs, pMeet, &lock); }, EPageWriting::kReportsItsChanges);
 }
 
 const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {

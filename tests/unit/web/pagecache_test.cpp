@@ -19,15 +19,21 @@ namespace {
 
 class PageCacheTest : public ::testing::Test {
 protected:
-    // Answers a page in a hold of its own; counts the writes.
-    std::string Answer(const std::string& sKey, const std::string& sBody, const char* szResult = nullptr) {
+    // Answers a page in a hold of its own; counts the writes.  bChange: the
+    // writing stores a value that changes (and reports it).
+    std::string Answer(const std::string& sKey, const std::string& sBody, const char* szResult = nullptr,
+                       bool bChange = false) {
         CWebBuffer page;
         CLock lock(nullptr, -1);
-        const char* szGot = m_cache.Answer(lock, sKey, &page, [&] {
-            ++m_nWrites;
-            for (char c : sBody) page.AppendChar(c);
-            return szResult;
-        });
+        const char* szGot = m_cache.Answer(
+            lock, sKey, &page,
+            [&] {
+                ++m_nWrites;
+                if (bChange) CLock::NoteMeetChange();
+                for (char c : sBody) page.AppendChar(c);
+                return szResult;
+            },
+            EPageWriting::kReportsItsChanges);
         EXPECT_EQ(szGot, szResult);
         return std::string(page.GetData() ? page.GetData() : "", static_cast<size_t>(page.GetLength()));
     }
@@ -43,11 +49,14 @@ TEST_F(PageCacheTest, CompressedAnswerIsKeptWithItsWord) {
     for (int i = 0; i < 3; ++i) {
         CWebBuffer page;
         CLock lock(nullptr, -1);
-        const char* szGot = m_cache.Answer(lock, "xml", &page, [&] {
-            ++m_nWrites;
-            page.Printf("<meet/>");
-            return "GZip";
-        });
+        const char* szGot = m_cache.Answer(
+            lock, "xml", &page,
+            [&] {
+                ++m_nWrites;
+                page.Printf("<meet/>");
+                return "GZip";
+            },
+            EPageWriting::kReportsItsChanges);
         ASSERT_NE(szGot, nullptr);
         EXPECT_STREQ(szGot, "GZip");
         EXPECT_STREQ(page.GetData(), "<meet/>");
@@ -59,19 +68,36 @@ TEST_F(PageCacheTest, CompressedAnswerIsKeptWithItsWord) {
     EXPECT_EQ(m_nWrites, 3);
 }
 
+// Pages are kept side by side until a change is reported or any ordinary
+// hold ends; a redirect or a writing that fails keeps nothing and moves
+// nothing.
 TEST_F(PageCacheTest, KeptAnswerIsHandedOutUntilAnyOrdinaryHoldEnds) {
     const std::string sPdf("%PDF\0\x01\xff binary", 15);
     EXPECT_EQ(Answer("a", sPdf), sPdf);
     EXPECT_EQ(Answer("a", "other"), sPdf);  // kept, byte for byte
     EXPECT_EQ(m_nWrites, 1);
-    EXPECT_EQ(Answer("b", "bee"), "bee");  // another key is written...
-    EXPECT_EQ(Answer("a", "other"), "other");  // ...and writing moved the count
-    EXPECT_EQ(Answer("a", "x"), "other");
+    EXPECT_EQ(Answer("b", "bee"), "bee");  // another key is written beside it
+    Answer("r", "", "Error.html?error=x");
+    EXPECT_THROW(
+        {
+            CWebBuffer page;
+            CLock lock(nullptr, -1);
+            m_cache.Answer(
+                lock, "c", &page, [&]() -> const char* { throw 1; }, EPageWriting::kReportsItsChanges);
+        },
+        int);
+    EXPECT_EQ(Answer("a", "x"), sPdf);
+    EXPECT_EQ(Answer("b", "x"), "bee");
+    EXPECT_EQ(m_nWrites, 3);
+    // Writing that reports a change leaves nothing kept from before it.
+    EXPECT_EQ(Answer("d", "dee", nullptr, true), "dee");
+    EXPECT_EQ(Answer("a", "other"), "other");
+    EXPECT_EQ(Answer("d", "x"), "dee");  // kept at the count its writing left
     OrdinaryHold();
     EXPECT_EQ(Answer("a", "new"), "new");
     CLock::NoteMeetChange();
     EXPECT_EQ(Answer("a", "newer"), "newer");
-    EXPECT_EQ(m_nWrites, 5);
+    EXPECT_EQ(m_nWrites, 7);
 }
 
 TEST_F(PageCacheTest, RedirectsAreNeverKept) {
@@ -85,11 +111,14 @@ TEST_F(PageCacheTest, NestedHoldOrTextAlreadyInThePageIsJustWritten) {
     Answer("a", "kept");
     // Appends szText through the cache on the given lock.
     auto write = [&](CLock& lock, CWebBuffer& page, const char* szText) {
-        m_cache.Answer(lock, "a", &page, [&] {
-            ++m_nWrites;
-            page.Printf("%s", szText);
-            return static_cast<const char*>(nullptr);
-        });
+        m_cache.Answer(
+            lock, "a", &page,
+            [&] {
+                ++m_nWrites;
+                page.Printf("%s", szText);
+                return static_cast<const char*>(nullptr);
+            },
+            EPageWriting::kReportsItsChanges);
     };
     {
         CLock outer(nullptr, -1);
@@ -106,53 +135,6 @@ TEST_F(PageCacheTest, NestedHoldOrTextAlreadyInThePageIsJustWritten) {
         EXPECT_STREQ(page.GetData(), "head tail");
     }
     EXPECT_EQ(m_nWrites, 3);
-}
-
-TEST_F(PageCacheTest, WritingThatThrowsStillMovesTheCount) {
-    Answer("a", "kept");
-    const uint64_t nBefore = CLock::MeetChangeCount();
-    EXPECT_THROW(
-        {
-            CWebBuffer page;
-            CLock lock(nullptr, -1);
-            m_cache.Answer(lock, "b", &page, [&]() -> const char* { throw 1; });
-        },
-        int);
-    EXPECT_GT(CLock::MeetChangeCount(), nBefore);
-    EXPECT_EQ(Answer("a", "again"), "again");
-}
-
-// Pages whose writing reports its own changes are kept side by side, until
-// a change is reported or any ordinary hold ends.
-TEST_F(PageCacheTest, PagesThatReportTheirChangesAreKeptSideBySide) {
-    auto answer = [&](const char* szKey, const char* szBody, bool bChange = false) {
-        CWebBuffer page;
-        CLock lock(nullptr, -1);
-        m_cache.Answer(
-            lock, szKey, &page,
-            [&] {
-                ++m_nWrites;
-                if (bChange) CLock::NoteMeetChange();
-                page.Printf("%s", szBody);
-                return static_cast<const char*>(nullptr);
-            },
-            EPageWriting::kReportsItsChanges);
-        return std::string(page.GetData());
-    };
-    EXPECT_EQ(answer("events", "e1"), "e1");
-    EXPECT_EQ(answer("list", "l1"), "l1");
-    EXPECT_EQ(answer("events", "e2"), "e1");
-    EXPECT_EQ(answer("list", "l2"), "l1");
-    EXPECT_EQ(m_nWrites, 2);
-    // A page that may store anything moves the count when it is written.
-    EXPECT_EQ(Answer("round", "r1"), "r1");
-    EXPECT_EQ(answer("events", "e3"), "e3");
-    // Writing that reports a change leaves nothing kept from before it.
-    EXPECT_EQ(answer("list", "l4", true), "l4");
-    EXPECT_EQ(answer("events", "e5"), "e5");
-    EXPECT_EQ(answer("list", "l6"), "l4");
-    OrdinaryHold();
-    EXPECT_EQ(answer("list", "l7"), "l7");
 }
 
 // The bound on kept bytes holds for the plain answers and their gzip forms
