@@ -222,6 +222,7 @@ void CResultsUpload::ThreadProc(CDatabase* pMeet, ExportWriter fnExport) {
     std::string sSiteId, sMeetNumber;
     {
         CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
         sSiteId = pMeet->m_szSiteId;
         sMeetNumber = pMeet->m_szMeetNumber;
     }

@@ -40,6 +40,7 @@ bool ArgIsOn(const CWebParams* pArgs, const char* szName) {
 
 const char* OnGetScoreBoardSend(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the board's own state, none of the meet's
     const char* szCommand = pArgs->Get("command");
     if (!szCommand || strcasecmp(szCommand, "EventResults") != 0) return nullptr;
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
@@ -62,6 +63,7 @@ const char* OnGetScoreBoardSend(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatab
 
 const char* OnGetScoreBoardSendTeamScores(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the board's own state, none of the meet's
     const int nGender = GetIntArg(pArgs, "gender", 0);
     const int nDivision = GetIntArg(pArgs, "division", 0);
     // A cross-country race's own team scores, when `eventid` names one.
@@ -85,6 +87,7 @@ const char* OnGetScoreBoardSendTeamScores(CWebBuffer* /*pPage*/, CWebParams* pAr
 
 const char* OnGetFourceLynxScoreboard(CWebBuffer* /*pPage*/, CWebParams* pArgs, CDatabase* /*pMeet*/) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the board's own state, none of the meet's
     SScoreboardState* pState = GetApp().GetScoreboardState();
     if (!pState) return nullptr;
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
@@ -101,6 +104,7 @@ const char* OnGetFourceLynxScoreboard(CWebBuffer* /*pPage*/, CWebParams* pArgs, 
 
 const char* OnGetScoreBoardSetup(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* /*pMeet*/) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const CProgramSettings& settings = GetApp().GetSettings();
     const SScoreboardState* pState = GetApp().GetScoreboardState();
     WritePageHead(pPage);

@@ -387,6 +387,7 @@ const char* OnGetUpdateMeet(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase*
     std::string sNumber;
     {
         CLock lock;
+        lock.DeclareReadOnly();
         if (pMeet->IsOpen()) sNumber = pMeet->m_szMeetNumber;
     }
     CWebBuffer answer;

@@ -75,6 +75,7 @@ bool TakeFolder(CWebParams* pArgs, const char* szName, const std::string& sCurre
 
 const char* OnGetATS(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // a reload only forgets the link's file stamps
     CAppServices& app = GetApp();
     if (ArgIs(pArgs, "reloadLif", "true")) {
         if (CLynxInterface* pLink = app.GetLynxLink()) pLink->ResetStamps(&lock);

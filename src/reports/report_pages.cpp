@@ -76,6 +76,7 @@ SPrintOutcome PrintFromMeet(CDatabase* pMeet, const char* szPrinter, int nCopies
     RunSharedOrRetry(
         [&] {
             CLock lock(nullptr, -1, ELockMode::kShared);
+            lock.DeclareReadOnly();  // also when run again alone to score a round
             sMeetDefault = pMeet->m_notePrinter.GetText(&lock);
             job = draw(&lock);
         },

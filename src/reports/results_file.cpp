@@ -58,8 +58,10 @@ std::string ResultsFilePath(CDatabase* pMeet, CLock* pLock) {
 }
 
 int WriteResultsHtmlFile(CDatabase* pMeet, CWebBuffer*) {
-    // The meet stays as it is from the folder's name to the file's last byte.
+    // The meet stays as it is from the folder's name to the file's last byte;
+    // the hold only reads.
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();
     const std::string sFolder = ResultsFolderPath(pMeet, &lock);
     if (sFolder.empty()) return 1;
     std::error_code ec;
@@ -82,6 +84,7 @@ int PostResults(CDatabase* pMeet, CWebBuffer* pMessages) {
     int nUserId = 0, nMeetId = 0;
     {
         CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
         sFolder = ResultsFolderPath(pMeet, &lock);
         sIndex = ResultsFilePath(pMeet, &lock);
         nUserId = atoi(pMeet->m_szSiteId);

@@ -87,6 +87,14 @@ def without_clock(body):
     return re.sub(rb'"sTimeStamp": "[^"]*"', b'"sTimeStamp": ""', body)
 
 
+def end_kept_answers(srv):
+    """A change that alters nothing the pages show (the meet's default
+    printer): its hold, as every change's, ends the answers kept so far, so
+    the pages asked next are written anew."""
+    r = srv.get('/setPrinterDef.html?printer=Kept')
+    assert r.status == 200, r.status_line
+
+
 def tcp_state(s):
     """The TCP state of a connected socket: 1 established, 7 ended by a
     reset from the server, 8 ended by its clean close."""

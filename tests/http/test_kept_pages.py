@@ -10,7 +10,7 @@ import re
 import threading
 import unittest
 
-from harness import redirect_target
+from harness import end_kept_answers, redirect_target
 from meetcase import MeetTestCase
 
 RACE, RELAY, JUMP = 5, 6, 7
@@ -219,9 +219,9 @@ class KeptPagesTest(MeetTestCase):
                 after = self.all_pages()
                 for path, check in checks.items():
                     self.assertTrue(check(after[path]), 'the change does not show on %s' % path)
-                # An ordinary page's hold may change the meet: nothing kept
-                # survives it, so every page is written anew.
-                self.srv.get('/SetupEvents.html')
+                # Nothing kept survives a change, even one that alters
+                # nothing shown: every page is written anew.
+                end_kept_answers(self.srv)
                 self.assertEqual(self.all_pages(), after, 'a kept answer is stale')
                 if undo:
                     undo()
@@ -304,7 +304,7 @@ class KeptPagesTest(MeetTestCase):
         self.assertEqual(errors, [])
         kept = self.all_pages()
         self.assertIn(b'10.20', kept['/ViewNormalResults.html?eventid=%d&roundid=0' % RACE])
-        self.srv.get('/SetupEvents.html')
+        end_kept_answers(self.srv)
         self.assertEqual(self.all_pages(), kept)
 
     def test_lookups_follow_a_rename(self):

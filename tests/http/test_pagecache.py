@@ -4,10 +4,9 @@ follow every change to the meet, whichever way it comes: a results post, the
 athlete editor, the event editor, a timing result file read by the link,
 scratching and seeding.
 
-After each change, every kept page is fetched, then an ordinary page is
-requested (its hold of the meet lock may change the meet, so nothing kept
-survives it) and every page fetched again: the two answers must be the same,
-and the change must show."""
+After each change, every kept page is fetched, then a change that alters
+nothing they show is made (nothing kept survives a change) and every page
+fetched again: the two answers must be the same, and the change must show."""
 import gzip
 import json
 import os
@@ -17,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-from harness import redirect_target, wait_until, without_clock
+from harness import end_kept_answers, redirect_target, wait_until, without_clock
 from test_lynx import server_with_net_stub
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
@@ -83,13 +82,13 @@ class PageCacheTest(unittest.TestCase):
     def check_change_shows(self, path, change):
         """The page is asked for twice (the second answer is the kept one),
         the meet is changed; the next answer must show the change and equal
-        the page written anew after an ordinary hold (which nothing kept
-        survives).  Returns the answer after the change."""
+        the page written anew after a change that alters nothing it shows
+        (which nothing kept survives).  Returns the answer after the change."""
         before = self.get(path)
         self.assertTrue(self.get(path) == before, 'the kept answer differs: %s' % path)
         change()
         after = self.get(path)
-        self.srv.get('/SetupEvents.html')
+        end_kept_answers(self.srv)
         self.assertTrue(after == self.get(path), 'stale answer of %s' % path)
         self.assertTrue(after != before, 'no change shows on %s' % path)
         return after
@@ -135,14 +134,14 @@ class PageCacheTest(unittest.TestCase):
 
     def test_compressed_xml_from_kept_bytes(self):
         # The XML's kept bytes go out compressed as the written ones did, and
-        # equal a document written afresh after an ordinary hold.
+        # equal a document written afresh after a change.
         gz = {'Accept-Encoding': 'gzip, deflate'}
         plain = self.get('/xmlResults.xml')
         for _ in range(2):
             answer = self.srv.get('/xmlResults.xml', headers=gz)
             self.assertEqual(answer.headers.get('content-encoding'), 'gzip')
             self.assertEqual(gzip.decompress(answer.body), plain)
-        self.srv.get('/SetupEvents.html')
+        end_kept_answers(self.srv)
         self.assertEqual(gzip.decompress(self.srv.get('/xmlResults.xml', headers=gz).body), plain)
 
     def test_athlete_editor(self):
@@ -195,11 +194,11 @@ class PageCacheTest(unittest.TestCase):
         # A round's data places and scores the round as it answers: a kept
         # team table written before must not survive that.
         self.post_results('10.31t', '10.52t')
-        self.srv.get('/SetupEvents.html')
+        end_kept_answers(self.srv)
         self.get('/ViewTeamResults.html')
         self.get('/GetEvent.json?eventid=%d&roundid=1' % RACE)
         team = self.get('/ViewTeamResults.html')
-        self.srv.get('/SetupEvents.html')
+        end_kept_answers(self.srv)
         self.assertTrue(team == self.get('/ViewTeamResults.html'))
 
 

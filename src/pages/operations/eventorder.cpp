@@ -209,6 +209,7 @@ constexpr const char kPageTail[] =
 
 const char* OnGetEventOrder(CWebBuffer* pPage, CWebParams* /*pArgs*/, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     pPage->Printf("%s", kPageHead);
     CDataArray<SEventRound> aRounds;
     pMeet->GetEventRoundList(aRounds, 0, &lock);

@@ -41,6 +41,7 @@ const char* OnGetGetAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
 
 const char* OnGetGetAthleteSeed(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // GetEntry says when it stores
     const CEntry* pEntry = pMeet->GetEntry(GetIntArg(pArgs, "athleteid", 0), GetIntArg(pArgs, "eventid", 0),
                                            GetIntArg(pArgs, "roundid", -1), &lock);
     if (pEntry) {

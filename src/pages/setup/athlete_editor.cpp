@@ -503,6 +503,7 @@ void WriteEditAthleteForm(CDatabase* pMeet, CWebBuffer* pPage, int nAthleteId, C
 
 const char* OnGetEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const int nAthleteId = GetIntArg(pArgs, "id", 0);
     WritePageHead(pPage);
     pPage->Printf(
@@ -686,6 +687,7 @@ void WriteOldLines(CDatabase* pMeet, CWebBuffer* pPage, CAthlete& athlete, CLock
 
 const char* OnGetOldEditAthlete(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const int nId = GetIntArg(pArgs, "id", 0);
     CAthlete* pAthlete = nId >= 1 ? pMeet->GetAthlete(nId, &lock) : nullptr;
     if (!pAthlete) return "/error.html?error=Athlete+not+found.";

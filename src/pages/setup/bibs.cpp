@@ -38,6 +38,7 @@ bool ArgIs(const CWebParams* pArgs, const char* szName, const char* szWord) {
 
 const char* OnGetBibs(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     WritePageHead(pPage);
     pPage->Printf("%s", kScript);
     pPage->Printf("<form name=\"mainForm\" method=\"post\" action=\"Bibs.html\">\n<table>\n");

@@ -120,6 +120,7 @@ std::string ApplyDivisionList(CDatabase* pMeet, const CWebParams* pArgs, bool* p
 
 const char* OnGetDivisionMan(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const bool bAges = pMeet->m_nDivisionType == kAgeDivisions;
     WritePageHead(pPage);
     pPage->Printf("<script type=\"text/javascript\" src=\"ajax.js\"></script>\n"

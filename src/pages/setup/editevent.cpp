@@ -431,23 +431,39 @@ int TieBreakerPosition(int nTieBreaker) {
     return nTieBreaker <= kTieBreakerPlaces ? nTieBreaker + 1 : -1;
 }
 
-// Fills the round boxes from the event's rounds: the final from the last
-// round, the semi-final and quarter-final from the rounds before it when
-// they exist (else copied from the box after them, with twice its
-// qualifying size), heats and timed final from round 0.  Orders outside
-// their codes are set to random in the rounds; true when something changed.
-bool WriteRoundBoxes(CWebBuffer* pPage, CEvent* pEvent, CLock* pLock) {
+// Puts right what the form shows of the event as stored: the rounds its
+// boxes read are made, orders outside their codes set to random, and a
+// cross-country race without scoring places given the defaults.  True when
+// something changed.
+bool PutFormSettingsRight(CEvent* pEvent, CLock* pLock) {
     const bool bRunning = IsRunning(pEvent->m_nType) && !IsCombined(pEvent->m_nType);
     const int nCount = std::max(pEvent->m_nRounds, 1);
+    bool bChanged = pEvent->m_aRounds.GetSize() < nCount;
     // Round 0 of a running event may be serpentine (also as a one-round
     // timed final); every other round takes codes 1 to 3.
     auto maxOrder = [&](int r) { return bRunning && r == 0 ? kOrderSerpentine : kOrderMax; };
-    bool bChanged = false;
     const int anRounds[] = {nCount - 1, nCount - 2, nCount - 3, 0};
     for (int r : anRounds)
         if (r >= 0) bChanged |= NormaliseOrders(pEvent->m_aRounds.ElementAt(r, pLock), maxOrder(r));
+    if (pEvent->m_nCcScoringPlaces == 0 && pEvent->m_nCcDisplacingPlaces == 0 &&
+        (pEvent->m_nType & ET_CROSS_COUNTRY)) {
+        pEvent->m_nCcScoringPlaces = kDefaultCcScoring;
+        pEvent->m_nCcDisplacingPlaces = kDefaultCcDisplacing;
+        pEvent->m_nCcTieBreaker = kDefaultCcTieBreaker;
+        bChanged = true;
+    }
+    return bChanged;
+}
 
-    auto roundAt = [&](int r) { return pEvent->m_aRounds.ElementAt(r, pLock); };
+// Fills the round boxes from the event's rounds (made by
+// PutFormSettingsRight): the final from the last round, the semi-final and
+// quarter-final from the rounds before it when they exist (else copied from
+// the box after them, with twice its qualifying size), heats and timed
+// final from round 0.
+void WriteRoundBoxes(CWebBuffer* pPage, const CEvent* pEvent) {
+    const bool bRunning = IsRunning(pEvent->m_nType) && !IsCombined(pEvent->m_nType);
+    const int nCount = std::max(pEvent->m_nRounds, 1);
+    auto roundAt = [&](int r) { return pEvent->m_aRounds.GetAt(r); };
     SBoxValues final = BoxOf(*roundAt(nCount - 1), false);
     if (final.nQual <= 0) final.nQual = 1;
     SBoxValues semi = final;
@@ -464,7 +480,6 @@ bool WriteRoundBoxes(CWebBuffer* pPage, CEvent* pEvent, CLock* pLock) {
     WriteBox(pPage, "qf", quarter);
     WriteBox(pPage, "h", heats);
     WriteBox(pPage, "tf", heats);
-    return bChanged;
 }
 
 // The part boxes of a combined event from its first ten rounds.
@@ -696,11 +711,20 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     CEvent* pEvent = &newEvent;
     if (nId < 0) {
         newEvent.m_nId = -1;
-        newEvent.GetRound(0, &lock);
     } else {
         pEvent = pMeet->GetEvent(nId, &lock);
         if (!pEvent) return "error.html?error=Unable+to+find+event+id.";
-        DeclareEventEdit(lock, pEvent);  // the form may put a stored setting right
+    }
+    // The form shows a stored event with what it puts right saved with it:
+    // an edit, noted as the POST's is.  A form that puts nothing right only
+    // reads.
+    if (PutFormSettingsRight(pEvent, &lock) && pEvent != &newEvent) {
+        DeclareEventEdit(lock, pEvent);
+        NoteEventChange(pEvent);
+        GetApp().SetModified();
+        GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
+    } else {
+        lock.DeclareReadOnly();
     }
     const int nType = pEvent->m_nType;
     const bool bSectioned = (nType & ET_SECTIONED) && !IsCombined(nType);
@@ -734,26 +758,12 @@ const char* OnGetEditEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     pPage->Printf("E(\"lanes\").value = \"%d\";\n", pEvent->m_nLanes);
     pPage->Printf("E(\"nonscoring\").checked = %s;\n", JsonBool(pEvent->m_nNonScoring != 0));
     pPage->Printf("E(\"getwind\").checked = %s;\n", JsonBool(pEvent->m_nWind != 0));
-    bool bChanged = WriteRoundBoxes(pPage, pEvent, &lock);
+    WriteRoundBoxes(pPage, pEvent);
     WritePartBoxes(pPage, pEvent, &lock);
-    if (pEvent->m_nCcScoringPlaces == 0 && pEvent->m_nCcDisplacingPlaces == 0 && (nType & ET_CROSS_COUNTRY)) {
-        pEvent->m_nCcScoringPlaces = kDefaultCcScoring;
-        pEvent->m_nCcDisplacingPlaces = kDefaultCcDisplacing;
-        pEvent->m_nCcTieBreaker = kDefaultCcTieBreaker;
-        bChanged = true;
-    }
     pPage->Printf("E(\"ccscoringplaces\").value = \"%d\";\nE(\"ccdisplacingplaces\").value = \"%d\";\n",
                   pEvent->m_nCcScoringPlaces, pEvent->m_nCcDisplacingPlaces);
     pPage->Printf("E(\"cctiebreaker\").selectedIndex = %d;\n", TieBreakerPosition(pEvent->m_nCcTieBreaker));
     pPage->Printf("SetRounds(%d);\n</script>\n</body>\n</html>\n", bSectioned ? 5 : pEvent->m_nRounds);
-
-    // The form showed the event as it now stands: a stored event that the
-    // normalisation changed is saved with it.
-    if (bChanged && pEvent != &newEvent) {
-        NoteEventChange(pEvent);
-        GetApp().SetModified();
-        GetApp().UpdateLynxEvents(SLynxChange::Event(pEvent->m_nId));
-    }
     return nullptr;
 }
 

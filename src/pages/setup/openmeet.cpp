@@ -47,6 +47,7 @@ std::string Escaped(CWebParams* pArgs, const char* szName) {
 
 const char* OnGetBlankMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase*) {
     CLock lock;
+    lock.DeclareReadOnly();  // the page changes nothing
     CDataArray<CMeetFolder> aFolders;
     ListMeetFolders(aFolders, &lock);
 

@@ -51,6 +51,7 @@ void AnswerAge(CWebBuffer* pPage, const CWebParams* pArgs, const char* szName, C
     CDateTime birthday;
     if (!ReadDate(pArgs, szName, &birthday)) return;
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // only reads the age date
     pPage->Printf("%d", birthday.YearsUntil(pMeet->m_dtAgeDate));
 }
 

@@ -167,6 +167,7 @@ const char* WriteEditRelayTeamPage(CDatabase* pMeet, CWebBuffer* pPage, const CR
 
 const char* OnGetEditRelayTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const char* szId = pArgs->Get("relayteamid");
     // -1 is a move's unsaved copy, which lives only inside the move's answer.
     if (!szId || !*szId) return kNoRelayTeam;

@@ -111,6 +111,7 @@ void TakePoints(const CWebParams* pArgs, const char* szInput, float* afPoints) {
 
 const char* OnGetEditScoring(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     WritePageHead(pPage);
     pPage->Printf("<script type=\"text/javascript\">\n%s</script>\n</head>\n<body>\n", kScoringEditorJs);
     pPage->Printf("<form name=\"mainForm\" method=\"post\" action=\"EditScoring.html\">\n");

@@ -102,6 +102,7 @@ const char* RoundSchemeLabel(const CEvent& event) {
 
 const char* OnGetSetupEvents(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);

@@ -99,6 +99,7 @@ void WriteBox(CWebBuffer* pPage, const SBox& box, bool bIconFirst) {
 
 const char* OnGetSetupMeet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     WritePageHead(pPage);
     pPage->Printf("%s", kHead);
     WriteMeetHeader(pPage, pArgs, pMeet, &lock);

@@ -186,6 +186,7 @@ void ClearTeamEntriesFlag(CDatabase* pMeet, int nTeamId, CLock* pLock) {
 
 const char* OnGetEditTeam(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const int nId = GetIntArg(pArgs, "id", 0);
     CTeam teamNew;
     CTeam* pTeam = FindEditedTeam(pMeet, nId, &teamNew, &lock);

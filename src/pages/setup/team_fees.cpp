@@ -85,6 +85,7 @@ char* FormatFeeField(float fAmount, char* szOut) {
 
 const char* OnGetTeamCostSetup(CWebBuffer* pPage, CWebParams*, CDatabase* pMeet) {
     CLock lock(nullptr, -1);
+    lock.DeclareReadOnly();  // the page changes nothing
     const CTeamCostSettings& costs = pMeet->m_teamCost;
     WritePageHead(pPage);
     pPage->Printf("</head>\n<body>\n<form name=\"mainForm\" method=\"post\" action=\"TeamCostSetup.html\">\n"
