@@ -15,7 +15,8 @@ an official would use:
 
 Every few steps (pages read between them, so kept answers and the kept
 scoring live on) the standings (/GetTeamScores.json,
-/ViewTeamResults.html), the full results (/FullResults.txt) and the
+/ViewTeamResults.html), the full results (/FullResults.txt), the other
+exports (XML and TFRRS results, the entry and heat exports) and the
 events' data (/events.html, /GetEvent.json of every round) must equal
 what the same meet gives once saved (by closing it) and opened again.
 
@@ -413,7 +414,8 @@ class Walk:
 
 def image_pages(model):
     """The pages the check compares."""
-    pages = ['/GetTeamScores.json', '/ViewTeamResults.html', '/FullResults.txt', '/events.html']
+    pages = ['/GetTeamScores.json', '/ViewTeamResults.html', '/FullResults.txt', '/events.html', '/xmlResults.xml',
+             '/TFRRS.csv', '/Export.txt', '/export3.txt', '/export4.txt', '/export5.txt', '/ExportStuff.txt']
     for ev in model['events']:
         for r in range(ev['nrounds']):
             pages.append('/GetEvent.json?eventid=%d&roundid=%d' % (ev['id'], r + 1))
