@@ -98,6 +98,14 @@ CMark MarkAt(const CDataArray<CMark>* pList, int i) {
     return pMark ? *pMark : CMark();
 }
 
+CMark& GrownMarkAt(CDataArray<CMark>& aList, int i, CLock* pLock) {
+    if (i >= aList.GetSize()) {
+        CLock::RequireExclusive();
+        CLock::NoteContentChange();
+    }
+    return *aList.ElementAt(i, pLock);
+}
+
 int CRound::GetRecordSize(int nVersion) { return nVersion < kFullRoundSince ? kOldRecordSize : kRecordSize; }
 
 // A round without a round id takes the next value of the meet's counter:

@@ -205,3 +205,7 @@ private:
 // Element i of a mark list without growing the list: an empty mark for an
 // index outside it (a negative one included) or a null list.
 CMark MarkAt(const CDataArray<CMark>* pList, int i);
+// Element i (not negative) of a mark list of the meet, the list grown to
+// hold it.  The slots made are the meet's (the exports show them): a change
+// of its content, which a page that only reads reports, made alone.
+CMark& GrownMarkAt(CDataArray<CMark>& aList, int i, CLock* pLock);

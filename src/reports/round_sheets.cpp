@@ -173,16 +173,10 @@ void HorizontalAttempts(CDocBase& doc, const CEvent& event, CResult* pRow, CLock
     for (int nColumn = 0; nColumn < kAttemptColumns; ++nColumn) {
         std::string sMark;
         const int nAttempt = nColumn < 3 ? nColumn : nColumn - 1;
-        if (pRow != nullptr && nColumn != 3 && nAttempt < kShownAttempts) {
-            if (nAttempt >= pRow->m_aAttempts.GetSize()) {
-                // The sheet makes the row's empty attempt slots, which the
-                // meet keeps (the exports show them): a change, made alone.
-                CLock::RequireExclusive();
-                CLock::NoteContentChange();
-            }
+        // The sheet makes the row's empty attempt slots.
+        if (pRow != nullptr && nColumn != 3 && nAttempt < kShownAttempts)
             sMark = EventMarkText(
-                event, AttemptOfRound(ET_HORIZONTAL, *pRow->m_aAttempts.ElementAt(nAttempt, pLock)));
-        }
+                event, AttemptOfRound(ET_HORIZONTAL, GrownMarkAt(pRow->m_aAttempts, nAttempt, pLock)));
         doc.DrawText(kAttemptWidth, kAlignCentre, "%s", sMark.c_str());
     }
 }

@@ -61,21 +61,10 @@ CDataArray<CMark>* HeaderList(CRound* pRound, int nColumns, CLock* pLock) {
     return pHeader;
 }
 
-// The mark at nIndex of a list of the round or a row, the list grown to
-// hold it.  The slots made are the meet's (the exports show them): a
-// change, which the pages kept before must not hide.
-CMark& GrownMark(CDataArray<CMark>& aList, int nIndex, CLock* pLock) {
-    if (nIndex >= aList.GetSize()) {
-        aList.ElementAt(nIndex, pLock);
-        CLock::NoteContentChange();
-    }
-    return *aList.GetAt(nIndex);
-}
-
 // "[ 'a', 'b', ]": the first nColumns marks of a list (grown to hold them).
 void AppendMarkList(CWebBuffer* pPage, CDataArray<CMark>& aList, int nColumns, CLock* pLock) {
     pPage->Printf("[");
-    if (nColumns > 0) GrownMark(aList, nColumns - 1, pLock);
+    if (nColumns > 0) GrownMarkAt(aList, nColumns - 1, pLock);
     for (int c = 0; c < nColumns; ++c) {
         AppendQuoted(pPage, MarkText(*aList.GetAt(c)));
         pPage->Printf(",");
@@ -155,7 +144,7 @@ void WriteRows(CWebBuffer* pPage, CDatabase* pMeet, CEvent* pEvent, int nRound, 
         std::string sWind;
         if (bRunningWind) {
             if (pRow->m_nHeat != nLastHeat && pRow->m_nHeat >= 0)
-                sWind = MarkText(GrownMark(pRound->m_aHeatWinds, pRow->m_nHeat, pLock));
+                sWind = MarkText(GrownMarkAt(pRound->m_aHeatWinds, pRow->m_nHeat, pLock));
             nLastHeat = pRow->m_nHeat;
         } else {
             sWind = MarkText(pRow->m_markWind);

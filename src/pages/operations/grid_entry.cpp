@@ -310,12 +310,7 @@ void WriteEnterResultsData(CDatabase* pDb, CWebBuffer* pPage, int nEventId, int 
         // jump's result) is left empty, never "Invalid Request.".
         WriteElementHead(pPage, nFinalType, MarkTextIn(result, nFinalType, 0).c_str(), !IsTyped(result),
                          result.m_nValue >= 1 ? result.m_nDigits : -1, nId);
-        // The row's empty attempt slots are made: the meet keeps them (the
-        // exports show them), a change that the pages kept before must see.
-        if (nCols > pRow->m_aAttempts.GetSize()) {
-            pRow->m_aAttempts.ElementAt(nCols - 1, &lock);
-            CLock::NoteContentChange();
-        }
+        if (nCols > 0) GrownMarkAt(pRow->m_aAttempts, nCols - 1, &lock);  // the row's empty slots made
         pPage->Printf(" aCols: [");
         for (int c = 0; c < nCols; ++c) WriteColumn(pPage, c, nColType, *pRow->m_aAttempts.GetAt(c));
         pPage->Printf("] }");
