@@ -15,6 +15,3 @@ struct SPrintJob;
 void PrintHeatSheets(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);
 // PrintHeatSheets drawn as one print job titled "Heat Sheets".
 SPrintJob PrintHeatSheetsJob(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
-// Once the job was printed: each round whose event and round exist gets
-// the status request "heat sheet printed".
-void NoteHeatSheetsPrinted(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);

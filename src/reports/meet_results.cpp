@@ -16,7 +16,6 @@
 #include "rules/crosscountry.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
-#include "web/appservices.h"
 #include "web/racescores.h"
 
 namespace {
@@ -204,8 +203,6 @@ void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc
         }
         doc.NewLine();
     }
-    pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kResultsPrinted, &lock);
-    GetApp().SetModified();
 }
 
 void PrintMeetResults(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock) {

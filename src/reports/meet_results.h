@@ -1,7 +1,7 @@
 // The printed meet results: each chosen round's scored result list (place,
 // name, team, mark, qualifier), three columns a page, then the team score
-// tables the meet's scoring type asks for.  Printing a round's results
-// records it in the round's status.
+// tables the meet's scoring type asks for.  The print page records the
+// rounds as printed once the job was sent.
 #pragma once
 
 #include <string>
@@ -25,7 +25,7 @@ bool GetResultTexts(const CEvent& event, const CRound& round, const CResult& row
 // points rounded to hundredths, ".5" for 12.5, ".25" for 10.25, "" for 7.
 void SplitTeamPoints(float fPoints, int& nWhole, std::string& sDecimals);
 
-// One round; its status then records its results as printed.
+// One round's results.
 void PrintRoundResults(CDatabase* pMeet, int nEventId, int nRound, CDocBase& doc, CLock* pLock);
 // Starts the page and prints each chosen round.
 void PrintMeetResults(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CDocBase& doc, CLock* pLock);

@@ -19,6 +19,7 @@
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
 #include "reports/team_rosters.h"
+#include "rules/keptscoring.h"
 #include "web/appservices.h"
 #include "web/escape.h"
 #include "web/htmlhelper.h"
@@ -32,11 +33,11 @@ namespace {
 constexpr int kMaxCopies = 100;
 
 const SReportKind kReportKinds[] = {
-    {1, "Meet Program", false, PrintMeetProgramJob, nullptr, nullptr},
-    {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr, nullptr},
-    {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr, NoteHeatSheetsPrinted},
-    {4, "Results", false, PrintMeetResultsJob, nullptr, nullptr},
-    {5, "Team Rosters", true, nullptr, PrintTeamRostersJob, nullptr},
+    {1, "Meet Program", false, PrintMeetProgramJob, nullptr, 0},
+    {2, "Check in Sheets", false, PrintCheckInSheetsJob, nullptr, 0},
+    {3, "Heat Sheets", false, PrintHeatSheetsJob, nullptr, SRoundStatus::kHeatSheetChanged},
+    {4, "Results", false, PrintMeetResultsJob, nullptr, SRoundStatus::kResultsPrinted},
+    {5, "Team Rosters", true, nullptr, PrintTeamRostersJob, 0},
 };
 
 const char* Arg(const CWebParams* pArgs, const char* szName) {
@@ -238,6 +239,7 @@ const char* OnGetSetPrinterDef(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* 
     if (const char* szPrinter = pArgs->GetAsSent("printer")) {
         // The save thread writes this note: change it under the meet lock.
         CLock lock(nullptr, -1);
+        lock.DeclareChangesNoted();  // no round's scoring reads it
         pMeet->m_notePrinter = szPrinter;
         GetApp().SetModified();
     }
@@ -257,7 +259,8 @@ const char* OnGetHeatsheet(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
     // its print failed.
     if (outcome.eResult != EPrintResult::kNotSent) {
         CLock lock(nullptr, -1);
-        pMeet->SetRoundStatus(nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock);
+        if (SetRoundStatusNoted(pMeet, nEventId, nRound, SRoundStatus::kHeatSheetChanged, &lock))
+            lock.DeclareChangesNoted();
         GetApp().SetModified();
     }
     return AnswerPrint(pPage, pArgs, outcome, ReturnTarget(pArgs));
@@ -344,9 +347,14 @@ const char* OnPostMultiReport(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* p
         }
         return pKind->pRoundsJob != nullptr ? pKind->pRoundsJob(pMeet, aRounds, pLock) : SPrintJob();
     });
-    if (pKind->pNotePrinted != nullptr && outcome.eResult == EPrintResult::kSent) {
+    if (pKind->nPrintedStatus != 0 && outcome.eResult == EPrintResult::kSent && !aRounds.empty()) {
         CLock lock(nullptr, -1);
-        pKind->pNotePrinted(pMeet, aRounds, &lock);
+        bool bNoted = true;
+        for (const SEventRound& item : aRounds)
+            bNoted = SetRoundStatusNoted(pMeet, item.m_nEventId, item.m_nRound, pKind->nPrintedStatus, &lock) &&
+                     bNoted;
+        if (bNoted) lock.DeclareChangesNoted();
+        GetApp().SetModified();
     }
     return AnswerPrint(pPage, pArgs, outcome, "Events.html");
 }

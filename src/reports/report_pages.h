@@ -47,19 +47,16 @@ const char* OnPostPrintCheckInSheets(CWebBuffer* pPage, CWebParams* pArgs, CData
 using RoundsReportJob = SPrintJob (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
 using TeamsReportJob = SPrintJob (*)(CDatabase* pMeet, const std::vector<int>& aTeamIds, CLock* pLock);
 
-// What a report of rounds records in them once it was printed.
-using RoundsPrintedNote = void (*)(CDatabase* pMeet, const std::vector<SEventRound>& aRounds, CLock* pLock);
-
 // One report of the chooser: its number (`reporttype`), its title, its job
-// over rounds or over teams (null: prints nothing), and what it records
-// once printed (null: nothing).
+// over rounds or over teams (null: prints nothing), and what it records in
+// each round once printed.
 struct SReportKind {
     int nType;
     const char* szTitle;
     bool bTeams;
     RoundsReportJob pRoundsJob;
     TeamsReportJob pTeamsJob;
-    RoundsPrintedNote pNotePrinted;
+    int nPrintedStatus;  // a status request (SRoundStatus); 0: none
 };
 
 // The report of that number, or null.

@@ -173,6 +173,16 @@ void NoteEventChange(CEvent* pEvent) {
     for (int r = 0; r < pEvent->m_aRounds.GetSize(); ++r) NoteRoundChange(pEvent->m_aRounds.GetAt(r));
 }
 
+bool SetRoundStatusNoted(CDatabase* pDb, int nEventId, int nRound, int nRequest, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CEvent* pEvent = pDb->GetEvent(nEventId, &lock);
+    CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
+    if (!pRound) return true;  // nothing to set
+    NoteRoundChange(pRound);
+    pDb->SetRoundStatus(nEventId, nRound, nRequest, &lock);
+    return !InCombinedSeeding(*pEvent, *pRound);
+}
+
 bool InCombinedSeeding(const CEvent& event, const CRound& round) {
     return event.m_bCombinedHost || round.m_nHostEventId != 0;
 }

@@ -58,6 +58,11 @@ void NoteEventChange(CEvent* pEvent);
 // note names, so a change to such a round says nothing (and every round
 // is looked into after it).
 bool InCombinedSeeding(const CEvent& event, const CRound& round);
+// Sets the round's status word (CDatabase::SetRoundStatus: what was
+// printed, seeded, done) and notes the round.  True when a change that
+// alters nothing else may then declare its changes noted: false for a
+// round that takes part in a combined seeding.
+bool SetRoundStatusNoted(CDatabase* pDb, int nEventId, int nRound, int nRequest, CLock* pLock);
 // For a record (an athlete, relay team or team, by id) that the change
 // altered in something scoring reads: notes each round whose kept scoring
 // read it.

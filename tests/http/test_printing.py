@@ -3,6 +3,7 @@ printer, the single-round heat sheet job, the multi-report chooser and its
 heat sheets job.  Jobs go to a private cupsd (printservice.py); their PDFs
 are read back with poppler."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -188,6 +189,25 @@ class PrintingTest(SheetServerTest):
                       '"Doomed" no longer exists.</p>', r.text)
         self.assertIn('<a href="Events.html">Continue</a>', r.text)
         self.assertEqual([self.cups.printers()[job] for job, _, _ in self.cups.wait_for_jobs(1, mark)], ['TestPDF'])
+
+    def test_results_count_as_printed_once_their_job_was_sent(self):
+        """The chooser's results report marks its rounds printed (the events
+        page's Print Results button turns "d") only when the job went out."""
+        def button():
+            page = self.srv.get('/events.html').text
+            link = re.escape("location.href='/Results.html?eventid=%d&amp;roundid=0'" % RUNNING)
+            return re.search(link + r'[^\n]*\n\t*<td class="button-(.)l">', page).group(1)
+
+        self.srv.get('/setPrinterDef.html?printer=')
+        self.cups.add_queue('Doomed')
+        self.cups.remove_queue('Doomed')
+        body = 'reporttype=4&printer=%s&copies=1&event' + str(RUNNING) + 'round0=on'
+        self.assertIn('was not printed', self.srv.post('/MultiReport.html', body % 'Doomed').text)
+        self.assertNotEqual(button(), 'd')
+        mark = self.cups.mark()
+        self.assertEqual(redirect_target(self.srv.post('/MultiReport.html', body % 'TestPDF').text), 'Events.html')
+        self.cups.wait_for_jobs(1, mark)
+        self.assertEqual(button(), 'd')
 
     def test_heat_sheet_arguments(self):
         cases = [

@@ -2,6 +2,7 @@
 #include "pages/operations/eventlist.h"
 
 #include "core/database.h"
+#include "rules/keptscoring.h"
 #include "web/escape.h"
 #include "web/pagecache.h"
 #include "web/webbuffer.h"
@@ -63,7 +64,7 @@ const char* OnGetUpdateRoundStat(CWebBuffer* pPage, CWebParams* pArgs, CDatabase
     const int nEventId = GetIntArg(pArgs, "eventid", 0);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
     const int nStatus = GetIntArg(pArgs, "status", 0);
-    pMeet->SetRoundStatus(nEventId, nRound, nStatus, &lock);
+    if (SetRoundStatusNoted(pMeet, nEventId, nRound, nStatus, &lock)) lock.DeclareChangesNoted();
     pPage->Printf("the return is ignored.\n");
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "links/scoreboard_pages.h"
 #include "links/timing_pages.h"
 #include "pages/operations/classicentry.h"
+#include "pages/operations/eventlist.h"
 #include "pages/operations/eventorder.h"
 #include "pages/operations/events.h"
 #include "pages/operations/grid_entry.h"
@@ -37,6 +38,7 @@
 #include "pages/setup/setupmeet.h"
 #include "pages/setup/team_editor.h"
 #include "pages/setup/team_fees.h"
+#include "reports/report_pages.h"
 #include "web/appservices.h"
 #include "web/countingapp.h"
 #include "web/dispatcher.h"
@@ -136,6 +138,37 @@ TEST_F(KeptPagesTest, PagesReadAgainMoveNoCount) {
         const SCounts before;
         Read(page.pHandler, page.szQuery);
         EXPECT_TRUE(SCounts() == before) << page.szPath << "?" << page.szQuery;
+    }
+}
+
+// Changes that set no more than a round's status word (a heat sheet
+// printed, a status asked for by the events page) or the meet's printer
+// say what they altered: the kept scoring of every other round outlives
+// them.
+TEST_F(KeptPagesTest, StatusChangesNoteTheirRound) {
+    ASSERT_EQ(LoadMeetFile(&m_db, std::string(LORVANE_TESTS_DIR) + kMeet), 1);
+    const struct {
+        const char* szPath;
+        PageHandler pHandler;
+        const char* szQuery;
+        int nEventId;        // the round whose status it sets (0: none)
+        int32_t nStatusBit;  // a bit the change sets in it
+    } aChanges[] = {
+        {"/heatsheet.html", OnGetHeatsheet, "eventid=7&roundid=0&copies=0", 7, SRoundStatus::kHeatSheetChanged},
+        {"/UpdateRoundStat.html", OnGetUpdateRoundStat, "eventid=2&roundid=0&status=512", 2,
+         SRoundStatus::kResultsPrinted},
+        {"/setPrinterDef.html", OnGetSetPrinterDef, "printer=Office", 0, 0},
+    };
+    for (const auto& change : aChanges) {
+        const SCounts before;
+        Read(change.pHandler, change.szQuery);
+        const SCounts after;
+        EXPECT_GT(after.nContent, before.nContent) << change.szPath;
+        EXPECT_EQ(after.nUnnoted, before.nUnnoted) << change.szPath;
+        if (change.nEventId == 0) continue;
+        CLock lock;
+        EXPECT_TRUE(m_db.GetEvent(change.nEventId, &lock)->GetRound(0, &lock)->m_nStatus & change.nStatusBit)
+            << change.szPath;
     }
 }
 

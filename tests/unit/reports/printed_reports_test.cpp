@@ -108,7 +108,7 @@ TEST_F(PrintedReports, CheckInPagesForEmptyMissingAndRelayRounds) {
 
 // ---- Printed results.
 
-TEST_F(PrintedReports, ResultRowsFollowTheMarkTableAndRecordThePrinting) {
+TEST_F(PrintedReports, ResultRowsFollowTheMarkTable) {
     CEvent* pEvent = AddEvent("Long Jump", "LJ", 2, ET_HORIZONTAL);
     CAthlete* pAl = AddAthlete("Al", "Best", 2, m_pLee->m_nId);
     CAthlete* pBo = AddAthlete("Bo", "Foul", 2, 9999);  // a team that is not in the meet
@@ -135,7 +135,6 @@ TEST_F(PrintedReports, ResultRowsFollowTheMarkTableAndRecordThePrinting) {
     EXPECT_EQ(pPlace->nAlign, kAlignRight);
     EXPECT_EQ(pPlace->sFont, "Times New Roman/132/400");
     EXPECT_EQ(doc.Find("6.25")->nWidth, 500);
-    EXPECT_TRUE(pEvent->GetRound(0, &m_lock)->m_nStatus & SRoundStatus::kResultsPrinted);
 }
 
 TEST_F(PrintedReports, QualifiersAreMarkedAfterTheMark) {
