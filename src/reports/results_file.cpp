@@ -58,21 +58,24 @@ std::string ResultsFilePath(CDatabase* pMeet, CLock* pLock) {
 }
 
 int WriteResultsHtmlFile(CDatabase* pMeet, CWebBuffer*) {
-    // The meet stays as it is from the folder's name to the file's last byte;
-    // the hold only reads.
-    CLock lock(nullptr, -1);
-    lock.DeclareReadOnly();
-    const std::string sFolder = ResultsFolderPath(pMeet, &lock);
-    if (sFolder.empty()) return 1;
+    // The page and the path it goes to are read in one hold, which only
+    // reads; the folder and the file are written after it, so that no
+    // station waits for the disk.
+    std::string sFolder, sPath;
+    CWebBuffer page;
+    {
+        CLock lock(nullptr, -1);
+        lock.DeclareReadOnly();
+        sFolder = ResultsFolderPath(pMeet, &lock);
+        if (sFolder.empty()) return 1;
+        sPath = ResultsFilePath(pMeet, &lock);
+        // The page overwrites its arguments: it gets fresh ones of its own.
+        CWebParams args;
+        OnGetAllResults(&page, &args, pMeet);
+    }
     std::error_code ec;
     std::filesystem::create_directory(sFolder, ec);
     if (!std::filesystem::is_directory(sFolder, ec)) return 1;
-
-    // The page overwrites its arguments: it gets fresh ones of its own.
-    CWebBuffer page;
-    CWebParams args;
-    OnGetAllResults(&page, &args, pMeet);
-    const std::string sPath = ResultsFilePath(pMeet, &lock);
     const size_t nBytes = TextBytes(page);
     if (nBytes == 0) return 1;
     const bool bWritten = SaveFileAtomic(sPath, [&](FILE* pFile) { return WriteWithCrLf(pFile, page.GetData(), nBytes); });
