@@ -34,15 +34,18 @@
 #include "fixtures/tiedflight.h"
 #include "links/lynx_pieces.h"
 #include "links/meetimport.h"
+#include "pages/operations/seedevent.h"
 #include "reports/meet_program.h"
 #include "reports/pdf_doc.h"
 #include "reports/print_doc.h"
 #include "reports/round_sheets.h"
+#include "reports/team_scores_data.h"
 #include "rules/keptscoring.h"
 #include "rules/placing.h"
 #include "rules/roundscoring.h"
 #include "rules/teamstandings.h"
 #include "web/webbuffer.h"
+#include "web/webparams.h"
 
 namespace {
 
@@ -209,6 +212,72 @@ void BM_PlaceTiedFlights(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaceTiedFlights)->Unit(benchmark::kMillisecond);
+
+// The seeding submit of the largest track or field round as its page
+// sends it: the round's competitors listed in their order, no breaks of
+// the officials' own (state.range(0) 3: the fast heat first), or in random
+// order (1), which lists the event's entries itself.
+std::string SeedingForm(CDatabase& meet, int nEvent, int nRound, int nOrder, CLock* pLock) {
+    CEvent* pEvent = meet.GetEvent(nEvent, pLock);
+    const CRound* pRound = pEvent->GetRound(nRound, pLock);
+    const bool bRunning = pEvent->IsType(ET_RUNNING | ET_RELAY);
+    std::string sForm = "eventid=" + std::to_string(nEvent) + "&roundid=" + std::to_string(nRound) +
+                        "&to=" + std::to_string(nOrder) + "&in=3&lanetype=" + (bRunning ? "1" : "2") +
+                        "&lanes=" + std::to_string(pEvent->m_nLanes) + "&maxfast=false";
+    if (nOrder == 1) return sForm;
+    std::string sBreaks, sIds;
+    for (int i = 0; i < pRound->m_aResults.GetSize(); ++i) {
+        const CResult* pRow = pRound->m_aResults.GetAt(i);
+        sBreaks += i ? ",0" : "0";
+        sIds +=
+            (i ? "," : "") + std::to_string(pRow->m_nAthleteId ? pRow->m_nAthleteId : pRow->m_nRelayTeamId);
+    }
+    return sForm + "&break=[" + sBreaks + "]&athleteids=[" + sIds + "]";
+}
+
+// The seeding submit (its handler, which holds the meet lock alone for all
+// its work), alone or followed by the first standings read after it.
+void SeedLargestRound(benchmark::State& state, bool bThenStandings) {
+    CDatabase& meet = LargeMeet();
+    int nEvent = 0, nRound = 0, nRows = 0;
+    std::string sForm;
+    {
+        CLock lock;
+        nRows = FindLargestRound(meet, &nEvent, &nRound, &lock, false);
+        sForm = SeedingForm(meet, nEvent, nRound, static_cast<int>(state.range(0)), &lock);
+    }
+    CWebParams noArgs;
+    const auto standings = [&] {
+        CWebBuffer page;
+        RunSharedOrRetry([&] { return OnGetGetTeamScores(&page, &noArgs, &meet); },
+                         [&] { page.Clear(false); });
+        benchmark::DoNotOptimize(page.GetLength());
+    };
+    standings();
+    for (auto _ : state) {
+        if (bThenStandings) state.PauseTiming();
+        std::string sText = sForm;
+        CWebParams args;
+        args.ParseQuery(sText.data());
+        CWebBuffer page;
+        OnPostSeedEvent(&page, &args, &meet);
+        if (page.GetLength() < 2 || strncmp(page.GetData(), "OK", 2) != 0)
+            state.SkipWithError("the seeding failed");
+        if (bThenStandings) {
+            state.ResumeTiming();
+            standings();
+        }
+    }
+    state.counters["rows"] = nRows;
+}
+
+void BM_SeedLargestRound(benchmark::State& state) { SeedLargestRound(state, false); }
+BENCHMARK(BM_SeedLargestRound)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first /GetTeamScores.json after that seeding: the seeded round scored
+// again, then the standings.
+void BM_StandingsAfterSeeding(benchmark::State& state) { SeedLargestRound(state, true); }
+BENCHMARK(BM_StandingsAfterSeeding)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_TeamStandings(benchmark::State& state) {
     CDatabase& meet = LargeMeet();

@@ -1381,6 +1381,12 @@ def entry_behind(srv, largest, competitor, unit, request, i):
     return ms
 
 
+def round_scheme(ev):
+    """The event editor's "rounds" value for the event as it stands: its
+    number of rounds (a sectioned race: 5)."""
+    return 5 if ev['type'] & 32 and not ev['type'] & 16 else ev['nrounds']
+
+
 class RoundChanges:
     """The changes the standings cases make to one round (the largest track
     or field round) and its event, each as the page's form sends it: a
@@ -1414,7 +1420,7 @@ class RoundChanges:
         ev = self.event
         form = {'eventid': ev['id'], 'name': ev['name'] + (' ' if i % 2 == 0 else ''), 'code': ev['code'],
                 'gender': ev['gender'], 'division': ev['division'], 'type': ev['type'], 'lanes': ev['lanes'],
-                'relayrunners': ev['legs'] or 1, 'rounds': ev['nrounds'] - 1}
+                'relayrunners': ev['legs'] or 1, 'rounds': round_scheme(ev)}
         return 'POST', '/EditEvent.html', urllib.parse.urlencode(form).encode()
 
     def send(self, make, i):
@@ -1566,10 +1572,16 @@ def standings_after_changes(prog, tmp, opts, rows):
         if os.path.exists(prog.bench):
             # In process: placing the round with the most rows, and scoring
             # the largest track or field round after one mark changed, with
-            # its digest, and the digest alone (where the bench has them).
+            # its digest, and the digest alone; seeding that round (its
+            # handler's hold) and the first standings read after it (where
+            # the bench has them).
             names = {'BM_PlaceLargestRound': 'placing the round with the most rows (%d)',
                      'BM_ScoreNotedRound': 'scoring the largest track or field round (%d rows) after a mark changed',
-                     'BM_DigestNotedRound': "the digest of the largest track or field round's scoring (%d rows)"}
+                     'BM_DigestNotedRound': "the digest of the largest track or field round's scoring (%d rows)",
+                     'BM_SeedLargestRound/3': 'the seeding POST of the largest track or field round (%d rows)',
+                     'BM_SeedLargestRound/1': 'the seeding POST of the largest track or field round (%d rows), '
+                                              'in random order',
+                     'BM_StandingsAfterSeeding/3': 'the first /GetTeamScores.json after that seeding (%d rows)'}
             result = subprocess.run([prog.bench, '--benchmark_format=json',
                                      '--benchmark_filter=^(%s)$' % '|'.join(names)]
                                     + (['--benchmark_min_time=0.01'] if opts.smoke else []),
