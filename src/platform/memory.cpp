@@ -205,6 +205,9 @@ struct SRegionSlot {
 
 SRegionSlot g_aSlots[kSlots];
 std::atomic<int> g_nRegions{0};
+// One more than the highest slot ever claimed: a free looks at no slot
+// above it (slots are claimed lowest first, so it is mostly 1).
+std::atomic<int> g_nSlotsSeen{0};
 // Taken to claim a slot and to release one (rare): frees only read.
 std::mutex g_regionsMutex;
 
@@ -271,7 +274,8 @@ void FreeRecord(void* p, size_t nBytes) noexcept {
     if (p == nullptr) return;
     if (g_nRegions.load(std::memory_order_acquire) > 0) {
         const uintptr_t nAt = reinterpret_cast<uintptr_t>(p);
-        for (int i = 0; i < kSlots; ++i) {
+        const int nSlots = g_nSlotsSeen.load(std::memory_order_acquire);
+        for (int i = 0; i < nSlots; ++i) {
             const uint64_t nRange = g_aSlots[i].nRange.load(std::memory_order_acquire);
             const uintptr_t nBegin = reinterpret_cast<uintptr_t>(RangeBegin(nRange));
             if (nRange == 0 || nAt < nBegin || nAt - nBegin >= RangeBytes(nRange)) continue;
@@ -301,6 +305,7 @@ CRecordRegionScope::CRecordRegionScope(size_t nFileBytes) {
         for (int i = 0; i < kSlots && m_nSlot < 0; ++i) {
             if (g_aSlots[i].nRange.load() != 0) continue;
             g_aSlots[i].nLive.store(kScopeHold);
+            if (g_nSlotsSeen.load() <= i) g_nSlotsSeen.store(i + 1, std::memory_order_release);
             g_aSlots[i].nRange.store(PackRange(pBase, nBytes), std::memory_order_release);
             g_nRegions.fetch_add(1);
             m_nSlot = i;

@@ -123,6 +123,32 @@ TEST(RecordRegion, RecordsFreedOnOtherThreadsAndDuringTheLoadCountDown) {
     EXPECT_EQ(RecordRegionBytes(), nBefore);
 }
 
+// Two loads at once (a meet opened while the one before is still freed)
+// each have a region; a record of either, freed in any order, counts down
+// its own, and each region goes back with its last record.
+TEST(RecordRegion, RegionsOfLoadsSideBySideEachGoBackWithTheirLastRecord) {
+    const size_t nBefore = RecordRegionBytes();
+    auto load = [](std::vector<void*>* pRecords) {
+        const CRecordRegionScope scope(64 << 10);
+        ASSERT_TRUE(scope.HasRegion());
+        for (int i = 0; i < 3; ++i) pRecords->push_back(AllocateRecord(64));
+    };
+    std::vector<void*> apFirst, apSecond;
+    std::thread(load, &apFirst).join();
+    const size_t nOne = RecordRegionBytes();
+    std::thread(load, &apSecond).join();
+    ASSERT_GT(RecordRegionBytes(), nOne);
+    FreeAll(apSecond, 64);
+    EXPECT_EQ(RecordRegionBytes(), nOne);
+    FreeAll(apFirst, 64);
+    EXPECT_EQ(RecordRegionBytes(), nBefore);
+    // The slots are free again: a third load takes one of them.
+    std::thread(load, &apFirst).join();
+    EXPECT_EQ(RecordRegionBytes(), nOne);
+    FreeAll(apFirst, 64);
+    EXPECT_EQ(RecordRegionBytes(), nBefore);
+}
+
 TEST(FreeMemoryReturn, AFloodOfAsksIsMetByOneReturnOnceItStops) {
     const uint64_t nBefore = FreeMemoryReturns();
     ReturnFreeMemorySoon();
