@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/counts.h"
@@ -692,6 +693,17 @@ const char* OnGetSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMee
 }
 
 const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMeet) {
+    // The posted lists are read before the meet is locked: a large round's
+    // are thousands of numbers, and nothing of them depends on the meet.
+    const CListArg breaks(pArgs, "break");
+    std::vector<int> anMarkers;
+    if (breaks.IsPresent()) anMarkers = ReadBreakMarkers(breaks);
+    const int nMarkers = static_cast<int>(anMarkers.size());
+    const CListArg ids(pArgs, "athleteids");
+    std::vector<int> anListed;
+    anListed.reserve(static_cast<size_t>(ids.GetCount()));
+    for (int i = 0; i < ids.GetCount(); ++i) anListed.push_back(TextToInt(ids.Item(i)));
+
     CLock lock(nullptr, -1);
     CEvent* pEvent = pMeet->GetEvent(GetIntArg(pArgs, "eventid", 0), &lock);
     const int nRound = GetIntArg(pArgs, "roundid", -1);
@@ -716,16 +728,10 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
     if (pArgs->Get("lanes")) pEvent->m_nLanes = counts::Hold(GetIntArg(pArgs, "lanes", 0), 0, counts::kMaxPositions);
     if (const char* szMaxFast = pArgs->Get("maxfast")) pRound->m_nMaxFast = IsTrueText(szMaxFast) ? 1 : 0;
 
-    const CListArg breaks(pArgs, "break");
-    std::vector<int> anMarkers;
-    if (breaks.IsPresent()) anMarkers = ReadBreakMarkers(breaks);
-    const int nMarkers = static_cast<int>(anMarkers.size());
-
     std::vector<int> anIds;
-    const CListArg ids(pArgs, "athleteids");
     int nCount = nMarkers - 1;
     if (pRound->m_nHeatOrder != 1 && ids.IsPresent()) {
-        const int nIds = ids.GetCount();
+        const int nIds = static_cast<int>(anListed.size());
         if (breaks.IsPresent() && nIds + 1 != nMarkers) {
             pPage->Printf("Count Mismatch.");
             return nullptr;
@@ -734,7 +740,7 @@ const char* OnPostSeedEvent(CWebBuffer* pPage, CWebParams* pArgs, CDatabase* pMe
             pPage->Printf("Invalid AthleteIds Count.");
             return nullptr;
         }
-        for (int i = 0; i < nIds; ++i) anIds.push_back(TextToInt(ids.Item(i)));
+        anIds = std::move(anListed);
         nCount = nIds;
     }
     // More than the heats hold, and no heat break of the officials' own:
