@@ -3,6 +3,7 @@
 #include "rules/seeding.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/athlete.h"
@@ -12,6 +13,7 @@
 #include "core/entry.h"
 #include "core/entrytally.h"
 #include "core/event.h"
+#include "core/quicksortreplay.h"
 #include "core/relayteam.h"
 #include "core/result.h"
 #include "core/round.h"
@@ -135,12 +137,12 @@ int SeedSerpentine(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound,
             aGrid[static_cast<size_t>(h) * nLanes + c] = *aList.GetAt(k++);
         }
     ClearRoundRows(pMeet, pEvent, nRound, pLock);
-    CDataArray<CEntry> aHeat;
+    std::vector<const CEntry*> aHeat;
     for (int h = 0; h < nHeats; ++h) {
-        aHeat.RemoveAll(pLock);
+        aHeat.clear();
         for (int c = 0; c < nLanes; ++c)
-            if (CEntry* pEntry = aGrid[static_cast<size_t>(h) * nLanes + c]) aHeat.Add(*pEntry, pLock);
-        BuildSeededHeat(pMeet, pEvent, nRound, h, &aHeat, pLock);
+            if (const CEntry* pEntry = aGrid[static_cast<size_t>(h) * nLanes + c]) aHeat.push_back(pEntry);
+        BuildSeededHeat(pMeet, pEvent, nRound, h, aHeat, pLock);
     }
     pMeet->SetRoundStatus(pEvent->m_nId, nRound, SRoundStatus::kSeeded, pLock);
     return 0;
@@ -230,13 +232,13 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
         // has none.
         if (bSectioned) ClearRoundRows(pMeet, pEvent, 0, &lock);
 
-        CDataArray<CEntry> aHeat;
+        std::vector<const CEntry*> aHeat;
         for (int i = 0; i < n; ++i) {
-            aHeat.Add(**aList.GetAt(i), &lock);
+            aHeat.push_back(*aList.GetAt(i));
             const int nAfter = aMarkers[static_cast<size_t>(i) + 1];
             if (i == n - 1 || nAfter > kBreakNone) {
-                BuildSeededHeat(pMeet, pEvent, nTarget, nHeat, &aHeat, &lock);
-                aHeat.RemoveAll(&lock);
+                BuildSeededHeat(pMeet, pEvent, nTarget, nHeat, aHeat, &lock);
+                aHeat.clear();
                 nHeat += nHeatOrder == kHeatFastLast ? -1 : 1;
             }
             if (!bSectioned || i == n - 1) continue;
@@ -257,34 +259,46 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
     return 0;
 }
 
-int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CDataArray<CEntry>* pHeat,
-                    CLock* pLock) {
+int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat,
+                    std::vector<const CEntry*>& aHeat, CLock* pLock) {
     CLock lock(pLock, -1);
     CRound* pRound = pEvent ? pEvent->GetRound(nRound, &lock) : nullptr;
-    if (!pMeet || !pRound || !pHeat) return 0;
+    if (!pMeet || !pRound) return 0;
     const int nInHeat = InHeatOrderOf(pRound);
-    if (nInHeat == kInHeatRandom) pHeat->Sort(CompareByRandomKeyDirect, nullptr, &lock);
-    const int n = pHeat->GetSize();
+    const int n = static_cast<int>(aHeat.size());
+    if (nInHeat == kInHeatRandom) {
+        // The order the record array's QuickSort leaves by random key.
+        std::vector<int> anKeys;
+        anKeys.reserve(aHeat.size());
+        for (const CEntry* pEntry : aHeat) anKeys.push_back(pEntry->m_nRandomKey);
+        const std::vector<int> anOrder = QuickSortOrderOfRanks(anKeys, [](int) {});
+        if (!anOrder.empty()) {
+            const std::vector<const CEntry*> aBefore = aHeat;
+            for (int i = 0; i < n; ++i)
+                aHeat[static_cast<size_t>(i)] = aBefore[static_cast<size_t>(anOrder[static_cast<size_t>(i)])];
+        }
+    }
     const bool bRelay = pEvent->IsType(ET_RELAY);
     for (int i = 0; i < n; ++i) {
-        const CEntry* pEntry = pHeat->GetAt(i);
-        CResult row;
+        const CEntry* pEntry = aHeat[static_cast<size_t>(i)];
+        // Made in place: a row is a large record, and a copy costs as much.
+        RecordPtr<CResult> pRow = MakeRecord<CResult>();
         // A relay row names its team only: the entry's owner of a relay
         // team is no athlete.
-        row.m_nAthleteId = bRelay ? 0 : pEntry->m_nOwnerId;
-        row.m_nRelayTeamId = pEntry->m_nRelayTeamId;
-        row.m_nHeat = nHeat;
-        row.m_markSeed = pEntry->m_markSeed;
+        pRow->m_nAthleteId = bRelay ? 0 : pEntry->m_nOwnerId;
+        pRow->m_nRelayTeamId = pEntry->m_nRelayTeamId;
+        pRow->m_nHeat = nHeat;
+        pRow->m_markSeed = pEntry->m_markSeed;
         const int nPosition = nInHeat == kInHeatSlowToFast ? n - 1 - i : i;
-        row.m_nLane = pEvent->m_nLaneType == kLaneTypeLanes
-                          ? GetLaneForSeed(pMeet, nPosition, pEvent->m_nId, &lock)
-                          : nPosition;
+        pRow->m_nLane = pEvent->m_nLaneType == kLaneTypeLanes
+                            ? GetLaneForSeed(pMeet, nPosition, pEvent->m_nId, &lock)
+                            : nPosition;
         // A relay row names the relay team itself, in every round: one team,
         // one id, whose legs the relay editor changes for every round.
         if (!pEvent->m_bCombinedHost)
-            pRound->m_aResults.Add(row, &lock);
+            pRound->m_aResults.Adopt(std::move(pRow), &lock);
         else
-            PlaceHostedRow(pMeet, pEvent, nRound, row, &lock);
+            PlaceHostedRow(pMeet, pEvent, nRound, *pRow, &lock);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 // every data operation.
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "core/lock.h"
 
@@ -34,11 +36,10 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
               CLock* pLock);
 
 // Appends the rows of one heat, numbered nHeat, to the event's round nRound
-// (for a combined-seeding host, to the hosted rounds), ordering the heat
-// list by random key first when the round orders within heats at random.
-// Relay teams of another round are copied into a team of this round.
-// Returns 0.
-int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, CDataArray<CEntry>* pHeat,
+// (for a combined-seeding host, to the hosted rounds), from the entries of
+// aHeat in order, which it orders by random key first when the round orders
+// within heats at random.  Returns 0.
+int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat, std::vector<const CEntry*>& aHeat,
                     CLock* pLock);
 
 // Where a new row of a combined-seeding host's round nRound belongs: a relay
