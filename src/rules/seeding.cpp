@@ -86,6 +86,19 @@ CEntry* ListedEntry(CDatabase* pMeet, CEvent* pEvent, int nRound, int nId, CLock
     return pAthlete ? AthleteEntryFor(pMeet, pEvent, nRound, pAthlete, pLock) : nullptr;
 }
 
+// Asks ahead for the entries of the listed athletes (their records, then
+// their entry lists and entries), which the listing then looks up one by
+// one: listed in seeding order, they lie all over the heap, and looking
+// each up in turn waits for each from memory.  Each pass asks for one step
+// for every athlete, so the processor waits for many at once.
+void PrefetchEntries(CDatabase* pMeet, const int* pnIds, int nCount, CLock* pLock) {
+    for (int i = 0; i < nCount; ++i)
+        if (const CAthlete* p = pMeet->GetAthlete(pnIds[i], pLock)) __builtin_prefetch(&p->m_aEntries);
+    for (int i = 0; i < nCount; ++i)
+        if (const CAthlete* p = pMeet->GetAthlete(pnIds[i], pLock))
+            for (int e = 0; e < p->m_aEntries.GetSize(); ++e) __builtin_prefetch(p->m_aEntries.GetAt(e));
+}
+
 // Removes the rows of the event's round, and for a combined-seeding host the
 // rows of every round at that index that it hosts.
 void ClearRoundRows(CDatabase* pMeet, CEvent* pEvent, int nRound, CLock* pLock) {
@@ -191,6 +204,7 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
     if (!pnIds || nHeatOrder == kHeatRandom) {
         pMeet->GetEventEntries(aList, nEventId, nFrom, &lock);
     } else {
+        if (nFrom == 0 && !pEvent->IsType(ET_RELAY)) PrefetchEntries(pMeet, pnIds, nCount, &lock);
         for (int i = 0; i < nCount; ++i) {
             CEntry* pEntry = ListedEntry(pMeet, pEvent, nFrom, pnIds[i], &lock);
             if (!pEntry) return -2;
