@@ -47,11 +47,19 @@ int HeightAttemptLetters(const CMark& mark, char* szOut) {
     return n;
 }
 
+// The row's attempts with the slots of the round's columns that it lacks
+// filled in (every tie-break reads them so), made at once.
+CDataArray<CMark>& AttemptSlots(CResult* pRow, int nColumns, CLock* pLock) {
+    pRow->m_aAttempts.GrowTo(nColumns - 1, pLock);
+    return pRow->m_aAttempts;
+}
+
 SSeriesCount CountSeries(CResult* pRow, int nColumns, CLock* pLock) {
     SSeriesCount count;
+    CDataArray<CMark>& aAttempts = AttemptSlots(pRow, nColumns, pLock);
     for (int i = 0; i < nColumns; ++i) {
         char szLetters[4];
-        HeightAttemptLetters(*pRow->m_aAttempts.ElementAt(i, pLock), szLetters);
+        HeightAttemptLetters(*aAttempts.GetAt(i), szLetters);
         int nMisses = 0;
         for (const char* p = szLetters; *p; ++p) {
             if (*p == 'o') {
@@ -100,8 +108,9 @@ CMark CountBackTrial(const CMark& stored) {
 void SortedAttemptMarks(CResult* pRow, int nColumns, CLock* pLock, std::vector<CMark>& aMarks) {
     aMarks.clear();
     aMarks.reserve(static_cast<size_t>(nColumns));
+    CDataArray<CMark>& aAttempts = AttemptSlots(pRow, nColumns, pLock);
     for (int i = 0; i < nColumns; ++i) {
-        const CMark mark = CountBackTrial(*pRow->m_aAttempts.ElementAt(i, pLock));
+        const CMark mark = CountBackTrial(*aAttempts.GetAt(i));
         size_t j = aMarks.size();
         aMarks.push_back(mark);
         for (; j > 0 && mark > aMarks[j - 1]; --j) aMarks[j] = aMarks[j - 1];
@@ -133,8 +142,9 @@ int64_t TrialMeasure(const CMark& stored) {
 // tie-break fills them).
 void SortedTrialMeasures(CResult* pRow, int nColumns, CLock* pLock, std::vector<int64_t>& anMeasures) {
     const size_t nFirst = anMeasures.size();
+    CDataArray<CMark>& aAttempts = AttemptSlots(pRow, nColumns, pLock);
     for (int i = 0; i < nColumns; ++i) {
-        const int64_t n = TrialMeasure(*pRow->m_aAttempts.ElementAt(i, pLock));
+        const int64_t n = TrialMeasure(*aAttempts.GetAt(i));
         size_t j = anMeasures.size();
         anMeasures.push_back(n);
         for (; j > nFirst && n < anMeasures[j - 1]; --j) anMeasures[j] = anMeasures[j - 1];
