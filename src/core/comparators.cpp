@@ -274,3 +274,9 @@ void ShuffleEntries(CDataArray<CEntry*>& aEntries, unsigned int nSeed, CLock* pL
 void ShuffleEntries(CDataArray<CEntry*>& aEntries, CLock* pLock) {
     ShuffleEntries(aEntries, static_cast<unsigned int>(std::time(nullptr)), pLock);
 }
+
+void ShuffleEntries(const std::vector<CEntry*>& apEntries, CLock* pLock) {
+    CLock lock(pLock, -1);
+    CRandomKeys keys(static_cast<unsigned int>(std::time(nullptr)));
+    for (CEntry* pEntry : apEntries) pEntry->m_nRandomKey = keys.Next();
+}

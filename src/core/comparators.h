@@ -12,6 +12,8 @@
 // hold themselves.
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "core/athlete.h"
 #include "core/division.h"
@@ -82,7 +84,8 @@ struct SEventRoundOrder {
 SEventRoundOrder MakeEventRoundOrder(CDatabase* pDatabase, const SEventRound& item, CLock* pLock);
 int CompareEventRoundOrder(const SEventRoundOrder* a, const SEventRoundOrder* b, void* pContext, CLock* pLock);
 
-// Gives every entry of the list, in order, the next random key. The first
-// form seeds the generator with the current time in seconds.
+// Gives every entry of the list, in order, the next random key. The forms
+// without a seed seed the generator with the current time in seconds.
 void ShuffleEntries(CDataArray<CEntry*>& aEntries, CLock* pLock);
+void ShuffleEntries(const std::vector<CEntry*>& apEntries, CLock* pLock);
 void ShuffleEntries(CDataArray<CEntry*>& aEntries, unsigned int nSeed, CLock* pLock);

@@ -99,6 +99,19 @@ void PrefetchEntries(CDatabase* pMeet, const int* pnIds, int nCount, CLock* pLoc
             for (int e = 0; e < p->m_aEntries.GetSize(); ++e) __builtin_prefetch(p->m_aEntries.GetAt(e));
 }
 
+// Puts the entries in the order the record array's QuickSort leaves them in
+// by random key, ties included.
+template <class Entry>
+void OrderByRandomKey(std::vector<Entry*>& apEntries) {
+    std::vector<int> anKeys;
+    anKeys.reserve(apEntries.size());
+    for (const CEntry* pEntry : apEntries) anKeys.push_back(pEntry->m_nRandomKey);
+    const std::vector<int> anOrder = QuickSortOrderOfRanks(anKeys, [](int) {});
+    if (anOrder.empty()) return;
+    const std::vector<Entry*> apBefore = apEntries;
+    for (size_t i = 0; i < apEntries.size(); ++i) apEntries[i] = apBefore[static_cast<size_t>(anOrder[i])];
+}
+
 // Removes the rows of the event's round, and for a combined-seeding host the
 // rows of every round at that index that it hosts.
 void ClearRoundRows(CDatabase* pMeet, CEvent* pEvent, int nRound, CLock* pLock) {
@@ -135,19 +148,19 @@ void CarryAttempts(CDatabase* pMeet, CEvent* pEvent, int nRound, CLock* pLock) {
 // Serpentine: deals the list column by column into ceil(n / lanes) heats,
 // even columns from the last heat down, odd columns from the first up, and
 // builds each heat from its filled cells in column order.
-int SeedSerpentine(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound, CDataArray<CEntry*>& aList,
-                   CLock* pLock) {
+int SeedSerpentine(CDatabase* pMeet, CEvent* pEvent, int nRound, CRound* pRound,
+                   const std::vector<CEntry*>& apList, CLock* pLock) {
     pRound->m_nMaxFast = 0;
     const int nLanes = pEvent->m_nLanes;
     if (nLanes < 1) return 2;
-    const int n = aList.GetSize();
+    const int n = static_cast<int>(apList.size());
     const int nHeats = (n + nLanes - 1) / nLanes;
     std::vector<CEntry*> aGrid(static_cast<size_t>(nHeats) * static_cast<size_t>(nLanes), nullptr);
     int k = 0;
     for (int c = 0; c < nLanes && k < n; ++c)
         for (int j = 0; j < nHeats && k < n; ++j) {
             const int h = c % 2 == 0 ? nHeats - 1 - j : j;
-            aGrid[static_cast<size_t>(h) * nLanes + c] = *aList.GetAt(k++);
+            aGrid[static_cast<size_t>(h) * nLanes + c] = apList[static_cast<size_t>(k++)];
         }
     ClearRoundRows(pMeet, pEvent, nRound, pLock);
     std::vector<const CEntry*> aHeat;
@@ -200,24 +213,27 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
     // seeded and open sections are numbered by that round's heat order.
     const int nHeatOrder = HeatOrderOf(pFrom);
 
-    CDataArray<CEntry*> aList;
+    std::vector<CEntry*> apList;
     if (!pnIds || nHeatOrder == kHeatRandom) {
-        pMeet->GetEventEntries(aList, nEventId, nFrom, &lock);
+        const CDataArray<CEntry*> aEntries = pMeet->GetEventEntries(nEventId, nFrom, &lock);
+        apList.reserve(static_cast<size_t>(aEntries.GetSize()));
+        for (int i = 0; i < aEntries.GetSize(); ++i) apList.push_back(*aEntries.GetAt(i));
     } else {
         if (nFrom == 0 && !pEvent->IsType(ET_RELAY)) PrefetchEntries(pMeet, pnIds, nCount, &lock);
+        apList.reserve(static_cast<size_t>(std::max(nCount, 0)));
         for (int i = 0; i < nCount; ++i) {
             CEntry* pEntry = ListedEntry(pMeet, pEvent, nFrom, pnIds[i], &lock);
             if (!pEntry) return -2;
-            aList.Add(pEntry, &lock);
+            apList.push_back(pEntry);
         }
     }
-    ShuffleEntries(aList, &lock);
-    if (nHeatOrder == kHeatRandom) aList.Sort(CompareByRandomKey, nullptr, &lock);
-    const int n = aList.GetSize();
+    ShuffleEntries(apList, &lock);
+    if (nHeatOrder == kHeatRandom) OrderByRandomKey(apList);
+    const int n = static_cast<int>(apList.size());
 
     int nTarget = nFrom;
     if (nHeatOrder == kHeatSerpentine) {
-        const int nResult = SeedSerpentine(pMeet, pEvent, nFrom, pFrom, aList, &lock);
+        const int nResult = SeedSerpentine(pMeet, pEvent, nFrom, pFrom, apList, &lock);
         if (nResult != 0) return nResult;
     } else {
         // n + 1 markers, whatever the caller's list holds: missing ones are
@@ -248,7 +264,7 @@ int SeedRound(CDatabase* pMeet, int nEventId, int nRound, const int* pnIds, int*
 
         std::vector<const CEntry*> aHeat;
         for (int i = 0; i < n; ++i) {
-            aHeat.push_back(*aList.GetAt(i));
+            aHeat.push_back(apList[static_cast<size_t>(i)]);
             const int nAfter = aMarkers[static_cast<size_t>(i) + 1];
             if (i == n - 1 || nAfter > kBreakNone) {
                 BuildSeededHeat(pMeet, pEvent, nTarget, nHeat, aHeat, &lock);
@@ -280,18 +296,7 @@ int BuildSeededHeat(CDatabase* pMeet, CEvent* pEvent, int nRound, int nHeat,
     if (!pMeet || !pRound) return 0;
     const int nInHeat = InHeatOrderOf(pRound);
     const int n = static_cast<int>(aHeat.size());
-    if (nInHeat == kInHeatRandom) {
-        // The order the record array's QuickSort leaves by random key.
-        std::vector<int> anKeys;
-        anKeys.reserve(aHeat.size());
-        for (const CEntry* pEntry : aHeat) anKeys.push_back(pEntry->m_nRandomKey);
-        const std::vector<int> anOrder = QuickSortOrderOfRanks(anKeys, [](int) {});
-        if (!anOrder.empty()) {
-            const std::vector<const CEntry*> aBefore = aHeat;
-            for (int i = 0; i < n; ++i)
-                aHeat[static_cast<size_t>(i)] = aBefore[static_cast<size_t>(anOrder[static_cast<size_t>(i)])];
-        }
-    }
+    if (nInHeat == kInHeatRandom) OrderByRandomKey(aHeat);
     const bool bRelay = pEvent->IsType(ET_RELAY);
     for (int i = 0; i < n; ++i) {
         const CEntry* pEntry = aHeat[static_cast<size_t>(i)];
