@@ -50,13 +50,6 @@ namespace {
 // 4.333333 and 4.3333335) are equal.
 long ShownThousandths(float fPoints) { return std::lround(static_cast<double>(fPoints) * 1000.0); }
 
-int CompareStandingByPoints(const STeamStanding* a, const STeamStanding* b, void* /*pContext*/,
-                            CLock* /*pLock*/) {
-    const long nA = ShownThousandths(a->m_fPoints);
-    const long nB = ShownThousandths(b->m_fPoints);
-    return (nA < nB) - (nA > nB);
-}
-
 }  // namespace
 
 std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDivision, CLock* pLock) {
@@ -74,24 +67,28 @@ std::vector<STeamStanding> GetTeamStandings(CDatabase* pDb, int nGender, int nDi
         if (bStore) pTeam->m_fPoints = fPoints;
         if (fPoints > 0.0f) aList.push_back(STeamStanding{pTeam, fPoints, 0});
     }
-    // Teams with equal points stand in the order the array's sort has
-    // always left them in.
+    // By the totals as shown, the highest first; teams with equal ones stand
+    // in the order the array's sort has always left them in.
+    std::vector<long> anShown;
+    anShown.reserve(aList.size());
+    for (const STeamStanding& standing : aList) anShown.push_back(ShownThousandths(standing.m_fPoints));
     const std::vector<int> anOrder = QuickSortOrder(
         static_cast<int>(aList.size()),
         [&](int a, int b) {
-            return CompareStandingByPoints(&aList[static_cast<size_t>(a)], &aList[static_cast<size_t>(b)], nullptr,
-                                           pLock);
+            const long nA = anShown[static_cast<size_t>(a)];
+            const long nB = anShown[static_cast<size_t>(b)];
+            return (nA < nB) - (nA > nB);
         },
         [](int) {});
     std::vector<STeamStanding> aOut;
     aOut.reserve(aList.size());
+    long nShownBefore = 0;
     for (size_t i = 0; i < aList.size(); ++i) {
-        STeamStanding standing = aList[anOrder.empty() ? i : static_cast<size_t>(anOrder[i])];
-        const STeamStanding* pBefore = aOut.empty() ? nullptr : &aOut.back();
-        standing.m_nPlace =
-            (pBefore && ShownThousandths(pBefore->m_fPoints) == ShownThousandths(standing.m_fPoints))
-                ? pBefore->m_nPlace
-                : static_cast<int>(i) + 1;
+        const size_t nFrom = anOrder.empty() ? i : static_cast<size_t>(anOrder[i]);
+        STeamStanding standing = aList[nFrom];
+        standing.m_nPlace = !aOut.empty() && nShownBefore == anShown[nFrom] ? aOut.back().m_nPlace
+                                                                            : static_cast<int>(i) + 1;
+        nShownBefore = anShown[nFrom];
         if (bStore) standing.m_pTeam->m_nPlace = standing.m_nPlace;
         aOut.push_back(standing);
     }
