@@ -93,18 +93,24 @@ std::string JsonEscape(std::string_view text) {
 }
 
 void AppendJsonEscaped(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
+    // Runs of characters that stand as they are go in at once: most names
+    // are all of them.
+    size_t nRun = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool bQuoted = c == '"' || c == '\\';
+        if (!bQuoted && c >= 0x20 && c < 0x7F && c != '<' && c != '>') continue;
+        out.append(text, nRun, i - nRun);
+        nRun = i + 1;
+        if (bQuoted) {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c >= 0x80 || c == '<' || c == '>' || c == 0x7F) {
+            out += text[i];
+        } else {
             out += "\\u00";
             AppendHex2(out, c);
-        } else {
-            out += ch;
         }
     }
+    out.append(text, nRun, text.size() - nRun);
 }
 
 void AppendJsonEscaped(CWebBuffer* pPage, const char* szText) { AppendEscaped(pPage, szText, JsonEscape); }
