@@ -1470,6 +1470,12 @@ def standings_after_changes(prog, tmp, opts, rows):
             # The first reads after opening score every round and count.
             for page in standings + ('/events.html', round_page):
                 lean_get(srv.port, page)
+            # What opening leaves to do (the timing files' first build, the
+            # heap settling) is done before anything is timed: result entries
+            # with a read after each, as the first case makes them.
+            for i in range(reps):
+                result_entry(srv, largest, competitor, i, unit)
+                lean_get(srv.port, standings[0])
             round_changes = RoundChanges(srv, meet, largest, competitor)
             # Each change: its name, how it is made, the requests it sends
             # (for an entry sent behind it; None: not measured so), and the
