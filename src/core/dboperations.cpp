@@ -263,14 +263,17 @@ int CDatabase::RecountEntries(CLock* pLock) {
     CLock lock(pLock, -1);
     // The counts follow from the meet's content alone: while it did not
     // change since the last count, a read-only hold finds them as that count
-    // left them.  Otherwise they are made again, which a shared hold cannot.
+    // left them.  Otherwise they are counted again and compared; only counts
+    // that differ are stored, which a shared hold cannot (after most changes
+    // none differs, and a shared hold then goes on beside others).
     if (lock.IsLocked() && CLock::InReadOnlyHold() && m_nCountsStamp == CLock::MeetContentCount()) return 0;
-    CLock::RequireExclusive();
     const CEntryTally& tally = GetEntryTally(&lock);
     bool bChanged = false;
     const auto store = [&bChanged](int32_t& nStored, int64_t nCount) {
         const int32_t n = static_cast<int32_t>(nCount);
-        bChanged = bChanged || nStored != n;
+        if (nStored == n) return;
+        CLock::RequireExclusive();
+        bChanged = true;
         nStored = n;
     };
     int nCursor = -1;
@@ -299,7 +302,7 @@ int CDatabase::RecountEntries(CLock* pLock) {
         }
     }
     if (bChanged) CLock::NoteMeetChange();
-    m_nCountsStamp = CLock::MeetContentCount();
+    if (!CLock::InSharedHold()) m_nCountsStamp = CLock::MeetContentCount();
     return 0;
 }
 

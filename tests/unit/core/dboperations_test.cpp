@@ -468,6 +468,34 @@ TEST(RecountEntriesReuse, ReadOnlyHoldReusesCountsUntilTheMeetChanges) {
                   return competitors(pLock);
               }),
               1);
+    // A page's shared hold after a change: counts that came out as stored
+    // are left as they are, in the shared hold; one that differs has the
+    // page run again alone, which stores it.
+    const auto sharedRuns = [&] {
+        int nRuns = 0;
+        RunSharedOrRetry(
+            [&] {
+                CLock lock(nullptr, -1, ELockMode::kShared);
+                lock.DeclareReadOnly();
+                ++nRuns;
+                db.RecountEntries(&lock);
+            },
+            [] {});
+        return nRuns;
+    };
+    {
+        CLock lock(nullptr, -1);
+        lock.DeclareChangesNoted();  // as an athlete edit does: the entry tally holds
+        pAnn->m_nAge = 15;           // no count follows from it
+    }
+    EXPECT_EQ(sharedRuns(), 1);
+    {
+        CLock lock(nullptr, -1);
+        pAnn->m_aEntries.GetAt(0)->m_nScratched = 0;
+    }
+    EXPECT_EQ(sharedRuns(), 2);
+    CLock lock(nullptr, -1);
+    EXPECT_EQ(competitors(&lock), 2);
 }
 
 // Re-checking a round's completeness moves the change count only when a
