@@ -104,6 +104,8 @@ SBuilds& Builds() {
 
 // How long one hold of a build makes pieces at the most, but the last.
 constexpr auto kHoldTime = std::chrono::milliseconds(2);
+// How long the builder lets a change settle before it builds.
+constexpr auto kSettleTime = std::chrono::milliseconds(5);
 
 // Takes every request not yet taken into the pieces.  Called in a hold of
 // the meet lock: each request was made under a hold that has ended, so the
@@ -322,6 +324,10 @@ void CLynxEventFilesBuilder::Run() {
     std::unique_lock<std::mutex> guard(builds.mutex);
     for (;;) {
         builds.changed.wait(guard, [&] { return !m_bRun || (builds.nReleased > builds.nDone && !builds.bBuilding); });
+        // What follows a change at once (the form's next page, the first
+        // reads of the stations) goes before the build, which then takes in
+        // every change made meanwhile too.
+        builds.changed.wait_for(guard, kSettleTime, [&] { return !m_bRun; });
         if (!m_bRun) return;
         const uint64_t nUpTo = builds.nReleased;
         guard.unlock();

@@ -60,7 +60,8 @@ void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHold
 
 // The thread that builds the files asked for (WriteLynxEventFiles), for the
 // timing link of the open meet.  It is woken when a change's hold of the
-// meet lock ends and takes every request made so far into one build, so a
+// meet lock ends and, a few milliseconds later (the pages that follow the
+// change go first), takes every request made so far into one build, so a
 // burst of changes costs one or two builds.  It only tries the meet lock in
 // short waits, so it can be finished by a thread that holds the lock.
 class CLynxEventFilesBuilder {
