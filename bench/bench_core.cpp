@@ -32,7 +32,7 @@
 #include "core/meetfile.h"
 #include "core/round.h"
 #include "fixtures/tiedflight.h"
-#include "links/lynx_pieces.h"
+#include "links/lynx_blocks.h"
 #include "links/meetimport.h"
 #include "pages/operations/seedevent.h"
 #include "reports/meet_program.h"
@@ -479,14 +479,14 @@ BENCHMARK(BM_LynxWholeBuild)->Unit(benchmark::kMillisecond);
 void LynxNamedBuild(benchmark::State& state, const SLynxChange& change) {
     CDatabase& meet = LargeMeet();
     CLock lock;
-    CLynxPieces pieces;
-    pieces.TakeIn(SLynxChange::Whole());
-    pieces.Plan(&meet, &lock);
-    pieces.Make(&meet, {}, &lock);
+    CLynxBlocks blocks;
+    blocks.TakeIn(SLynxChange::Whole());
+    blocks.Plan(&meet, &lock);
+    blocks.Make(&meet, {}, &lock);
     for (auto _ : state) {
-        pieces.TakeIn(change);
-        pieces.Plan(&meet, &lock);
-        pieces.Make(&meet, {}, &lock);
+        blocks.TakeIn(change);
+        blocks.Plan(&meet, &lock);
+        blocks.Make(&meet, {}, &lock);
     }
 }
 

@@ -1,5 +1,5 @@
 // The timing system's files on disk: the requests for them, the builds
-// that make their pieces, and the thread that runs the builds.
+// that make their blocks, and the thread that runs the builds.
 #include "links/lynx_event_files.h"
 
 #include <sys/stat.h>
@@ -72,7 +72,7 @@ bool WriteIfChanged(std::unordered_map<std::string, SWrittenFile>& mapWritten, c
 // How a build slices its work (SetLynxBuildSlicing; the defaults outside
 // tests).
 struct SLynxSlicing {
-    int nPiecesPerHold = 0;
+    int nBlocksPerHold = 0;
     std::function<void()> fnBetweenHolds;
 };
 
@@ -94,7 +94,7 @@ struct SBuilds {
     SLynxSlicing slicing;
     // Used by the running build only.
     std::unordered_map<std::string, SWrittenFile> mapWritten;
-    CLynxPieces pieces;
+    CLynxBlocks blocks;
 };
 
 SBuilds& Builds() {
@@ -102,19 +102,19 @@ SBuilds& Builds() {
     return s_builds;
 }
 
-// How long one hold of a build makes pieces at the most, but the last.
+// How long one hold of a build makes blocks at the most, but the last.
 constexpr auto kHoldTime = std::chrono::milliseconds(2);
 // How long the builder lets a change settle before it builds.
 constexpr auto kSettleTime = std::chrono::milliseconds(5);
 
-// Takes every request not yet taken into the pieces.  Called in a hold of
+// Takes every request not yet taken into the blocks.  Called in a hold of
 // the meet lock: each request was made under a hold that has ended, so the
 // hold sees every change that a request taken in follows.
-void TakeNewRequests(CLynxPieces& pieces) {
+void TakeNewRequests(CLynxBlocks& blocks) {
     SBuilds& builds = Builds();
     std::lock_guard<std::mutex> guard(builds.mutex);
     if (builds.nAsked == builds.nTaken) return;
-    pieces.TakeIn(builds.pending);
+    blocks.TakeIn(builds.pending);
     builds.pending = SLynxChange();
     builds.nTaken = builds.nAsked;
 }
@@ -125,44 +125,44 @@ bool RequestsNotTaken() {
     return builds.nAsked != builds.nTaken;
 }
 
-// Writes each file the pieces show whose text changed, or that a request
+// Writes each file the blocks show whose text changed, or that a request
 // named and that is not on disk as last written, in the order the timing
 // system reads them.
-void WriteFiles(CLynxPieces& pieces, const std::string& sRunning, const std::string& sField) {
+void WriteFiles(CLynxBlocks& blocks, const std::string& sRunning, const std::string& sField) {
     auto& mapWritten = Builds().mapWritten;
     const std::pair<unsigned, std::string> aFiles[] = {{kLynxRunningEvents, sRunning + "/lynx.evt"},
                                                        {kLynxSchedule, sRunning + "/lynx.sch"},
                                                        {kLynxFieldEvents, sField + "/lynx.evt"},
                                                        {kLynxPeople, sRunning + "/lynx.ppl"}};
     for (const auto& [nFile, sPath] : aFiles) {
-        if (!(pieces.Built() & nFile)) continue;
-        if (!(pieces.Changed() & nFile) && (!(pieces.Named() & nFile) || WrittenAndUnchanged(mapWritten, sPath)))
+        if (!(blocks.Built() & nFile)) continue;
+        if (!(blocks.Changed() & nFile) && (!(blocks.Named() & nFile) || WrittenAndUnchanged(mapWritten, sPath)))
             continue;
         // A file that could not be written stays changed, so that the next
         // build writes it whatever that build's requests name.
-        if (WriteIfChanged(mapWritten, sPath, pieces.Text(nFile))) pieces.Written(nFile);
+        if (WriteIfChanged(mapWritten, sPath, blocks.Text(nFile))) blocks.Written(nFile);
     }
-    pieces.Looked();
+    blocks.Looked();
 }
 
 // One build of every request made so far, then the files written once no
 // hold is left.
 //
-// The first hold takes in every request made so far and makes the pieces
+// The first hold takes in every request made so far and makes the blocks
 // they name.  Those of a seeding, an athlete or an event take microseconds
 // to a few, so they are made in that hold and the files show the meet as it
 // stood then.  A larger build (a whole one, or a team's) goes on in further
-// holds of about kHoldTime, shared (pages go on meanwhile), each piece whole
+// holds of about kHoldTime, shared (pages go on meanwhile), each block whole
 // within one.  A change that lands between two of them asks, under its own
-// hold, for every piece it alters; once every piece is made, one last hold
-// takes those requests in and makes their pieces, however many, so each
-// piece not made again in it was altered by no change since it was made:
+// hold, for every block it alters; once every block is made, one last hold
+// takes those requests in and makes their blocks, however many, so each
+// block not made again in it was altered by no change since it was made:
 // the files written show the meet as it stood in that last hold.
 //
 // False when fnKeep said to give up while waiting for the lock: nothing was
-// written, and what the build took in stays with the pieces for the next.
+// written, and what the build took in stays with the blocks for the next.
 bool BuildAndWrite(CDatabase* pMeet, const SLynxSlicing& slicing, const std::function<bool()>& fnKeep) {
-    CLynxPieces& pieces = Builds().pieces;
+    CLynxBlocks& blocks = Builds().blocks;
     enum class EHold { kMade, kMore, kNoMeet, kGaveUp };
     // A thread that must be able to stop tries the lock in short waits.
     const int nTryMs = fnKeep ? 10 : -1;
@@ -178,19 +178,19 @@ bool BuildAndWrite(CDatabase* pMeet, const SLynxSlicing& slicing, const std::fun
                 // Building stores nothing: pages kept between requests stay
                 // valid.
                 lock.DeclareReadOnly();
-                if (bTakeIn) TakeNewRequests(pieces);
+                if (bTakeIn) TakeNewRequests(blocks);
                 // No meet open (it was closed since the request).
                 if (pMeet->m_szFolder[0] == '\0') return EHold::kNoMeet;
-                if (bTakeIn) pieces.Plan(pMeet, &lock);
+                if (bTakeIn) blocks.Plan(pMeet, &lock);
                 sRunning = GetLynxRunningEventsDir(pMeet);
                 sField = GetLynxFieldEventsDir(pMeet);
                 const auto tEnd = std::chrono::steady_clock::now() + kHoldTime;
                 int nMade = 0;
                 auto enough = [&] {
-                    return ++nMade == slicing.nPiecesPerHold || std::chrono::steady_clock::now() >= tEnd;
+                    return ++nMade == slicing.nBlocksPerHold || std::chrono::steady_clock::now() >= tEnd;
                 };
-                pieces.Make(pMeet, bMaySlice ? std::function<bool()>(enough) : nullptr, &lock);
-                return pieces.AllMade() ? EHold::kMade : EHold::kMore;
+                blocks.Make(pMeet, bMaySlice ? std::function<bool()>(enough) : nullptr, &lock);
+                return blocks.AllMade() ? EHold::kMade : EHold::kMore;
             },
             [] {});
         if (eHold == EHold::kGaveUp) {
@@ -198,7 +198,7 @@ bool BuildAndWrite(CDatabase* pMeet, const SLynxSlicing& slicing, const std::fun
             continue;
         }
         if (eHold == EHold::kNoMeet) {
-            pieces = CLynxPieces();
+            blocks = CLynxBlocks();
             return true;
         }
         bTakeIn = false;
@@ -212,7 +212,7 @@ bool BuildAndWrite(CDatabase* pMeet, const SLynxSlicing& slicing, const std::fun
         }
         if (slicing.fnBetweenHolds) slicing.fnBetweenHolds();
     }
-    WriteFiles(pieces, sRunning, sField);
+    WriteFiles(blocks, sRunning, sField);
     return true;
 }
 
@@ -302,10 +302,10 @@ void WaitForLynxEventFiles(uint64_t nAsked) {
     builds.changed.wait(guard, [&] { return builds.nDone >= nAsked; });
 }
 
-void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds) {
+void SetLynxBuildSlicing(int nBlocksPerHold, std::function<void()> fnBetweenHolds) {
     SBuilds& builds = Builds();
     std::lock_guard<std::mutex> guard(builds.mutex);
-    builds.slicing = SLynxSlicing{nPiecesPerHold, std::move(fnBetweenHolds)};
+    builds.slicing = SLynxSlicing{nBlocksPerHold, std::move(fnBetweenHolds)};
 }
 
 CLynxEventFilesBuilder::CLynxEventFilesBuilder(CDatabase* pMeet) : m_pMeet(pMeet) { Start(); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "links/lynx_pieces.h"
+#include "links/lynx_blocks.h"
 
 class CDatabase;
 class CLock;
@@ -32,7 +32,7 @@ uint64_t LastLynxEventFilesAsked();
 // Returns once every request up to nAsked is on disk: builds what was asked
 // for so far (in the calling thread's hold of the meet lock, or in shared
 // holds of its own) or waits for the build that runs.  A build makes the
-// pieces the requests name in holds of a few milliseconds at most (one, for
+// blocks the requests name in holds of a few milliseconds at most (one, for
 // a seeding, an athlete or an event); the requests made meanwhile are then
 // taken in and made in one last hold, so the files written always show the
 // meet as it stood in one hold.  It writes the files in the order running
@@ -52,11 +52,11 @@ uint64_t WriteLynxEventFiles(const SLynxChange& change = SLynxChange::Whole());
 // Called without holding the meet lock.
 void WaitForLynxEventFiles(uint64_t nAsked);
 
-// For tests: a build makes at most nPiecesPerHold pieces and person lines
+// For tests: a build makes at most nBlocksPerHold blocks and person lines
 // in one hold of the meet lock but the last (0: as many as its time
 // allows), and fnBetweenHolds runs on the building thread after each hold that leaves
 // work for another, holding no lock.  Set while no build runs.
-void SetLynxBuildSlicing(int nPiecesPerHold, std::function<void()> fnBetweenHolds);
+void SetLynxBuildSlicing(int nBlocksPerHold, std::function<void()> fnBetweenHolds);
 
 // The thread that builds the files asked for (WriteLynxEventFiles), for the
 // timing link of the open meet.  It is woken when a change's hold of the

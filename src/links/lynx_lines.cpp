@@ -17,8 +17,8 @@
 
 namespace {
 
-// Appends the pieces of a timing file's lines to a text: no format string
-// is parsed and no piece copied twice, since every change to the meet makes
+// Appends the fragments of a timing file's lines to a text: no format string
+// is parsed and no fragment copied twice, since every change to the meet makes
 // lines again.
 class CText {
 public:
@@ -57,7 +57,7 @@ public:
     CText& Plain(const char* sz) { return Cleaned(sz, ',', ' '); }
 
 private:
-    // Runs of plain characters go over in one piece.
+    // Runs of plain characters go over at once.
     CText& Cleaned(const char* sz, char cFrom, char cTo) {
         if (!sz) return *this;
         for (;;) {

@@ -1,8 +1,8 @@
 // What one change of the meet altered of what the timing system's files
 // show, so that their build makes again only that.  The event files are
-// kept as one piece per round (its lines, and in the running-events folder
+// kept as one block per round (its lines, and in the running-events folder
 // its schedule lines), the people file as one line per athlete; a change
-// names the pieces and lines it can alter, and the build makes those again
+// names the blocks and lines it can alter, and the build makes those again
 // from the meet.
 #pragma once
 
@@ -33,15 +33,15 @@ struct SLynxChange {
     unsigned nWhole = 0;
     // Rounds were added or removed, or moved in the schedule or from one
     // file to another: the build takes the list of rounds again (and makes
-    // the pieces of rounds new to a file).
+    // the blocks of rounds new to a file).
     bool bRoundList = false;
     // Athletes and relay teams (one id space) whose records changed: their
-    // person lines and the pieces of the rounds whose rows name them.
+    // person lines and the blocks of the rounds whose rows name them.
     std::vector<int> aEntrants;
     // Teams whose names changed: the person lines of their athletes and the
-    // pieces that name their athletes or relay teams.
+    // blocks that name their athletes or relay teams.
     std::vector<int> aTeams;
-    // Events whose own fields changed: the pieces of all their rounds, with
+    // Events whose own fields changed: the blocks of all their rounds, with
     // the list of rounds taken again.
     std::vector<int> aEvents;
     // Rounds (event id, round index) whose rows changed: who is in them,

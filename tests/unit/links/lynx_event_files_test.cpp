@@ -427,8 +427,8 @@ TEST_F(LynxEventFilesWriteTest, AFileThatCouldNotBeWrittenIsWrittenByTheNextBuil
     EXPECT_NE(ReadFile(sPeople).find("Smith"), std::string::npos);
 }
 
-// A whole build holds the meet lock for a few pieces at a time; changes
-// made between its holds, to pieces it made before them or has still to
+// A whole build holds the meet lock for a few blocks at a time; changes
+// made between its holds, to blocks it made before them or has still to
 // make, are taken into the same build: the files it writes are what a
 // whole build of the meet as it then stands gives.
 TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHolds) {
@@ -514,7 +514,7 @@ TEST_F(LynxEventFilesWriteTest, ABuildInSlicesTakesInTheChangesMadeBetweenItsHol
 }
 
 // A runner moved between two races in holds that fall between the holds of
-// a build (each hold here makes one piece or person line): the files
+// a build (each hold here makes one block or person line): the files
 // written show the meet as it stood in one hold, so the start lists name
 // every runner exactly once, after a whole build and after a build of the
 // two races a move names alike.

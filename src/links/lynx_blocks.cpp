@@ -1,5 +1,5 @@
-// The timing system's files kept as pieces.
-#include "links/lynx_pieces.h"
+// The timing system's files kept as blocks.
+#include "links/lynx_blocks.h"
 
 #include <algorithm>
 #include <string>
@@ -18,7 +18,7 @@ void SortUnique(std::vector<T>& a) {
 }
 
 // The running-events file and the schedule are kept as one: a round's
-// piece holds its lines in both.
+// block holds its lines in both.
 constexpr unsigned kRunningFiles = kLynxRunningEvents | kLynxSchedule;
 
 unsigned FileBits(ELynxEventFile eFile) {
@@ -29,61 +29,61 @@ unsigned FileBits(ELynxEventFile eFile) {
 
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles) {
     CLock lock(pLock, -1);
-    CLynxPieces pieces;
-    pieces.TakeIn(SLynxChange::Whole(nFiles));
-    pieces.Plan(pMeet, &lock);
-    pieces.Make(pMeet, {}, &lock);
+    CLynxBlocks blocks;
+    blocks.TakeIn(SLynxChange::Whole(nFiles));
+    blocks.Plan(pMeet, &lock);
+    blocks.Make(pMeet, {}, &lock);
     SLynxEventFiles out;
     out.nFiles = nFiles & kLynxAllFiles;
-    if (out.nFiles & kLynxRunningEvents) out.sRunningEvt = pieces.Text(kLynxRunningEvents);
-    if (out.nFiles & kLynxSchedule) out.sSchedule = pieces.Text(kLynxSchedule);
-    if (out.nFiles & kLynxFieldEvents) out.sFieldEvt = pieces.Text(kLynxFieldEvents);
-    if (out.nFiles & kLynxPeople) out.sPeople = pieces.Text(kLynxPeople);
+    if (out.nFiles & kLynxRunningEvents) out.sRunningEvt = blocks.Text(kLynxRunningEvents);
+    if (out.nFiles & kLynxSchedule) out.sSchedule = blocks.Text(kLynxSchedule);
+    if (out.nFiles & kLynxFieldEvents) out.sFieldEvt = blocks.Text(kLynxFieldEvents);
+    if (out.nFiles & kLynxPeople) out.sPeople = blocks.Text(kLynxPeople);
     return out;
 }
 
-CLynxPieces::RoundKey CLynxPieces::KeyOf(const SEventRound& round) {
+CLynxBlocks::RoundKey CLynxBlocks::KeyOf(const SEventRound& round) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(round.m_nEventId)) << 32) |
            static_cast<uint32_t>(round.m_nRound);
 }
 
-SEventRound CLynxPieces::RoundOf(RoundKey key) {
+SEventRound CLynxBlocks::RoundOf(RoundKey key) {
     return SEventRound{static_cast<int>(static_cast<uint32_t>(key >> 32)),
                        static_cast<int>(static_cast<uint32_t>(key))};
 }
 
-CLynxPieces::SRoundPiece* CLynxPieces::SEventFile::Find(RoundKey key) {
+CLynxBlocks::SRoundBlock* CLynxBlocks::SEventFile::Find(RoundKey key) {
     auto it = mapAt.find(key);
     return it == mapAt.end() ? nullptr : &aRounds[it->second];
 }
 
-bool CLynxPieces::SEventFile::SetRounds(const std::vector<RoundKey>& aKeys, bool bAnew) {
+bool CLynxBlocks::SEventFile::SetRounds(const std::vector<RoundKey>& aKeys, bool bAnew) {
     bool bChanged = bAnew || aKeys.size() != aRounds.size();
-    std::vector<SRoundPiece> aNew(aKeys.size());
+    std::vector<SRoundBlock> aNew(aKeys.size());
     for (size_t i = 0; i < aKeys.size(); ++i) {
         if (!bChanged && aRounds[i].key != aKeys[i]) bChanged = true;
-        SRoundPiece* pKept = bAnew ? nullptr : Find(aKeys[i]);
+        SRoundBlock* pKept = bAnew ? nullptr : Find(aKeys[i]);
         if (pKept) aNew[i] = std::move(*pKept);
         aNew[i].key = aKeys[i];
     }
     aRounds = std::move(aNew);
     mapAt.clear();
     for (size_t i = 0; i < aRounds.size(); ++i) mapAt[aRounds[i].key] = i;
-    if (bAnew) mapPiecesOf.clear();
+    if (bAnew) mapBlocksOf.clear();
     return bChanged;
 }
 
-std::string CLynxPieces::SEventFile::Text(bool bSchedule) const {
+std::string CLynxBlocks::SEventFile::Text(bool bSchedule) const {
     size_t nSize = 0;
-    for (const SRoundPiece& piece : aRounds)
-        nSize += (bSchedule ? piece.lines.sSchedule : piece.lines.sLines).size();
+    for (const SRoundBlock& block : aRounds)
+        nSize += (bSchedule ? block.lines.sSchedule : block.lines.sLines).size();
     std::string s;
     s.reserve(nSize);
-    for (const SRoundPiece& piece : aRounds) s += bSchedule ? piece.lines.sSchedule : piece.lines.sLines;
+    for (const SRoundBlock& block : aRounds) s += bSchedule ? block.lines.sSchedule : block.lines.sLines;
     return s;
 }
 
-std::string CLynxPieces::Text(unsigned nFile) const {
+std::string CLynxBlocks::Text(unsigned nFile) const {
     switch (nFile) {
         case kLynxRunningEvents:
             return m_running.Text(false);
@@ -102,13 +102,13 @@ std::string CLynxPieces::Text(unsigned nFile) const {
     return s;
 }
 
-void CLynxPieces::TakeIn(const SLynxChange& change) { m_toPlan.Add(change); }
+void CLynxBlocks::TakeIn(const SLynxChange& change) { m_toPlan.Add(change); }
 
-// A round a change names, with every round whose piece shows its rows or
+// A round a change names, with every round whose block shows its rows or
 // its heats: the round that hosts it, or those it hosts (a combined
 // seeding), and both rounds of a sectioned race (its seeded sections and
 // its open ones).
-void CLynxPieces::AddRoundAndKin(CDatabase* pMeet, int nEventId, int nRound, std::vector<RoundKey>& aKeys,
+void CLynxBlocks::AddRoundAndKin(CDatabase* pMeet, int nEventId, int nRound, std::vector<RoundKey>& aKeys,
                                  CLock* pLock) {
     aKeys.push_back(KeyOf({nEventId, nRound}));
     CEvent* pEvent = pMeet->GetEvent(nEventId, pLock);
@@ -127,11 +127,11 @@ void CLynxPieces::AddRoundAndKin(CDatabase* pMeet, int nEventId, int nRound, std
     }
 }
 
-void CLynxPieces::Plan(CDatabase* pMeet, CLock* pLock) {
+void CLynxBlocks::Plan(CDatabase* pMeet, CLock* pLock) {
     CLock lock(pLock, -1);
     if (m_pMeet != pMeet) {
         SLynxChange toPlan = std::move(m_toPlan);
-        *this = CLynxPieces();
+        *this = CLynxBlocks();
         m_pMeet = pMeet;
         m_toPlan = std::move(toPlan);
     }
@@ -199,7 +199,7 @@ void CLynxPieces::Plan(CDatabase* pMeet, CLock* pLock) {
             aAthletes.push_back(p->m_nId);
     }
 
-    // From here on only the kept pieces change.
+    // From here on only the kept blocks change.
     std::vector<Job> aJobs(m_aQueue.begin() + static_cast<std::ptrdiff_t>(m_nNext), m_aQueue.end());
     for (SFilePlan& plan : aPlans) {
         if (!plan.bAsked) continue;
@@ -210,14 +210,14 @@ void CLynxPieces::Plan(CDatabase* pMeet, CLock* pLock) {
         if (plan.bWhole) m_nBuilt |= nBits;
         if (plan.bList) {
             if (file.SetRounds(plan.aList, plan.bWhole)) m_nChanged |= nBits;
-            for (const SRoundPiece& piece : file.aRounds)
-                if (!piece.bMade) aMake.push_back(piece.key);
+            for (const SRoundBlock& block : file.aRounds)
+                if (!block.bMade) aMake.push_back(block.key);
         }
         for (RoundKey key : aRounds)
             if (file.Find(key)) aMake.push_back(key);
         for (int nId : aEntrants) {
-            auto it = file.mapPiecesOf.find(nId);
-            if (it == file.mapPiecesOf.end()) continue;
+            auto it = file.mapBlocksOf.find(nId);
+            if (it == file.mapBlocksOf.end()) continue;
             for (RoundKey key : it->second)
                 if (file.Find(key)) aMake.push_back(key);
         }
@@ -239,14 +239,14 @@ void CLynxPieces::Plan(CDatabase* pMeet, CLock* pLock) {
     m_toPlan = SLynxChange();
 }
 
-void CLynxPieces::Make(CDatabase* pMeet, const std::function<bool()>& fnEnough, CLock* pLock) {
+void CLynxBlocks::Make(CDatabase* pMeet, const std::function<bool()>& fnEnough, CLock* pLock) {
     std::optional<CLynxRelaySiblings> siblings;
     while (m_nNext < m_aQueue.size()) {
         const auto [nKind, nKey] = m_aQueue[m_nNext];
         if (nKind == kPersonJob)
             MakePerson(pMeet, static_cast<int>(static_cast<uint32_t>(nKey)), pLock);
         else
-            MakePiece(pMeet, nKind == kFieldJob ? ELynxEventFile::kField : ELynxEventFile::kRunning, nKey,
+            MakeBlock(pMeet, nKind == kFieldJob ? ELynxEventFile::kField : ELynxEventFile::kRunning, nKey,
                       siblings, pLock);
         // Counted only once made: a hold run again makes it again.
         ++m_nNext;
@@ -256,12 +256,12 @@ void CLynxPieces::Make(CDatabase* pMeet, const std::function<bool()>& fnEnough, 
     m_nNext = 0;
 }
 
-// Makes the round's piece from the meet in place of the kept one, and notes
+// Makes the round's block from the meet in place of the kept one, and notes
 // the files whose text changed.
-void CLynxPieces::MakePiece(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key,
+void CLynxBlocks::MakeBlock(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key,
                             std::optional<CLynxRelaySiblings>& siblings, CLock* pLock) {
     SEventFile& file = File(eFile);
-    SRoundPiece* pKept = file.Find(key);
+    SRoundBlock* pKept = file.Find(key);
     if (!pKept) return;  // no longer one of the file's rounds
     SLynxRoundLines lines = MakeLynxRoundLines(pMeet, eFile, RoundOf(key), siblings, pLock);
     if (lines.sLines != pKept->lines.sLines)
@@ -270,8 +270,8 @@ void CLynxPieces::MakePiece(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key
     // An entrant who left the round and came back is listed under it once.
     for (int nId : lines.aNamed)
         if (!std::binary_search(pKept->lines.aNamed.begin(), pKept->lines.aNamed.end(), nId)) {
-            std::vector<RoundKey>& aPieces = file.mapPiecesOf[nId];
-            if (std::find(aPieces.begin(), aPieces.end(), key) == aPieces.end()) aPieces.push_back(key);
+            std::vector<RoundKey>& aBlocks = file.mapBlocksOf[nId];
+            if (std::find(aBlocks.begin(), aBlocks.end(), key) == aBlocks.end()) aBlocks.push_back(key);
         }
     pKept->lines = std::move(lines);
     pKept->bMade = true;
@@ -280,7 +280,7 @@ void CLynxPieces::MakePiece(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key
 // The line of one athlete made again: a new athlete's line goes in at its
 // place, a missing athlete's line goes (an id of no athlete, a relay
 // team's, changes nothing).
-void CLynxPieces::MakePerson(CDatabase* pMeet, int nId, CLock* pLock) {
+void CLynxBlocks::MakePerson(CDatabase* pMeet, int nId, CLock* pLock) {
     auto it = std::lower_bound(m_people.begin(), m_people.end(), nId,
                                [](const std::pair<int, std::string>& line, int n) { return line.first < n; });
     const bool bListed = it != m_people.end() && it->first == nId;

@@ -1,8 +1,8 @@
-// The timing system's files kept as pieces: each event file as one piece
+// The timing system's files kept as blocks: each event file as one block
 // per round (its lines, and in the running-events file its schedule lines)
-// with the athletes and relay teams each piece names, the people file as
+// with the athletes and relay teams each block names, the people file as
 // one line per athlete.  A change names what it altered (web/lynxchange.h)
-// and only those pieces and lines are made again from the meet.
+// and only those blocks and lines are made again from the meet.
 #pragma once
 
 #include <cstdint>
@@ -32,28 +32,28 @@ struct SLynxEventFiles {
 SLynxEventFiles BuildLynxEventFiles(CDatabase* pMeet, CLock* pLock, unsigned nFiles = kLynxAllFiles);
 
 // The files as the builds left them.  Changes are taken in (TakeIn), then
-// planned (Plan: which pieces and lines they make again) and made (Make)
-// under holds of the meet lock.  The pieces show one state of the meet once
+// planned (Plan: which blocks and lines they make again) and made (Make)
+// under holds of the meet lock.  The blocks show one state of the meet once
 // every change that altered what they show since they were made has been
 // taken in, planned and made.
-class CLynxPieces {
+class CLynxBlocks {
 public:
     // What a change names, for the next Plan.
     void TakeIn(const SLynxChange& change);
     // Works out what the changes taken in make again and queues it.  A file
     // asked for whole, or never built, has its rounds (or its athletes)
-    // listed anew and every piece queued; otherwise the rounds the changes
-    // name (with the rounds that host them or that they host), the pieces
+    // listed anew and every block queued; otherwise the rounds the changes
+    // name (with the rounds that host them or that they host), the blocks
     // that name the athletes and relay teams they name or those of the
     // teams they name, and, when a file's list of rounds is taken again, the
     // rounds new to it.  The list is taken again when a change says so or a
     // round it names came into the file or left it.  It reads the meet
-    // before it touches the kept pieces, so a hold that must run again with
+    // before it touches the kept blocks, so a hold that must run again with
     // the meet alone may plan again.
     void Plan(CDatabase* pMeet, CLock* pLock);
-    // Makes the queued pieces and lines from the meet, one by one, until
+    // Makes the queued blocks and lines from the meet, one by one, until
     // none is left or fnEnough (asked after each) says to stop.  Making only
-    // reads the meet, so a piece whose hold is run again is made again.
+    // reads the meet, so a block whose hold is run again is made again.
     void Make(CDatabase* pMeet, const std::function<bool()>& fnEnough, CLock* pLock);
     // True when nothing taken in is left to plan or make.
     bool AllMade() const { return m_toPlan.IsEmpty() && m_aQueue.empty(); }
@@ -65,7 +65,7 @@ public:
     // since then (which may have been changed on disk).
     unsigned Changed() const { return m_nChanged; }
     unsigned Named() const { return m_nNamed; }
-    // The file (one ELynxFiles bit) as the pieces show it.
+    // The file (one ELynxFiles bit) as the blocks show it.
     std::string Text(unsigned nFile) const;
     // The file is on disk as Text gives it.
     void Written(unsigned nFile) { m_nChanged &= ~nFile; }
@@ -73,27 +73,27 @@ public:
     void Looked() { m_nNamed = 0; }
 
 private:
-    // A round as the pieces know it: its event id and its index.
+    // A round as the blocks know it: its event id and its index.
     using RoundKey = uint64_t;
 
-    // A round's piece, empty until it is made (and when the round is not
+    // A round's block, empty until it is made (and when the round is not
     // one of the file's).
-    struct SRoundPiece {
+    struct SRoundBlock {
         RoundKey key = 0;
         bool bMade = false;
         SLynxRoundLines lines;
     };
-    // An event file as its rounds' pieces in the file's order, with the
-    // pieces that name each athlete or relay team.  (An id may stay listed
-    // with a piece that no longer names it; that piece is then made again
+    // An event file as its rounds' blocks in the file's order, with the
+    // blocks that name each athlete or relay team.  (An id may stay listed
+    // with a block that no longer names it; that block is then made again
     // for nothing.)
     struct SEventFile {
-        std::vector<SRoundPiece> aRounds;
+        std::vector<SRoundBlock> aRounds;
         std::unordered_map<RoundKey, size_t> mapAt;
-        std::unordered_map<int, std::vector<RoundKey>> mapPiecesOf;
+        std::unordered_map<int, std::vector<RoundKey>> mapBlocksOf;
 
-        SRoundPiece* Find(RoundKey key);
-        // The file's rounds become aKeys, in that order: each keeps its piece
+        SRoundBlock* Find(RoundKey key);
+        // The file's rounds become aKeys, in that order: each keeps its block
         // (unless bAnew).  True when the rounds or their order changed.
         bool SetRounds(const std::vector<RoundKey>& aKeys, bool bAnew);
         std::string Text(bool bSchedule) const;
@@ -101,7 +101,7 @@ private:
     // The people file's lines athlete by athlete, by id (an athlete without
     // a bib number has an empty line).
     using PeopleLines = std::vector<std::pair<int, std::string>>;
-    // A piece or a person line to make: kRunning and kField pieces by their
+    // A block or a person line to make: kRunning and kField blocks by their
     // round's key, kPeople lines by the athlete's id; in that order.
     enum EJobKind { kRunningJob, kFieldJob, kPersonJob };
     using Job = std::pair<int, uint64_t>;
@@ -109,11 +109,11 @@ private:
     static RoundKey KeyOf(const SEventRound& round);
     static SEventRound RoundOf(RoundKey key);
     SEventFile& File(ELynxEventFile eFile) { return eFile == ELynxEventFile::kField ? m_field : m_running; }
-    // The pieces of the round a change names and of every round whose piece
+    // The blocks of the round a change names and of every round whose block
     // shows its rows or its heats.
     static void AddRoundAndKin(CDatabase* pMeet, int nEventId, int nRound, std::vector<RoundKey>& aKeys,
                                CLock* pLock);
-    void MakePiece(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key,
+    void MakeBlock(CDatabase* pMeet, ELynxEventFile eFile, RoundKey key,
                    std::optional<CLynxRelaySiblings>& siblings, CLock* pLock);
     void MakePerson(CDatabase* pMeet, int nId, CLock* pLock);
 
